@@ -1,0 +1,15 @@
+# Every outside library the project uses, found in one place. The Debian packages that provide them are
+# listed in scripts/setup.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n data)
+find_package(CURL REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)

@@ -1,0 +1,99 @@
+// qv::vb::Variant: the VB Variant every value of the system travels in (recordset fields, settings,
+// arguments). Conversions with VB's rules live in platform/vb/conversions.h. A value type; no sharing
+// between threads beyond what its Object holds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace qv::vb {
+
+// VB's VarType numbers.
+enum class VarType : int {
+    Empty = 0,
+    Null = 1,
+    Integer = 2,
+    Long = 3,
+    Single = 4,
+    Double = 5,
+    Currency = 6,
+    Date = 7,
+    String = 8,
+    Object = 9,
+    Boolean = 11,
+};
+
+// VB Currency: a 64-bit integer holding the value times 10,000.
+struct Currency {
+    std::int64_t scaled = 0;
+    friend bool operator==(Currency, Currency) = default;
+};
+
+// Base of every object a Variant can hold (recordsets, dictionaries, controls …).
+struct Object {
+    virtual ~Object() = default;
+};
+using ObjectPtr = std::shared_ptr<Object>;
+
+class Variant {
+public:
+    Variant() = default;  // Empty
+    Variant(bool v) : type_(VarType::Boolean), value_(v) {}
+    Variant(std::int16_t v) : type_(VarType::Integer), value_(v) {}
+    Variant(std::int32_t v) : type_(VarType::Long), value_(v) {}
+    Variant(float v) : type_(VarType::Single), value_(v) {}
+    Variant(double v) : type_(VarType::Double), value_(v) {}
+    Variant(Currency v) : type_(VarType::Currency), value_(v) {}
+    Variant(std::string v) : type_(VarType::String), value_(std::move(v)) {}
+    Variant(const char* v) : type_(VarType::String), value_(std::string(v)) {}
+    Variant(ObjectPtr v) : type_(VarType::Object), value_(std::move(v)) {}
+
+    static Variant Null() {
+        Variant v;
+        v.type_ = VarType::Null;
+        return v;
+    }
+    // A VB Date: days since 1899-12-30, the fraction being the time of day.
+    static Variant Date(double serial) {
+        Variant v(serial);
+        v.type_ = VarType::Date;
+        return v;
+    }
+
+    VarType Type() const { return type_; }
+    bool IsEmpty() const { return type_ == VarType::Empty; }
+    bool IsNull() const { return type_ == VarType::Null; }
+    bool IsString() const { return type_ == VarType::String; }
+    bool IsObject() const { return type_ == VarType::Object; }
+    // Integer, Long, Single, Double or Currency (not Boolean, not Date).
+    bool IsNumber() const {
+        return type_ == VarType::Integer || type_ == VarType::Long || type_ == VarType::Single ||
+               type_ == VarType::Double || type_ == VarType::Currency;
+    }
+
+    // Raw access: the caller has checked Type(). No conversion happens here.
+    bool Bool() const { return std::get<bool>(value_); }
+    std::int16_t Integer() const { return std::get<std::int16_t>(value_); }
+    std::int32_t Long() const { return std::get<std::int32_t>(value_); }
+    float Single() const { return std::get<float>(value_); }
+    double Double() const { return std::get<double>(value_); }  // Double or Date
+    Currency Cur() const { return std::get<Currency>(value_); }
+    const std::string& Str() const { return std::get<std::string>(value_); }
+    const ObjectPtr& Obj() const { return std::get<ObjectPtr>(value_); }
+
+    // Same type and same value (Objects by identity). VB's own comparison is vb::Compare.
+    friend bool operator==(const Variant& a, const Variant& b) {
+        return a.type_ == b.type_ && a.value_ == b.value_;
+    }
+
+private:
+    VarType type_ = VarType::Empty;
+    std::variant<std::monostate, bool, std::int16_t, std::int32_t, float, double, Currency, std::string,
+                 ObjectPtr>
+        value_;
+};
+
+}  // namespace qv::vb

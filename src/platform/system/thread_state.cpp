@@ -1,0 +1,38 @@
+#include "platform/system/thread_state.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace qv {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, std::function<void()>> resets;
+};
+
+Registry& Resets() {
+    static Registry registry;
+    return registry;
+}
+
+}  // namespace
+
+void RegisterThreadStateReset(const char* module_name, std::function<void()> reset) {
+    auto& registry = Resets();
+    std::lock_guard lock(registry.mutex);
+    registry.resets.try_emplace(module_name, std::move(reset));
+}
+
+void ResetThreadState() {
+    auto& registry = Resets();
+    std::map<std::string, std::function<void()>> resets;
+    {
+        std::lock_guard lock(registry.mutex);
+        resets = registry.resets;
+    }
+    for (auto& [name, reset] : resets) reset();
+}
+
+}  // namespace qv
