@@ -1,0 +1,24 @@
+// The embedded engine as an ADO provider: T-SQL batches parsed by platform/tsql and run on SQLite
+// database files with T-SQL meaning. One provider belongs to one connection and is used from one thread
+// at a time; any number of providers may be open at once on the same files from several threads.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/ado/provider.h"
+
+namespace qv::sqlite {
+
+// Opens the embedded engine for `connection`. Keys read:
+//   "Database Folder"  the folder of the database files (default: <data folder>/database)
+//   "Initial Catalog"  the current database (default "Northwind")
+//   "Application Name" / "App"  the program name shown by master.dbo.sysprocesses
+//   "Workstation ID"   the host name shown there (default: this computer's name)
+// Throws ado::ProviderError when the folder cannot be made or a file cannot be opened.
+std::unique_ptr<ado::Provider> OpenEmbeddedProvider(const ado::ConnectionString& connection);
+
+// The folder the embedded databases live in when the connection string names none.
+std::filesystem::path DefaultDatabaseFolder();
+
+}  // namespace qv::sqlite

@@ -1,0 +1,129 @@
+// The names the embedded engine's SQLite side registers and the way each T-SQL type is stored, so the
+// T-SQL emitter writes SQL against names, never guesses. Constants only; safe on any thread.
+#pragma once
+
+#include <string_view>
+
+namespace qv::sqlite::names {
+
+// ---- Collation -------------------------------------------------------------------------------------
+// Case-insensitive, accent-sensitive comparison with Traditional-Chinese stroke order (ICU
+// "zh-Hant-TW@collation=stroke", secondary strength). Every text column is declared with it and every
+// COLLATE clause of T-SQL (Chinese_Taiwan_Stroke_CI_AS and the like) is emitted as it.
+inline constexpr std::string_view kCollation = "tsql_ci";
+
+// ---- Scalar functions (SQLite name, argument list) ---------------------------------------------------
+// Operators. All propagate NULL. `+` decides by the run-time values: two texts join, otherwise numbers
+// add (a text operand converts to a number, failing as the server does). Division of two integers is
+// integer division; a zero divisor raises "Divide by zero error encountered.".
+inline constexpr std::string_view kAdd = "tsql_add";        // tsql_add(a, b)
+inline constexpr std::string_view kSubtract = "tsql_sub";   // tsql_sub(a, b)
+inline constexpr std::string_view kMultiply = "tsql_mul";   // tsql_mul(a, b)
+inline constexpr std::string_view kDivide = "tsql_div";     // tsql_div(a, b)
+inline constexpr std::string_view kModulo = "tsql_mod";     // tsql_mod(a, b)
+inline constexpr std::string_view kNegate = "tsql_neg";     // tsql_neg(a)
+// Comparison as the server does it: a number against a text converts the text to a number; two texts
+// compare under kCollation. Returns -1, 0, 1, or NULL when either side is NULL.
+inline constexpr std::string_view kCompare = "tsql_cmp";    // tsql_cmp(a, b)
+// LIKE with T-SQL patterns (% _ [set] [^set] [a-z]), case-insensitive: tsql_like(value, pattern).
+// NULL when either side is NULL.
+inline constexpr std::string_view kLike = "tsql_like";
+
+// Conversion: CAST(x AS type) is tsql_convert(x, 'type'); CONVERT(type, x, style) is
+// tsql_convert(x, 'type', style). The type text is the T-SQL type as written ("int", "nvarchar(20)",
+// "decimal(18,4)", "datetime", "char(19)", "real", "money", "bit" …); the result follows the storage
+// conventions below. Text that is no valid value raises the server's conversion error.
+inline constexpr std::string_view kConvert = "tsql_convert";
+
+// Text functions (1-based positions, characters not bytes).
+inline constexpr std::string_view kIsNull = "tsql_isnull";          // (a, b)
+inline constexpr std::string_view kLeft = "tsql_left";              // (s, n)
+inline constexpr std::string_view kRight = "tsql_right";            // (s, n)
+inline constexpr std::string_view kSubstring = "tsql_substring";    // (s, start, length)
+inline constexpr std::string_view kLen = "tsql_len";                // (s): trailing blanks not counted
+inline constexpr std::string_view kDataLength = "tsql_datalength";  // (s): bytes as UTF-16 for text
+inline constexpr std::string_view kLtrim = "tsql_ltrim";            // (s)
+inline constexpr std::string_view kRtrim = "tsql_rtrim";            // (s)
+inline constexpr std::string_view kStr = "tsql_str";                // (x [, length [, decimals]])
+inline constexpr std::string_view kCharIndex = "tsql_charindex";    // (find, s [, start])
+inline constexpr std::string_view kReplace = "tsql_replace";        // (s, find, with): case-insensitive
+inline constexpr std::string_view kUpper = "tsql_upper";            // (s)
+inline constexpr std::string_view kLower = "tsql_lower";            // (s)
+inline constexpr std::string_view kSpace = "tsql_space";            // (n)
+inline constexpr std::string_view kReplicate = "tsql_replicate";    // (s, n)
+inline constexpr std::string_view kReverse = "tsql_reverse";        // (s)
+inline constexpr std::string_view kIsNumeric = "tsql_isnumeric";    // (x): 1 or 0
+inline constexpr std::string_view kIsDate = "tsql_isdate";          // (x): 1 or 0
+
+// Numbers.
+inline constexpr std::string_view kRound = "tsql_round";      // (x, n [, truncate]): half away from zero
+inline constexpr std::string_view kAbs = "tsql_abs";
+inline constexpr std::string_view kSqrt = "tsql_sqrt";
+inline constexpr std::string_view kSquare = "tsql_square";
+inline constexpr std::string_view kPower = "tsql_power";      // (x, y)
+inline constexpr std::string_view kFloor = "tsql_floor";
+inline constexpr std::string_view kCeiling = "tsql_ceiling";
+inline constexpr std::string_view kSign = "tsql_sign";
+inline constexpr std::string_view kLog = "tsql_log";          // natural logarithm
+inline constexpr std::string_view kLog10 = "tsql_log10";
+inline constexpr std::string_view kExp = "tsql_exp";
+
+// Dates. Date parts are passed as text, as written in T-SQL ("yy", "year", "q", "ww", "week", "dw" …).
+inline constexpr std::string_view kGetDate = "tsql_getdate";      // (): local time from the clock
+inline constexpr std::string_view kDateAdd = "tsql_dateadd";      // (part, n, date)
+inline constexpr std::string_view kDateDiff = "tsql_datediff";    // (part, start, end)
+inline constexpr std::string_view kDatePart = "tsql_datepart";    // (part, date)
+inline constexpr std::string_view kDateName = "tsql_datename";    // (part, date)
+inline constexpr std::string_view kYear = "tsql_year";            // (date)
+inline constexpr std::string_view kMonth = "tsql_month";
+inline constexpr std::string_view kDay = "tsql_day";
+
+// System objects and session values.
+inline constexpr std::string_view kObjectId = "tsql_object_id";            // (name): id or NULL
+inline constexpr std::string_view kObjectProperty = "tsql_objectproperty"; // (id, property)
+inline constexpr std::string_view kScopeIdentity = "tsql_scope_identity";  // (): last identity value
+inline constexpr std::string_view kHostName = "tsql_host_name";            // ()
+inline constexpr std::string_view kAppName = "tsql_app_name";              // (): program name
+inline constexpr std::string_view kDbName = "tsql_db_name";                // (): current database
+
+// ---- Aggregates ---------------------------------------------------------------------------------------
+// SUM, MIN, MAX, COUNT are SQLite's own (MIN/MAX of text use the column's kCollation).
+inline constexpr std::string_view kAvg = "tsql_avg";      // integers in, integer (truncated) out
+inline constexpr std::string_view kStdev = "tsql_stdev";  // sample standard deviation
+inline constexpr std::string_view kStdevP = "tsql_stdevp";
+inline constexpr std::string_view kVar = "tsql_var";      // sample variance
+inline constexpr std::string_view kVarP = "tsql_varp";
+
+// ---- Databases ------------------------------------------------------------------------------------------
+// Every database is one file "<lower-case name>.db" in the database folder, attached to each connection
+// under its lower-case name ("northwind", "d06", "master"), whichever is the Initial Catalog. The SQLite
+// "main" schema is an empty in-memory database: emitted SQL always names the schema.
+inline constexpr std::string_view kDatabaseFileSuffix = ".db";
+
+// Catalogue tables kept by the runtime in every database file (never shown by sysobjects):
+//   tsql_objects(id INTEGER PRIMARY KEY, name TEXT COLLATE tsql_ci UNIQUE, xtype TEXT, definition TEXT)
+//     one row per user table ('U') and view ('V'); `definition` holds a view's emitted SQLite SELECT.
+//   tsql_columns(object_id, ordinal, name, type, length, precision, scale, nullable, identity,
+//     key_ordinal) one row per column of a user table, as declared in T-SQL.
+inline constexpr std::string_view kObjectsTable = "tsql_objects";
+inline constexpr std::string_view kColumnsTable = "tsql_columns";
+// Views run as TEMP views of each connection, so a view may read any database; the TEMP name of view V
+// of database D is "<d>.<V>" (d lower case), e.g. temp."northwind.View_A020".
+
+// ---- Storage of T-SQL types -----------------------------------------------------------------------------
+// A table column is created with its T-SQL type as the SQLite declared type (so affinity follows
+// SQLite's rules) and COLLATE tsql_ci for text. Values are stored as:
+//   int, smallint, tinyint, bigint   INTEGER (fractions truncated on conversion)
+//   bit                              INTEGER 0 or 1
+//   real                             REAL holding a value exactly representable as a 32-bit float
+//   float                            REAL
+//   money, smallmoney                REAL rounded to 4 decimals (INTEGER when whole)
+//   decimal(p,s), numeric(p,s)       REAL rounded to s decimals (INTEGER when whole and s = 0)
+//   datetime, smalldatetime, date    TEXT "yyyy-mm-dd hh:mm:ss.fff" (sorts in time order)
+//   char, varchar, nchar, nvarchar,
+//   text, ntext                      TEXT (UTF-8), truncated to the declared length on conversion
+// An IDENTITY column is the table's INTEGER PRIMARY KEY (the declared key, if any other, becomes a
+// UNIQUE constraint; tsql_columns keeps the declared key).
+inline constexpr std::string_view kDateTimeFormat = "%04d-%02d-%02d %02d:%02d:%02d.%03d";
+
+}  // namespace qv::sqlite::names
