@@ -1,0 +1,300 @@
+// The syntax tree of a T-SQL batch as the parser produces it: expressions, queries, statements.
+// Plain owned values; a parsed Batch is immutable and may be read from any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace qv::tsql {
+
+// The base kinds of the T-SQL types the system declares and converts to.
+enum class TypeKind {
+    Unknown,   // not known before run time (e.g. a NULL literal, an untyped parameter)
+    Bit,
+    TinyInt,
+    SmallInt,
+    Int,
+    BigInt,
+    Real,
+    Float,
+    SmallMoney,
+    Money,
+    Decimal,   // also numeric
+    Char,
+    VarChar,
+    Text,
+    NChar,
+    NVarChar,
+    NText,
+    SmallDateTime,
+    DateTime,
+};
+
+// A T-SQL type with its size: length in characters for text (-1 for max), precision and scale for
+// decimal, float(n) kept as Float or Real.
+struct SqlType {
+    TypeKind kind = TypeKind::Unknown;
+    int length = 0;
+    int precision = 0;
+    int scale = 0;
+    friend bool operator==(const SqlType&, const SqlType&) = default;
+};
+
+// A name of up to four parts: [server.][database.][schema.]object; empty parts where not written.
+struct ObjectName {
+    std::string database;
+    std::string schema;
+    std::string name;
+};
+
+struct Query;
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+
+enum class ExprKind {
+    Null,         // NULL
+    Integer,      // text: the digits
+    Number,       // text: a decimal or float literal (with '.' or exponent)
+    String,       // text: the value; national: N'…'
+    Variable,     // text: @name
+    Column,       // parts: [table alias or qualifier…,] column
+    Star,         // parts: the qualifier of t.* (empty for *)
+    Unary,        // text: "-", "+", "~", "NOT"; args[0]
+    Binary,       // text: "+", "-", "*", "/", "%", "&", "|", "^"; args[0], args[1]
+    Compare,      // text: "=", "<>", "<", "<=", ">", ">="; args[0], args[1]
+    And,          // args[0], args[1]
+    Or,           // args[0], args[1]
+    Function,     // text: the upper-case function name; args; distinct for COUNT(DISTINCT x);
+                  // star for COUNT(*); parts: the datepart word of DATEADD/DATEDIFF/DATEPART/DATENAME
+    Cast,         // args[0] AS type; CONVERT(type, args[0][, args[1] style]) with is_convert
+    Case,         // args: [operand], when, then, when, then, …, [else]; has_operand, has_else
+    Subquery,     // query: a scalar sub-query
+    Exists,       // query; negated
+    InList,       // args[0] IN (args[1…]); negated
+    InQuery,      // args[0] IN (query); negated
+    Between,      // args[0] BETWEEN args[1] AND args[2]; negated
+    Like,         // args[0] LIKE args[1] [ESCAPE args[2]]; negated
+    IsNull,       // args[0] IS [NOT] NULL; negated
+};
+
+struct Expr {
+    ExprKind kind = ExprKind::Null;
+    std::string text;
+    std::vector<std::string> parts;
+    std::vector<ExprPtr> args;
+    std::unique_ptr<Query> query;
+    SqlType type;              // CAST / CONVERT target
+    bool national = false;
+    bool negated = false;
+    bool distinct = false;
+    bool star = false;
+    bool is_convert = false;
+    bool has_operand = false;
+    bool has_else = false;
+    std::optional<std::string> collate;  // expr COLLATE name
+    std::uint32_t pos = 0;     // byte offset in the batch text, for messages
+};
+
+struct TableRef;
+using TableRefPtr = std::unique_ptr<TableRef>;
+
+enum class JoinKind { Inner, Left, Right, Full, Cross };
+
+// One source in FROM: a named table or view, a derived table, or a join of two sources.
+struct TableRef {
+    enum class Kind { Named, Derived, Join } kind = Kind::Named;
+    ObjectName name;               // Named
+    std::unique_ptr<Query> query;  // Derived
+    std::string alias;
+    JoinKind join = JoinKind::Inner;  // Join
+    TableRefPtr left, right;
+    ExprPtr on;
+    std::uint32_t pos = 0;
+};
+
+// One entry of a select list: `expr [AS] alias`, `alias = expr`, `*`, `t.*`, or `@v = expr`.
+struct SelectItem {
+    ExprPtr expr;
+    std::string alias;        // empty when none was written
+    std::string variable;     // @v of `SELECT @v = expr`
+};
+
+struct OrderItem {
+    ExprPtr expr;
+    bool descending = false;
+};
+
+// One SELECT block without ORDER BY (which belongs to the whole query).
+struct SelectCore {
+    bool distinct = false;
+    ExprPtr top;              // TOP n or TOP (n); null when absent
+    bool top_percent = false;
+    std::vector<SelectItem> items;
+    std::optional<ObjectName> into;
+    std::vector<TableRefPtr> from;  // comma-separated sources
+    ExprPtr where;
+    std::vector<ExprPtr> group_by;
+    ExprPtr having;
+    std::uint32_t pos = 0;
+};
+
+// SELECT blocks joined by UNION [ALL], with an ORDER BY over the whole.
+struct Query {
+    std::vector<SelectCore> cores;
+    std::vector<bool> union_all;  // union_all[i] joins cores[i] and cores[i + 1]
+    std::vector<OrderItem> order_by;
+};
+
+struct Statement;
+
+struct SelectStmt {
+    Query query;
+};
+
+struct InsertStmt {
+    ObjectName table;
+    std::vector<std::string> columns;        // empty when no column list was written
+    std::vector<std::vector<ExprPtr>> rows;  // VALUES (…), (…)
+    std::unique_ptr<Query> query;            // INSERT … SELECT
+    bool default_values = false;
+};
+
+struct Assignment {
+    std::vector<std::string> column;  // [qualifier.]column, or a variable in `SET @v = expr`
+    ExprPtr value;
+};
+
+struct UpdateStmt {
+    ObjectName table;                 // the target as written (may be an alias of a FROM source)
+    std::vector<Assignment> sets;
+    std::vector<TableRefPtr> from;
+    ExprPtr where;
+};
+
+struct DeleteStmt {
+    ObjectName table;
+    std::vector<TableRefPtr> from;
+    ExprPtr where;
+};
+
+struct ColumnDecl {
+    std::string name;
+    SqlType type;
+    bool nullable = true;
+    bool identity = false;
+    std::int64_t identity_seed = 1;
+    std::int64_t identity_increment = 1;
+    std::optional<std::string> collation;
+    ExprPtr default_value;
+    bool primary_key = false;   // PRIMARY KEY written on the column itself
+};
+
+struct KeyColumn {
+    std::string name;
+    bool descending = false;
+};
+
+struct CreateTableStmt {
+    ObjectName table;
+    std::vector<ColumnDecl> columns;
+    std::string key_name;              // CONSTRAINT name of the PRIMARY KEY
+    std::vector<KeyColumn> key;        // the primary key, in key order
+};
+
+struct AlterTableAddKeyStmt {
+    ObjectName table;
+    std::string key_name;
+    std::vector<KeyColumn> key;
+    bool unique_only = false;          // UNIQUE instead of PRIMARY KEY
+};
+
+struct CreateIndexStmt {
+    std::string index;
+    ObjectName table;
+    std::vector<KeyColumn> columns;
+    bool unique = false;
+};
+
+struct CreateViewStmt {
+    ObjectName view;
+    std::vector<std::string> columns;  // optional column names
+    std::string definition;            // the SELECT text as written
+    std::unique_ptr<Query> query;
+};
+
+enum class ObjectKind { Table, View, Index };
+
+struct DropStmt {
+    ObjectKind kind = ObjectKind::Table;
+    std::vector<ObjectName> names;
+    std::string index_table;   // DROP INDEX t.ix: the table
+    bool if_exists = false;
+};
+
+struct TruncateStmt {
+    ObjectName table;
+};
+
+struct DeclareStmt {
+    struct Var {
+        std::string name;
+        SqlType type;
+        ExprPtr init;
+    };
+    std::vector<Var> vars;
+};
+
+struct SetVarStmt {
+    std::string variable;
+    ExprPtr value;
+};
+
+// SET NOCOUNT | XACT_ABORT | ANSI_NULLS … ON|OFF, SET IDENTITY_INSERT t ON|OFF.
+struct SetOptionStmt {
+    std::string option;        // upper case
+    ObjectName table;          // IDENTITY_INSERT only
+    bool on = false;
+};
+
+// EXEC [db.][schema.]procedure @p = value, …
+struct ExecStmt {
+    ObjectName procedure;
+    std::vector<std::pair<std::string, ExprPtr>> arguments;  // name empty for positional ones
+};
+
+struct TransactionStmt {
+    enum class Kind { Begin, Commit, Rollback } kind = Kind::Begin;
+};
+
+struct IfStmt {
+    ExprPtr condition;
+    std::vector<Statement> then_branch;
+    std::vector<Statement> else_branch;
+};
+
+struct BlockStmt {
+    std::vector<Statement> body;
+};
+
+struct PrintStmt {
+    ExprPtr value;
+};
+
+struct Statement {
+    std::variant<SelectStmt, InsertStmt, UpdateStmt, DeleteStmt, CreateTableStmt, AlterTableAddKeyStmt,
+                 CreateIndexStmt, CreateViewStmt, DropStmt, TruncateStmt, DeclareStmt, SetVarStmt,
+                 SetOptionStmt, ExecStmt, TransactionStmt, IfStmt, BlockStmt, PrintStmt>
+        node;
+    std::uint32_t pos = 0;
+};
+
+// A parsed batch: its statements in order.
+struct Batch {
+    std::vector<Statement> statements;
+};
+
+}  // namespace qv::tsql

@@ -1,0 +1,153 @@
+// T-SQL tokenizer: one pass over the bytes; UTF-8 sequences belong to names.
+// Pure functions; safe on any thread.
+#include "platform/tsql/lexer.h"
+
+#include <fmt/format.h>
+
+#include "platform/ado/provider.h"
+
+namespace qv::tsql {
+namespace {
+
+bool IsNameStart(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '#' || c >= 0x80;
+}
+
+bool IsNamePart(unsigned char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '@' || c == '$';
+}
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void Unclosed(std::string_view rest) {
+    throw ado::ProviderError(fmt::format("Unclosed quotation mark after the character string '{}'.", rest));
+}
+
+// Reads a quoted run starting after the opening quote at `i`; `close` doubled stands for itself.
+std::string ReadQuoted(std::string_view s, std::size_t& i, char close) {
+    std::string value;
+    std::size_t start = i;
+    while (true) {
+        std::size_t next = s.find(close, i);
+        if (next == std::string_view::npos) Unclosed(s.substr(start));
+        value.append(s.substr(i, next - i));
+        if (next + 1 < s.size() && s[next + 1] == close) {
+            value.push_back(close);
+            i = next + 2;
+            continue;
+        }
+        i = next + 1;
+        return value;
+    }
+}
+
+}  // namespace
+
+std::string UpperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::vector<Token> Tokenize(std::string_view s) {
+    std::vector<Token> tokens;
+    tokens.reserve(s.size() / 4 + 2);
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    auto push = [&](TokenKind kind, std::string text, std::size_t pos) {
+        tokens.push_back(Token{kind, std::move(text), std::uint32_t(pos), std::uint32_t(i)});
+    };
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t start = i;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            ++i;
+        } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+            std::size_t eol = s.find('\n', i);
+            i = eol == std::string_view::npos ? n : eol + 1;
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            // Block comments nest as on the server.
+            int depth = 0;
+            while (i < n) {
+                if (s[i] == '/' && i + 1 < n && s[i + 1] == '*') {
+                    ++depth;
+                    i += 2;
+                } else if (s[i] == '*' && i + 1 < n && s[i + 1] == '/') {
+                    i += 2;
+                    if (--depth == 0) break;
+                } else {
+                    ++i;
+                }
+            }
+            if (depth != 0) throw ado::ProviderError("Missing end comment mark '*/'.");
+        } else if (c == '\'') {
+            ++i;
+            std::string value = ReadQuoted(s, i, '\'');
+            push(TokenKind::String, std::move(value), start);
+        } else if ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'') {
+            i += 2;
+            std::string value = ReadQuoted(s, i, '\'');
+            push(TokenKind::NString, std::move(value), start);
+        } else if (c == '[') {
+            ++i;
+            std::string value = ReadQuoted(s, i, ']');
+            push(TokenKind::QuotedName, std::move(value), start);
+        } else if (c == '"') {
+            ++i;
+            std::string value = ReadQuoted(s, i, '"');
+            push(TokenKind::QuotedName, std::move(value), start);
+        } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(static_cast<unsigned char>(s[i + 1])))) {
+            bool real = false;
+            while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+            if (i < n && s[i] == '.') {
+                real = true;
+                ++i;
+                while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+            }
+            // An exponent only when digits follow; "1END" is the number 1 then END.
+            if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+                std::size_t j = i + 1;
+                if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+                if (j < n && IsDigit(static_cast<unsigned char>(s[j]))) {
+                    real = true;
+                    i = j;
+                    while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+                }
+            }
+            push(real ? TokenKind::Number : TokenKind::Integer, std::string(s.substr(start, i - start)), start);
+        } else if (c == '@') {
+            ++i;
+            while (i < n && IsNamePart(static_cast<unsigned char>(s[i]))) ++i;
+            push(TokenKind::Variable, std::string(s.substr(start, i - start)), start);
+        } else if (IsNameStart(c)) {
+            while (i < n && IsNamePart(static_cast<unsigned char>(s[i]))) ++i;
+            push(TokenKind::Name, std::string(s.substr(start, i - start)), start);
+        } else {
+            std::size_t len = 1;
+            if (i + 1 < n) {
+                char d = s[i + 1];
+                if ((c == '<' && (d == '>' || d == '=')) || (c == '>' && d == '=') ||
+                    (c == '!' && (d == '=' || d == '<' || d == '>')))
+                    len = 2;
+            }
+            i += len;
+            push(TokenKind::Symbol, std::string(s.substr(start, len)), start);
+        }
+    }
+    tokens.push_back(Token{TokenKind::End, {}, std::uint32_t(n), std::uint32_t(n)});
+    return tokens;
+}
+
+}  // namespace qv::tsql

@@ -1,0 +1,94 @@
+// The seam between the T-SQL interpreter and the runtime that stores data (the SQLite provider): run
+// one emitted statement, look up and create objects, transactions, identity values.
+// One Session belongs to one connection and is used from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/provider.h"
+#include "platform/tsql/ast.h"
+#include "qvlink/variant.h"
+
+namespace qv::tsql {
+
+// One column of a table as it was declared.
+struct TableColumn {
+    std::string name;
+    SqlType type;
+    bool nullable = true;
+    bool identity = false;
+    std::int64_t identity_seed = 1;
+    std::int64_t identity_increment = 1;
+    int key_ordinal = 0;           // 1-based position in the primary key; 0 when not a key column
+    bool key_descending = false;
+    std::string collation;         // as declared; empty for the database default
+    std::string default_sql;       // the emitted SQLite expression of a DEFAULT, empty when none
+};
+
+// A table or view of one database. On lookup the runtime fills every field; on CreateTable the
+// interpreter fills database, name, columns and key_name.
+struct TableSchema {
+    ObjectKind kind = ObjectKind::Table;
+    std::string database;          // the database's name as the runtime knows it (e.g. "Northwind")
+    std::string name;              // the object's name as stored (its own letter case)
+    std::string sql_name;          // how emitted SQLite SQL names it, quoted and schema-qualified
+    std::vector<TableColumn> columns;
+    std::string key_name;          // the PRIMARY KEY constraint's name, empty when none
+    std::string view_definition;   // views: the T-SQL SELECT text, expanded by the interpreter
+};
+
+class Session {
+public:
+    virtual ~Session() = default;
+
+    // The connection's main database (its Initial Catalog).
+    virtual std::string MainDatabase() const = 0;
+
+    // Whether `database` names a database this connection can use (attaching it when needed).
+    virtual bool HasDatabase(std::string_view database) = 0;
+
+    // The table or view `name` of `database` (empty: the main database), names compared ignoring
+    // case; system objects (sysobjects, sysprocesses) included. Nothing when it does not exist.
+    virtual std::optional<TableSchema> FindObject(std::string_view database, std::string_view name) = 0;
+
+    // Runs one emitted SQLite statement with `params` bound to ?1, ?2 … in order.
+    // With `columns` (the result columns the interpreter inferred, one per SQLite result column) the
+    // rows are converted to Variants of those ADO types and returned with has_rows = true; without,
+    // the statement returns no rows and records_affected carries its count of changed rows.
+    // Throws ado::ProviderError with the server's wording (e.g. "Divide by zero error encountered.").
+    virtual ado::ResultSet Execute(const std::string& sql, const std::vector<vb::Variant>& params,
+                                   const std::vector<ado::ColumnInfo>* columns) = 0;
+
+    // Creates a table of `schema.database` from its declaration; the runtime chooses the storage of
+    // each type, keeps identity, key and collation facts, and fills IDENTITY columns that an INSERT
+    // leaves out, in the order the rows are inserted.
+    virtual void CreateTable(const TableSchema& schema) = 0;
+    // Makes `columns` the primary key of an existing table.
+    virtual void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
+                               const std::vector<KeyColumn>& columns) = 0;
+    virtual void CreateIndex(std::string_view database, std::string_view table, std::string_view index,
+                             const std::vector<KeyColumn>& columns, bool unique) = 0;
+    // Stores a view as its T-SQL SELECT text; `columns` are its result columns as inferred.
+    virtual void CreateView(std::string_view database, std::string_view name, std::string_view definition,
+                            const std::vector<ado::ColumnInfo>& columns) = 0;
+    // Drops a table, view or index (for an index `table` names its table). Throws ProviderError when
+    // the object does not exist.
+    virtual void DropObject(std::string_view database, std::string_view name, ObjectKind kind,
+                            std::string_view table) = 0;
+
+    // SET IDENTITY_INSERT table ON|OFF: explicit values may be written to its IDENTITY column.
+    virtual void SetIdentityInsert(std::string_view database, std::string_view table, bool on) = 0;
+    // The last IDENTITY value this connection inserted (@@IDENTITY), Null when none.
+    virtual vb::Variant LastIdentity() = 0;
+
+    virtual void BeginTransaction() = 0;
+    virtual void CommitTransaction() = 0;
+    virtual void RollbackTransaction() = 0;
+    virtual bool InTransaction() const = 0;
+};
+
+}  // namespace qv::tsql
