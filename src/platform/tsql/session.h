@@ -38,7 +38,7 @@ struct TableSchema {
     std::string sql_name;          // how emitted SQLite SQL names it, quoted and schema-qualified
     std::vector<TableColumn> columns;
     std::string key_name;          // the PRIMARY KEY constraint's name, empty when none
-    std::string view_definition;   // views: the T-SQL SELECT text, expanded by the interpreter
+    std::string view_definition;   // views: the T-SQL SELECT text as written
 };
 
 class Session {
@@ -72,9 +72,12 @@ public:
                                const std::vector<KeyColumn>& columns) = 0;
     virtual void CreateIndex(std::string_view database, std::string_view table, std::string_view index,
                              const std::vector<KeyColumn>& columns, bool unique) = 0;
-    // Stores a view as its T-SQL SELECT text; `columns` are its result columns as inferred.
+    // Stores a view: its T-SQL SELECT text as written, the same query emitted as one SQLite SELECT
+    // (table names schema-qualified through sql_name, no parameters), and its result columns as
+    // inferred (returned again by FindObject, whose sql_name then names something that runs
+    // `emitted_select`).
     virtual void CreateView(std::string_view database, std::string_view name, std::string_view definition,
-                            const std::vector<ado::ColumnInfo>& columns) = 0;
+                            std::string_view emitted_select, const std::vector<TableColumn>& columns) = 0;
     // Drops a table, view or index (for an index `table` names its table). Throws ProviderError when
     // the object does not exist.
     virtual void DropObject(std::string_view database, std::string_view name, ObjectKind kind,
