@@ -10,53 +10,35 @@
 #include <utility>
 #include <vector>
 
+#include "qvlink/recordset.h"
 #include "qvlink/variant.h"
 
 namespace qv::ado {
 
-// ADO DataTypeEnum numbers of the field types the system sees.
-enum DataType : int {
-    adEmpty = 0,
-    adSmallInt = 2,
-    adInteger = 3,
-    adSingle = 4,
-    adDouble = 5,
-    adCurrency = 6,
-    adDate = 7,
-    adBoolean = 11,
-    adUnsignedTinyInt = 17,
-    adBigInt = 20,
-    adChar = 129,
-    adWChar = 130,
-    adNumeric = 131,
-    adDBTimeStamp = 135,
-    adVarChar = 200,
-    adLongVarChar = 201,
-    adVarWChar = 202,
-    adLongVarWChar = 203,
-};
-
-// One result column as the engine describes it.
-struct ColumnInfo {
-    std::string name;
-    int type = adVarWChar;
-    long defined_size = 0;     // characters for text, bytes for numbers
-    int precision = 0;         // decimal(p, s)
-    int scale = 0;
-    std::string base_table;    // the table the column is read straight from; empty for an expression
-    std::string base_column;   // its name in that table
-    bool key = false;          // part of the base table's primary key
-    bool identity = false;     // an IDENTITY column
-    bool nullable = true;
-};
+// DataType, ColumnInfo and the error type live in the public header: clients see them on fields.
+//
+// Values travel as these Variant types, by column type: smallint and tinyint Integer; int Long; bigint
+// Long when it fits, else Double; real Single; float Double; money Currency; decimal/numeric Double; bit
+// Boolean; datetime Date; every text type String; binary types String holding the raw bytes; Null for a
+// NULL of any type.
 
 // One result of a batch. A statement that returns no rows gives has_rows = false (a closed recordset).
 struct ResultSet {
     bool has_rows = false;
     std::vector<ColumnInfo> columns;
     std::vector<std::vector<vb::Variant>> rows;
-    long records_affected = -1;
+    long records_affected = -1;  // rows an INSERT, UPDATE or DELETE changed; -1 when not counted
 };
+
+// Recordset changes are written back with batches of these forms only (names bracketed with "]]" for
+// "]", the database part only for a base table outside the main database):
+//   INSERT INTO [D06].[dbo].[t] ([a],[b]) VALUES (N'x',12);SELECT SCOPE_IDENTITY()
+//   UPDATE [t] SET [a]=N'x',[b]=NULL WHERE [k]=1 AND [c] IS NULL
+//   DELETE FROM [t] WHERE [k]=1
+// Literals: N'…' with '' doubled; integers; floats with 17 significant digits ("1.5", "1E+20");
+// money and decimal as plain decimal text; CAST('2024-01-05 13:04:05.000' AS datetime); bit 1 or 0;
+// binary 0x followed by hex digits; NULL. SCOPE_IDENTITY() follows an INSERT into a table with an
+// IDENTITY column only, and must give the value that INSERT generated.
 
 // The OLE DB connection string, parsed: keys in the order written, compared ignoring case.
 struct ConnectionString {
@@ -97,6 +79,8 @@ public:
     virtual void RollbackTrans() = 0;
     // Asks a running statement to stop (from the same thread's message-loop yield).
     virtual void Cancel() = 0;
+    // The time a statement may run before it is stopped with a time-out error; 0 waits without limit.
+    virtual void SetCommandTimeout(long /*seconds*/) {}
     virtual void Close() = 0;
 };
 
