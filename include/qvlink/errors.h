@@ -15,6 +15,10 @@ struct Error : std::runtime_error {
     std::string description;
 };
 
+// VB's own description of run-time error `number` ("Type mismatch" for 13 …); numbers VB does not
+// describe give "Application-defined or object-defined error".
+std::string ErrorDescription(int number);
+
 // Raises VB's run-time error `number` with VB's own description of it.
 [[noreturn]] void Raise(int number);
 

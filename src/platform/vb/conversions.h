@@ -28,5 +28,7 @@ inline bool IsEmpty(const Variant& v) { return v.IsEmpty(); }
 // Number to text as VB's CStr writes it: shortest form, 15 significant digits (7 for Single).
 std::string NumberText(double value);
 std::string SingleText(float value);
+// Currency as VB writes it: up to four decimals, trailing zeros dropped, never E-notation.
+std::string CurrencyText(Currency value);
 
 }  // namespace qv::vb
