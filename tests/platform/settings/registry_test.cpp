@@ -1,0 +1,110 @@
+// The settings registry: path forms, default values, case-insensitive names, deletion of values and
+// keys, and values that hold the store's own separators.
+#include <gtest/gtest.h>
+
+#include "platform/settings/registry.h"
+#include "platform/settings/system_folders.h"
+#include "support/temp_home.h"
+
+namespace qv::settings {
+namespace {
+
+TEST(RegistryPath, SplitsRootKeyAndValueName) {
+    struct Case {
+        const char* path;
+        const char* root;
+        const char* key;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Drevona.exe\\", "HKLM",
+         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Drevona.exe", ""},
+        {"HKEY_CURRENT_USER\\Software\\x\\Shell Folders\\Personal", "HKCU", "Software\\x\\Shell Folders",
+         "Personal"},
+        {"hkcr\\QVDATA.QvConnection\\CLSID\\", "HKCR", "QVDATA.QvConnection\\CLSID", ""},
+        {"HKCU\\TopValue", "HKCU", "", "TopValue"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseRegistryPath(c.path);
+        ASSERT_TRUE(parsed) << c.path;
+        EXPECT_EQ(parsed->root, c.root) << c.path;
+        EXPECT_EQ(parsed->key, c.key) << c.path;
+        EXPECT_EQ(parsed->name, c.name) << c.path;
+    }
+    EXPECT_FALSE(ParseRegistryPath("HKXX\\Software\\a"));
+    EXPECT_FALSE(ParseRegistryPath("NoRoot"));
+}
+
+TEST(Registry, DefaultValueAndNamedValueAreDistinct) {
+    testing::TempHome home;
+    const std::string key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Drevona.exe";
+    EXPECT_FALSE(ReadRegistry(key + "\\"));
+    WriteRegistry(key + "\\", "/opt/drevona/Drevona.exe");
+    WriteRegistry(key + "\\Path", "/opt/drevona");
+    EXPECT_EQ(ReadRegistry(key + "\\"), "/opt/drevona/Drevona.exe");
+    EXPECT_EQ(ReadRegistry("HKEY_LOCAL_MACHINE\\software\\MICROSOFT\\windows\\CurrentVersion\\app paths\\drevona.EXE\\"),
+              "/opt/drevona/Drevona.exe");
+    EXPECT_EQ(ReadRegistry(key + "\\PATH"), "/opt/drevona");
+    EXPECT_FALSE(ReadRegistry("HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Drevona.exe\\"));
+}
+
+TEST(Registry, KeepsEveryByteOfAValue) {
+    testing::TempHome home;
+    const std::string values[] = {"", "tab\there", "line\r\nbreak", "100%25 %0A", "\xE8\xB3\x87\xE6\x96\x99",
+                                  std::string("nul\0inside", 10), "\xFF\xFE not utf-8"};
+    int n = 0;
+    for (const auto& v : values) WriteRegistry("HKCU\\Software\\Test\\v" + std::to_string(n++), v);
+    n = 0;
+    for (const auto& v : values) EXPECT_EQ(ReadRegistry("HKCU\\Software\\Test\\v" + std::to_string(n++)), v);
+}
+
+TEST(Registry, DeletesAValueOrAWholeKeyWithItsSubkeys) {
+    testing::TempHome home;
+    WriteRegistry("HKCU\\Software\\A\\one", "1");
+    WriteRegistry("HKCU\\Software\\A\\two", "2");
+    WriteRegistry("HKCU\\Software\\A\\Sub\\three", "3");
+    WriteRegistry("HKCU\\Software\\AB\\four", "4");
+
+    EXPECT_TRUE(DeleteRegistry("HKCU\\Software\\A\\ONE"));
+    EXPECT_FALSE(DeleteRegistry("HKCU\\Software\\A\\one"));
+    EXPECT_FALSE(ReadRegistry("HKCU\\Software\\A\\one"));
+    EXPECT_EQ(ReadRegistry("HKCU\\Software\\A\\two"), "2");
+
+    EXPECT_TRUE(DeleteRegistry("HKCU\\Software\\a\\"));
+    EXPECT_FALSE(ReadRegistry("HKCU\\Software\\A\\two"));
+    EXPECT_FALSE(ReadRegistry("HKCU\\Software\\A\\Sub\\three"));
+    EXPECT_EQ(ReadRegistry("HKCU\\Software\\AB\\four"), "4");  // a sibling whose name only begins alike
+}
+
+TEST(Registry, ListsTheValuesOfOneKeyInWritingOrder) {
+    testing::TempHome home;
+    WriteRegistry("HKCU\\K\\b", "2");
+    WriteRegistry("HKCU\\K\\a", "1");
+    WriteRegistry("HKCU\\K\\Sub\\c", "3");
+    WriteRegistry("HKCU\\K\\B", "22");  // same value, other case: rewritten in place
+    const auto values = RegistryValues("HKCU\\k");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], (std::pair<std::string, std::string>{"b", "22"}));
+    EXPECT_EQ(values[1], (std::pair<std::string, std::string>{"a", "1"}));
+}
+
+TEST(Registry, UnknownRootIsRefused) {
+    testing::TempHome home;
+    EXPECT_THROW(WriteRegistry("HKXX\\Software\\a", "1"), std::invalid_argument);
+    EXPECT_FALSE(ReadRegistry("HKXX\\Software\\a"));
+    EXPECT_FALSE(DeleteRegistry("HKXX\\Software\\a"));
+}
+
+TEST(SystemFolders, DefaultUnderTheDataFolderUnlessTheRegistrySaysOtherwise) {
+    testing::TempHome home;
+    EXPECT_EQ(WindowsFolder(), home.path() / "Windows");
+    EXPECT_EQ(MyDocumentsFolder(), home.path() / "My Documents");
+    EXPECT_TRUE(std::filesystem::is_directory(home.path() / "My Documents"));
+    WriteRegistry(kMyDocumentsValue, "/srv/docs");
+    WriteRegistry(kWindowsFolderValue, "/srv/win");
+    EXPECT_EQ(MyDocumentsFolder(), "/srv/docs");
+    EXPECT_EQ(WindowsFolder(), "/srv/win");
+}
+
+}  // namespace
+}  // namespace qv::settings
