@@ -203,6 +203,11 @@ struct CreateTableStmt {
     std::vector<ColumnDecl> columns;
     std::string key_name;              // CONSTRAINT name of the PRIMARY KEY
     std::vector<KeyColumn> key;        // the primary key, in key order
+    struct Unique {
+        std::string name;
+        std::vector<KeyColumn> columns;
+    };
+    std::vector<Unique> uniques;       // UNIQUE constraints
 };
 
 struct AlterTableAddKeyStmt {

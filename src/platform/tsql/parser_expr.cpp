@@ -1,0 +1,713 @@
+// Expressions, types, names, FROM sources and SELECT queries of the T-SQL parser.
+// Pure functions over one ParserState; safe on any thread.
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "platform/ado/provider.h"
+#include "platform/tsql/parser_state.h"
+
+namespace qv::tsql::detail {
+namespace {
+
+constexpr int kMaxNesting = 256;
+
+// Words that end an expression or a list where an alias could otherwise stand.
+constexpr std::array<std::string_view, 74> kReserved = {
+    "ADD",      "ALL",        "ALTER",      "AND",      "ANY",       "AS",       "ASC",      "BEGIN",
+    "BETWEEN",  "BY",         "CASE",       "CHECK",    "CLUSTERED", "COLLATE",  "COMMIT",   "CONSTRAINT",
+    "CREATE",   "CROSS",      "DECLARE",    "DEFAULT",  "DELETE",    "DESC",     "DISTINCT", "DROP",
+    "ELSE",     "END",        "ESCAPE",     "EXCEPT",   "EXEC",      "EXECUTE",  "EXISTS",   "FOREIGN",
+    "FROM",     "FULL",       "GOTO",       "GROUP",    "HAVING",    "IF",       "IN",       "INDEX",
+    "INNER",    "INSERT",     "INTERSECT",  "INTO",     "IS",        "JOIN",     "KEY",      "LEFT",
+    "LIKE",     "NOT",        "NULL",       "ON",       "OR",        "ORDER",    "OUTER",    "PRIMARY",
+    "PRINT",    "REFERENCES", "RETURN",     "RIGHT",    "ROLLBACK",  "SELECT",   "SET",      "TABLE",
+    "THEN",     "TOP",        "TRUNCATE",   "UNION",    "UNIQUE",    "UPDATE",   "VALUES",   "VIEW",
+    "WHEN",     "WHERE"};
+
+bool IsDatePartFunction(std::string_view upper) {
+    return upper == "DATEADD" || upper == "DATEDIFF" || upper == "DATEPART" || upper == "DATENAME";
+}
+
+struct TypeName {
+    std::string_view name;
+    TypeKind kind;
+};
+
+constexpr std::array<TypeName, 24> kTypeNames = {{
+    {"BIT", TypeKind::Bit},           {"TINYINT", TypeKind::TinyInt},   {"SMALLINT", TypeKind::SmallInt},
+    {"INT", TypeKind::Int},           {"INTEGER", TypeKind::Int},       {"BIGINT", TypeKind::BigInt},
+    {"REAL", TypeKind::Real},         {"FLOAT", TypeKind::Float},       {"SMALLMONEY", TypeKind::SmallMoney},
+    {"MONEY", TypeKind::Money},       {"DECIMAL", TypeKind::Decimal},   {"DEC", TypeKind::Decimal},
+    {"NUMERIC", TypeKind::Decimal},   {"CHAR", TypeKind::Char},         {"CHARACTER", TypeKind::Char},
+    {"VARCHAR", TypeKind::VarChar},   {"TEXT", TypeKind::Text},         {"NCHAR", TypeKind::NChar},
+    {"NVARCHAR", TypeKind::NVarChar}, {"NTEXT", TypeKind::NText},       {"DATETIME", TypeKind::DateTime},
+    {"SMALLDATETIME", TypeKind::SmallDateTime}, {"SYSNAME", TypeKind::NVarChar},
+    {"DOUBLE", TypeKind::Float},
+}};
+
+}  // namespace
+
+bool IsReserved(std::string_view upper_word) {
+    return std::find(kReserved.begin(), kReserved.end(), upper_word) != kReserved.end();
+}
+
+ExprPtr MakeExpr(ExprKind kind, std::uint32_t pos, std::string text) {
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->pos = pos;
+    e->text = std::move(text);
+    return e;
+}
+
+ParserState::ParserState(std::string_view text) : text_(text), tokens_(Tokenize(text)) {}
+
+const Token& ParserState::Peek(std::size_t ahead) const {
+    std::size_t k = std::min(at_ + ahead, tokens_.size() - 1);
+    return tokens_[k];
+}
+
+const Token& ParserState::Next() {
+    const Token& t = tokens_[at_];
+    if (at_ + 1 < tokens_.size()) ++at_;
+    return t;
+}
+
+bool ParserState::IsKeyword(std::string_view word, std::size_t ahead) const {
+    const Token& t = Peek(ahead);
+    return t.kind == TokenKind::Name && SameName(t.text, word);
+}
+
+bool ParserState::IsSymbol(std::string_view symbol, std::size_t ahead) const {
+    const Token& t = Peek(ahead);
+    return t.kind == TokenKind::Symbol && t.text == symbol;
+}
+
+bool ParserState::AcceptKeyword(std::string_view word) {
+    if (!IsKeyword(word)) return false;
+    Next();
+    return true;
+}
+
+bool ParserState::AcceptSymbol(std::string_view symbol) {
+    if (!IsSymbol(symbol)) return false;
+    Next();
+    return true;
+}
+
+void ParserState::ExpectKeyword(std::string_view word) {
+    if (!AcceptKeyword(word)) Fail();
+}
+
+void ParserState::ExpectSymbol(std::string_view symbol) {
+    if (!AcceptSymbol(symbol)) Fail();
+}
+
+bool ParserState::IsNameToken(std::size_t ahead) const {
+    const Token& t = Peek(ahead);
+    if (t.kind == TokenKind::QuotedName) return true;
+    return t.kind == TokenKind::Name && !IsReserved(UpperAscii(t.text));
+}
+
+std::string ParserState::ExpectName() {
+    if (!IsNameToken()) Fail();
+    return Next().text;
+}
+
+void ParserState::Fail() const { FailAt(Peek()); }
+
+void ParserState::FailAt(const Token& token) const {
+    const Token* near = &token;
+    // At the end of the text the server names the last token it read.
+    if (token.kind == TokenKind::End && tokens_.size() >= 2) near = &tokens_[tokens_.size() - 2];
+    if (near->kind == TokenKind::End) throw ado::ProviderError("Incorrect syntax near the end of the batch.");
+    throw ado::ProviderError(
+        fmt::format("Incorrect syntax near '{}'.", text_.substr(near->pos, near->end - near->pos)));
+}
+
+void ParserState::EnterNesting() {
+    if (++depth_ > kMaxNesting)
+        throw ado::ProviderError(
+            "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+            "smaller queries.");
+}
+
+// ---- Expressions -----------------------------------------------------------------------------------
+
+ExprPtr ParserState::ParseExpr() {
+    EnterNesting();
+    ExprPtr e = ParseOr();
+    LeaveNesting();
+    return e;
+}
+
+ExprPtr ParserState::ParseOr() {
+    ExprPtr left = ParseAnd();
+    while (IsKeyword("OR")) {
+        auto node = MakeExpr(ExprKind::Or, Next().pos);
+        node->args.push_back(std::move(left));
+        node->args.push_back(ParseAnd());
+        left = std::move(node);
+    }
+    return left;
+}
+
+ExprPtr ParserState::ParseAnd() {
+    ExprPtr left = ParseNot();
+    while (IsKeyword("AND")) {
+        auto node = MakeExpr(ExprKind::And, Next().pos);
+        node->args.push_back(std::move(left));
+        node->args.push_back(ParseNot());
+        left = std::move(node);
+    }
+    return left;
+}
+
+ExprPtr ParserState::ParseNot() {
+    if (IsKeyword("NOT")) {
+        auto node = MakeExpr(ExprKind::Unary, Next().pos, "NOT");
+        EnterNesting();
+        node->args.push_back(ParseNot());
+        LeaveNesting();
+        return node;
+    }
+    return ParsePredicate();
+}
+
+ExprPtr ParserState::ParsePredicate() {
+    if (IsKeyword("EXISTS")) {
+        auto node = MakeExpr(ExprKind::Exists, Next().pos);
+        ExpectSymbol("(");
+        node->query = std::make_unique<Query>(ParseQueryBody());
+        ExpectSymbol(")");
+        return node;
+    }
+    ExprPtr left = ParseAdditive();
+    const Token& t = Peek();
+    if (t.kind == TokenKind::Symbol) {
+        static constexpr std::array<std::string_view, 9> kCompare = {"=", "<>", "!=", "<", "<=", ">", ">=", "!<", "!>"};
+        if (std::find(kCompare.begin(), kCompare.end(), t.text) != kCompare.end()) {
+            std::string op = t.text == "!=" ? "<>" : t.text == "!<" ? ">=" : t.text == "!>" ? "<=" : t.text;
+            auto node = MakeExpr(ExprKind::Compare, Next().pos, op);
+            node->args.push_back(std::move(left));
+            node->args.push_back(ParseAdditive());
+            return node;
+        }
+        return left;
+    }
+    bool negated = false;
+    std::uint32_t pos = t.pos;
+    if (IsKeyword("NOT") && (IsKeyword("IN", 1) || IsKeyword("LIKE", 1) || IsKeyword("BETWEEN", 1))) {
+        Next();
+        negated = true;
+    }
+    if (AcceptKeyword("IN")) {
+        ExpectSymbol("(");
+        ExprPtr node;
+        if (IsKeyword("SELECT")) {
+            node = MakeExpr(ExprKind::InQuery, pos);
+            node->args.push_back(std::move(left));
+            node->query = std::make_unique<Query>(ParseQueryBody());
+        } else {
+            node = MakeExpr(ExprKind::InList, pos);
+            node->args.push_back(std::move(left));
+            do {
+                node->args.push_back(ParseExpr());
+            } while (AcceptSymbol(","));
+        }
+        ExpectSymbol(")");
+        node->negated = negated;
+        return node;
+    }
+    if (AcceptKeyword("LIKE")) {
+        auto node = MakeExpr(ExprKind::Like, pos);
+        node->negated = negated;
+        node->args.push_back(std::move(left));
+        node->args.push_back(ParseAdditive());
+        if (AcceptKeyword("ESCAPE")) node->args.push_back(ParseAdditive());
+        return node;
+    }
+    if (AcceptKeyword("BETWEEN")) {
+        auto node = MakeExpr(ExprKind::Between, pos);
+        node->negated = negated;
+        node->args.push_back(std::move(left));
+        node->args.push_back(ParseAdditive());
+        ExpectKeyword("AND");
+        node->args.push_back(ParseAdditive());
+        return node;
+    }
+    if (negated) Fail();
+    if (AcceptKeyword("IS")) {
+        auto node = MakeExpr(ExprKind::IsNull, pos);
+        node->negated = AcceptKeyword("NOT");
+        ExpectKeyword("NULL");
+        node->args.push_back(std::move(left));
+        return node;
+    }
+    return left;
+}
+
+ExprPtr ParserState::ParseAdditive() {
+    ExprPtr left = ParseMultiplicative();
+    while (IsSymbol("+") || IsSymbol("-") || IsSymbol("&") || IsSymbol("|") || IsSymbol("^")) {
+        const Token& op = Next();
+        auto node = MakeExpr(ExprKind::Binary, op.pos, op.text);
+        node->args.push_back(std::move(left));
+        node->args.push_back(ParseMultiplicative());
+        left = std::move(node);
+    }
+    return left;
+}
+
+ExprPtr ParserState::ParseMultiplicative() {
+    ExprPtr left = ParseUnary();
+    while (IsSymbol("*") || IsSymbol("/") || IsSymbol("%")) {
+        const Token& op = Next();
+        auto node = MakeExpr(ExprKind::Binary, op.pos, op.text);
+        node->args.push_back(std::move(left));
+        node->args.push_back(ParseUnary());
+        left = std::move(node);
+    }
+    return left;
+}
+
+ExprPtr ParserState::ParseUnary() {
+    if (IsSymbol("-") || IsSymbol("+") || IsSymbol("~")) {
+        const Token& op = Next();
+        EnterNesting();
+        ExprPtr operand = ParseUnary();
+        LeaveNesting();
+        // A minus before a number literal is part of the literal.
+        if (op.text == "-" && (operand->kind == ExprKind::Integer || operand->kind == ExprKind::Number) &&
+            operand->text[0] != '-') {
+            operand->text.insert(operand->text.begin(), '-');
+            operand->pos = op.pos;
+            return operand;
+        }
+        if (op.text == "+") return operand;
+        auto node = MakeExpr(ExprKind::Unary, op.pos, op.text);
+        node->args.push_back(std::move(operand));
+        return node;
+    }
+    ExprPtr e = ParsePrimary();
+    if (AcceptKeyword("COLLATE")) e->collate = ExpectName();
+    return e;
+}
+
+ExprPtr ParserState::ParsePrimary() {
+    const Token& t = Peek();
+    switch (t.kind) {
+        case TokenKind::Integer:
+            return MakeExpr(ExprKind::Integer, t.pos, Next().text);
+        case TokenKind::Number:
+            return MakeExpr(ExprKind::Number, t.pos, Next().text);
+        case TokenKind::String:
+        case TokenKind::NString: {
+            auto e = MakeExpr(ExprKind::String, t.pos, t.text);
+            e->national = t.kind == TokenKind::NString;
+            Next();
+            return e;
+        }
+        case TokenKind::Variable: {
+            std::string upper = UpperAscii(t.text);
+            auto e = MakeExpr(ExprKind::Variable, t.pos, upper.starts_with("@@") ? upper : t.text);
+            Next();
+            return e;
+        }
+        case TokenKind::Symbol:
+            if (t.text == "(") {
+                std::uint32_t pos = Next().pos;
+                EnterNesting();
+                ExprPtr e;
+                if (IsKeyword("SELECT")) {
+                    e = MakeExpr(ExprKind::Subquery, pos);
+                    e->query = std::make_unique<Query>(ParseQueryBody());
+                } else {
+                    e = ParseExpr();
+                }
+                LeaveNesting();
+                ExpectSymbol(")");
+                return e;
+            }
+            Fail();
+        case TokenKind::Name: {
+            std::string upper = UpperAscii(t.text);
+            if (upper == "NULL") return MakeExpr(ExprKind::Null, Next().pos);
+            if (upper == "CASE") return ParseCase(Next().pos);
+            if (IsSymbol("(", 1) && (upper == "LEFT" || upper == "RIGHT" || !IsReserved(upper))) {
+                std::uint32_t pos = Next().pos;
+                Next();  // (
+                return ParseFunction(std::move(upper), pos);
+            }
+            if (IsReserved(upper)) Fail();
+            break;
+        }
+        case TokenKind::QuotedName:
+            break;
+        case TokenKind::End:
+            Fail();
+    }
+    // A column: name(.name)* or a qualified star.
+    auto e = MakeExpr(ExprKind::Column, t.pos);
+    e->parts.push_back(Next().text);
+    while (IsSymbol(".")) {
+        Next();
+        if (IsSymbol("*")) {
+            Next();
+            e->kind = ExprKind::Star;
+            return e;
+        }
+        if (IsSymbol(".")) {  // db..table.column
+            e->parts.push_back("");
+            continue;
+        }
+        e->parts.push_back(ExpectName());
+    }
+    if (e->parts.size() > 4) FailAt(t);
+    return e;
+}
+
+ExprPtr ParserState::ParseFunction(std::string name, std::uint32_t pos) {
+    auto e = MakeExpr(ExprKind::Function, pos, name);
+    if (name == "CAST") {
+        e->kind = ExprKind::Cast;
+        e->args.push_back(ParseExpr());
+        ExpectKeyword("AS");
+        e->type = ParseType();
+        ExpectSymbol(")");
+        return e;
+    }
+    if (name == "CONVERT") {
+        e->kind = ExprKind::Cast;
+        e->is_convert = true;
+        e->type = ParseType();
+        ExpectSymbol(",");
+        e->args.push_back(ParseExpr());
+        if (AcceptSymbol(",")) e->args.push_back(ParseExpr());
+        ExpectSymbol(")");
+        return e;
+    }
+    if (IsDatePartFunction(name)) {
+        const Token& part = Peek();
+        if (part.kind != TokenKind::Name && part.kind != TokenKind::String) Fail();
+        e->parts.push_back(Next().text);
+        if (!IsSymbol(")")) ExpectSymbol(",");
+    }
+    if (IsSymbol("*")) {
+        Next();
+        e->star = true;
+        ExpectSymbol(")");
+        return e;
+    }
+    if (AcceptKeyword("DISTINCT")) {
+        e->distinct = true;
+    } else {
+        AcceptKeyword("ALL");
+    }
+    if (!IsSymbol(")")) {
+        do {
+            e->args.push_back(ParseExpr());
+        } while (AcceptSymbol(","));
+    }
+    ExpectSymbol(")");
+    return e;
+}
+
+ExprPtr ParserState::ParseCase(std::uint32_t pos) {
+    auto e = MakeExpr(ExprKind::Case, pos);
+    EnterNesting();
+    if (!IsKeyword("WHEN")) {
+        e->has_operand = true;
+        e->args.push_back(ParseExpr());
+    }
+    if (!IsKeyword("WHEN")) Fail();
+    while (AcceptKeyword("WHEN")) {
+        e->args.push_back(ParseExpr());
+        ExpectKeyword("THEN");
+        e->args.push_back(ParseExpr());
+    }
+    if (AcceptKeyword("ELSE")) {
+        e->has_else = true;
+        e->args.push_back(ParseExpr());
+    }
+    ExpectKeyword("END");
+    LeaveNesting();
+    return e;
+}
+
+SqlType ParserState::ParseType() {
+    const Token& t = Peek();
+    if (t.kind != TokenKind::Name && t.kind != TokenKind::QuotedName) Fail();
+    std::string upper = UpperAscii(t.text);
+    Next();
+    if (upper == "DOUBLE") ExpectKeyword("PRECISION");
+    if ((upper == "CHAR" || upper == "CHARACTER" || upper == "NCHAR") && AcceptKeyword("VARYING"))
+        upper = upper == "NCHAR" ? "NVARCHAR" : "VARCHAR";
+    auto found = std::find_if(kTypeNames.begin(), kTypeNames.end(), [&](const TypeName& n) { return n.name == upper; });
+    if (found == kTypeNames.end())
+        throw ado::ProviderError(fmt::format("Cannot find data type {}.", t.text));
+    SqlType type;
+    type.kind = found->kind;
+    if (upper == "SYSNAME") type.length = 128;
+    std::vector<int> sizes;
+    bool max = false;
+    if (AcceptSymbol("(")) {
+        do {
+            if (AcceptKeyword("MAX")) {
+                max = true;
+                continue;
+            }
+            const Token& n = Peek();
+            if (n.kind != TokenKind::Integer || n.text.size() > 9) Fail();
+            sizes.push_back(std::stoi(Next().text));
+        } while (AcceptSymbol(","));
+        ExpectSymbol(")");
+    }
+    switch (type.kind) {
+        case TypeKind::Char:
+        case TypeKind::VarChar:
+        case TypeKind::NChar:
+        case TypeKind::NVarChar:
+            if (max) {
+                type.length = -1;
+            } else if (!sizes.empty()) {
+                if (sizes.size() > 1 || sizes[0] == 0) FailAt(t);
+                type.length = sizes[0];
+            }
+            break;
+        case TypeKind::Decimal:
+            type.precision = sizes.empty() ? 18 : sizes[0];
+            type.scale = sizes.size() > 1 ? sizes[1] : 0;
+            if (sizes.size() > 2 || type.precision < 1 || type.precision > 38 || type.scale > type.precision)
+                FailAt(t);
+            break;
+        case TypeKind::Float:
+            if (sizes.size() == 1 && sizes[0] >= 1 && sizes[0] <= 24) type.kind = TypeKind::Real;
+            if (sizes.size() > 1 || max) FailAt(t);
+            break;
+        default:
+            if (!sizes.empty() || max) FailAt(t);
+    }
+    return type;
+}
+
+ObjectName ParserState::ParseObjectName() {
+    std::vector<std::string> parts;
+    const Token& first = Peek();
+    if (!IsNameToken()) Fail();
+    parts.push_back(Next().text);
+    while (IsSymbol(".")) {
+        Next();
+        if (IsSymbol(".")) {
+            parts.push_back("");
+            continue;
+        }
+        parts.push_back(ExpectName());
+    }
+    if (parts.size() > 4 || parts.back().empty()) FailAt(first);
+    ObjectName name;
+    name.name = parts.back();
+    if (parts.size() >= 2) name.schema = parts[parts.size() - 2];
+    if (parts.size() >= 3) name.database = parts[parts.size() - 3];
+    return name;
+}
+
+// ---- FROM ------------------------------------------------------------------------------------------
+
+std::string ParserState::ParseOptionalAlias() {
+    if (AcceptKeyword("AS")) {
+        const Token& t = Peek();
+        if (t.kind == TokenKind::String) return Next().text;
+        return ExpectName();
+    }
+    if (IsNameToken()) return Next().text;
+    return {};
+}
+
+void ParserState::SkipTableHints() {
+    // WITH (NOLOCK, INDEX(x) …) or the older (NOLOCK): hints change locking only.
+    bool with = IsKeyword("WITH") && IsSymbol("(", 1);
+    bool bare = IsSymbol("(") && Peek(1).kind == TokenKind::Name && (IsKeyword("NOLOCK", 1) || IsKeyword("READUNCOMMITTED", 1) ||
+                                                               IsKeyword("ROWLOCK", 1) || IsKeyword("HOLDLOCK", 1) ||
+                                                               IsKeyword("TABLOCK", 1) || IsKeyword("UPDLOCK", 1));
+    if (!with && !bare) return;
+    if (with) Next();
+    Next();  // (
+    int depth = 1;
+    while (depth > 0) {
+        if (AtEnd()) Fail();
+        const Token& t = Next();
+        if (t.kind == TokenKind::Symbol && t.text == "(") ++depth;
+        if (t.kind == TokenKind::Symbol && t.text == ")") --depth;
+    }
+}
+
+TableRefPtr ParserState::ParseTablePrimary() {
+    auto ref = std::make_unique<TableRef>();
+    ref->pos = Peek().pos;
+    if (IsSymbol("(")) {
+        Next();
+        EnterNesting();
+        if (IsKeyword("SELECT")) {
+            ref->kind = TableRef::Kind::Derived;
+            ref->query = std::make_unique<Query>(ParseQueryBody());
+            ExpectSymbol(")");
+            LeaveNesting();
+            ref->alias = ParseOptionalAlias();
+            if (ref->alias.empty()) Fail();
+            return ref;
+        }
+        TableRefPtr inner = ParseTableSource();
+        ExpectSymbol(")");
+        LeaveNesting();
+        return inner;
+    }
+    ref->name = ParseObjectName();
+    SkipTableHints();
+    ref->alias = ParseOptionalAlias();
+    SkipTableHints();
+    return ref;
+}
+
+TableRefPtr ParserState::ParseTableSource() {
+    TableRefPtr left = ParseTablePrimary();
+    while (true) {
+        JoinKind kind;
+        std::uint32_t pos = Peek().pos;
+        if (AcceptKeyword("CROSS")) {
+            kind = JoinKind::Cross;
+        } else if (AcceptKeyword("INNER")) {
+            kind = JoinKind::Inner;
+        } else if (IsKeyword("JOIN")) {
+            kind = JoinKind::Inner;
+        } else if (AcceptKeyword("LEFT")) {
+            kind = JoinKind::Left;
+            AcceptKeyword("OUTER");
+        } else if (AcceptKeyword("RIGHT")) {
+            kind = JoinKind::Right;
+            AcceptKeyword("OUTER");
+        } else if (AcceptKeyword("FULL")) {
+            kind = JoinKind::Full;
+            AcceptKeyword("OUTER");
+        } else {
+            return left;
+        }
+        ExpectKeyword("JOIN");
+        auto join = std::make_unique<TableRef>();
+        join->kind = TableRef::Kind::Join;
+        join->join = kind;
+        join->pos = pos;
+        join->left = std::move(left);
+        EnterNesting();
+        join->right = ParseTablePrimary();
+        LeaveNesting();
+        if (kind != JoinKind::Cross) {
+            ExpectKeyword("ON");
+            join->on = ParseExpr();
+        }
+        left = std::move(join);
+    }
+}
+
+std::vector<TableRefPtr> ParserState::ParseFromList() {
+    std::vector<TableRefPtr> list;
+    do {
+        list.push_back(ParseTableSource());
+    } while (AcceptSymbol(","));
+    return list;
+}
+
+// ---- SELECT ----------------------------------------------------------------------------------------
+
+void ParserState::ParseSelectItems(SelectCore& core) {
+    do {
+        SelectItem item;
+        const Token& t = Peek();
+        if (IsSymbol("*")) {
+            item.expr = MakeExpr(ExprKind::Star, Next().pos);
+        } else if (t.kind == TokenKind::Variable && IsSymbol("=", 1)) {
+            item.variable = t.text;
+            Next();
+            Next();
+            item.expr = ParseExpr();
+        } else if ((t.kind == TokenKind::String || IsNameToken()) && IsSymbol("=", 1)) {
+            item.alias = t.text;
+            Next();
+            Next();
+            item.expr = ParseExpr();
+        } else {
+            item.expr = ParseExpr();
+            item.alias = ParseOptionalAlias();
+            if (item.alias.empty() && Peek().kind == TokenKind::String) item.alias = Next().text;
+        }
+        core.items.push_back(std::move(item));
+    } while (AcceptSymbol(","));
+}
+
+SelectCore ParserState::ParseSelectCore() {
+    SelectCore core;
+    core.pos = Peek().pos;
+    ExpectKeyword("SELECT");
+    if (AcceptKeyword("DISTINCT")) {
+        core.distinct = true;
+    } else {
+        AcceptKeyword("ALL");
+    }
+    if (AcceptKeyword("TOP")) {
+        if (IsSymbol("(")) {
+            Next();
+            core.top = ParseExpr();
+            ExpectSymbol(")");
+        } else {
+            const Token& n = Peek();
+            if (n.kind != TokenKind::Integer && n.kind != TokenKind::Number && n.kind != TokenKind::Variable) Fail();
+            core.top = ParsePrimary();
+        }
+        if (AcceptKeyword("PERCENT")) core.top_percent = true;
+        if (IsKeyword("WITH") && IsKeyword("TIES", 1))
+            throw ado::ProviderError("TOP WITH TIES is not supported by the embedded database.");
+    }
+    ParseSelectItems(core);
+    if (AcceptKeyword("INTO")) core.into = ParseObjectName();
+    if (AcceptKeyword("FROM")) core.from = ParseFromList();
+    if (AcceptKeyword("WHERE")) core.where = ParseExpr();
+    if (IsKeyword("GROUP")) {
+        Next();
+        ExpectKeyword("BY");
+        do {
+            core.group_by.push_back(ParseExpr());
+        } while (AcceptSymbol(","));
+    }
+    if (AcceptKeyword("HAVING")) core.having = ParseExpr();
+    return core;
+}
+
+Query ParserState::ParseQueryBody() {
+    Query query;
+    EnterNesting();
+    query.cores.push_back(ParseSelectCore());
+    while (IsKeyword("UNION")) {
+        Next();
+        query.union_all.push_back(AcceptKeyword("ALL"));
+        query.cores.push_back(ParseSelectCore());
+    }
+    if (IsKeyword("ORDER")) {
+        Next();
+        ExpectKeyword("BY");
+        do {
+            OrderItem item;
+            item.expr = ParseExpr();
+            if (AcceptKeyword("DESC")) {
+                item.descending = true;
+            } else {
+                AcceptKeyword("ASC");
+            }
+            query.order_by.push_back(std::move(item));
+        } while (AcceptSymbol(","));
+    }
+    LeaveNesting();
+    return query;
+}
+
+}  // namespace qv::tsql::detail

@@ -1,0 +1,77 @@
+// The recursive-descent parser's cursor over the tokens of one batch, shared by the expression and
+// statement halves of the parser. One instance per Parse call; not shared between threads.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tsql/ast.h"
+#include "platform/tsql/lexer.h"
+
+namespace qv::tsql::detail {
+
+class ParserState {
+public:
+    explicit ParserState(std::string_view text);
+
+    // Expressions and queries (parser_expr.cpp).
+    ExprPtr ParseExpr();
+    Query ParseQueryBody();
+    SqlType ParseType();
+    ObjectName ParseObjectName();
+    std::vector<TableRefPtr> ParseFromList();
+
+    // Statements (parser.cpp).
+    Batch ParseBatch();
+
+    // Cursor helpers.
+    const Token& Peek(std::size_t ahead = 0) const;
+    const Token& Next();
+    bool AtEnd() const { return Peek().kind == TokenKind::End; }
+    bool IsKeyword(std::string_view word, std::size_t ahead = 0) const;
+    bool IsSymbol(std::string_view symbol, std::size_t ahead = 0) const;
+    bool AcceptKeyword(std::string_view word);
+    bool AcceptSymbol(std::string_view symbol);
+    void ExpectKeyword(std::string_view word);
+    void ExpectSymbol(std::string_view symbol);
+    // A name (plain but not reserved, or quoted); fails with a syntax error otherwise.
+    std::string ExpectName();
+    bool IsNameToken(std::size_t ahead = 0) const;
+    [[noreturn]] void Fail() const;
+    [[noreturn]] void FailAt(const Token& token) const;
+    std::string_view Text() const { return text_; }
+    void EnterNesting();
+    void LeaveNesting() { --depth_; }
+
+private:
+    ExprPtr ParseOr();
+    ExprPtr ParseAnd();
+    ExprPtr ParseNot();
+    ExprPtr ParsePredicate();
+    ExprPtr ParseAdditive();
+    ExprPtr ParseMultiplicative();
+    ExprPtr ParseUnary();
+    ExprPtr ParsePrimary();
+    ExprPtr ParseFunction(std::string name, std::uint32_t pos);
+    ExprPtr ParseCase(std::uint32_t pos);
+    SelectCore ParseSelectCore();
+    void ParseSelectItems(SelectCore& core);
+    TableRefPtr ParseTableSource();
+    TableRefPtr ParseTablePrimary();
+    std::string ParseOptionalAlias();
+    void SkipTableHints();
+
+    std::string_view text_;
+    std::vector<Token> tokens_;
+    std::size_t at_ = 0;
+    int depth_ = 0;
+};
+
+// Whether `word` (upper case) is a reserved word that cannot stand as a bare name or alias.
+bool IsReserved(std::string_view upper_word);
+
+// A new expression node.
+ExprPtr MakeExpr(ExprKind kind, std::uint32_t pos, std::string text = {});
+
+}  // namespace qv::tsql::detail
