@@ -1,0 +1,195 @@
+// Values and events of the simple control kinds.
+#include "platform/ui/controls.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/system/clock.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_loop.h"
+#include "qvlink/errors.h"
+
+namespace qv::ui {
+namespace {
+
+// Byte offset of the character at `chars` (UTF-8), clamped to the end of the text.
+std::size_t ByteOffset(const std::string& text, int chars) {
+    std::size_t at = 0;
+    for (int n = 0; n < chars && at < text.size(); ++n) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return at;
+}
+
+}  // namespace
+
+void CommandButton::SetValue(bool value) {
+    if (value) Raise(Click);
+}
+
+void TextBox::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    SelStart = 0;
+    SelLength = 0;
+    Raise(Change);
+}
+
+std::string TextBox::SelText() const {
+    const std::size_t from = ByteOffset(text_, SelStart);
+    const std::size_t to = ByteOffset(text_, SelStart + SelLength);
+    return text_.substr(from, to - from);
+}
+
+void TextBox::UserKey(int key_ascii) {
+    if (!Enabled) return;
+    EventScope scope;  // the handlers may unload the form that owns this box
+    if (KeyPress) KeyPress(key_ascii);
+    if (key_ascii == 0 || Locked) return;
+    const std::size_t from = ByteOffset(text_, SelStart);
+    const std::size_t to = ByteOffset(text_, SelStart + SelLength);
+    std::string text = text_;
+    int caret = SelStart;
+    if (key_ascii == 8) {
+        if (from != to) {
+            text.erase(from, to - from);
+        } else if (SelStart > 0) {
+            const std::size_t before = ByteOffset(text_, SelStart - 1);
+            text.erase(before, from - before);
+            --caret;
+        }
+    } else if (key_ascii >= 32 && key_ascii < 127) {
+        text.replace(from, to - from, 1, static_cast<char>(key_ascii));
+        ++caret;
+    } else {
+        return;  // control keys (arrows, copy) change no text
+    }
+    SetText(std::move(text));
+    SelStart = caret;
+    SelLength = 0;
+}
+
+void CheckBox::SetValue(int value) {
+    if (value < 0 || value > 2) vb::Raise(380);
+    if (value == value_) return;
+    value_ = value;
+    Raise(Click);
+}
+
+void CheckBox::UserClick() {
+    if (!Enabled || !Visible) return;
+    SetValue(value_ == 1 ? 0 : 1);
+}
+
+void OptionButton::SetValue(bool value) {
+    if (!value) {
+        value_ = false;
+        return;
+    }
+    if (Form* form = Parent()) {
+        for (Control* other : form->Controls()) {
+            auto* option = dynamic_cast<OptionButton*>(other);
+            if (option && option != this && option->Container == Container) option->value_ = false;
+        }
+    }
+    value_ = true;
+    Raise(Click);
+}
+
+void OptionButton::UserClick() {
+    if (!Enabled || !Visible) return;
+    SetValue(true);
+}
+
+void Slider::SetValue(long value) {
+    value = std::clamp(value, std::min(Min, Max), std::max(Min, Max));
+    if (value == value_) return;
+    value_ = value;
+    Raise(Scroll);
+    Raise(Change);
+}
+
+void DatePicker::SetValue(double serial) {
+    if (serial < MinDate || serial > MaxDate + 1) vb::Raise(380);
+    if (serial == value_) return;
+    value_ = serial;
+    Raise(Change);
+}
+
+void TabStrip::SetTab(int tab) {
+    if (tab < 0 || tab >= Tabs()) vb::Raise(380);
+    if (tab == tab_) return;
+    const int previous = tab_;
+    tab_ = tab;
+    if (TabClick) {
+        EventScope scope;
+        TabClick(previous);
+    }
+}
+
+void TabStrip::SetTabs(int count) {
+    if (count < 1) vb::Raise(380);
+    pages_.resize(static_cast<std::size_t>(count));
+    tab_ = std::min(tab_, count - 1);
+}
+
+TabStrip::TabPage& TabStrip::Page(int tab) {
+    if (tab < 0 || tab >= Tabs()) vb::Raise(380);
+    return pages_[static_cast<std::size_t>(tab)];
+}
+
+void Animation::Open(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) vb::Raise(53);
+    file_ = path;
+    playing_ = AutoPlay;
+}
+
+void Animation::Play() {
+    if (file_.empty()) vb::Raise(5);
+    playing_ = true;
+}
+
+void Animation::Close() {
+    file_.clear();
+    playing_ = false;
+}
+
+Timer::Timer(Form* form, std::string name, int index) : Control(form, std::move(name), index) {
+    started_ = platform::CurrentClock().TickCount();
+    detail::RegisterTimer(this);
+}
+
+Timer::~Timer() { detail::UnregisterTimer(this); }
+
+void Timer::SetInterval(long milliseconds) {
+    if (milliseconds < 0 || milliseconds > 65535) vb::Raise(380);
+    interval_ = milliseconds;
+    started_ = platform::CurrentClock().TickCount();
+}
+
+bool Timer::Running() const {
+    const Form* form = Parent();
+    return Enabled && interval_ > 0 && (!form || form->IsLoaded());
+}
+
+bool Timer::Tick() {
+    if (!Running() || in_handler_) return false;
+    EventScope scope;    // the handler may unload the form that owns this timer
+    in_handler_ = true;  // a tick never interrupts its own handler
+    Raise(TimerEvent);
+    in_handler_ = false;
+    return true;
+}
+
+bool Timer::TickIfDue(std::uint32_t now) {
+    if (Enabled && !was_enabled_) started_ = now;  // enabling restarts the count
+    was_enabled_ = Enabled;
+    if (!Running() || in_handler_) return false;
+    if (now - started_ < static_cast<std::uint32_t>(interval_)) return false;
+    started_ = now;
+    return Tick();
+}
+
+}  // namespace qv::ui

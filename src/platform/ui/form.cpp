@@ -1,0 +1,78 @@
+// Loading, showing and unloading a headless form.
+#include "platform/ui/form.h"
+
+#include <algorithm>
+
+namespace qv::ui {
+
+Form::Form(std::string name) : name_(std::move(name)) {}
+
+Form::~Form() {
+    // Controls are members of the derived form and are gone already; nothing to forget.
+    controls_.clear();
+}
+
+void Form::Forget(Control* control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    if (active_control_ == control) active_control_ = nullptr;
+}
+
+void Form::Load() {
+    if (loaded_ || loading_) return;
+    loading_ = true;
+    EventScope scope;
+    Form_Load();
+    loading_ = false;
+    loaded_ = true;
+}
+
+void Form::Show(bool modal) {
+    EventScope scope;  // the form may unload itself while showing
+    Load();
+    if (!loaded_) return;
+    const bool was_visible = visible_;
+    visible_ = true;
+    if (!was_visible || !activated_) {
+        activated_ = true;
+        Form_Activate();
+    }
+    if (!modal) return;
+    while (loaded_ && visible_) {
+        if (!Yield() && loaded_ && visible_ && PendingActions() == 0) UserClose();
+    }
+}
+
+void Form::Hide() {
+    Load();
+    visible_ = false;
+    activated_ = false;
+}
+
+void Form::ZOrder() {
+    if (visible_ && !activated_) {
+        activated_ = true;
+        EventScope scope;
+        Form_Activate();
+    }
+}
+
+bool Form::Unload(UnloadMode mode) {
+    if (!loaded_) {
+        // An instance that was never loaded is simply released.
+        if (release_) release_();
+        return true;
+    }
+    EventScope scope;  // keeps this form alive until the end of this call
+    int cancel = 0;
+    Form_QueryUnload(cancel, mode);
+    if (cancel != 0) return false;
+    Form_Unload(cancel);
+    if (cancel != 0) return false;
+    visible_ = false;
+    activated_ = false;
+    loaded_ = false;
+    if (release_) release_();
+    return true;
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,51 @@
+// The headless message loop: Yield() stands for DoEvents. It runs the actions queued on this thread
+// (clicks and keys a test or a front end posts), then the timers whose interval has elapsed on the
+// clock's tick count. Everything here is per thread: each client thread has its own queue and timers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace qv::ui {
+
+class Timer;
+
+// DoEvents: runs the yield hook, every action queued before this call, then every due timer.
+// Returns true when it ran at least one queued action or timer tick.
+bool Yield();
+
+// Queues an action for the next Yield() of this thread (what a user's click or key would be).
+void PostAction(std::function<void()> action);
+// Number of actions waiting for a Yield().
+std::size_t PendingActions();
+
+// A function run at the start of every Yield() of this thread (empty to remove). Tests use it to act
+// at a chosen moment of a long operation, e.g. to click a cancel button at the third yield.
+void SetYieldHook(std::function<void()> hook);
+// Number of Yield() calls made on this thread since its state was last reset.
+std::uint64_t YieldCount();
+
+// Event nesting: while an event handler runs, a form that unloads itself is kept alive until the
+// outermost handler has returned. EventScope marks a handler's run; KeepAlive parks an object.
+class EventScope {
+public:
+    EventScope();
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+};
+void KeepAlive(std::shared_ptr<void> object);
+// Runs `handler` (when set) inside an EventScope.
+void RaiseEvent(const std::function<void()>& handler);
+
+namespace detail {
+// Timers register themselves on the thread that made them.
+void RegisterTimer(Timer* timer);
+void UnregisterTimer(Timer* timer);
+// Makes this thread's loop state now, so that per-thread objects made later (form instances) are
+// destroyed before it at thread exit.
+void TouchLoop();
+}  // namespace detail
+
+}  // namespace qv::ui
