@@ -1,0 +1,29 @@
+// A text as a sequence of comparable characters for the text functions: the code points with the byte
+// offset of each, folded for Text compare (case, width and kana type ignored). A byte that starts no
+// valid UTF-8 sequence becomes a code of its own (U+DC00 + byte), so it matches only itself.
+// Pure; safe on any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vb/text.h"
+
+namespace qv::vb {
+
+struct CharText {
+    std::u32string chars;
+    std::vector<std::size_t> offsets;  // byte offset of each character, then the text's size
+};
+
+CharText Chars(std::string_view text, CompareMode mode);
+
+// The character as Text compare sees it: lower case, narrow, hiragana.
+char32_t FoldForText(char32_t c);
+
+// Full-width <-> narrow forms of ASCII.
+char32_t Widen(char32_t c);
+char32_t Narrow(char32_t c);
+
+}  // namespace qv::vb

@@ -1,0 +1,108 @@
+// Case mapping and comparison of texts and Variants. Text compare sorts with ICU's Traditional Chinese
+// collation (stroke order) at secondary strength, so case and width are ignored. Each thread keeps its
+// own collator; safe on any thread.
+#include <unicode/coll.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/vb/char_text.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/text.h"
+#include "platform/vb/utf8.h"
+#include "qvlink/errors.h"
+
+namespace qv::vb {
+namespace {
+
+template <typename Map>
+std::string MapChars(std::string_view text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = utf8::CharLength(text, pos);
+        if (length == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) {
+            out += text[pos];  // an invalid byte passes unchanged
+        } else {
+            utf8::Append(out, map(utf8::Decode(text, pos)));
+        }
+        pos += length;
+    }
+    return out;
+}
+
+// Code points ordered as their UTF-16 code units order them (U+E000-U+FFFF after the supplementary
+// planes), as VB's binary compare does.
+char32_t Utf16OrderKey(char32_t c) { return c >= 0xE000 && c <= 0xFFFF ? c + 0x110000 : c; }
+
+int Sign(long long value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+icu::Collator& TextCollator() {
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale("zh", "TW"), status));
+        if (U_FAILURE(status) || !made) throw std::runtime_error("ICU has no Traditional Chinese collation");
+        made->setStrength(icu::Collator::SECONDARY);
+        return made;
+    }();
+    return *collator;
+}
+
+bool IsNumberLike(const Variant& v) {
+    return v.IsEmpty() || v.IsNumber() || v.Type() == VarType::Boolean || v.Type() == VarType::Date;
+}
+
+}  // namespace
+
+std::string UCase(std::string_view text) {
+    return MapChars(text, [](char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); });
+}
+
+std::string LCase(std::string_view text) {
+    return MapChars(text, [](char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); });
+}
+
+int StrComp(std::string_view a, std::string_view b, CompareMode mode) {
+    if (mode == CompareMode::Text) {
+        // Texts that fold to the same characters are equal; the collator orders the rest.
+        const CharText fa = Chars(a, CompareMode::Text);
+        const CharText fb = Chars(b, CompareMode::Text);
+        if (fa.chars == fb.chars) return 0;
+        UErrorCode status = U_ZERO_ERROR;
+        const auto order = TextCollator().compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                                      icu::StringPiece(b.data(), static_cast<int32_t>(b.size())),
+                                                      status);
+        if (U_SUCCESS(status) && order != UCOL_EQUAL) return order == UCOL_LESS ? -1 : 1;
+        return fa.chars < fb.chars ? -1 : 1;
+    }
+    const CharText ca = Chars(a, CompareMode::Binary);
+    const CharText cb = Chars(b, CompareMode::Binary);
+    const std::size_t common = std::min(ca.chars.size(), cb.chars.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char32_t ka = Utf16OrderKey(ca.chars[i]);
+        const char32_t kb = Utf16OrderKey(cb.chars[i]);
+        if (ka != kb) return ka < kb ? -1 : 1;
+    }
+    return Sign(static_cast<long long>(ca.chars.size()) - static_cast<long long>(cb.chars.size()));
+}
+
+std::optional<int> Compare(const Variant& a, const Variant& b, CompareMode mode) {
+    if (a.IsNull() || b.IsNull()) return std::nullopt;
+    if (a.IsObject() || b.IsObject()) Raise(13);
+    if (a.IsString() && b.IsString()) return StrComp(a.Str(), b.Str(), mode);
+    if (a.IsString()) return b.IsEmpty() ? StrComp(a.Str(), "", mode) : 1;
+    if (b.IsString()) return a.IsEmpty() ? StrComp("", b.Str(), mode) : -1;
+    if (IsNumberLike(a) && IsNumberLike(b)) {
+        if (a.Type() == VarType::Currency && b.Type() == VarType::Currency) {
+            return a.Cur().scaled < b.Cur().scaled ? -1 : (a.Cur().scaled > b.Cur().scaled ? 1 : 0);
+        }
+        const double x = CDbl(a);
+        const double y = CDbl(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    Raise(13);
+}
+
+}  // namespace qv::vb

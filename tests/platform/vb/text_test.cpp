@@ -1,0 +1,233 @@
+// Text functions on Chinese and mixed text: characters counted, VB's positions, compare modes.
+#include <gtest/gtest.h>
+
+#include "platform/vb/text.h"
+#include "qvlink/errors.h"
+
+namespace qv::vb {
+namespace {
+
+using Parts = std::vector<std::string>;
+
+int ErrorNumberOf(auto&& call) {
+    try {
+        call();
+    } catch (const Error& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+TEST(Text, SlicesByCharactersNotBytes) {
+    const std::string text = "台積電2330";
+    EXPECT_EQ(Len(text), 7);
+    EXPECT_EQ(Len(""), 0);
+    EXPECT_EQ(Left(text, 2), "台積");
+    EXPECT_EQ(Left(text, 99), text);
+    EXPECT_EQ(Right(text, 5), "電2330");
+    EXPECT_EQ(Right(text, 0), "");
+    EXPECT_EQ(Mid(text, 3), "電2330");
+    EXPECT_EQ(Mid(text, 3, 2), "電2");
+    EXPECT_EQ(Mid(text, 8), "");
+    EXPECT_EQ(Mid(text, 20, 3), "");
+    EXPECT_EQ(Mid(text, 1, 0), "");
+    EXPECT_EQ(ErrorNumberOf([&] { Mid(text, 0); }), 5);
+    EXPECT_EQ(ErrorNumberOf([&] { Mid(text, 1, -1); }), 5);
+    EXPECT_EQ(ErrorNumberOf([&] { Left(text, -1); }), 5);
+}
+
+TEST(Text, KeepsBytesThatAreNoUtf8) {
+    const std::string text = "a\xA4\xA4" "b";  // CP950 bytes that slipped in
+    EXPECT_EQ(Len(text), 4);
+    EXPECT_EQ(Mid(text, 2, 2), "\xA4\xA4");
+    EXPECT_EQ(InStr(text, "\xA4" "b"), 3);
+}
+
+TEST(InStr, FindsCharacterPositions) {
+    const struct {
+        long start;
+        const char* text;
+        const char* find;
+        CompareMode mode;
+        long position;
+    } cases[] = {
+        {1, "股票代號,股票名稱", ",", CompareMode::Binary, 5},
+        {1, "股票代號,股票名稱", "股票", CompareMode::Binary, 1},
+        {2, "股票代號,股票名稱", "股票", CompareMode::Binary, 6},
+        {7, "股票代號,股票名稱", "股票", CompareMode::Binary, 0},
+        {1, "abc", "", CompareMode::Binary, 1},
+        {3, "abc", "", CompareMode::Binary, 3},
+        {1, "", "", CompareMode::Binary, 0},
+        {1, "", "a", CompareMode::Binary, 0},
+        {4, "abc", "c", CompareMode::Binary, 0},
+        {1, "Select TOP 10", "top", CompareMode::Binary, 0},
+        {1, "Select TOP 10", "top", CompareMode::Text, 8},
+        {1, "ＡＢＣ", "abc", CompareMode::Text, 1},
+        {1, "ＡＢＣ", "abc", CompareMode::Binary, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InStr(c.start, c.text, c.find, c.mode), c.position) << c.text << " / " << c.find;
+    }
+    EXPECT_EQ(InStr("a,b", ","), 2);
+    EXPECT_EQ(ErrorNumberOf([] { InStr(0, "abc", "a"); }), 5);
+}
+
+TEST(InStrRev, FindsTheLastMatchEndingByStart) {
+    const struct {
+        const char* text;
+        const char* find;
+        long start;
+        long position;
+    } cases[] = {
+        {"abcabc", "bc", -1, 5}, {"abcabc", "bc", 5, 2},      {"abcabc", "bc", 6, 5},
+        {"abcabc", "x", -1, 0},  {"abcabc", "", -1, 6},       {"abcabc", "", 3, 3},
+        {"abc", "a", 9, 0},      {"", "a", -1, 0},            {"上市\\上櫃\\興櫃", "\\", -1, 6},
+    };
+    for (const auto& c : cases) EXPECT_EQ(InStrRev(c.text, c.find, c.start), c.position) << c.text;
+    EXPECT_EQ(InStrRev("A.b.C", "C", -1, CompareMode::Text), 5);
+    EXPECT_EQ(InStrRev("A.b.C", "c", -1, CompareMode::Text), 5);
+}
+
+TEST(Replace, ReplacesFromStartWithCountAndMode) {
+    const struct {
+        const char* text;
+        const char* find;
+        const char* with;
+        long start;
+        long count;
+        CompareMode mode;
+        const char* result;
+    } cases[] = {
+        {"'2330','2317'", "'", "", 1, -1, CompareMode::Binary, "2330,2317"},
+        {"a-b-c", "-", "+", 1, 1, CompareMode::Binary, "a+b-c"},
+        {"a-b-c", "-", "+", 3, -1, CompareMode::Binary, "b+c"},
+        {"a-b-c", "", "+", 1, -1, CompareMode::Binary, "a-b-c"},
+        {"a-b-c", "-", "+", 1, 0, CompareMode::Binary, "a-b-c"},
+        {"", "a", "b", 1, -1, CompareMode::Binary, ""},
+        {"Go go GO", "go", "走", 1, -1, CompareMode::Text, "走 走 走"},
+        {"Go go GO", "go", "走", 1, -1, CompareMode::Binary, "Go 走 GO"},
+        {"[日期]>=[日期]", "[日期]", "[年月]", 1, -1, CompareMode::Binary, "[年月]>=[年月]"},
+        {"aaa", "aa", "b", 1, -1, CompareMode::Binary, "ba"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Replace(c.text, c.find, c.with, c.start, c.count, c.mode), c.result) << c.text;
+    }
+    EXPECT_EQ(ErrorNumberOf([] { Replace("a", "a", "b", 0); }), 5);
+}
+
+TEST(Split, SplitsAsVbDoes) {
+    EXPECT_EQ(Split(""), Parts{});
+    EXPECT_EQ(Split("", ","), Parts{});
+    EXPECT_EQ(Split("a b"), (Parts{"a", "b"}));
+    EXPECT_EQ(Split("台積電@;@鴻海@;@", "@;@"), (Parts{"台積電", "鴻海", ""}));
+    EXPECT_EQ(Split(",", ","), (Parts{"", ""}));
+    EXPECT_EQ(Split("a,b,c", ",", 2), (Parts{"a", "b,c"}));
+    EXPECT_EQ(Split("a,b,c", ",", 0), Parts{});
+    EXPECT_EQ(Split("a,b", ""), (Parts{"a,b"}));
+    EXPECT_EQ(Split("1and2AND3", "and", -1, CompareMode::Text), (Parts{"1", "2", "3"}));
+    EXPECT_EQ(Join({"a", "b", "c"}, ","), "a,b,c");
+    EXPECT_EQ(Join({}, ","), "");
+    EXPECT_EQ(Join(Split("x|y|z", "|"), "@|@"), "x@|@y@|@z");
+}
+
+TEST(Trim, RemovesBlanksOnly) {
+    EXPECT_EQ(Trim("  台 積  "), "台 積");
+    EXPECT_EQ(LTrim("  a "), "a ");
+    EXPECT_EQ(RTrim("  a "), "  a");
+    EXPECT_EQ(Trim("\ta\t"), "\ta\t");
+    EXPECT_EQ(Trim("　a　"), "　a　");  // the ideographic space is no blank
+    EXPECT_EQ(Trim("   "), "");
+}
+
+TEST(Case, MapsLettersAndLeavesChineseAlone) {
+    EXPECT_EQ(UCase("select 股票 from ｄｂ"), "SELECT 股票 FROM ＤＢ");
+    EXPECT_EQ(LCase("ÄBC 中"), "äbc 中");
+    EXPECT_EQ(Space(3), "   ");
+    EXPECT_EQ(String(3, "中文"), "中中中");
+    EXPECT_EQ(String(2, 65), "AA");
+    EXPECT_EQ(String(0, "x"), "");
+    EXPECT_EQ(ErrorNumberOf([] { String(2, ""); }), 5);
+    EXPECT_EQ(ErrorNumberOf([] { Space(-1); }), 5);
+}
+
+TEST(StrComp, ComparesInBothModes) {
+    const struct {
+        const char* a;
+        const char* b;
+        int binary;
+        int text;
+    } cases[] = {
+        {"abc", "abc", 0, 0},   {"abc", "ABC", 1, 0},   {"a", "b", -1, -1},     {"B", "a", -1, 1},
+        {"", "a", -1, -1},      {"ab", "a", 1, 1},      {"ＡＢ", "ab", 1, 0},  {"一", "二", -1, -1},
+        {"二", "十", -1, -1},   {"\xEF\xBC\xA1", "\xF0\x9F\x98\x80", 1, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StrComp(c.a, c.b, CompareMode::Binary), c.binary) << c.a << " vs " << c.b;
+        EXPECT_EQ(StrComp(c.a, c.b, CompareMode::Text), c.text) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(Compare, ComparesVariantsByVbRules) {
+    const struct {
+        Variant a;
+        Variant b;
+        std::optional<int> result;
+    } cases[] = {
+        {Variant(std::int16_t{1}), Variant(1.0), 0},
+        {Variant(true), Variant(-1.0), 0},
+        {Variant(), Variant(0.0), 0},
+        {Variant(), Variant(""), 0},
+        {Variant(), Variant("a"), -1},
+        {Variant(5.0), Variant("1"), -1},   // a number is less than a text
+        {Variant("1"), Variant(5.0), 1},
+        {Variant("b"), Variant("a"), 1},
+        {Variant::Date(45296.0), Variant(45296.0), 0},
+        {Variant(Currency{10001}), Variant(Currency{10000}), 1},
+        {Variant::Null(), Variant(1.0), std::nullopt},
+        {Variant("a"), Variant::Null(), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Compare(c.a, c.b), c.result);
+    EXPECT_EQ(Compare(Variant("ABC"), Variant("abc"), CompareMode::Text), 0);
+    EXPECT_EQ(ErrorNumberOf([] { Compare(Variant(ObjectPtr(std::make_shared<Object>())), Variant(1.0)); }), 13);
+}
+
+TEST(Like, MatchesVbPatterns) {
+    const struct {
+        const char* text;
+        const char* pattern;
+        bool binary;
+        bool text_mode;
+    } cases[] = {
+        {"aBBBa", "a*a", true, true},
+        {"F", "[A-Z]", true, true},
+        {"f", "[A-Z]", false, true},
+        {"F", "[!A-Z]", false, false},
+        {"a2a", "a#a", true, true},
+        {"aM5b", "a[L-P]#[!c-e]", true, true},
+        {"BAT123khg", "B?T*", true, true},
+        {"CAT123khg", "B?T*", false, false},
+        {"台積電", "台*", true, true},
+        {"台積電", "??電", true, true},
+        {"台積電", "?電", false, false},
+        {"2330", "####", true, true},
+        {"233A", "####", false, false},
+        {"", "*", true, true},
+        {"", "", true, true},
+        {"a", "", false, false},
+        {"a*b", "a[*]b", true, true},
+        {"axb", "a[*]b", false, false},
+        {"ab", "a[]b", true, true},
+        {"abcabd", "*ab?", true, true},
+        {"-", "[-a]", true, true},
+        {"ＡＢ", "ab", false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Like(c.text, c.pattern, CompareMode::Binary), c.binary) << c.text << " Like " << c.pattern;
+        EXPECT_EQ(Like(c.text, c.pattern, CompareMode::Text), c.text_mode) << c.text << " Like " << c.pattern;
+    }
+    EXPECT_EQ(ErrorNumberOf([] { Like("a", "[a"); }), 93);
+    EXPECT_EQ(ErrorNumberOf([] { Like("a", "[z-a]"); }), 93);
+}
+
+}  // namespace
+}  // namespace qv::vb
