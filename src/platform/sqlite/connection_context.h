@@ -1,0 +1,22 @@
+// What the registered T-SQL functions and the collation of one SQLite connection need to know about
+// that connection. Owned by the connection's Database; read and written on its thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct UCollator;
+
+namespace qv::sqlite {
+
+struct ConnectionContext {
+    UCollator* collator = nullptr;         // the stroke-order, case-insensitive collator
+    std::string main_schema;               // schema of the Initial Catalog in emitted SQL ("northwind")
+    std::string main_database;             // its name as the connection string gives it ("Northwind")
+    std::string host_name;
+    std::string program_name;
+    std::optional<std::int64_t> last_identity;  // @@IDENTITY / SCOPE_IDENTITY()
+};
+
+}  // namespace qv::sqlite

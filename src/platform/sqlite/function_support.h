@@ -1,0 +1,76 @@
+// The glue between SQLite's function callbacks and the T-SQL function bodies: reading arguments as
+// SqlValues, turning ConversionError into a statement error, registration tables.
+// Used on the connection's thread only.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <span>
+#include <string_view>
+
+#include "platform/sqlite/connection_context.h"
+#include "platform/sqlite/sql_value.h"
+
+namespace qv::sqlite {
+
+// One call of a scalar function.
+class FunctionCall {
+public:
+    FunctionCall(sqlite3_context* context, int argc, sqlite3_value** argv)
+        : context_(context), argc_(argc), argv_(argv) {}
+    int Count() const { return argc_; }
+    SqlValue Arg(int i) const { return ReadValue(argv_[i]); }
+    bool IsNull(int i) const { return sqlite3_value_type(argv_[i]) == SQLITE_NULL; }
+    bool AnyNull() const {
+        for (int i = 0; i < argc_; ++i)
+            if (IsNull(i)) return true;
+        return false;
+    }
+    std::int64_t Int(int i) const { return sqlite3_value_int64(argv_[i]); }
+    ConnectionContext& Connection() const {
+        return *static_cast<ConnectionContext*>(sqlite3_user_data(context_));
+    }
+    sqlite3_context* Raw() const { return context_; }
+    sqlite3_value* RawArg(int i) const { return argv_[i]; }
+
+private:
+    sqlite3_context* context_;
+    int argc_;
+    sqlite3_value** argv_;
+};
+
+using FunctionBody = SqlValue (*)(const FunctionCall&);
+
+template <FunctionBody Body>
+void Invoke(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    try {
+        ResultValue(context, Body(FunctionCall(context, argc, argv)));
+    } catch (const ConversionError& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
+}
+
+struct ScalarSpec {
+    std::string_view name;
+    int args;  // -1: any number
+    void (*function)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic = true;
+};
+
+// Registers `specs` with `context` as user data; throws ado::ProviderError on a refusal.
+void RegisterScalars(sqlite3* db, ConnectionContext* context, std::span<const ScalarSpec> specs);
+
+// Text of a value as T-SQL string functions read it: numbers written as the server writes them.
+std::string TextOf(const SqlValue& value);
+
+// Registration of each family (defined in the functions_*.cpp files).
+void RegisterOperatorFunctions(sqlite3* db, ConnectionContext* context);
+void RegisterTextFunctions(sqlite3* db, ConnectionContext* context);
+void RegisterNumberFunctions(sqlite3* db, ConnectionContext* context);
+void RegisterDateFunctions(sqlite3* db, ConnectionContext* context);
+void RegisterAggregateFunctions(sqlite3* db, ConnectionContext* context);
+void RegisterSystemFunctions(sqlite3* db, ConnectionContext* context);
+
+}  // namespace qv::sqlite

@@ -1,0 +1,85 @@
+// Registration of the engine's functions and its collation on one SQLite connection, plus the
+// collation itself (ICU Traditional-Chinese stroke order, case-insensitive). Connection's thread only.
+#include "platform/sqlite/functions.h"
+
+#include <unicode/ucol.h>
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "platform/ado/provider.h"
+#include "platform/sqlite/function_support.h"
+#include "platform/sqlite/runtime_names.h"
+#include "platform/sqlite/utf8_text.h"
+
+namespace qv::sqlite {
+namespace {
+
+int CollationCallback(void* collator, int a_length, const void* a, int b_length, const void* b) {
+    return CollateTexts(static_cast<UCollator*>(collator),
+                        std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(a_length)),
+                        std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(b_length)));
+}
+
+}  // namespace
+
+UCollator* OpenCollator() {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("zh_TW@collation=stroke", &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        collator = ucol_open("zh_Hant", &status);
+    }
+    if (U_FAILURE(status) || !collator) throw ado::ProviderError("The collation Chinese_Taiwan_Stroke_CI_AS is not available.");
+    // Secondary strength: letter case (and width) do not count, accents do.
+    ucol_setStrength(collator, UCOL_SECONDARY);
+    return collator;
+}
+
+int CollateTexts(UCollator* collator, std::string_view a, std::string_view b) {
+    a = TrimTrailingBlanks(a);
+    b = TrimTrailingBlanks(b);
+    // Byte-equal texts are equal under any collation: no need to ask ICU.
+    if (a == b) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                     static_cast<int32_t>(b.size()), &status);
+    if (U_FAILURE(status)) return a < b ? -1 : 1;
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+void RegisterScalars(sqlite3* db, ConnectionContext* context, std::span<const ScalarSpec> specs) {
+    for (const auto& spec : specs) {
+        const std::string name(spec.name);
+        int flags = SQLITE_UTF8 | (spec.deterministic ? SQLITE_DETERMINISTIC : 0);
+        if (sqlite3_create_function_v2(db, name.c_str(), spec.args, flags, context, spec.function, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            throw ado::ProviderError(fmt::format("Cannot register the function {}: {}", name, sqlite3_errmsg(db)));
+    }
+}
+
+std::string TextOf(const SqlValue& value) {
+    switch (value.kind) {
+        case SqlValue::Kind::Integer: return std::to_string(value.integer);
+        case SqlValue::Kind::Real: return FloatText(value.real);
+        case SqlValue::Kind::Text: return value.text;
+        case SqlValue::Kind::Null: return {};
+    }
+    return {};
+}
+
+void RegisterRuntime(sqlite3* db, ConnectionContext* context) {
+    const std::string collation(names::kCollation);
+    if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, context->collator, CollationCallback,
+                                    nullptr) != SQLITE_OK)
+        throw ado::ProviderError(fmt::format("Cannot register the collation: {}", sqlite3_errmsg(db)));
+    RegisterOperatorFunctions(db, context);
+    RegisterTextFunctions(db, context);
+    RegisterNumberFunctions(db, context);
+    RegisterDateFunctions(db, context);
+    RegisterAggregateFunctions(db, context);
+    RegisterSystemFunctions(db, context);
+}
+
+}  // namespace qv::sqlite

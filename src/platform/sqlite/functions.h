@@ -1,0 +1,23 @@
+// Registers every T-SQL function, operator, aggregate and the collation of runtime_names.h on one
+// SQLite connection. Call once right after opening it, on the connection's thread.
+#pragma once
+
+#include <string_view>
+
+#include "platform/sqlite/connection_context.h"
+
+struct sqlite3;
+
+namespace qv::sqlite {
+
+// `context` must outlive the connection. Throws ado::ProviderError when SQLite refuses a name.
+void RegisterRuntime(sqlite3* db, ConnectionContext* context);
+
+// Compares two texts under the engine's collation (case-insensitive, stroke order, trailing blanks
+// ignored): negative, zero or positive.
+int CollateTexts(UCollator* collator, std::string_view a, std::string_view b);
+
+// Opens the engine's collator; the caller closes it with ucol_close.
+UCollator* OpenCollator();
+
+}  // namespace qv::sqlite

@@ -1,0 +1,82 @@
+// The T-SQL date functions as SQLite functions over the stored datetime text; GETDATE reads the
+// thread's clock. NULL propagates. Connection's thread only.
+#include <fmt/format.h>
+
+#include "platform/sqlite/function_support.h"
+#include "platform/sqlite/runtime_names.h"
+#include "platform/sqlite/sql_datetime.h"
+#include "platform/system/clock.h"
+
+namespace qv::sqlite {
+namespace {
+
+SqlDateTime DateArg(const FunctionCall& call, int i) {
+    const SqlValue v = call.Arg(i);
+    if (v.kind == SqlValue::Kind::Text) {
+        auto moment = ParseDateTime(v.text);
+        if (!moment) throw ConversionError("Conversion failed when converting date and/or time from character string.");
+        return *moment;
+    }
+    return FromDayNumber(v.AsDouble());
+}
+
+DatePart PartArg(const FunctionCall& call, std::string_view function) {
+    const std::string name = TextOf(call.Arg(0));
+    auto part = ParseDatePart(name);
+    if (!part) throw ConversionError(fmt::format("'{}' is not a recognized {} option.", name, function));
+    return *part;
+}
+
+SqlValue GetDate(const FunctionCall&) {
+    const platform::LocalTime now = platform::CurrentClock().Now();
+    return SqlValue::Str(
+        StoredText(FromCivil({now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond})));
+}
+
+SqlValue DateAddOf(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const DatePart part = PartArg(call, "dateadd");
+    const std::int64_t amount = Convert(call.Arg(1), {tsql::TypeKind::BigInt}, std::nullopt).integer;
+    return SqlValue::Str(StoredText(DateAdd(part, amount, DateArg(call, 2))));
+}
+
+SqlValue DateDiffOf(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const DatePart part = PartArg(call, "datediff");
+    return SqlValue::Int(DateDiff(part, DateArg(call, 1), DateArg(call, 2)));
+}
+
+SqlValue DatePartOf(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const DatePart part = PartArg(call, "datepart");
+    return SqlValue::Int(DatePartValue(part, DateArg(call, 1)));
+}
+
+SqlValue DateNameOf(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const DatePart part = PartArg(call, "datename");
+    return SqlValue::Str(DateNameText(part, DateArg(call, 1)));
+}
+
+template <DatePart Part>
+SqlValue PartOf(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return SqlValue::Int(DatePartValue(Part, DateArg(call, 0)));
+}
+
+constexpr ScalarSpec kSpecs[] = {
+    {names::kGetDate, 0, Invoke<GetDate>, false},
+    {names::kDateAdd, 3, Invoke<DateAddOf>},
+    {names::kDateDiff, 3, Invoke<DateDiffOf>},
+    {names::kDatePart, 2, Invoke<DatePartOf>},
+    {names::kDateName, 2, Invoke<DateNameOf>},
+    {names::kYear, 1, Invoke<PartOf<DatePart::Year>>},
+    {names::kMonth, 1, Invoke<PartOf<DatePart::Month>>},
+    {names::kDay, 1, Invoke<PartOf<DatePart::Day>>},
+};
+
+}  // namespace
+
+void RegisterDateFunctions(sqlite3* db, ConnectionContext* context) { RegisterScalars(db, context, kSpecs); }
+
+}  // namespace qv::sqlite

@@ -1,0 +1,141 @@
+// The T-SQL numeric functions as SQLite functions: an integer argument keeps an integer result where
+// the server keeps the type (ROUND, ABS, FLOOR, POWER, SIGN); NULL propagates. Connection's thread only.
+#include <cmath>
+#include <cstdint>
+
+#include "platform/sqlite/function_support.h"
+#include "platform/sqlite/runtime_names.h"
+
+namespace qv::sqlite {
+namespace {
+
+using Kind = SqlValue::Kind;
+
+SqlValue Number(const FunctionCall& call, int i) {
+    SqlValue v = call.Arg(i);
+    if (v.kind == Kind::Text) v = Convert(v, {tsql::TypeKind::Float}, std::nullopt);
+    return v;
+}
+
+[[noreturn]] void InvalidFloat() { throw ConversionError("An invalid floating point operation occurred."); }
+
+SqlValue Round(const FunctionCall& call) {
+    if (call.IsNull(0) || call.IsNull(1)) return {};
+    const SqlValue x = Number(call, 0);
+    const int digits = static_cast<int>(Convert(call.Arg(1), {tsql::TypeKind::Int}, std::nullopt).integer);
+    const bool truncate = call.Count() > 2 && !call.IsNull(2) && call.Int(2) != 0;
+    if (x.kind == Kind::Integer) {
+        if (digits >= 0) return x;
+        if (digits < -18) return SqlValue::Int(0);
+        std::int64_t unit = 1;
+        for (int i = 0; i < -digits; ++i) unit *= 10;
+        std::int64_t whole = x.integer / unit * unit;
+        const std::int64_t rest = x.integer - whole;
+        if (!truncate && rest != 0 && (rest < 0 ? -rest : rest) * 2 >= unit) whole += rest < 0 ? -unit : unit;
+        return SqlValue::Int(whole);
+    }
+    return SqlValue::Dbl(RoundDecimal(x.real, digits, truncate));
+}
+
+SqlValue Abs(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const SqlValue x = Number(call, 0);
+    if (x.kind == Kind::Integer) {
+        if (x.integer == INT64_MIN) throw ConversionError("Arithmetic overflow error converting expression to data type bigint.");
+        return SqlValue::Int(x.integer < 0 ? -x.integer : x.integer);
+    }
+    return SqlValue::Dbl(std::fabs(x.real));
+}
+
+SqlValue Sqrt(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const double x = Number(call, 0).AsDouble();
+    if (x < 0) InvalidFloat();
+    return SqlValue::Dbl(std::sqrt(x));
+}
+
+SqlValue Square(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const double x = Number(call, 0).AsDouble();
+    return SqlValue::Dbl(x * x);
+}
+
+SqlValue Power(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const SqlValue x = Number(call, 0);
+    const double y = Number(call, 1).AsDouble();
+    const double r = std::pow(x.AsDouble(), y);
+    if (std::isnan(r) || std::isinf(r)) InvalidFloat();
+    if (x.kind == Kind::Integer) return SqlValue::Int(static_cast<std::int64_t>(std::trunc(r)));
+    return SqlValue::Dbl(r);
+}
+
+SqlValue Floor(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const SqlValue x = Number(call, 0);
+    return x.kind == Kind::Integer ? x : SqlValue::Dbl(std::floor(x.real));
+}
+
+SqlValue Ceiling(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const SqlValue x = Number(call, 0);
+    return x.kind == Kind::Integer ? x : SqlValue::Dbl(std::ceil(x.real));
+}
+
+SqlValue SignOf(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const SqlValue x = Number(call, 0);
+    if (x.kind == Kind::Integer) return SqlValue::Int(x.integer < 0 ? -1 : x.integer > 0 ? 1 : 0);
+    return SqlValue::Dbl(x.real < 0 ? -1.0 : x.real > 0 ? 1.0 : 0.0);
+}
+
+template <double (*F)(double)>
+SqlValue Logarithm(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const double x = Number(call, 0).AsDouble();
+    if (x <= 0) InvalidFloat();
+    return SqlValue::Dbl(F(x));
+}
+
+double NaturalLog(double x) { return std::log(x); }
+double DecimalLog(double x) { return std::log10(x); }
+
+SqlValue Exp(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const double r = std::exp(Number(call, 0).AsDouble());
+    if (std::isinf(r)) InvalidFloat();
+    return SqlValue::Dbl(r);
+}
+
+SqlValue ConvertTo(const FunctionCall& call) {
+    if (call.IsNull(1)) return {};
+    // The type text is constant in a statement: parse it once and keep it with the statement.
+    const auto* type = static_cast<const tsql::SqlType*>(sqlite3_get_auxdata(call.Raw(), 1));
+    std::optional<tsql::SqlType> parsed;
+    if (!type) {
+        parsed = ParseTypeText(TextOf(call.Arg(1)));
+        if (!parsed) throw ConversionError("Type " + TextOf(call.Arg(1)) + " is not a defined system type.");
+        sqlite3_set_auxdata(call.Raw(), 1, new tsql::SqlType(*parsed),
+                            [](void* p) { delete static_cast<tsql::SqlType*>(p); });
+        type = &*parsed;
+    }
+    std::optional<int> style;
+    if (call.Count() > 2 && !call.IsNull(2)) style = static_cast<int>(call.Int(2));
+    return Convert(call.Arg(0), *type, style);
+}
+
+constexpr ScalarSpec kSpecs[] = {
+    {names::kRound, 2, Invoke<Round>},     {names::kRound, 3, Invoke<Round>},
+    {names::kAbs, 1, Invoke<Abs>},         {names::kSqrt, 1, Invoke<Sqrt>},
+    {names::kSquare, 1, Invoke<Square>},   {names::kPower, 2, Invoke<Power>},
+    {names::kFloor, 1, Invoke<Floor>},     {names::kCeiling, 1, Invoke<Ceiling>},
+    {names::kSign, 1, Invoke<SignOf>},     {names::kLog, 1, Invoke<Logarithm<NaturalLog>>},
+    {names::kLog10, 1, Invoke<Logarithm<DecimalLog>>}, {names::kExp, 1, Invoke<Exp>},
+    {names::kConvert, 2, Invoke<ConvertTo>}, {names::kConvert, 3, Invoke<ConvertTo>},
+};
+
+}  // namespace
+
+void RegisterNumberFunctions(sqlite3* db, ConnectionContext* context) { RegisterScalars(db, context, kSpecs); }
+
+}  // namespace qv::sqlite

@@ -1,0 +1,241 @@
+// The T-SQL operators as SQLite functions: + - * / % by the operands' run-time types (texts join,
+// numbers add, a datetime moves by days), comparison with the server's conversions, LIKE patterns.
+// NULL propagates. Connection's thread only.
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/sqlite/function_support.h"
+#include "platform/sqlite/functions.h"
+#include "platform/sqlite/runtime_names.h"
+#include "platform/sqlite/sql_datetime.h"
+#include "platform/sqlite/utf8_text.h"
+
+namespace qv::sqlite {
+namespace {
+
+using Kind = SqlValue::Kind;
+
+[[noreturn]] void Overflow() {
+    throw ConversionError("Arithmetic overflow error converting expression to data type bigint.");
+}
+
+// Both operands as numbers of one kind: a text operand is read as the other operand's kind.
+void Numeric(SqlValue& a, SqlValue& b) {
+    if (a.kind == Kind::Text && b.kind == Kind::Text) {
+        a = NumberForOperator(a, Kind::Real);
+        b = NumberForOperator(b, Kind::Real);
+    } else if (a.kind == Kind::Text) {
+        a = NumberForOperator(a, b.kind);
+    } else if (b.kind == Kind::Text) {
+        b = NumberForOperator(b, a.kind);
+    }
+}
+
+SqlValue Arithmetic(char op, SqlValue a, SqlValue b) {
+    Numeric(a, b);
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
+        std::int64_t r = 0;
+        switch (op) {
+            case '+': if (__builtin_add_overflow(a.integer, b.integer, &r)) Overflow(); return SqlValue::Int(r);
+            case '-': if (__builtin_sub_overflow(a.integer, b.integer, &r)) Overflow(); return SqlValue::Int(r);
+            case '*': if (__builtin_mul_overflow(a.integer, b.integer, &r)) Overflow(); return SqlValue::Int(r);
+            case '/':
+            case '%':
+                if (b.integer == 0) throw ConversionError(std::string(kDivideByZero));
+                if (b.integer == -1) return SqlValue::Int(op == '/' ? -a.integer : 0);
+                return SqlValue::Int(op == '/' ? a.integer / b.integer : a.integer % b.integer);
+        }
+    }
+    const double x = a.AsDouble(), y = b.AsDouble();
+    switch (op) {
+        case '+': return SqlValue::Dbl(x + y);
+        case '-': return SqlValue::Dbl(x - y);
+        case '*': return SqlValue::Dbl(x * y);
+        default:
+            if (y == 0.0) throw ConversionError(std::string(kDivideByZero));
+            return SqlValue::Dbl(op == '/' ? x / y : std::fmod(x, y));
+    }
+}
+
+bool IsDate(const SqlValue& v) { return v.kind == Kind::Text && IsStoredDateTime(v.text); }
+
+// datetime ± number of days (fractions are times of day).
+SqlValue MoveDate(const SqlValue& date, const SqlValue& days, int sign) {
+    SqlValue n = days.kind == Kind::Text ? NumberForOperator(days, Kind::Real) : days;
+    const SqlDateTime moment = *ParseDateTime(date.text);
+    const double serial = static_cast<double>(moment.day) + static_cast<double>(moment.ms) / 86'400'000.0;
+    return SqlValue::Str(StoredText(FromDayNumber(serial + sign * n.AsDouble())));
+}
+
+SqlValue Add(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    SqlValue a = call.Arg(0), b = call.Arg(1);
+    if (IsDate(a) && b.IsNumber()) return MoveDate(a, b, 1);
+    if (IsDate(b) && a.IsNumber()) return MoveDate(b, a, 1);
+    if (a.kind == Kind::Text && b.kind == Kind::Text) {
+        a.text += b.text;
+        return a;
+    }
+    return Arithmetic('+', std::move(a), std::move(b));
+}
+
+SqlValue Subtract(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    SqlValue a = call.Arg(0), b = call.Arg(1);
+    if (IsDate(a) && b.IsNumber()) return MoveDate(a, b, -1);
+    if (IsDate(a) && IsDate(b)) {  // datetime - datetime is the distance as a datetime after day 0
+        const SqlDateTime x = *ParseDateTime(a.text), y = *ParseDateTime(b.text);
+        const double days = static_cast<double>(x.day - y.day) + static_cast<double>(x.ms - y.ms) / 86'400'000.0;
+        return SqlValue::Str(StoredText(FromDayNumber(days)));
+    }
+    return Arithmetic('-', std::move(a), std::move(b));
+}
+
+SqlValue Multiply(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return Arithmetic('*', call.Arg(0), call.Arg(1));
+}
+
+SqlValue Divide(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return Arithmetic('/', call.Arg(0), call.Arg(1));
+}
+
+SqlValue Modulo(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return Arithmetic('%', call.Arg(0), call.Arg(1));
+}
+
+SqlValue Negate(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    SqlValue a = call.Arg(0);
+    if (a.kind == Kind::Text) a = NumberForOperator(a, Kind::Integer);
+    if (a.kind == Kind::Integer) {
+        if (a.integer == INT64_MIN) Overflow();
+        return SqlValue::Int(-a.integer);
+    }
+    return SqlValue::Dbl(-a.real);
+}
+
+int Sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+
+SqlValue Compare(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    SqlValue a = call.Arg(0), b = call.Arg(1);
+    if (a.kind == Kind::Text && b.kind == Kind::Text)
+        return SqlValue::Int(Sign(CollateTexts(call.Connection().collator, a.text, b.text)));
+    if (IsDate(a) || IsDate(b)) {  // a number against a datetime compares as days since 1900-01-01
+        auto days = [](const SqlValue& v) {
+            if (v.kind != Kind::Text) return v.AsDouble();
+            const SqlDateTime m = *ParseDateTime(v.text);
+            return static_cast<double>(m.day) + static_cast<double>(m.ms) / 86'400'000.0;
+        };
+        return SqlValue::Int(Sign(days(a) - days(b)));
+    }
+    Numeric(a, b);
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer)
+        return SqlValue::Int(a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0);
+    return SqlValue::Int(Sign(a.AsDouble() - b.AsDouble()));
+}
+
+// One element of a LIKE pattern.
+struct PatternItem {
+    enum class Kind { Char, Any, Many, Set } kind = Kind::Char;
+    char32_t c = 0;
+    std::u32string set;           // pairs (low, high)
+    bool negated = false;
+};
+
+std::vector<PatternItem> CompilePattern(const std::u32string& p, std::optional<char32_t> escape) {
+    std::vector<PatternItem> items;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        PatternItem item;
+        const char32_t c = p[i];
+        if (escape && c == *escape && i + 1 < p.size()) {
+            item.c = p[++i];
+        } else if (c == U'%') {
+            item.kind = PatternItem::Kind::Many;
+        } else if (c == U'_') {
+            item.kind = PatternItem::Kind::Any;
+        } else if (c == U'[' && p.find(U']', i + 1) != std::u32string::npos && p[i + 1] != U']') {
+            const std::size_t close = p.find(U']', i + 1);
+            std::size_t j = i + 1;
+            item.kind = PatternItem::Kind::Set;
+            if (p[j] == U'^' && j + 1 < close) {
+                item.negated = true;
+                ++j;
+            }
+            for (; j < close; ++j) {
+                if (j + 2 < close && p[j + 1] == U'-') {
+                    item.set += p[j];
+                    item.set += p[j + 2];
+                    j += 2;
+                } else {
+                    item.set += p[j];
+                    item.set += p[j];
+                }
+            }
+            i = close;
+        } else {
+            item.c = c;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+bool Matches(const std::vector<PatternItem>& items, std::size_t pi, const std::u32string& s, std::size_t si) {
+    while (pi < items.size()) {
+        const PatternItem& item = items[pi];
+        if (item.kind == PatternItem::Kind::Many) {
+            while (pi < items.size() && items[pi].kind == PatternItem::Kind::Many) ++pi;
+            if (pi == items.size()) return true;
+            for (std::size_t k = si; k <= s.size(); ++k)
+                if (Matches(items, pi, s, k)) return true;
+            return false;
+        }
+        if (si >= s.size()) return false;
+        const char32_t c = s[si];
+        bool ok = true;
+        if (item.kind == PatternItem::Kind::Char) {
+            ok = item.c == c;
+        } else if (item.kind == PatternItem::Kind::Set) {
+            bool in = false;
+            for (std::size_t k = 0; k + 1 < item.set.size(); k += 2)
+                in = in || (c >= item.set[k] && c <= item.set[k + 1]);
+            ok = in != item.negated;
+        }
+        if (!ok) return false;
+        ++pi;
+        ++si;
+    }
+    return si == s.size();
+}
+
+SqlValue Like(const FunctionCall& call) {
+    if (call.IsNull(0) || call.IsNull(1)) return {};
+    const std::u32string value = FoldCase(DecodeUtf8(TextOf(call.Arg(0))));
+    const std::u32string pattern = FoldCase(DecodeUtf8(TextOf(call.Arg(1))));
+    std::optional<char32_t> escape;
+    if (call.Count() > 2 && !call.IsNull(2)) {
+        const std::u32string e = DecodeUtf8(TextOf(call.Arg(2)));
+        if (!e.empty()) escape = e[0];
+    }
+    return SqlValue::Int(Matches(CompilePattern(pattern, escape), 0, value, 0) ? 1 : 0);
+}
+
+constexpr ScalarSpec kSpecs[] = {
+    {names::kAdd, 2, Invoke<Add>},           {names::kSubtract, 2, Invoke<Subtract>},
+    {names::kMultiply, 2, Invoke<Multiply>}, {names::kDivide, 2, Invoke<Divide>},
+    {names::kModulo, 2, Invoke<Modulo>},     {names::kNegate, 1, Invoke<Negate>},
+    {names::kCompare, 2, Invoke<Compare>},   {names::kLike, 2, Invoke<Like>},
+    {names::kLike, 3, Invoke<Like>},
+};
+
+}  // namespace
+
+void RegisterOperatorFunctions(sqlite3* db, ConnectionContext* context) { RegisterScalars(db, context, kSpecs); }
+
+}  // namespace qv::sqlite

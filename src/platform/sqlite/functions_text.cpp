@@ -1,0 +1,202 @@
+// The T-SQL text functions as SQLite functions: positions and lengths count characters, searches
+// ignore letter case as the collation does, NULL propagates. Connection's thread only.
+#include <algorithm>
+#include <cstdint>
+
+#include <fmt/format.h>
+
+#include "platform/sqlite/function_support.h"
+#include "platform/sqlite/runtime_names.h"
+#include "platform/sqlite/sql_datetime.h"
+#include "platform/sqlite/utf8_text.h"
+
+namespace qv::sqlite {
+namespace {
+
+std::int64_t Length(const FunctionCall& call, int i, std::string_view function) {
+    const SqlValue n = Convert(call.Arg(i), {tsql::TypeKind::BigInt}, std::nullopt);
+    if (n.integer < 0)
+        throw ConversionError(fmt::format("Invalid length parameter passed to the {} function.", function));
+    return n.integer;
+}
+
+std::int64_t Whole(const FunctionCall& call, int i) {
+    return Convert(call.Arg(i), {tsql::TypeKind::BigInt}, std::nullopt).integer;
+}
+
+SqlValue Left(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const std::int64_t n = Length(call, 1, "left");
+    return SqlValue::Str(std::string(FirstChars(TextOf(call.Arg(0)), static_cast<std::size_t>(n))));
+}
+
+SqlValue Right(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const std::int64_t n = Length(call, 1, "right");
+    const std::u32string chars = DecodeUtf8(TextOf(call.Arg(0)));
+    const std::size_t keep = std::min<std::size_t>(chars.size(), static_cast<std::size_t>(n));
+    return SqlValue::Str(EncodeUtf8(std::u32string_view(chars).substr(chars.size() - keep)));
+}
+
+SqlValue Substring(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const std::int64_t start = Whole(call, 1);
+    const std::int64_t length = Length(call, 2, "substring");
+    const std::u32string chars = DecodeUtf8(TextOf(call.Arg(0)));
+    // Characters from `start` to start + length - 1, counted from 1; positions before 1 take nothing.
+    const std::int64_t first = std::max<std::int64_t>(start, 1);
+    const std::int64_t last = std::min<std::int64_t>(start + length - 1, static_cast<std::int64_t>(chars.size()));
+    if (last < first) return SqlValue::Str({});
+    return SqlValue::Str(EncodeUtf8(std::u32string_view(chars).substr(static_cast<std::size_t>(first - 1),
+                                                                      static_cast<std::size_t>(last - first + 1))));
+}
+
+SqlValue Len(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return SqlValue::Int(static_cast<std::int64_t>(CharCount(TrimTrailingBlanks(TextOf(call.Arg(0))))));
+}
+
+SqlValue DataLength(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const SqlValue v = call.Arg(0);
+    if (v.kind == SqlValue::Kind::Integer) return SqlValue::Int(v.integer >= INT32_MIN && v.integer <= INT32_MAX ? 4 : 8);
+    if (v.kind == SqlValue::Kind::Real) return SqlValue::Int(8);
+    if (IsStoredDateTime(v.text)) return SqlValue::Int(8);
+    std::int64_t units = 0;  // UTF-16 code units, two bytes each
+    for (char32_t c : DecodeUtf8(v.text)) units += c > 0xFFFF ? 2 : 1;
+    return SqlValue::Int(units * 2);
+}
+
+SqlValue Ltrim(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return SqlValue::Str(std::string(TrimLeadingBlanks(TextOf(call.Arg(0)))));
+}
+
+SqlValue Rtrim(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return SqlValue::Str(std::string(TrimTrailingBlanks(TextOf(call.Arg(0)))));
+}
+
+// STR(x [, length [, decimals]]): right-aligned, rounded; stars when the whole part does not fit.
+SqlValue Str(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const double x = Convert(call.Arg(0), {tsql::TypeKind::Float}, std::nullopt).real;
+    const std::int64_t length = call.Count() > 1 ? Whole(call, 1) : 10;
+    std::int64_t decimals = call.Count() > 2 ? std::min<std::int64_t>(Whole(call, 2), 16) : 0;
+    if (length <= 0 || length > 8000 || decimals < 0) return {};
+    std::string text;
+    for (;; --decimals) {
+        const double rounded = RoundDecimal(x, static_cast<int>(decimals), false);
+        text = fmt::format("{:.{}f}", rounded, decimals);
+        if (static_cast<std::int64_t>(text.size()) <= length || decimals == 0) break;
+    }
+    if (static_cast<std::int64_t>(text.size()) > length) return SqlValue::Str(std::string(static_cast<std::size_t>(length), '*'));
+    return SqlValue::Str(std::string(static_cast<std::size_t>(length) - text.size(), ' ') + text);
+}
+
+// Position (from 0) of `find` in `s` at or after `from`, both folded; npos when absent.
+std::size_t FindFolded(const std::u32string& s, const std::u32string& find, std::size_t from) {
+    if (find.empty() || from > s.size()) return std::u32string::npos;
+    return s.find(find, from);
+}
+
+SqlValue CharIndex(const FunctionCall& call) {
+    if (call.IsNull(0) || call.IsNull(1)) return {};
+    const std::u32string find = FoldCase(DecodeUtf8(TextOf(call.Arg(0))));
+    const std::u32string s = FoldCase(DecodeUtf8(TextOf(call.Arg(1))));
+    std::int64_t start = call.Count() > 2 && !call.IsNull(2) ? Whole(call, 2) : 1;
+    if (start < 1) start = 1;
+    const std::size_t at = FindFolded(s, find, static_cast<std::size_t>(start - 1));
+    return SqlValue::Int(at == std::u32string::npos ? 0 : static_cast<std::int64_t>(at) + 1);
+}
+
+SqlValue Replace(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const std::u32string s = DecodeUtf8(TextOf(call.Arg(0)));
+    const std::u32string find = DecodeUtf8(TextOf(call.Arg(1)));
+    const std::u32string with = DecodeUtf8(TextOf(call.Arg(2)));
+    if (find.empty()) return SqlValue::Str(EncodeUtf8(s));
+    const std::u32string folded = FoldCase(s), folded_find = FoldCase(find);
+    std::u32string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = FindFolded(folded, folded_find, from)) != std::u32string::npos; from = at + find.size()) {
+        out.append(s, from, at - from);
+        out += with;
+    }
+    out.append(s, from);
+    return SqlValue::Str(EncodeUtf8(out));
+}
+
+SqlValue Upper(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return SqlValue::Str(UpperText(TextOf(call.Arg(0))));
+}
+
+SqlValue Lower(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return SqlValue::Str(LowerText(TextOf(call.Arg(0))));
+}
+
+SqlValue Space(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const std::int64_t n = Whole(call, 0);
+    if (n < 0) return {};
+    return SqlValue::Str(std::string(static_cast<std::size_t>(std::min<std::int64_t>(n, 8000)), ' '));
+}
+
+SqlValue Replicate(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const std::int64_t n = Whole(call, 1);
+    if (n < 0) return {};
+    const std::string unit = TextOf(call.Arg(0));
+    std::string out;
+    for (std::int64_t i = 0; i < n && out.size() < 8000 * 4; ++i) out += unit;
+    return SqlValue::Str(std::move(out));
+}
+
+SqlValue Reverse(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    std::u32string chars = DecodeUtf8(TextOf(call.Arg(0)));
+    std::reverse(chars.begin(), chars.end());
+    return SqlValue::Str(EncodeUtf8(chars));
+}
+
+SqlValue IsNull(const FunctionCall& call) { return call.IsNull(0) ? call.Arg(1) : call.Arg(0); }
+
+SqlValue IsNumeric(const FunctionCall& call) {
+    if (call.IsNull(0)) return SqlValue::Int(0);
+    const SqlValue v = call.Arg(0);
+    if (v.IsNumber()) return SqlValue::Int(1);
+    if (TrimLeadingBlanks(TrimTrailingBlanks(v.text)).empty()) return SqlValue::Int(0);
+    try {
+        Convert(v, {tsql::TypeKind::Float}, std::nullopt);
+        return SqlValue::Int(1);
+    } catch (const ConversionError&) {
+        return SqlValue::Int(0);
+    }
+}
+
+SqlValue IsDate(const FunctionCall& call) {
+    if (call.IsNull(0)) return SqlValue::Int(0);
+    const SqlValue v = call.Arg(0);
+    return SqlValue::Int(v.kind == SqlValue::Kind::Text && ParseDateTime(v.text) ? 1 : 0);
+}
+
+constexpr ScalarSpec kSpecs[] = {
+    {names::kLeft, 2, Invoke<Left>},           {names::kRight, 2, Invoke<Right>},
+    {names::kSubstring, 3, Invoke<Substring>}, {names::kLen, 1, Invoke<Len>},
+    {names::kDataLength, 1, Invoke<DataLength>}, {names::kLtrim, 1, Invoke<Ltrim>},
+    {names::kRtrim, 1, Invoke<Rtrim>},         {names::kStr, -1, Invoke<Str>},
+    {names::kCharIndex, 2, Invoke<CharIndex>}, {names::kCharIndex, 3, Invoke<CharIndex>},
+    {names::kReplace, 3, Invoke<Replace>},     {names::kUpper, 1, Invoke<Upper>},
+    {names::kLower, 1, Invoke<Lower>},         {names::kSpace, 1, Invoke<Space>},
+    {names::kReplicate, 2, Invoke<Replicate>}, {names::kReverse, 1, Invoke<Reverse>},
+    {names::kIsNull, 2, Invoke<IsNull>},       {names::kIsNumeric, 1, Invoke<IsNumeric>},
+    {names::kIsDate, 1, Invoke<IsDate>},
+};
+
+}  // namespace
+
+void RegisterTextFunctions(sqlite3* db, ConnectionContext* context) { RegisterScalars(db, context, kSpecs); }
+
+}  // namespace qv::sqlite

@@ -1,0 +1,377 @@
+// Datetime reading, writing and arithmetic for the embedded engine. Pure; safe on any thread.
+#include "platform/sqlite/sql_datetime.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/sqlite/utf8_text.h"
+#include "platform/vb/date_serial.h"
+
+namespace qv::sqlite {
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+// vb::DayNumber counts from 1899-12-30, two days before the server's day 0.
+constexpr long kVbDayOfSqlZero = 2;
+
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+    "November", "December"};
+constexpr std::array<std::string_view, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                       "Thursday", "Friday", "Saturday"};
+
+SqlDateTime Normalized(std::int64_t day, std::int64_t ms) {
+    std::int64_t carry = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+    return {day + carry, ms - carry * kMsPerDay};
+}
+
+// A small cursor over the text being read.
+struct Reader {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    bool Done() const { return pos >= text.size(); }
+    char Peek() const { return Done() ? '\0' : text[pos]; }
+    void SkipBlanks() {
+        while (!Done() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    }
+    // Up to `max` digits; nothing when there is none.
+    std::optional<int> Digits(int max, int* count = nullptr) {
+        int value = 0, n = 0;
+        while (!Done() && n < max && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+            value = value * 10 + (text[pos] - '0');
+            ++pos;
+            ++n;
+        }
+        if (count) *count = n;
+        if (n == 0) return std::nullopt;
+        return value;
+    }
+    bool Accept(char c) {
+        if (Peek() != c) return false;
+        ++pos;
+        return true;
+    }
+};
+
+bool ValidDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > kDays[month - 1]) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return !(month == 2 && day == 29 && !leap);
+}
+
+// "hh:mm[:ss[.fff]] [AM|PM]" into civil; false when malformed.
+bool ReadTime(Reader& r, CivilDate& civil) {
+    auto hour = r.Digits(2);
+    if (!hour || !r.Accept(':')) return false;
+    auto minute = r.Digits(2);
+    if (!minute) return false;
+    int second = 0, millisecond = 0;
+    if (r.Accept(':')) {
+        auto s = r.Digits(2);
+        if (!s) return false;
+        second = *s;
+        if (r.Accept('.') || r.Accept(':')) {
+            int n = 0;
+            auto fraction = r.Digits(9, &n);
+            if (!fraction) return false;
+            double scaled = *fraction / std::pow(10.0, n) * 1000.0;
+            millisecond = static_cast<int>(std::lround(scaled));
+        }
+    }
+    r.SkipBlanks();
+    int h = *hour;
+    if (r.pos + 1 < r.text.size() + 1 && !r.Done()) {
+        std::string rest = AsciiLower(r.text.substr(r.pos, 2));
+        if (rest == "am" || rest == "pm") {
+            if (h < 1 || h > 12) return false;
+            if (rest == "am" && h == 12) h = 0;
+            if (rest == "pm" && h != 12) h += 12;
+            r.pos += 2;
+        }
+    }
+    if (h > 23 || *minute > 59 || second > 59 || millisecond > 999) return false;
+    civil.hour = h;
+    civil.minute = *minute;
+    civil.second = second;
+    civil.millisecond = millisecond;
+    return true;
+}
+
+std::optional<int> MonthOfName(std::string_view word) {
+    if (word.size() < 3) return std::nullopt;
+    for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
+        std::string_view full = kMonthNames[i];
+        if (word.size() <= full.size() && EqualsNoCase(word, full.substr(0, word.size())))
+            return static_cast<int>(i) + 1;
+    }
+    return std::nullopt;
+}
+
+bool ReadDate(Reader& r, CivilDate& civil) {
+    if (std::isalpha(static_cast<unsigned char>(r.Peek()))) {  // "Jan 5 2024"
+        std::size_t start = r.pos;
+        while (std::isalpha(static_cast<unsigned char>(r.Peek()))) ++r.pos;
+        auto month = MonthOfName(r.text.substr(start, r.pos - start));
+        r.SkipBlanks();
+        auto day = r.Digits(2);
+        r.Accept(',');
+        r.SkipBlanks();
+        int year_digits = 0;
+        auto year = r.Digits(4, &year_digits);
+        if (!month || !day || !year || year_digits != 4) return false;
+        civil.year = *year, civil.month = *month, civil.day = *day;
+        return true;
+    }
+    int n = 0;
+    auto first = r.Digits(8, &n);
+    if (!first) return false;
+    if (n == 8) {  // yyyymmdd
+        civil.year = *first / 10000, civil.month = *first / 100 % 100, civil.day = *first % 100;
+        return true;
+    }
+    char separator = r.Peek();
+    if (separator != '-' && separator != '/' && separator != '.') return false;
+    ++r.pos;
+    auto second = r.Digits(2);
+    if (!second || !r.Accept(separator)) return false;
+    int n3 = 0;
+    auto third = r.Digits(4, &n3);
+    if (!third) return false;
+    if (n == 4) {  // year first
+        civil.year = *first, civil.month = *second, civil.day = *third;
+    } else if (n <= 2 && n3 == 4) {  // month first
+        civil.month = *first, civil.day = *second, civil.year = *third;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SqlDateTime FromCivil(const CivilDate& c) {
+    const long day = vb::DayNumber(c.year, c.month, c.day) - kVbDayOfSqlZero;
+    const std::int64_t ms =
+        ((static_cast<std::int64_t>(c.hour) * 60 + c.minute) * 60 + c.second) * 1000 + c.millisecond;
+    return Normalized(day, ms);
+}
+
+CivilDate ToCivil(const SqlDateTime& moment) {
+    const vb::DateParts parts = vb::PartsFromSerial(static_cast<double>(moment.day + kVbDayOfSqlZero));
+    CivilDate c;
+    c.year = parts.year, c.month = parts.month, c.day = parts.day;
+    std::int64_t ms = moment.ms;
+    c.millisecond = static_cast<int>(ms % 1000);
+    ms /= 1000;
+    c.second = static_cast<int>(ms % 60);
+    ms /= 60;
+    c.minute = static_cast<int>(ms % 60);
+    c.hour = static_cast<int>(ms / 60);
+    return c;
+}
+
+std::optional<SqlDateTime> ParseDateTime(std::string_view text) {
+    Reader r{text};
+    r.SkipBlanks();
+    CivilDate civil;
+    const std::size_t start = r.pos;
+    auto colon = text.find(':', start);
+    bool has_date = true;
+    // A time alone: digits then ':' before any date separator.
+    if (colon != std::string_view::npos) {
+        auto separator = text.find_first_of("-/. ", start);
+        if ((separator == std::string_view::npos || separator > colon) &&
+            !std::isalpha(static_cast<unsigned char>(r.Peek())))
+            has_date = false;
+    }
+    if (has_date) {
+        if (!ReadDate(r, civil) || !ValidDate(civil.year, civil.month, civil.day)) return std::nullopt;
+        if (!r.Accept('T')) r.SkipBlanks();
+    }
+    if (!r.Done()) {
+        if (!ReadTime(r, civil)) return std::nullopt;
+        r.SkipBlanks();
+    }
+    if (!r.Done()) return std::nullopt;
+    return FromCivil(civil);
+}
+
+bool IsStoredDateTime(std::string_view t) {
+    static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd.ddd";
+    if (t.size() != kShape.size()) return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (kShape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != kShape[i])
+            return false;
+    }
+    return true;
+}
+
+std::string StoredText(const SqlDateTime& moment) {
+    const CivilDate c = ToCivil(moment);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", c.year, c.month, c.day, c.hour, c.minute,
+                       c.second, c.millisecond);
+}
+
+std::optional<std::string> StyledText(const SqlDateTime& moment, int style) {
+    const CivilDate c = ToCivil(moment);
+    const int y2 = c.year % 100;
+    const int hour12 = c.hour % 12 == 0 ? 12 : c.hour % 12;
+    const char* ampm = c.hour < 12 ? "AM" : "PM";
+    const std::string_view mon = kMonthNames[static_cast<std::size_t>(c.month - 1)].substr(0, 3);
+    switch (style) {
+        case 0: case 100:
+            return fmt::format("{} {:>2} {:04} {:>2}:{:02}{}", mon, c.day, c.year, hour12, c.minute, ampm);
+        case 1: return fmt::format("{:02}/{:02}/{:02}", c.month, c.day, y2);
+        case 101: return fmt::format("{:02}/{:02}/{:04}", c.month, c.day, c.year);
+        case 2: return fmt::format("{:02}.{:02}.{:02}", y2, c.month, c.day);
+        case 102: return fmt::format("{:04}.{:02}.{:02}", c.year, c.month, c.day);
+        case 3: return fmt::format("{:02}/{:02}/{:02}", c.day, c.month, y2);
+        case 103: return fmt::format("{:02}/{:02}/{:04}", c.day, c.month, c.year);
+        case 4: return fmt::format("{:02}.{:02}.{:02}", c.day, c.month, y2);
+        case 104: return fmt::format("{:02}.{:02}.{:04}", c.day, c.month, c.year);
+        case 5: return fmt::format("{:02}-{:02}-{:02}", c.day, c.month, y2);
+        case 105: return fmt::format("{:02}-{:02}-{:04}", c.day, c.month, c.year);
+        case 8: case 108: return fmt::format("{:02}:{:02}:{:02}", c.hour, c.minute, c.second);
+        case 10: return fmt::format("{:02}-{:02}-{:02}", c.month, c.day, y2);
+        case 110: return fmt::format("{:02}-{:02}-{:04}", c.month, c.day, c.year);
+        case 11: return fmt::format("{:02}/{:02}/{:02}", y2, c.month, c.day);
+        case 111: return fmt::format("{:04}/{:02}/{:02}", c.year, c.month, c.day);
+        case 12: return fmt::format("{:02}{:02}{:02}", y2, c.month, c.day);
+        case 112: return fmt::format("{:04}{:02}{:02}", c.year, c.month, c.day);
+        case 20: case 120:
+            return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", c.year, c.month, c.day, c.hour, c.minute,
+                               c.second);
+        case 21: case 121: return StoredText(moment);
+        case 23: return fmt::format("{:04}-{:02}-{:02}", c.year, c.month, c.day);
+        case 126:
+            return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}", c.year, c.month, c.day, c.hour,
+                               c.minute, c.second, c.millisecond);
+        default: return std::nullopt;
+    }
+}
+
+double ToVbSerial(const SqlDateTime& moment) {
+    return vb::JoinSerial(static_cast<long>(moment.day + kVbDayOfSqlZero),
+                          static_cast<double>(moment.ms) / kMsPerDay);
+}
+
+SqlDateTime FromVbSerial(double serial) {
+    const double linear = vb::LinearDays(serial) - kVbDayOfSqlZero;
+    return FromDayNumber(linear);
+}
+
+SqlDateTime FromDayNumber(double days) {
+    const double whole = std::floor(days);
+    const auto ms = static_cast<std::int64_t>(std::llround((days - whole) * kMsPerDay));
+    return Normalized(static_cast<std::int64_t>(whole), ms);
+}
+
+std::optional<DatePart> ParseDatePart(std::string_view name) {
+    const std::string n = AsciiLower(name);
+    if (n == "year" || n == "yy" || n == "yyyy") return DatePart::Year;
+    if (n == "quarter" || n == "qq" || n == "q") return DatePart::Quarter;
+    if (n == "month" || n == "mm" || n == "m") return DatePart::Month;
+    if (n == "dayofyear" || n == "dy" || n == "y") return DatePart::DayOfYear;
+    if (n == "day" || n == "dd" || n == "d") return DatePart::Day;
+    if (n == "week" || n == "wk" || n == "ww") return DatePart::Week;
+    if (n == "weekday" || n == "dw" || n == "w") return DatePart::Weekday;
+    if (n == "hour" || n == "hh") return DatePart::Hour;
+    if (n == "minute" || n == "mi" || n == "n") return DatePart::Minute;
+    if (n == "second" || n == "ss" || n == "s") return DatePart::Second;
+    if (n == "millisecond" || n == "ms") return DatePart::Millisecond;
+    return std::nullopt;
+}
+
+namespace {
+
+SqlDateTime AddMonths(const SqlDateTime& moment, std::int64_t months) {
+    CivilDate c = ToCivil(moment);
+    std::int64_t total = static_cast<std::int64_t>(c.year) * 12 + (c.month - 1) + months;
+    c.year = static_cast<int>(total / 12);
+    c.month = static_cast<int>(total % 12) + 1;
+    while (!ValidDate(c.year, c.month, c.day) && c.day > 28) --c.day;  // Jan 31 + 1 month = Feb 28/29
+    return FromCivil(c);
+}
+
+// Day 0 (1900-01-01) was a Monday; weekday 1 is Sunday.
+int WeekdayOf(std::int64_t day) {
+    return static_cast<int>(((day + 1) % 7 + 7) % 7) + 1;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+std::int64_t TotalMs(const SqlDateTime& m) { return m.day * kMsPerDay + m.ms; }
+
+}  // namespace
+
+SqlDateTime DateAdd(DatePart part, std::int64_t amount, const SqlDateTime& moment) {
+    switch (part) {
+        case DatePart::Year: return AddMonths(moment, amount * 12);
+        case DatePart::Quarter: return AddMonths(moment, amount * 3);
+        case DatePart::Month: return AddMonths(moment, amount);
+        case DatePart::DayOfYear:
+        case DatePart::Day:
+        case DatePart::Weekday: return Normalized(moment.day + amount, moment.ms);
+        case DatePart::Week: return Normalized(moment.day + amount * 7, moment.ms);
+        case DatePart::Hour: return Normalized(moment.day, moment.ms + amount * 3'600'000);
+        case DatePart::Minute: return Normalized(moment.day, moment.ms + amount * 60'000);
+        case DatePart::Second: return Normalized(moment.day, moment.ms + amount * 1000);
+        case DatePart::Millisecond: return Normalized(moment.day, moment.ms + amount);
+    }
+    return moment;
+}
+
+std::int64_t DateDiff(DatePart part, const SqlDateTime& start, const SqlDateTime& end) {
+    const CivilDate a = ToCivil(start), b = ToCivil(end);
+    switch (part) {
+        case DatePart::Year: return b.year - a.year;
+        case DatePart::Quarter: return (b.year * 4 + (b.month - 1) / 3) - (a.year * 4 + (a.month - 1) / 3);
+        case DatePart::Month: return (b.year * 12 + b.month) - (a.year * 12 + a.month);
+        case DatePart::DayOfYear:
+        case DatePart::Day:
+        case DatePart::Weekday: return end.day - start.day;
+        case DatePart::Week:  // Sunday boundaries; day -1 (1899-12-31) was a Sunday
+            return FloorDiv(end.day + 1, 7) - FloorDiv(start.day + 1, 7);
+        case DatePart::Hour: return FloorDiv(TotalMs(end), 3'600'000) - FloorDiv(TotalMs(start), 3'600'000);
+        case DatePart::Minute: return FloorDiv(TotalMs(end), 60'000) - FloorDiv(TotalMs(start), 60'000);
+        case DatePart::Second: return FloorDiv(TotalMs(end), 1000) - FloorDiv(TotalMs(start), 1000);
+        case DatePart::Millisecond: return TotalMs(end) - TotalMs(start);
+    }
+    return 0;
+}
+
+std::int64_t DatePartValue(DatePart part, const SqlDateTime& moment) {
+    const CivilDate c = ToCivil(moment);
+    const std::int64_t jan1 = FromCivil({c.year, 1, 1}).day;
+    switch (part) {
+        case DatePart::Year: return c.year;
+        case DatePart::Quarter: return (c.month - 1) / 3 + 1;
+        case DatePart::Month: return c.month;
+        case DatePart::DayOfYear: return moment.day - jan1 + 1;
+        case DatePart::Day: return c.day;
+        case DatePart::Week: return (moment.day - jan1 + WeekdayOf(jan1) - 1) / 7 + 1;
+        case DatePart::Weekday: return WeekdayOf(moment.day);
+        case DatePart::Hour: return c.hour;
+        case DatePart::Minute: return c.minute;
+        case DatePart::Second: return c.second;
+        case DatePart::Millisecond: return c.millisecond;
+    }
+    return 0;
+}
+
+std::string DateNameText(DatePart part, const SqlDateTime& moment) {
+    if (part == DatePart::Month) return std::string(kMonthNames[static_cast<std::size_t>(ToCivil(moment).month - 1)]);
+    if (part == DatePart::Weekday)
+        return std::string(kDayNames[static_cast<std::size_t>(WeekdayOf(moment.day) - 1)]);
+    return std::to_string(DatePartValue(part, moment));
+}
+
+}  // namespace qv::sqlite

@@ -1,0 +1,60 @@
+// The server's datetime values as the embedded engine stores them: text "yyyy-mm-dd hh:mm:ss.fff".
+// Reading the date texts the server accepts, writing the CONVERT styles, date-part arithmetic
+// (DATEADD, DATEDIFF, DATEPART, DATENAME). Pure functions; safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::sqlite {
+
+// A moment: days since 1900-01-01 (the server's day 0) and milliseconds into that day.
+struct SqlDateTime {
+    std::int64_t day = 0;
+    std::int64_t ms = 0;
+    friend bool operator==(const SqlDateTime&, const SqlDateTime&) = default;
+};
+
+struct CivilDate {
+    int year = 1900, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+SqlDateTime FromCivil(const CivilDate& civil);   // month and day may roll over
+CivilDate ToCivil(const SqlDateTime& moment);
+
+// Reads the texts the server takes for a datetime: "20240105", "2024-01-05", "2024/1/5", "2024.01.05",
+// "01/05/2024" (month first), "Jan 5 2024", each optionally followed by a time "hh:mm[:ss[.fff]]"
+// with AM/PM (or "T" before it), and a time alone (on 1900-01-01). Blanks around are allowed.
+std::optional<SqlDateTime> ParseDateTime(std::string_view text);
+// Whether `text` is exactly the stored form "yyyy-mm-dd hh:mm:ss.fff".
+bool IsStoredDateTime(std::string_view text);
+
+// The stored form.
+std::string StoredText(const SqlDateTime& moment);
+// The text CONVERT(…, date, style) writes; nothing for a style the engine does not know.
+std::optional<std::string> StyledText(const SqlDateTime& moment, int style);
+
+// A VB Date serial (days since 1899-12-30) and back.
+double ToVbSerial(const SqlDateTime& moment);
+SqlDateTime FromVbSerial(double serial);
+// A number read as a datetime: days since 1900-01-01 with the fraction as time of day.
+SqlDateTime FromDayNumber(double days);
+
+// The date parts by any of their T-SQL names and abbreviations.
+enum class DatePart {
+    Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond
+};
+std::optional<DatePart> ParseDatePart(std::string_view name);
+
+SqlDateTime DateAdd(DatePart part, std::int64_t amount, const SqlDateTime& moment);
+// The number of `part` boundaries crossed from `start` to `end`.
+std::int64_t DateDiff(DatePart part, const SqlDateTime& start, const SqlDateTime& end);
+// DATEPART: weeks start on Sunday with January 1 in week 1, Sunday is weekday 1.
+std::int64_t DatePartValue(DatePart part, const SqlDateTime& moment);
+// DATENAME: month and weekday names in English, every other part as its number.
+std::string DateNameText(DatePart part, const SqlDateTime& moment);
+
+}  // namespace qv::sqlite

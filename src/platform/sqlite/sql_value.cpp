@@ -1,0 +1,340 @@
+// The server's conversion rules between NULL, integers, reals, text and datetime text.
+// Pure; safe on any thread.
+#include "platform/sqlite/sql_value.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "platform/sqlite/sql_datetime.h"
+#include "platform/sqlite/utf8_text.h"
+
+namespace qv::sqlite {
+
+using tsql::SqlType;
+using tsql::TypeKind;
+
+SqlValue ReadValue(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: return SqlValue::Int(sqlite3_value_int64(value));
+        case SQLITE_FLOAT: return SqlValue::Dbl(sqlite3_value_double(value));
+        default: {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            return SqlValue::Str(std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))));
+        }
+    }
+}
+
+void ResultValue(sqlite3_context* context, const SqlValue& value) {
+    switch (value.kind) {
+        case SqlValue::Kind::Null: sqlite3_result_null(context); break;
+        case SqlValue::Kind::Integer: sqlite3_result_int64(context, value.integer); break;
+        case SqlValue::Kind::Real: sqlite3_result_double(context, value.real); break;
+        case SqlValue::Kind::Text:
+            sqlite3_result_text(context, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+            break;
+    }
+}
+
+namespace {
+
+struct TypeName {
+    std::string_view name;
+    TypeKind kind;
+};
+constexpr TypeName kTypeNames[] = {
+    {"bit", TypeKind::Bit},           {"tinyint", TypeKind::TinyInt},   {"smallint", TypeKind::SmallInt},
+    {"int", TypeKind::Int},           {"integer", TypeKind::Int},       {"bigint", TypeKind::BigInt},
+    {"real", TypeKind::Real},         {"float", TypeKind::Float},       {"smallmoney", TypeKind::SmallMoney},
+    {"money", TypeKind::Money},       {"decimal", TypeKind::Decimal},   {"numeric", TypeKind::Decimal},
+    {"char", TypeKind::Char},         {"varchar", TypeKind::VarChar},   {"text", TypeKind::Text},
+    {"nchar", TypeKind::NChar},       {"nvarchar", TypeKind::NVarChar}, {"ntext", TypeKind::NText},
+    {"smalldatetime", TypeKind::SmallDateTime}, {"datetime", TypeKind::DateTime},
+    {"date", TypeKind::DateTime},
+};
+
+std::string_view NameOf(TypeKind kind) {
+    for (const auto& t : kTypeNames)
+        if (t.kind == kind) return t.name;
+    return "sql_variant";
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::optional<std::int64_t> ParseWhole(std::string_view text, bool* overflow) {
+    std::string_view t = Trim(text);
+    if (t.empty()) return 0;  // the server reads '' as 0
+    std::string buffer(t);
+    const char* begin = buffer.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(begin, &end, 10);
+    if (end == begin || *end != '\0' || !(std::isdigit(static_cast<unsigned char>(buffer.back())))) return std::nullopt;
+    if (errno == ERANGE) {
+        *overflow = true;
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<double> ParseReal(std::string_view text) {
+    std::string_view t = Trim(text);
+    if (t.empty()) return 0.0;
+    for (char c : t) {  // no hex, inf or nan: digits, sign, point and exponent only
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
+            return std::nullopt;
+    }
+    std::string buffer(t);
+    char* end = nullptr;
+    double v = std::strtod(buffer.c_str(), &end);
+    if (end == buffer.c_str() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+[[noreturn]] void FailTextConversion(std::string_view text, TypeKind target) {
+    throw ConversionError(fmt::format("Conversion failed when converting the nvarchar value '{}' to data type {}.",
+                                      text, NameOf(target)));
+}
+
+[[noreturn]] void FailOverflow(TypeKind target) {
+    throw ConversionError(fmt::format("Arithmetic overflow error converting expression to data type {}.", NameOf(target)));
+}
+
+SqlValue ToWhole(const SqlValue& v, TypeKind target) {
+    std::int64_t low = INT64_MIN, high = INT64_MAX;
+    switch (target) {
+        case TypeKind::TinyInt: low = 0, high = 255; break;
+        case TypeKind::SmallInt: low = -32768, high = 32767; break;
+        case TypeKind::Int: low = INT32_MIN, high = INT32_MAX; break;
+        default: break;
+    }
+    std::int64_t whole = 0;
+    if (v.kind == SqlValue::Kind::Integer) {
+        whole = v.integer;
+    } else if (v.kind == SqlValue::Kind::Real) {
+        const double t = std::trunc(v.real);
+        if (!(t >= -9.2233720368547758e18 && t < 9.2233720368547758e18)) FailOverflow(target);
+        whole = static_cast<std::int64_t>(t);
+    } else {
+        bool overflow = false;
+        auto parsed = ParseWhole(v.text, &overflow);
+        if (overflow)
+            throw ConversionError(fmt::format("The conversion of the nvarchar value '{}' overflowed an {} column.",
+                                              v.text, NameOf(target)));
+        if (!parsed) FailTextConversion(v.text, target);
+        whole = *parsed;
+        if (whole < low || whole > high)
+            throw ConversionError(fmt::format("The conversion of the nvarchar value '{}' overflowed an {} column.",
+                                              v.text, NameOf(target)));
+    }
+    if (whole < low || whole > high) FailOverflow(target);
+    return SqlValue::Int(whole);
+}
+
+double ToReal(const SqlValue& v, TypeKind target) {
+    if (v.kind == SqlValue::Kind::Integer) return static_cast<double>(v.integer);
+    if (v.kind == SqlValue::Kind::Real) return v.real;
+    auto parsed = ParseReal(v.text);
+    if (!parsed) {
+        if (target == TypeKind::Float || target == TypeKind::Real)
+            throw ConversionError(fmt::format("Error converting data type nvarchar to {}.", NameOf(target)));
+        if (target == TypeKind::Decimal)
+            throw ConversionError("Error converting data type nvarchar to numeric.");
+        FailTextConversion(v.text, target);
+    }
+    return *parsed;
+}
+
+SqlValue ToBit(const SqlValue& v) {
+    if (v.kind == SqlValue::Kind::Text) {
+        std::string_view t = Trim(v.text);
+        if (EqualsNoCase(t, "true")) return SqlValue::Int(1);
+        if (EqualsNoCase(t, "false")) return SqlValue::Int(0);
+        auto number = ParseReal(t);
+        if (!number) FailTextConversion(v.text, TypeKind::Bit);
+        return SqlValue::Int(*number != 0.0);
+    }
+    return SqlValue::Int(v.AsDouble() != 0.0);
+}
+
+SqlValue ToDateTime(const SqlValue& v, TypeKind target) {
+    SqlDateTime moment;
+    if (v.kind == SqlValue::Kind::Text) {
+        auto parsed = ParseDateTime(v.text);
+        if (!parsed) throw ConversionError("Conversion failed when converting date and/or time from character string.");
+        moment = *parsed;
+    } else {
+        moment = FromDayNumber(v.AsDouble());
+    }
+    if (target == TypeKind::SmallDateTime) {  // to the nearest minute
+        const std::int64_t minutes = (moment.ms + 30'000) / 60'000;
+        moment = FromDayNumber(static_cast<double>(moment.day));
+        moment.ms = minutes * 60'000;
+        if (moment.ms >= 86'400'000) moment = {moment.day + 1, 0};
+    }
+    return SqlValue::Str(StoredText(moment));
+}
+
+SqlValue ToText(const SqlValue& v, const SqlType& type, std::optional<int> style) {
+    std::string text;
+    if (v.kind == SqlValue::Kind::Integer) {
+        text = std::to_string(v.integer);
+    } else if (v.kind == SqlValue::Kind::Real) {
+        text = FloatText(v.real);
+    } else if (style && IsStoredDateTime(v.text)) {
+        auto styled = StyledText(*ParseDateTime(v.text), *style);
+        if (!styled)
+            throw ConversionError(fmt::format("{} is not a valid style number when converting from datetime to a "
+                                              "character string.", *style));
+        text = std::move(*styled);
+    } else {
+        text = v.text;
+    }
+    int length = type.length;
+    if (type.kind == TypeKind::Text || type.kind == TypeKind::NText) length = -1;
+    if (length == 0) length = 30;
+    if (length > 0) {
+        text = std::string(FirstChars(text, static_cast<std::size_t>(length)));
+        if (type.kind == TypeKind::Char || type.kind == TypeKind::NChar) {
+            const std::size_t have = CharCount(text);
+            if (have < static_cast<std::size_t>(length)) text.append(static_cast<std::size_t>(length) - have, ' ');
+        }
+    }
+    return SqlValue::Str(std::move(text));
+}
+
+}  // namespace
+
+std::optional<SqlType> ParseTypeText(std::string_view text) {
+    std::string_view t = Trim(text);
+    const auto open = t.find('(');
+    std::string name = AsciiLower(Trim(t.substr(0, open)));
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    SqlType type;
+    bool found = false;
+    for (const auto& n : kTypeNames) {
+        if (n.name == name) {
+            type.kind = n.kind;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        if (name == "double precision") type.kind = TypeKind::Float;
+        else return std::nullopt;
+    }
+    if (open != std::string_view::npos) {
+        const auto close = t.find(')', open);
+        if (close == std::string_view::npos) return std::nullopt;
+        std::string_view args = t.substr(open + 1, close - open - 1);
+        const auto comma = args.find(',');
+        std::string first = AsciiLower(Trim(args.substr(0, comma)));
+        int a = first == "max" ? -1 : std::atoi(first.c_str());
+        int b = comma == std::string_view::npos ? 0 : std::atoi(std::string(Trim(args.substr(comma + 1))).c_str());
+        if (type.kind == TypeKind::Decimal) {
+            type.precision = a, type.scale = b;
+        } else if (type.kind == TypeKind::Float) {
+            if (a >= 1 && a <= 24) type.kind = TypeKind::Real;
+        } else {
+            type.length = a;
+        }
+    } else if (type.kind == TypeKind::Decimal) {
+        type.precision = 18, type.scale = 0;
+    }
+    return type;
+}
+
+std::string TypeText(const SqlType& type) {
+    const std::string_view name = NameOf(type.kind);
+    if (type.kind == TypeKind::Decimal) return fmt::format("{}({},{})", name, type.precision, type.scale);
+    if ((type.kind == TypeKind::Char || type.kind == TypeKind::VarChar || type.kind == TypeKind::NChar ||
+         type.kind == TypeKind::NVarChar) && type.length != 0) {
+        if (type.length < 0) return fmt::format("{}(max)", name);
+        return fmt::format("{}({})", name, type.length);
+    }
+    return std::string(name);
+}
+
+bool IsTextType(TypeKind kind) {
+    return kind == TypeKind::Char || kind == TypeKind::VarChar || kind == TypeKind::Text || kind == TypeKind::NChar ||
+           kind == TypeKind::NVarChar || kind == TypeKind::NText;
+}
+
+bool IsIntegerType(TypeKind kind) {
+    return kind == TypeKind::TinyInt || kind == TypeKind::SmallInt || kind == TypeKind::Int || kind == TypeKind::BigInt;
+}
+
+SqlValue Convert(const SqlValue& value, const SqlType& type, std::optional<int> style) {
+    if (value.IsNull()) return {};
+    switch (type.kind) {
+        case TypeKind::Unknown: return value;
+        case TypeKind::Bit: return ToBit(value);
+        case TypeKind::TinyInt:
+        case TypeKind::SmallInt:
+        case TypeKind::Int:
+        case TypeKind::BigInt: return ToWhole(value, type.kind);
+        case TypeKind::Real: return SqlValue::Dbl(static_cast<double>(static_cast<float>(ToReal(value, type.kind))));
+        case TypeKind::Float: return SqlValue::Dbl(ToReal(value, type.kind));
+        case TypeKind::SmallMoney:
+        case TypeKind::Money: return SqlValue::Dbl(RoundDecimal(ToReal(value, type.kind), 4, false));
+        case TypeKind::Decimal: {
+            const int precision = type.precision > 0 ? type.precision : 18;
+            const double rounded = RoundDecimal(ToReal(value, type.kind), type.scale, false);
+            if (std::fabs(rounded) >= std::pow(10.0, precision - type.scale))
+                throw ConversionError("Arithmetic overflow error converting numeric to data type numeric.");
+            if (type.scale == 0 && std::fabs(rounded) < 9e15) return SqlValue::Int(static_cast<std::int64_t>(rounded));
+            return SqlValue::Dbl(rounded);
+        }
+        case TypeKind::SmallDateTime:
+        case TypeKind::DateTime: return ToDateTime(value, type.kind);
+        default: return ToText(value, type, style);
+    }
+}
+
+std::string FloatText(double value) {
+    if (value == 0.0) return "0";
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.6g", value);
+    std::string text = buffer;
+    const auto e = text.find('e');
+    if (e != std::string::npos) {  // the server writes three exponent digits: 1e+006
+        std::string digits = text.substr(e + 2);
+        while (digits.size() < 3) digits.insert(0, "0");
+        text = text.substr(0, e + 2) + digits;
+    }
+    return text;
+}
+
+SqlValue NumberForOperator(const SqlValue& text, SqlValue::Kind other) {
+    if (other == SqlValue::Kind::Real) return SqlValue::Dbl(ToReal(text, TypeKind::Float));
+    return ToWhole(text, TypeKind::Int);
+}
+
+double RoundDecimal(double value, int digits, bool truncate) {
+    if (!std::isfinite(value)) return value;
+    const double scale = std::pow(10.0, std::abs(digits));
+    double scaled = digits >= 0 ? value * scale : value / scale;
+    // Drop the binary noise of the scaling (2.675 * 100 = 267.49999…) before deciding the half.
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.15g", scaled);
+    scaled = std::strtod(buffer, nullptr);
+    scaled = truncate ? std::trunc(scaled) : std::round(scaled);  // std::round: half away from zero
+    return digits >= 0 ? scaled / scale : scaled * scale;
+}
+
+}  // namespace qv::sqlite

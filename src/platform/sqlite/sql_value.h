@@ -1,0 +1,66 @@
+// One value as the T-SQL functions see it (NULL, integer, real, text) and the server's conversions
+// between them: CAST/CONVERT to any declared type, text read as a number, numbers written as text.
+// Failures throw ConversionError with the server's wording. Pure; safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/tsql/ast.h"
+
+struct sqlite3_value;
+struct sqlite3_context;
+
+namespace qv::sqlite {
+
+struct SqlValue {
+    enum class Kind { Null, Integer, Real, Text };
+    Kind kind = Kind::Null;
+    std::int64_t integer = 0;
+    double real = 0.0;
+    std::string text;
+
+    static SqlValue Int(std::int64_t v) { return {Kind::Integer, v, 0.0, {}}; }
+    static SqlValue Dbl(double v) { return {Kind::Real, 0, v, {}}; }
+    static SqlValue Str(std::string v) { return {Kind::Text, 0, 0.0, std::move(v)}; }
+    bool IsNull() const { return kind == Kind::Null; }
+    bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Real; }
+    double AsDouble() const { return kind == Kind::Integer ? static_cast<double>(integer) : real; }
+};
+
+// A failed conversion or arithmetic, worded as the server words it.
+struct ConversionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::string_view kDivideByZero = "Divide by zero error encountered.";
+
+SqlValue ReadValue(sqlite3_value* value);
+void ResultValue(sqlite3_context* context, const SqlValue& value);
+
+// "nvarchar(20)", "decimal(18, 4)", "float", "char(19)" … into a type; nothing for an unknown name.
+std::optional<tsql::SqlType> ParseTypeText(std::string_view text);
+// The T-SQL spelling of a type ("nvarchar(20)", "decimal(18,4)", "nvarchar(max)").
+std::string TypeText(const tsql::SqlType& type);
+bool IsTextType(tsql::TypeKind kind);
+bool IsIntegerType(tsql::TypeKind kind);
+
+// CAST(value AS type) when `style` is empty, else CONVERT(type, value, style). A stored datetime text
+// converted to text with a style is written in that style.
+SqlValue Convert(const SqlValue& value, const tsql::SqlType& type, std::optional<int> style);
+
+// A float as the server writes it in text: at most 6 significant digits ("100", "3.14159",
+// "1.23457e+006").
+std::string FloatText(double value);
+
+// Text read as the number an operator needs next to `other` (an integer asks for an integer, a real
+// for a real), failing as the server does.
+SqlValue NumberForOperator(const SqlValue& text, SqlValue::Kind other);
+
+// Rounds half away from zero to `digits` decimals (negative: tens, hundreds …); `truncate` cuts instead.
+double RoundDecimal(double value, int digits, bool truncate);
+
+}  // namespace qv::sqlite
