@@ -145,7 +145,8 @@ public:
     bool Bof() const;
     // Rows visible through the current filter (deleted rows excluded).
     long RecordCount() const;
-    // 1-based position of the current row; -1 before the first, -3 after the last, -2 when empty.
+    // 1-based position of the current row; -2 before the first (BOF), -3 after the last (EOF), -1 when
+    // the current row was deleted.
     long AbsolutePosition() const;
     void SetAbsolutePosition(long position);
     void MoveFirst();
@@ -169,7 +170,6 @@ public:
     void CancelUpdate();
     void Delete();
     void UpdateBatch();
-    void CancelBatch();
 
     // Filter criteria ("[a] = 'x' AND b > 3", LIKE with * or %, "= null", "<> null"); "" or 0 clears it.
     const std::string& Filter() const { return filter_; }
@@ -194,16 +194,21 @@ private:
     void RequireOpen() const;
     void RequireCurrent() const;
     std::size_t CurrentRow() const;
+    void RequireUpdatable() const;
     void RebuildView();
     std::size_t VisibleCount() const;
     std::size_t VisibleRow(std::size_t position) const;
     void FinishEditBeforeMove();
     void WriteRow(std::size_t row);
     void SetFieldValue(int index, const vb::Variant& value);
+    void DropNewRow();
 
     std::shared_ptr<RecordsetRows> rows_;        // shared with clones
     std::optional<std::vector<std::size_t>> view_;  // visible rows when filtered or rows deleted
     long position_ = 0;                          // index into the visible rows; -1 BOF, size EOF
+    bool on_deleted_row_ = false;                // the current row was deleted: position_ is the next one
+    long position_before_add_ = 0;               // where CancelUpdate of an AddNew returns to
+    std::vector<vb::Variant> edit_backup_;       // the row as it was before the edit in progress
     ConnectionPtr connection_;
     std::string source_;
     std::string filter_;

@@ -1,0 +1,99 @@
+// ado::Connection over a provider; provider failures become ado::Error with the provider's description.
+#include "platform/ado/connection.h"
+
+#include "platform/ado/ado_errors.h"
+#include "platform/ado/connection_string.h"
+#include "platform/ado/provider_factory.h"
+#include "platform/ado/recordset_rows.h"
+
+namespace qv::ado {
+
+Connection::~Connection() {
+    if (!provider_) return;
+    try {
+        provider_->Close();
+    } catch (...) {
+        // A connection going away cannot report anything.
+    }
+}
+
+// Runs `action` with Errors() emptied; a failure is recorded there and raised as ado::Error.
+template <typename Action>
+auto Connection::Guarded(Action&& action) -> decltype(action()) {
+    errors_.clear();
+    try {
+        return action();
+    } catch (const Error& error) {
+        errors_.push_back({error.number, error.description});
+        throw;
+    } catch (const std::exception& error) {
+        errors_.push_back({kErrStatement, error.what()});
+        Raise(kErrStatement, error.what());
+    }
+}
+
+Provider& Connection::RequireProvider() {
+    if (!provider_) Raise(kErrConnectionInvalid);
+    return *provider_;
+}
+
+void Connection::Open(std::string_view connection_string) {
+    Guarded([&] {
+        if (provider_) Raise(kErrObjectOpen);
+        if (!connection_string.empty()) connection_string_ = std::string(connection_string);
+        const ado::ConnectionString parsed = ParseConnectionString(connection_string_);
+        std::unique_ptr<Provider> provider = OpenProvider(parsed);
+        provider->SetCommandTimeout(command_timeout_);
+        provider_ = std::move(provider);
+    });
+}
+
+void Connection::SetCommandTimeout(long seconds) {
+    command_timeout_ = seconds;
+    if (provider_) provider_->SetCommandTimeout(seconds);
+}
+
+std::vector<ResultSet> Connection::Run(std::string_view batch) {
+    return Guarded([&] { return RequireProvider().Execute(batch); });
+}
+
+RecordsetPtr Connection::Execute(std::string_view sql, long* records_affected, int options) {
+    if (options != adCmdText && options != -1) Raise(kErrArguments);
+    std::vector<ResultSet> results = Run(sql);
+    ResultSet first;
+    if (!results.empty()) {
+        first = std::move(results.front());
+        results.erase(results.begin());
+    }
+    if (records_affected) *records_affected = first.records_affected;
+    auto recordset = std::make_shared<Recordset>();
+    RecordsetAccess::Attach(*recordset, std::move(first), std::move(results), weak_from_this().lock(), std::string(sql),
+                            adOpenForwardOnly, adLockReadOnly);
+    return recordset;
+}
+
+void Connection::BeginTrans() {
+    Guarded([&] { RequireProvider().BeginTrans(); });
+}
+
+void Connection::CommitTrans() {
+    Guarded([&] { RequireProvider().CommitTrans(); });
+}
+
+void Connection::RollbackTrans() {
+    Guarded([&] { RequireProvider().RollbackTrans(); });
+}
+
+void Connection::Cancel() {
+    if (provider_) provider_->Cancel();
+}
+
+void Connection::Close() {
+    Guarded([&] {
+        if (!provider_) Raise(kErrObjectClosed);
+        std::unique_ptr<Provider> closing = std::move(provider_);
+        closing->Close();
+    });
+}
+
+}  // namespace qv::ado
