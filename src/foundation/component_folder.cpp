@@ -1,0 +1,15 @@
+#include "foundation/component_folder.h"
+
+#include "platform/system/data_folder.h"
+
+namespace qv::foundation {
+
+std::filesystem::path ComponentFolder() {
+    try {
+        return platform::EnsureDataFolder();
+    } catch (const std::filesystem::filesystem_error&) {
+        return platform::DataFolder();
+    }
+}
+
+}  // namespace qv::foundation

@@ -1,0 +1,115 @@
+// The daily level logs, their pruning and the folder helpers they use.
+#include <fmt/format.h>
+
+#include <fstream>
+#include <system_error>
+
+#include "foundation/local_time.h"
+#include "foundation/logs.h"
+#include "platform/system/clock.h"
+#include "platform/system/thread_state.h"
+#include "platform/vb/date_serial.h"
+
+namespace qv::foundation {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* LevelFileName(std::int32_t level) {
+    switch (level) {
+        case 1: return "Unusual.log";
+        case 2: return "CallFun.log";
+        case 3: return "Connect.log";
+        default: return "General.log";
+    }
+}
+
+// One calendar month before `now`, the day clipped to the last day of a shorter month.
+double OneMonthBefore(const platform::LocalTime& now) {
+    int year = now.year, month = now.month - 1;
+    if (month == 0) {
+        month = 12;
+        --year;
+    }
+    const long first = vb::DayNumber(year, month, 1);
+    const int days_in_month = static_cast<int>(vb::DayNumber(year, month + 1, 1) - first);
+    const int day = now.day < days_in_month ? now.day : days_in_month;
+    return vb::SerialFromParts({year, month, day, now.hour, now.minute, now.second});
+}
+
+}  // namespace
+
+LogState& Logs() {
+    thread_local LogState state = [] {
+        RegisterThreadStateReset("foundation.logs", [] { Logs() = LogState{}; });
+        return LogState{};
+    }();
+    return state;
+}
+
+std::string FunStr_LogTimestamp() {
+    const auto now = platform::CurrentClock().Now();
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}:{:03}", now.year, now.month, now.day, now.hour,
+                       now.minute, now.second, now.millisecond);
+}
+
+void AppendToFile(const fs::path& file, std::string_view text) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void Sub_EnsureSubFolder(const fs::path& folder, std::string_view name) {
+    std::error_code ignored;
+    if (!fs::is_directory(folder, ignored)) return;
+    const fs::path sub = folder / fs::path(std::string(name));
+    if (!fs::exists(sub, ignored)) fs::create_directory(sub, ignored);
+}
+
+void Sub_Log(std::string_view message, const std::string& log_folder, std::int32_t level) {
+    const auto now = platform::CurrentClock().Now();
+    const std::string day = fmt::format("{:04}-{:02}-{:02}", now.year, now.month, now.day);
+    const fs::path logs = fs::path(log_folder) / "QvLink_LOG";
+    Sub_EnsureSubFolder(log_folder, "QvLink_LOG");
+    Sub_EnsureSubFolder(logs, day);
+    std::error_code ignored;
+    if (fs::is_directory(logs / day, ignored)) {
+        AppendToFile(logs / day / LevelFileName(level), FunStr_LogTimestamp() + "," + std::string(message) + "\r\n");
+    }
+    if (level == 1) {
+        auto& unusual = Logs().UnusualLog;
+        unusual += message;
+        unusual += "\r\n";
+    }
+}
+
+std::vector<std::string> FunAry_SubFolderNames(const fs::path& path) {
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator it(path, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored)) names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+void Sub_PurgeOldLogs(const std::string& log_folder) {
+    const double limit = OneMonthBefore(platform::CurrentClock().Now());
+    const fs::path logs = fs::path(log_folder) / "QvLink_LOG";
+    const auto names = FunAry_SubFolderNames(logs);
+    if (names.size() < 2) return;
+    for (const auto& name : names) {
+        const auto date = vb::ParseDateText(name);
+        if (!date) continue;
+        const auto parts = vb::PartsFromSerial(*date);
+        const double midnight = vb::JoinSerial(vb::DayNumber(parts.year, parts.month, parts.day), 0.0);
+        if (vb::LinearDays(midnight) <= vb::LinearDays(limit)) {
+            std::error_code ignored;
+            fs::remove_all(logs / name, ignored);
+        }
+    }
+}
+
+void Sub_ExcelLog(std::string_view, std::string_view) {}
+
+}  // namespace qv::foundation

@@ -1,0 +1,134 @@
+#include "foundation/query_runner.h"
+
+#include <exception>
+
+#include "foundation/local_time.h"
+#include "foundation/logs.h"
+#include "foundation/request_context.h"
+#include "platform/system/thread_state.h"
+#include "platform/ui/message_loop.h"
+#include "platform/vb/conversions.h"
+
+namespace qv::foundation {
+namespace {
+
+std::string DescriptionOf(const std::exception& error) {
+    if (const auto* vb_error = dynamic_cast<const vb::Error*>(&error)) return vb_error->description;
+    return error.what();
+}
+
+template <typename Object>
+void CloseQuietly(std::shared_ptr<Object>& object) {
+    if (!object) return;
+    try {
+        if (object->State() != ado::adStateClosed) {
+            object->Cancel();
+            object->Close();
+        }
+    } catch (const std::exception&) {
+    }
+    object.reset();
+}
+
+}  // namespace
+
+QueryRunnerState& QueryRunner() {
+    thread_local QueryRunnerState state = [] {
+        RegisterThreadStateReset("foundation.query_runner", [] { QueryRunner() = QueryRunnerState{}; });
+        return QueryRunnerState{};
+    }();
+    return state;
+}
+
+ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view, ado::ConnectionPtr& conn) {
+    auto& runner = QueryRunner();
+    runner.LastQueryError.clear();
+    if (!runner.Conn) {
+        runner.QueryOk = false;
+        return nullptr;
+    }
+    ado::RecordsetPtr recordset;
+    try {
+        if (!conn) conn = runner.Conn;
+        const double start = NowSerial();
+        if (runner.ExecuteMode == "2") {
+            recordset = std::make_shared<ado::Recordset>();
+            recordset->Open(sql, conn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
+        } else {
+            recordset = conn->Execute(sql, nullptr, ado::adCmdText);
+        }
+        Sub_SlowQueryLog(start, sql);
+        ui::Yield();
+        runner.QueryOk = true;
+        return recordset;
+    } catch (const std::exception& error) {
+        const std::string description = DescriptionOf(error);
+        runner.QueryOk = false;
+        Sub_ErrorLog("查詢錯誤=" + description);
+        runner.LastQueryError = description;
+        Sub_Log("資料庫查詢錯誤：" + description, Context().LogDir, 1);
+        CloseQuietly(recordset);
+        return nullptr;
+    }
+}
+
+ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view tag) {
+    ado::ConnectionPtr conn;
+    return FunRs_Execute(sql, tag, conn);
+}
+
+ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int lock_type, std::string_view,
+                                      ado::ConnectionPtr& conn) {
+    auto& runner = QueryRunner();
+    runner.LastQueryError.clear();
+    try {
+        if (!conn) conn = runner.Conn;
+        auto recordset = std::make_shared<ado::Recordset>();
+        ui::Yield();
+        recordset->Open(sql, conn, cursor_type, lock_type, ado::adCmdText);
+        ui::Yield();
+        runner.QueryOk = true;
+        return recordset;
+    } catch (const std::exception& error) {
+        const std::string description = DescriptionOf(error);
+        runner.QueryOk = false;
+        runner.LastQueryError = description;
+        Sub_Log("資料庫查詢錯誤：" + description, Context().LogDir, 1);
+        return nullptr;
+    }
+}
+
+ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int lock_type, std::string_view tag) {
+    ado::ConnectionPtr conn;
+    return FunRs_OpenRecordset(sql, cursor_type, lock_type, tag, conn);
+}
+
+void Sub_CloseRecordset(ado::RecordsetPtr& recordset) { CloseQuietly(recordset); }
+
+void Sub_CloseConnection(ado::ConnectionPtr& connection) { CloseQuietly(connection); }
+
+std::string GFunStr_QueryFirstValue(std::string_view sql, std::string_view tag) {
+    auto recordset = FunRs_Execute(sql, tag);
+    if (!QueryRunner().QueryOk) return {};
+    std::string value;
+    try {
+        if (recordset && recordset->State() == ado::adStateOpen && !recordset->Eof()) {
+            const auto& first = recordset->Fields(0L).Value();
+            if (!first.IsNull()) value = vb::CStr(first);
+        }
+    } catch (const std::exception&) {
+        value.clear();
+    }
+    Sub_CloseRecordset(recordset);
+    return value;
+}
+
+std::vector<std::vector<vb::Variant>> FunVar_QueryRows(std::string_view sql) {
+    auto recordset = FunRs_OpenRecordset(sql, ado::adOpenKeyset, ado::adLockReadOnly, "錯誤'663'：");
+    if (!recordset) vb::Raise(91);
+    auto rows = recordset->GetRows();
+    Sub_CloseRecordset(recordset);
+    return rows;
+}
+
+}  // namespace qv::foundation

@@ -1,0 +1,49 @@
+// Runs every T-SQL statement of the system on the call's one shared connection and records the
+// outcome in QueryOk / LastQueryError instead of raising; failures are logged here, never the caller's
+// error tag. One state per client thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/connection.h"
+#include "qvlink/recordset.h"
+
+namespace qv::foundation {
+
+struct QueryRunnerState {
+    ado::ConnectionPtr Conn;        // the open connection of the current call, or none
+    bool QueryOk = false;           // outcome of the last runner call
+    std::string LastQueryError;     // error text of the last failed call
+    std::string ExecuteMode;        // "2": open forward-only, read-only instead of Execute
+};
+
+// This thread's runner state.
+QueryRunnerState& QueryRunner();
+
+// Runs `sql` on `conn`, which receives Conn when it is empty. No recordset when Conn is not open (then
+// nothing is logged) or the statement fails; a statement without rows gives a closed recordset.
+// `tag` names the call site and is not used.
+ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view tag, ado::ConnectionPtr& conn);
+ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view tag);
+
+// Opens `sql` with the given ADO cursor and lock types on `conn` (Conn when empty, even when Conn is
+// not open either). No recordset on failure.
+ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int lock_type, std::string_view tag,
+                                      ado::ConnectionPtr& conn);
+ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int lock_type, std::string_view tag);
+
+// Cancels and closes an open recordset or connection and empties the variable; errors are ignored.
+void Sub_CloseRecordset(ado::RecordsetPtr& recordset);
+void Sub_CloseConnection(ado::ConnectionPtr& connection);
+
+// The first column of the first row as text, untrimmed; the empty text for no row, a Null value or a
+// failed statement.
+std::string GFunStr_QueryFirstValue(std::string_view sql, std::string_view tag);
+
+// Every row of `sql` as result[field][row], read through a keyset, read-only recordset. A failed query
+// or one without rows raises (91, or the recordset's 3021).
+std::vector<std::vector<vb::Variant>> FunVar_QueryRows(std::string_view sql);
+
+}  // namespace qv::foundation

@@ -1,0 +1,160 @@
+#include "foundation/logs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "foundation/component_folder.h"
+#include "foundation/local_time.h"
+#include "platform/system/thread_state.h"
+#include "support/manual_clock.h"
+#include "support/temp_home.h"
+
+namespace qv::foundation {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetThreadState(); }
+    void TearDown() override { ResetThreadState(); }
+
+    fs::path DayFolder(const char* day) const { return home_.path() / "QvLink_LOG" / day; }
+    std::string LogFolder() const { return home_.path().string(); }
+
+    qv::testing::TempHome home_;
+    qv::testing::ScopedClock clock_{{2024, 3, 5, 9, 7, 2, 45}};
+};
+
+TEST_F(LogsTest, TimestampHasAColonBeforeTheMilliseconds) {
+    EXPECT_EQ(FunStr_LogTimestamp(), "2024-03-05 09:07:02:045");
+}
+
+TEST_F(LogsTest, EachLevelGoesToItsOwnFile) {
+    const struct {
+        std::int32_t level;
+        const char* file;
+    } cases[] = {{0, "General.log"}, {1, "Unusual.log"}, {2, "CallFun.log"}, {3, "Connect.log"},
+                 {7, "General.log"}, {-1, "General.log"}};
+    for (const auto& c : cases) {
+        const fs::path file = DayFolder("2024-03-05") / c.file;
+        fs::remove(file);
+        Sub_Log("訊息", LogFolder(), c.level);
+        EXPECT_EQ(ReadFile(file), "2024-03-05 09:07:02:045,訊息\r\n") << c.level;
+    }
+}
+
+TEST_F(LogsTest, UnusualMessagesAreAlsoCollectedWithoutTimestamp) {
+    Sub_Log("資料庫查詢錯誤：x", LogFolder(), 1);
+    Sub_Log("進度", LogFolder(), 0);
+    Sub_Log("第二", LogFolder(), 1);
+    EXPECT_EQ(Logs().UnusualLog, "資料庫查詢錯誤：x\r\n第二\r\n");
+}
+
+TEST_F(LogsTest, MissingLogFolderWritesNoFileButStillCollects) {
+    const fs::path missing = home_.path() / "absent";
+    Sub_Log("失敗", missing.string(), 1);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(Logs().UnusualLog, "失敗\r\n");
+}
+
+TEST_F(LogsTest, ErrorLogRollsOnlyWhenPastOneMebibyte) {
+    const struct {
+        std::uintmax_t size;
+        bool rolls;
+    } cases[] = {{kRollingLogLimit, false}, {kRollingLogLimit + 1, true}};
+    const fs::path log = home_.path() / "qvlink.log";
+    const fs::path backup = home_.path() / "qvlink.bnk";
+    const std::string line = "[2024-03-05 09:07:02:045]--查詢錯誤=x\r\n";
+    for (const auto& c : cases) {
+        fs::remove(backup);
+        std::ofstream(backup) << "older backup";
+        std::ofstream(log, std::ios::binary) << std::string(c.size, 'x');
+        Sub_ErrorLog("查詢錯誤=x");
+        if (c.rolls) {
+            EXPECT_EQ(ReadFile(log), line);
+            EXPECT_EQ(fs::file_size(backup), c.size);
+        } else {
+            EXPECT_EQ(fs::file_size(log), c.size + line.size());
+            EXPECT_EQ(ReadFile(backup), "older backup");
+        }
+    }
+}
+
+TEST_F(LogsTest, SlowQueryCountsSecondBoundariesPassed) {
+    const fs::path log = home_.path() / "qvlink_Spend.log";
+    clock_->Set({2024, 3, 5, 10, 0, 0, 100});
+    double start = NowSerial();
+    clock_->Set({2024, 3, 5, 10, 0, 0, 999});
+    Sub_SlowQueryLog(start, "select 1");
+    EXPECT_FALSE(fs::exists(log));
+
+    clock_->Set({2024, 3, 5, 10, 0, 0, 900});
+    start = NowSerial();
+    clock_->Set({2024, 3, 5, 10, 0, 1, 100});
+    Sub_SlowQueryLog(start, "select 2");
+    EXPECT_EQ(ReadFile(log), "2024-03-05 10:00:01:100\r\n[1 s] \r\nselect 2\r\n");
+
+    clock_->Set({2024, 3, 5, 10, 2, 5, 0});
+    Sub_SlowQueryLog(start, "select 3");
+    EXPECT_NE(ReadFile(log).find("[125 s] \r\nselect 3\r\n"), std::string::npos);
+}
+
+TEST_F(LogsTest, TimestampLogKeepsToItsLevel) {
+    const fs::path log = home_.path() / "qvlink_Timestamp.log";
+    Logs().TimestampLogLevel = 1;
+    Sub_TimestampLog("步驟", 2);
+    EXPECT_FALSE(fs::exists(log));
+    Sub_TimestampLog("步驟", 1);
+    EXPECT_EQ(ReadFile(log), "[2024-03-05 09:07:02:045]--步驟\r\n");
+}
+
+TEST_F(LogsTest, PruningDeletesDayFoldersAMonthOldOrOlder) {
+    const struct {
+        platform::LocalTime now;
+        const char* deleted;
+        const char* kept;
+    } cases[] = {{{2024, 3, 15, 10, 0, 0, 0}, "2024-02-15", "2024-02-16"},
+                 {{2024, 3, 31, 10, 0, 0, 0}, "2024-02-29", "2024-03-01"},
+                 {{2024, 1, 10, 0, 0, 0, 0}, "2023-12-10", "2023-12-11"}};
+    for (const auto& c : cases) {
+        fs::create_directories(DayFolder(c.deleted));
+        std::ofstream(DayFolder(c.deleted) / "General.log") << "x";
+        fs::create_directories(DayFolder(c.kept));
+        fs::create_directories(DayFolder("notes"));
+        clock_->Set(c.now);
+        Sub_PurgeOldLogs(LogFolder());
+        EXPECT_FALSE(fs::exists(DayFolder(c.deleted))) << c.deleted;
+        EXPECT_TRUE(fs::exists(DayFolder(c.kept))) << c.kept;
+        EXPECT_TRUE(fs::exists(DayFolder("notes")));
+        fs::remove_all(home_.path() / "QvLink_LOG");
+    }
+}
+
+TEST_F(LogsTest, ASingleDayFolderIsNeverExamined) {
+    fs::create_directories(DayFolder("2020-01-01"));
+    Sub_PurgeOldLogs(LogFolder());
+    EXPECT_TRUE(fs::exists(DayFolder("2020-01-01")));
+}
+
+TEST_F(LogsTest, SubFolderNamesListsFoldersOnly) {
+    fs::create_directories(home_.path() / "a");
+    fs::create_directories(home_.path() / "b");
+    std::ofstream(home_.path() / "file.txt") << "x";
+    auto names = FunAry_SubFolderNames(home_.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(FunAry_SubFolderNames(home_.path() / "missing").empty());
+}
+
+}  // namespace
+}  // namespace qv::foundation
