@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 #include "platform/net/http_client.h"
 #include "support/http_server.h"
@@ -220,6 +221,23 @@ TEST(HttpClient, ProxyIsUsedOnlyWhenAsked) {
     EXPECT_EQ(Send(plain).body, "direct");  // the default goes direct, whatever the environment says
     plain.proxy.mode = ProxySettings::Mode::kEnvironment;
     EXPECT_EQ(Send(plain).body, "via proxy " + origin.BaseUrl() + "/data");
+}
+
+TEST(HttpClient, ThreadsSendAtTheSameTime) {
+    HttpServer server;
+    server.Route("/who", [](const ServerRequest& r) { return ServerResponse{200, "OK", {}, r.query}; });
+    std::vector<std::thread> threads;
+    std::vector<int> correct(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                const auto tag = std::to_string(t) + "-" + std::to_string(i);
+                if (Send(Get(server.BaseUrl() + "/who?" + tag)).body == tag) ++correct[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(correct, std::vector<int>(4, 5));
 }
 
 TEST(HttpDownload, DeliversFixedSizePiecesInOrderWithProgress) {
