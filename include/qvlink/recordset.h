@@ -64,8 +64,8 @@ struct Error : vb::Error {
 struct ColumnInfo {
     std::string name;
     int type = adVarWChar;
-    long defined_size = 0;      // characters for text, bytes for numbers
-    int precision = 0;          // decimal(p, s)
+    long defined_size = 0;  // characters for text, bytes for numbers
+    int precision = 0;      // decimal(p, s)
     int scale = 0;
     std::string base_database;  // the database of the base table when it is not the connection's own
     std::string base_table;     // the table the column is read straight from; empty for an expression
@@ -203,12 +203,12 @@ private:
     void SetFieldValue(int index, const vb::Variant& value);
     void DropNewRow();
 
-    std::shared_ptr<RecordsetRows> rows_;        // shared with clones
+    std::shared_ptr<RecordsetRows> rows_;           // shared with clones
     std::optional<std::vector<std::size_t>> view_;  // visible rows when filtered or rows deleted
-    long position_ = 0;                          // index into the visible rows; -1 BOF, size EOF
-    bool on_deleted_row_ = false;                // the current row was deleted: position_ is the next one
-    long position_before_add_ = 0;               // where CancelUpdate of an AddNew returns to
-    std::vector<vb::Variant> edit_backup_;       // the row as it was before the edit in progress
+    long position_ = 0;                             // index into the visible rows; -1 BOF, size EOF
+    bool on_deleted_row_ = false;                   // the current row was deleted: position_ is the next one
+    long position_before_add_ = 0;                  // where CancelUpdate of an AddNew returns to
+    std::vector<vb::Variant> edit_backup_;          // the row as it was before the edit in progress
     ConnectionPtr connection_;
     std::string source_;
     std::string filter_;

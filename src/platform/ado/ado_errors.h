@@ -17,10 +17,10 @@ enum ErrorNumber : int {
     kErrObjectOpen = 3705,
     kErrObjectClosed = 3704,
     kErrConnectionInvalid = 3709,
-    kErrStatement = -2147217900,          // the engine refused or failed a statement
+    kErrStatement = -2147217900,  // the engine refused or failed a statement
     kErrConnectionStringFormat = -2147217805,
-    kErrMultipleStep = -2147217887,       // a value the field cannot take
-    kErrRowNotLocated = -2147217864,      // the row to change or delete is no longer there
+    kErrMultipleStep = -2147217887,   // a value the field cannot take
+    kErrRowNotLocated = -2147217864,  // the row to change or delete is no longer there
     kErrNoBaseTable = -2147467259,
 };
 

@@ -86,7 +86,9 @@ std::optional<std::vector<Token>> Tokenize(std::string_view text) {
     return tokens;
 }
 
-bool IsPasswordKey(std::string_view key) { return EqualsIgnoreCase(key, "password") || EqualsIgnoreCase(key, "pwd"); }
+bool IsPasswordKey(std::string_view key) {
+    return EqualsIgnoreCase(key, "password") || EqualsIgnoreCase(key, "pwd");
+}
 
 bool NeedsQuotes(std::string_view value) {
     if (value.empty()) return false;
@@ -130,7 +132,8 @@ std::string FormatConnectionString(const ConnectionString& connection_string) {
             out += value;
             continue;
         }
-        const char quote = (value.find('"') != std::string::npos && value.find('\'') == std::string::npos) ? '\'' : '"';
+        const char quote =
+            (value.find('"') != std::string::npos && value.find('\'') == std::string::npos) ? '\'' : '"';
         out += quote;
         for (char c : value) {
             out += c;

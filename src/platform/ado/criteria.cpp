@@ -38,20 +38,21 @@ public:
             token.kind = Token::kOperator;
             token.text = c;
             ++pos_;
-            if (pos_ < text_.size() && ((c == '<' && (text_[pos_] == '=' || text_[pos_] == '>')) ||
-                                        (c == '>' && text_[pos_] == '='))) {
+            if (pos_ < text_.size() &&
+                ((c == '<' && (text_[pos_] == '=' || text_[pos_] == '>')) || (c == '>' && text_[pos_] == '='))) {
                 token.text += text_[pos_++];
             }
             return token;
         }
         const std::size_t start = pos_;
-        while (pos_ < text_.size() && !IsBlank(text_[pos_]) && std::string_view("()[]'#<>=").find(text_[pos_]) ==
-                                                                     std::string_view::npos)
+        while (pos_ < text_.size() && !IsBlank(text_[pos_]) &&
+               std::string_view("()[]'#<>=").find(text_[pos_]) == std::string_view::npos)
             ++pos_;
         token.text = std::string(text_.substr(start, pos_ - start));
         const char first = token.text[0];
-        token.kind = (first == '-' || first == '+' || first == '.' || (first >= '0' && first <= '9')) ? Token::kNumber
-                                                                                                       : Token::kWord;
+        token.kind = (first == '-' || first == '+' || first == '.' || (first >= '0' && first <= '9'))
+                         ? Token::kNumber
+                         : Token::kWord;
         return token;
     }
 
@@ -171,8 +172,8 @@ private:
             comparison.op = Criteria::kLike;
         } else if (current_.kind == Token::kOperator) {
             static constexpr std::pair<std::string_view, Criteria::Op> kOps[] = {
-                {"=", Criteria::kEq}, {"<>", Criteria::kNe}, {"<", Criteria::kLt},
-                {"<=", Criteria::kLe}, {">", Criteria::kGt}, {">=", Criteria::kGe}};
+                {"=", Criteria::kEq},  {"<>", Criteria::kNe}, {"<", Criteria::kLt},
+                {"<=", Criteria::kLe}, {">", Criteria::kGt},  {">=", Criteria::kGe}};
             for (const auto& [text, op] : kOps)
                 if (current_.text == text) comparison.op = op;
         } else {
@@ -268,7 +269,8 @@ Criteria ParseCriteria(std::string_view text, const std::vector<ColumnInfo>& col
     return Parser(text, columns).ParseAll();
 }
 
-bool Matches(const Criteria& criteria, const std::vector<ColumnInfo>& columns, const std::vector<vb::Variant>& row) {
+bool Matches(const Criteria& criteria, const std::vector<ColumnInfo>& columns,
+             const std::vector<vb::Variant>& row) {
     switch (criteria.kind) {
         case Criteria::kCompare: return Compare(criteria, columns[criteria.field], row[criteria.field]);
         case Criteria::kAnd:

@@ -1,4 +1,5 @@
-// Values in fields: conversion of an assigned value to the field's type, and the kinds of field type. Pure functions; safe on any thread.
+// Values in fields: conversion of an assigned value to the field's type, and the kinds of field type. Pure
+// functions; safe on any thread.
 #pragma once
 
 #include <cstddef>

@@ -35,9 +35,9 @@ struct ResultSet {
 //   INSERT INTO [D06].[dbo].[t] ([a],[b]) VALUES (N'x',12);SELECT SCOPE_IDENTITY()
 //   UPDATE [t] SET [a]=N'x',[b]=NULL WHERE [k]=1 AND [c] IS NULL
 //   DELETE FROM [t] WHERE [k]=1
-// Literals: N'…' with '' doubled; integers; floats in the shortest form that reads back exactly ("1.5", "1e+20");
-// money and decimal as plain decimal text; CAST('2024-01-05 13:04:05.000' AS datetime); bit 1 or 0;
-// binary 0x followed by hex digits; NULL. SCOPE_IDENTITY() follows an INSERT into a table with an
+// Literals: N'…' with '' doubled; integers; floats in the shortest form that reads back exactly
+// ("1.5", "1e+20"); money and decimal as plain decimal text; CAST('2024-01-05 13:04:05.000' AS datetime);
+// bit 1 or 0; binary 0x followed by hex digits; NULL. SCOPE_IDENTITY() follows an INSERT into a table with an
 // IDENTITY column only, and must give the value that INSERT generated.
 
 // The OLE DB connection string, parsed: keys in the order written, compared ignoring case.

@@ -144,7 +144,8 @@ void Recordset::WriteRow(std::size_t row) {
         if (write.identity_field < 0) continue;
         for (const ResultSet& result : results) {
             if (!result.has_rows || result.rows.empty() || result.rows.front().empty()) continue;
-            values[write.identity_field] = CoerceToField(result.rows.front().front(), data.columns[write.identity_field]);
+            values[write.identity_field] =
+                CoerceToField(result.rows.front().front(), data.columns[write.identity_field]);
         }
     }
     if (status & kRowDeleted) {

@@ -28,7 +28,9 @@ struct RecordsetRows {
     std::unordered_map<std::size_t, std::vector<vb::Variant>> originals;
     std::vector<ResultSet> pending;  // the batch's further results, for NextRecordset
 
-    std::uint8_t Status(std::size_t row) const { return row < status.size() ? status[row] : std::uint8_t(kRowUnchanged); }
+    std::uint8_t Status(std::size_t row) const {
+        return row < status.size() ? status[row] : std::uint8_t(kRowUnchanged);
+    }
     void SetStatus(std::size_t row, std::uint8_t value) {
         if (status.size() < rows.size()) status.resize(rows.size(), kRowUnchanged);
         status[row] = value;

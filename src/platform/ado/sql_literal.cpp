@@ -41,8 +41,8 @@ std::string SingleLiteral(float number) {
 }
 
 std::string CurrencyLiteral(vb::Currency value) {
-    std::uint64_t magnitude = value.scaled < 0 ? std::uint64_t(0) - std::uint64_t(value.scaled)
-                                               : std::uint64_t(value.scaled);
+    std::uint64_t magnitude =
+        value.scaled < 0 ? std::uint64_t(0) - std::uint64_t(value.scaled) : std::uint64_t(value.scaled);
     return fmt::format("{}{}.{:04}", value.scaled < 0 ? "-" : "", magnitude / 10000, magnitude % 10000);
 }
 
@@ -80,8 +80,8 @@ std::string DateTimeText(double serial) {
     }
     const vb::DateParts date = vb::PartsFromSerial(double(days));
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", date.year, date.month, date.day,
-                       milliseconds / 3600000,
-                       milliseconds / 60000 % 60, milliseconds / 1000 % 60, milliseconds % 1000);
+                       milliseconds / 3600000, milliseconds / 60000 % 60, milliseconds / 1000 % 60,
+                       milliseconds % 1000);
 }
 
 std::string SqlLiteral(const vb::Variant& value, int type) {

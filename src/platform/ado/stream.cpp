@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "platform/ado/ado_errors.h"
-#include "platform/vb/utf8.h"
 #include "platform/ado/text_fold.h"
+#include "platform/vb/utf8.h"
 
 namespace qv::ado {
 namespace {

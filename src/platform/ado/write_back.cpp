@@ -109,19 +109,22 @@ std::vector<RowWrite> BuildUpdate(const std::vector<ColumnInfo>& columns, const 
                 !EqualsIgnoreCase(column.base_database, table.database))
                 continue;
             bool repeated = false;
-            for (std::string_view name : assigned) repeated = repeated || EqualsIgnoreCase(name, column.base_column);
+            for (std::string_view name : assigned)
+                repeated = repeated || EqualsIgnoreCase(name, column.base_column);
             if (repeated) continue;
             assigned.push_back(column.base_column);
             if (!assignments.empty()) assignments += ',';
             assignments += QuoteName(column.base_column) + "=" + SqlLiteral(current[i], column.type);
         }
         if (assignments.empty()) continue;
-        writes.push_back({"UPDATE " + TableName(table) + " SET " + assignments + WhereClause(table, columns, original)});
+        writes.push_back(
+            {"UPDATE " + TableName(table) + " SET " + assignments + WhereClause(table, columns, original)});
     }
     return writes;
 }
 
-std::vector<RowWrite> BuildDelete(const std::vector<ColumnInfo>& columns, const std::vector<vb::Variant>& original) {
+std::vector<RowWrite> BuildDelete(const std::vector<ColumnInfo>& columns,
+                                  const std::vector<vb::Variant>& original) {
     std::vector<RowWrite> writes;
     for (const BaseTable& table : BaseTables(columns))
         writes.push_back({"DELETE FROM " + TableName(table) + WhereClause(table, columns, original)});

@@ -16,9 +16,13 @@ TEST(ConnectionString, ParsesKeysValuesAndQuotes) {
         Items items;
     } cases[] = {
         {"Provider=SQLOLEDB.1;Data Source=srv,1433;Initial Catalog=Northwind;User ID=sa;Password=pw",
-         {{"Provider", "SQLOLEDB.1"}, {"Data Source", "srv,1433"}, {"Initial Catalog", "Northwind"},
-          {"User ID", "sa"}, {"Password", "pw"}}},
-        {"Data Source=host\\SQLEXPRESS ; Password = 'a;b=c' ;", {{"Data Source", "host\\SQLEXPRESS"}, {"Password", "a;b=c"}}},
+         {{"Provider", "SQLOLEDB.1"},
+          {"Data Source", "srv,1433"},
+          {"Initial Catalog", "Northwind"},
+          {"User ID", "sa"},
+          {"Password", "pw"}}},
+        {"Data Source=host\\SQLEXPRESS ; Password = 'a;b=c' ;",
+         {{"Data Source", "host\\SQLEXPRESS"}, {"Password", "a;b=c"}}},
         {"Password=\"say \"\"hi\"\"\";X=1", {{"Password", "say \"hi\""}, {"X", "1"}}},
         {"Password='it''s'", {{"Password", "it's"}}},
         {"Password=' padded '", {{"Password", " padded "}}},
@@ -31,21 +35,28 @@ TEST(ConnectionString, ParsesKeysValuesAndQuotes) {
 
 TEST(ConnectionString, MalformedTextRaisesTheInitializationStringError) {
     for (const char* text : {"Password='open", "Data Source", "=x", "Password='a'b;", "Name;x=1"}) {
-        EXPECT_EQ(testing::ErrorNumberOf([&] { ParseConnectionString(text); }), kErrConnectionStringFormat) << text;
+        EXPECT_EQ(testing::ErrorNumberOf([&] { ParseConnectionString(text); }), kErrConnectionStringFormat)
+            << text;
     }
 }
 
 TEST(ConnectionString, FormattedValuesNeverStartANewKey) {
-    const Items items = {{"Data Source", "(embedded)"}, {"Password", "x;Data Source=evil"},
-                         {"User ID", "o'neil"},          {"Quote", "say \"hi\" it's"},
-                         {"Blank", " lead"},             {"Eq", "a=b"},
-                         {"a=b", "plain"},               {"Empty", ""}};
+    const Items items = {{"Data Source", "(embedded)"},
+                         {"Password", "x;Data Source=evil"},
+                         {"User ID", "o'neil"},
+                         {"Quote", "say \"hi\" it's"},
+                         {"Blank", " lead"},
+                         {"Eq", "a=b"},
+                         {"a=b", "plain"},
+                         {"Empty", ""}};
     ConnectionString original{items};
     const std::string text = FormatConnectionString(original);
     EXPECT_EQ(ParseConnectionString(text).items, items) << text;
     EXPECT_EQ(FormatConnectionString(ConnectionString{{{"Provider", "SQLOLEDB.1"}, {"Data Source", "srv,1433"}}}),
               "Provider=SQLOLEDB.1;Data Source=srv,1433");
-    EXPECT_EQ(testing::ErrorNumberOf([] { FormatConnectionString(ConnectionString{{{"a;b", "1"}}}); }),
+    EXPECT_EQ(testing::ErrorNumberOf([] {
+                  FormatConnectionString(ConnectionString{{{"a;b", "1"}}});
+              }),
               kErrArguments);
 }
 

@@ -25,7 +25,10 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
 
 TEST(Stream, BinaryContentGoesFromFileToValueAndBack) {
     qv::testing::TempHome home;
-    const std::string zip("PK\x03\x04\x00\xff\r\n\x1a" "end", 13);
+    const std::string zip(
+        "PK\x03\x04\x00\xff\r\n\x1a"
+        "end",
+        13);
     WriteFile(home.path() / "c.zip", zip);
 
     Stream in;
@@ -75,13 +78,24 @@ TEST(Stream, FailuresRaiseAdoErrors) {
         int number;
     } cases[] = {
         {"read while closed", [&] { s.Read(); }, kErrObjectClosed},
-        {"open twice", [&] { s.Open(); s.Open(); }, kErrObjectOpen},
+        {"open twice",
+         [&] {
+             s.Open();
+             s.Open();
+         },
+         kErrObjectOpen},
         {"missing file", [&] { s.LoadFromFile(home.path() / "missing.bin"); }, kErrFileOpen},
         {"file exists", [&] { s.SaveToFile(home.path() / "exists.bin"); }, kErrFileWrite},
-        {"no folder", [&] { s.SaveToFile(home.path() / "no" / "such.bin", adSaveCreateOverWrite); }, kErrFileWrite},
+        {"no folder", [&] { s.SaveToFile(home.path() / "no" / "such.bin", adSaveCreateOverWrite); },
+         kErrFileWrite},
         {"Null value", [&] { s.Write(vb::Variant::Null()); }, kErrArguments},
         {"text on binary", [&] { s.ReadText(); }, kErrContext},
-        {"type after writing", [&] { s.Write(std::string_view("ab")); s.SetType(adTypeText); }, kErrContext},
+        {"type after writing",
+         [&] {
+             s.Write(std::string_view("ab"));
+             s.SetType(adTypeText);
+         },
+         kErrContext},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorNumberOf(c.action), c.number) << c.what;
     s.SetPosition(0);
@@ -96,8 +110,12 @@ TEST(Stream, TextIsEncodedInTheCharset) {
         std::string bytes;
     } cases[] = {
         {"Unicode", std::string("\xFF\xFE\x2D\x4E\x41\x00", 6)},
-        {"utf-8", "\xEF\xBB\xBF\xE4\xB8\xAD" "A"},
-        {"big5", "\xA4\xA4" "A"},
+        {"utf-8",
+         "\xEF\xBB\xBF\xE4\xB8\xAD"
+         "A"},
+        {"big5",
+         "\xA4\xA4"
+         "A"},
     };
     for (const auto& c : cases) {
         Stream s;

@@ -43,7 +43,10 @@ TEST(SqlLiteral, WritesEveryValueSoItCannotEndEarly) {
         {Variant(true), adBoolean, "1"},
         {Variant::Date(45296.5 + 1.0 / 86400 / 2), adDBTimeStamp, "CAST('2024-01-05 12:00:00.500' AS datetime)"},
         {Variant::Date(-1.25), adDBTimeStamp, "CAST('1899-12-29 06:00:00.000' AS datetime)"},
-        {Variant(std::string("\x01\xff" "A", 3)), adLongVarBinary, "0x01FF41"},
+        {Variant(std::string("\x01\xff"
+                             "A",
+                             3)),
+         adLongVarBinary, "0x01FF41"},
         {Variant::Null(), adInteger, "NULL"},
         {Variant(), adVarWChar, "NULL"},
     };
@@ -54,17 +57,20 @@ TEST(SqlLiteral, WritesEveryValueSoItCannotEndEarly) {
 }
 
 TEST(WriteBack, InsertSkipsIdentityAndUnassignedFieldsAndReadsTheIdentityBack) {
-    std::vector<ColumnInfo> columns = {Base("id", adInteger, "交易紀錄", true, true), Base("代號", adVarWChar, "交易紀錄"),
-                                       Base("價格", adDouble, "交易紀錄"), Base("備註", adVarWChar, "交易紀錄")};
+    std::vector<ColumnInfo> columns = {Base("id", adInteger, "交易紀錄", true, true),
+                                       Base("代號", adVarWChar, "交易紀錄"), Base("價格", adDouble, "交易紀錄"),
+                                       Base("備註", adVarWChar, "交易紀錄")};
     columns.push_back(testing::Column("計算", adDouble));  // an expression: never written
     auto writes = BuildInsert(columns, {Variant(), Variant("2330"), Variant::Null(), Variant(), Variant(1.0)});
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].sql, "INSERT INTO [交易紀錄] ([代號],[價格]) VALUES (N'2330',NULL);SELECT SCOPE_IDENTITY()");
+    EXPECT_EQ(writes[0].sql,
+              "INSERT INTO [交易紀錄] ([代號],[價格]) VALUES (N'2330',NULL);SELECT SCOPE_IDENTITY()");
     EXPECT_EQ(writes[0].identity_field, 0);
 }
 
 TEST(WriteBack, UpdateSetsChangedFieldsAndLocatesTheRowByKey) {
-    std::vector<ColumnInfo> columns = {Base("代號", adVarWChar, "Quotes", true), Base("日期", adDBTimeStamp, "Quotes", true),
+    std::vector<ColumnInfo> columns = {Base("代號", adVarWChar, "Quotes", true),
+                                       Base("日期", adDBTimeStamp, "Quotes", true),
                                        Base("收盤", adDouble, "Quotes"), Base("名稱", adVarWChar, "Quotes")};
     const std::vector<Variant> before = {Variant("2330"), Variant::Date(45296.0), Variant(1.0), Variant("a")};
     std::vector<Variant> after = before;
@@ -93,8 +99,9 @@ TEST(WriteBack, FieldsOfTwoTablesAreWrittenPerTableAndRepeatedColumnsOnce) {
     ColumnInfo again = Base("x", adInteger, "A");
     again.name = "x2";
     columns.push_back(again);
-    const std::vector<Variant> before = {Variant(std::int32_t(1)), Variant(std::int32_t(2)), Variant(std::int32_t(3)),
-                                         Variant(std::int32_t(4)), Variant(std::int32_t(2))};
+    const std::vector<Variant> before = {Variant(std::int32_t(1)), Variant(std::int32_t(2)),
+                                         Variant(std::int32_t(3)), Variant(std::int32_t(4)),
+                                         Variant(std::int32_t(2))};
     std::vector<Variant> after = before;
     after[1] = Variant(std::int32_t(20));
     after[3] = Variant(std::int32_t(40));
