@@ -1,0 +1,115 @@
+// Turns parsed T-SQL queries and expressions into SQLite SQL with T-SQL meaning, resolving names
+// through the Session and inferring the T-SQL type of every value (so result columns are typed even
+// when no row comes back). One Emitter per statement; not shared between threads.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ado/provider.h"
+#include "platform/tsql/ast.h"
+#include "platform/tsql/session.h"
+#include "qvlink/variant.h"
+
+namespace qv::tsql {
+
+// A variable of the batch: its declared type and current value. Keys are the names as written
+// with their @, compared ignoring case (the map holds them upper-cased).
+struct Variable {
+    SqlType type;
+    vb::Variant value = vb::Variant::Null();
+};
+using Variables = std::map<std::string, Variable>;
+
+// One source of a FROM clause as names resolve against it.
+struct Source {
+    std::string alias;          // the name that qualifies its columns (alias, else the table's name)
+    std::string sql_alias;      // the alias as emitted, quoted
+    std::string table;          // the base table's name when a table or view; empty for a derived table
+    std::string database;
+    std::string sql_name;       // the table's emitted name
+    bool base_is_table = false; // a table (not a view or derived table): columns may be written back
+    std::vector<TableColumn> columns;
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    const Scope* parent = nullptr;
+};
+
+// A value as emitted: its SQL and its T-SQL type.
+struct Emitted {
+    std::string sql;
+    SqlType type;
+};
+
+struct EmittedQuery {
+    std::string sql;
+    std::vector<ado::ColumnInfo> columns;
+    std::vector<SqlType> types;
+};
+
+class Emitter {
+public:
+    Emitter(Session& session, const Variables& variables);
+
+    // A whole query. With `convert_to`, each result column is converted to that type (INSERT … SELECT).
+    EmittedQuery EmitQuery(const Query& query, const std::vector<SqlType>* convert_to = nullptr,
+                           const Scope* outer = nullptr);
+
+    // A value / a condition against `scope` (may be null for none).
+    Emitted Value(const Expr& expr, const Scope* scope);
+    std::string Condition(const Expr& expr, const Scope* scope);
+
+    // A value converted to `type` (assignment to a column or variable).
+    std::string ConvertTo(const Emitted& value, const SqlType& type);
+
+    // The table or view `name` as a source aliased `alias` (empty: its own name).
+    Source ResolveObject(const ObjectName& name, const std::string& alias, TableSchema* schema_out = nullptr);
+    // The sources of a FROM list, appended to `scope`; returns the emitted FROM text (without FROM).
+    std::string EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope);
+    // One FROM source (a table, derived table or join), appended to `scope`.
+    std::string EmitTableRef(const TableRef& ref, Scope& scope);
+
+    // Parameters collected so far, for ?1, ?2 …
+    const std::vector<vb::Variant>& Params() const { return params_; }
+
+    // The database name as the session knows it, failing for an unknown one.
+    std::string DatabaseOf(const ObjectName& name);
+
+private:
+    struct ResolvedColumn {
+        const Source* source = nullptr;
+        const TableColumn* column = nullptr;
+    };
+    ResolvedColumn ResolveColumn(const Expr& e, const Scope* scope);
+    Emitted EmitFunction(const Expr& e, const Scope* scope);
+    Emitted EmitAggregate(const Expr& e, const Scope* scope, std::string_view name);
+    Emitted EmitColumn(const Expr& e, const Scope* scope);
+    Emitted EmitCompare(const std::string& op, const Emitted& a, const Emitted& b);
+    Emitted EmitArithmetic(const std::string& op, const Emitted& a, const Emitted& b);
+    std::string EmitSelectCore(const SelectCore& core, Scope& scope, std::vector<ado::ColumnInfo>& columns,
+                               std::vector<SqlType>& types, const std::vector<SqlType>* convert_to,
+                               const Query* whole, std::string* order_by_out);
+    std::string EmitOrderBy(const Query& query, const SelectCore& core, const Scope& scope,
+                            const std::vector<ado::ColumnInfo>& columns, const std::vector<SqlType>& types,
+                            const std::vector<std::string>& item_sql);
+    std::string EmitTop(const SelectCore& core, const std::string& body, const Scope& scope);
+    std::string Param(const vb::Variant& value);
+    std::string VariableParam(const std::string& name, SqlType* type);
+
+    Session& session_;
+    const Variables& variables_;
+    std::vector<vb::Variant> params_;
+    std::map<std::string, int> variable_params_;
+};
+
+// Quotes a name for SQLite ("a""b").
+std::string QuoteName(std::string_view name);
+// Quotes a text literal for SQLite ('it''s').
+std::string QuoteText(std::string_view text);
+// The written form of a multi-part name, for messages ("dbo.T").
+std::string WrittenName(const ObjectName& name);
+
+}  // namespace qv::tsql

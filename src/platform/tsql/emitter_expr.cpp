@@ -1,0 +1,471 @@
+// Emits T-SQL expressions and conditions as SQLite SQL over the runtime's registered functions,
+// choosing native SQLite operators where the operand types make them mean the same.
+// One Emitter per statement; not shared between threads.
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "platform/sqlite/runtime_names.h"
+#include "platform/tsql/emitter.h"
+#include "platform/tsql/lexer.h"
+#include "platform/tsql/types.h"
+
+namespace qv::tsql {
+namespace names = qv::sqlite::names;
+namespace {
+
+[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
+
+int CharacterCount(std::string_view s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string Call(std::string_view name, std::initializer_list<std::string_view> args) {
+    std::string out(name);
+    out += '(';
+    bool first = true;
+    for (auto a : args) {
+        if (!first) out += ", ";
+        out += a;
+        first = false;
+    }
+    out += ')';
+    return out;
+}
+
+std::string CollatedText(const std::string& sql) { return fmt::format("{} COLLATE {}", sql, names::kCollation); }
+
+// How a function's result type follows from its arguments.
+enum class Result { Int, Float, DateTime, Arg0, Arg0Text, Dominant, Name, Decimal38 };
+
+struct FunctionSpec {
+    std::string_view name;        // T-SQL, upper case
+    std::string_view runtime;     // SQLite function
+    int min_args;
+    int max_args;
+    Result result;
+    bool date_part = false;       // first argument is a date part word
+};
+
+constexpr FunctionSpec kFunctions[] = {
+    {"ISNULL", names::kIsNull, 2, 2, Result::Arg0},
+    {"COALESCE", "coalesce", 2, 64, Result::Dominant},
+    {"NULLIF", "nullif", 2, 2, Result::Arg0},
+    {"LEFT", names::kLeft, 2, 2, Result::Arg0Text},
+    {"RIGHT", names::kRight, 2, 2, Result::Arg0Text},
+    {"SUBSTRING", names::kSubstring, 3, 3, Result::Arg0Text},
+    {"LEN", names::kLen, 1, 1, Result::Int},
+    {"DATALENGTH", names::kDataLength, 1, 1, Result::Int},
+    {"LTRIM", names::kLtrim, 1, 1, Result::Arg0Text},
+    {"RTRIM", names::kRtrim, 1, 1, Result::Arg0Text},
+    {"STR", names::kStr, 1, 3, Result::Arg0Text},
+    {"CHARINDEX", names::kCharIndex, 2, 3, Result::Int},
+    {"REPLACE", names::kReplace, 3, 3, Result::Arg0Text},
+    {"UPPER", names::kUpper, 1, 1, Result::Arg0Text},
+    {"LOWER", names::kLower, 1, 1, Result::Arg0Text},
+    {"SPACE", names::kSpace, 1, 1, Result::Arg0Text},
+    {"REPLICATE", names::kReplicate, 2, 2, Result::Arg0Text},
+    {"REVERSE", names::kReverse, 1, 1, Result::Arg0Text},
+    {"ISNUMERIC", names::kIsNumeric, 1, 1, Result::Int},
+    {"ISDATE", names::kIsDate, 1, 1, Result::Int},
+    {"ROUND", names::kRound, 2, 3, Result::Arg0},
+    {"ABS", names::kAbs, 1, 1, Result::Arg0},
+    {"SQRT", names::kSqrt, 1, 1, Result::Float},
+    {"SQUARE", names::kSquare, 1, 1, Result::Float},
+    {"POWER", names::kPower, 2, 2, Result::Arg0},
+    {"FLOOR", names::kFloor, 1, 1, Result::Arg0},
+    {"CEILING", names::kCeiling, 1, 1, Result::Arg0},
+    {"SIGN", names::kSign, 1, 1, Result::Arg0},
+    {"LOG", names::kLog, 1, 1, Result::Float},
+    {"LOG10", names::kLog10, 1, 1, Result::Float},
+    {"EXP", names::kExp, 1, 1, Result::Float},
+    {"GETDATE", names::kGetDate, 0, 0, Result::DateTime},
+    {"DATEADD", names::kDateAdd, 2, 2, Result::DateTime, true},
+    {"DATEDIFF", names::kDateDiff, 2, 2, Result::Int, true},
+    {"DATEPART", names::kDatePart, 1, 1, Result::Int, true},
+    {"DATENAME", names::kDateName, 1, 1, Result::Name, true},
+    {"YEAR", names::kYear, 1, 1, Result::Int},
+    {"MONTH", names::kMonth, 1, 1, Result::Int},
+    {"DAY", names::kDay, 1, 1, Result::Int},
+    {"OBJECT_ID", names::kObjectId, 1, 1, Result::Int},
+    {"OBJECTPROPERTY", names::kObjectProperty, 2, 2, Result::Int},
+    {"SCOPE_IDENTITY", names::kScopeIdentity, 0, 0, Result::Decimal38},
+    {"HOST_NAME", names::kHostName, 0, 0, Result::Name},
+    {"APP_NAME", names::kAppName, 0, 0, Result::Name},
+    {"DB_NAME", names::kDbName, 0, 0, Result::Name},
+};
+
+bool IsAggregateName(std::string_view n) {
+    return n == "COUNT" || n == "SUM" || n == "AVG" || n == "MIN" || n == "MAX" || n == "STDEV" || n == "STDEVP" ||
+           n == "VAR" || n == "VARP" || n == "COUNT_BIG";
+}
+
+}  // namespace
+
+std::string QuoteName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string QuoteText(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+std::string WrittenName(const ObjectName& name) {
+    if (!name.database.empty()) return fmt::format("{}.{}.{}", name.database, name.schema, name.name);
+    if (!name.schema.empty()) return fmt::format("{}.{}", name.schema, name.name);
+    return name.name;
+}
+
+Emitter::Emitter(Session& session, const Variables& variables) : session_(session), variables_(variables) {}
+
+std::string Emitter::Param(const vb::Variant& value) {
+    params_.push_back(value);
+    return fmt::format("?{}", params_.size());
+}
+
+std::string Emitter::VariableParam(const std::string& name, SqlType* type) {
+    std::string key = UpperAscii(name);
+    if (key == "@@IDENTITY") {
+        *type = SqlType{TypeKind::Decimal, 0, 38, 0};
+        return Call(names::kScopeIdentity, {});
+    }
+    auto found = variables_.find(key);
+    if (found == variables_.end()) Error(fmt::format("Must declare the scalar variable \"{}\".", name));
+    *type = found->second.type;
+    auto known = variable_params_.find(key);
+    if (known != variable_params_.end()) return fmt::format("?{}", known->second);
+    std::string sql = Param(found->second.value);
+    variable_params_[key] = int(params_.size());
+    return sql;
+}
+
+std::string Emitter::ConvertTo(const Emitted& value, const SqlType& type) {
+    if (value.sql == "NULL") return value.sql;
+    bool same = value.type.kind == type.kind && value.type.precision == type.precision &&
+                value.type.scale == type.scale &&
+                (type.length < 0 || (value.type.length >= 0 && value.type.length <= type.length) ||
+                 ClassOf(type) != TypeClass::Text);
+    if (same && value.type.kind != TypeKind::Unknown) return value.sql;
+    return Call(names::kConvert, {value.sql, QuoteText(TypeText(type))});
+}
+
+Emitter::ResolvedColumn Emitter::ResolveColumn(const Expr& e, const Scope* scope) {
+    const std::string& column = e.parts.back();
+    const std::string* qualifier = e.parts.size() >= 2 ? &e.parts[e.parts.size() - 2] : nullptr;
+    bool qualifier_seen = false;
+    for (const Scope* s = scope; s; s = s->parent) {
+        ResolvedColumn found;
+        for (const Source& source : s->sources) {
+            if (qualifier && !SameName(source.alias, *qualifier)) continue;
+            qualifier_seen = true;
+            for (const TableColumn& c : source.columns) {
+                if (!SameName(c.name, column)) continue;
+                if (found.column) Error(fmt::format("Ambiguous column name '{}'.", column));
+                found = ResolvedColumn{&source, &c};
+            }
+        }
+        if (found.column) return found;
+    }
+    if (qualifier && !qualifier_seen) {
+        std::string written;
+        for (const auto& p : e.parts) written += (written.empty() ? "" : ".") + p;
+        Error(fmt::format("The multi-part identifier \"{}\" could not be bound.", written));
+    }
+    Error(fmt::format("Invalid column name '{}'.", column));
+}
+
+Emitted Emitter::EmitColumn(const Expr& e, const Scope* scope) {
+    ResolvedColumn r = ResolveColumn(e, scope);
+    return Emitted{fmt::format("{}.{}", r.source->sql_alias, QuoteName(r.column->name)), r.column->type};
+}
+
+Emitted Emitter::EmitCompare(const std::string& op, const Emitted& a, const Emitted& b) {
+    TypeClass ca = ClassOf(a.type), cb = ClassOf(b.type);
+    if (a.sql == "NULL" || b.sql == "NULL" || (ca == cb && (ca == TypeClass::Number || ca == TypeClass::Date)))
+        return {fmt::format("({} {} {})", a.sql, op, b.sql), SqlType{TypeKind::Bit}};
+    if (ca == TypeClass::Text && cb == TypeClass::Text)
+        return {fmt::format("({} {} {})", a.sql, op, CollatedText(b.sql)), SqlType{TypeKind::Bit}};
+    if (ca == TypeClass::Date && cb == TypeClass::Text)
+        return {fmt::format("({} {} {})", a.sql, op, Call(names::kConvert, {b.sql, "'datetime'"})), SqlType{TypeKind::Bit}};
+    if (ca == TypeClass::Text && cb == TypeClass::Date)
+        return {fmt::format("({} {} {})", Call(names::kConvert, {a.sql, "'datetime'"}), op, b.sql), SqlType{TypeKind::Bit}};
+    return {fmt::format("({} {} 0)", Call(names::kCompare, {a.sql, b.sql}), op), SqlType{TypeKind::Bit}};
+}
+
+Emitted Emitter::EmitArithmetic(const std::string& op, const Emitted& a, const Emitted& b) {
+    TypeClass ca = ClassOf(a.type), cb = ClassOf(b.type);
+    bool numbers = ca == TypeClass::Number && cb == TypeClass::Number;
+    SqlType type = Dominant(a.type, b.type);
+    if (op == "+") {
+        if (ca == TypeClass::Text && cb == TypeClass::Text) {
+            type.length = (a.type.length < 0 || b.type.length < 0) ? -1 : std::min(8000, a.type.length + b.type.length);
+            return {fmt::format("({} || {})", a.sql, b.sql), type};
+        }
+        if (numbers) return {fmt::format("({} + {})", a.sql, b.sql), type};
+        return {Call(names::kAdd, {a.sql, b.sql}), type};
+    }
+    if (op == "-" || op == "*") {
+        if (numbers) return {fmt::format("({} {} {})", a.sql, op, b.sql), type};
+        return {Call(op == "-" ? names::kSubtract : names::kMultiply, {a.sql, b.sql}), type};
+    }
+    if (op == "/") return {Call(names::kDivide, {a.sql, b.sql}), type};
+    if (op == "%") return {Call(names::kModulo, {a.sql, b.sql}), type};
+    if (op == "&" || op == "|") return {fmt::format("({} {} {})", a.sql, op, b.sql), type};
+    // ^ is exclusive or.
+    return {fmt::format("(({0} | {1}) - ({0} & {1}))", a.sql, b.sql), type};
+}
+
+Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_view name) {
+    if (e.star) {
+        if (name != "COUNT" && name != "COUNT_BIG") Error(fmt::format("Incorrect syntax near '*'."));
+        return {"count(*)", SqlType{name == "COUNT" ? TypeKind::Int : TypeKind::BigInt}};
+    }
+    if (e.args.size() != 1)
+        Error(fmt::format("The {} function requires 1 argument(s).", UpperAscii(name)));
+    Emitted arg = Value(*e.args[0], scope);
+    std::string inner = e.distinct ? "DISTINCT " + arg.sql : arg.sql;
+    TypeClass c = ClassOf(arg.type);
+    auto numeric_only = [&] {
+        if (c == TypeClass::Text || c == TypeClass::Date)
+            Error(fmt::format("Operand data type {} is invalid for {} operator.", TypeText(arg.type), UpperAscii(name)));
+    };
+    if (name == "COUNT") return {fmt::format("count({})", inner), SqlType{TypeKind::Int}};
+    if (name == "COUNT_BIG") return {fmt::format("count({})", inner), SqlType{TypeKind::BigInt}};
+    if (name == "MIN" || name == "MAX") {
+        std::string sql = c == TypeClass::Text ? fmt::format("{}({})", name == "MIN" ? "min" : "max", CollatedText(inner))
+                                               : fmt::format("{}({})", name == "MIN" ? "min" : "max", inner);
+        return {sql, arg.type};
+    }
+    numeric_only();
+    SqlType type = arg.type;
+    if (IsIntegerKind(type.kind) || type.kind == TypeKind::Unknown) {
+        type.kind = type.kind == TypeKind::BigInt ? TypeKind::BigInt : TypeKind::Int;
+    } else if (type.kind == TypeKind::Real) {
+        type.kind = TypeKind::Float;
+    } else if (type.kind == TypeKind::SmallMoney) {
+        type.kind = TypeKind::Money;
+    } else if (type.kind == TypeKind::Decimal) {
+        type.precision = 38;
+    }
+    if (name == "SUM") return {fmt::format("sum({})", inner), type};
+    if (name == "AVG") return {fmt::format("{}({})", names::kAvg, inner), type};
+    std::string_view runtime = name == "STDEV" ? names::kStdev : name == "STDEVP" ? names::kStdevP
+                               : name == "VAR" ? names::kVar : names::kVarP;
+    return {fmt::format("{}({})", runtime, inner), SqlType{TypeKind::Float}};
+}
+
+Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
+    const std::string& name = e.text;
+    if (IsAggregateName(name)) return EmitAggregate(e, scope, name);
+    auto spec = std::find_if(std::begin(kFunctions), std::end(kFunctions), [&](const FunctionSpec& f) { return f.name == name; });
+    if (spec == std::end(kFunctions)) Error(fmt::format("'{}' is not a recognized built-in function name.", name));
+    if (e.star || e.distinct) Error(fmt::format("Incorrect syntax near '{}'.", e.star ? "*" : "DISTINCT"));
+    int count = int(e.args.size());
+    if (count < spec->min_args || count > spec->max_args) {
+        int shown = spec->min_args + (spec->date_part ? 1 : 0);
+        Error(fmt::format("The {} function requires {} argument(s).", UpperAscii(name), shown));
+    }
+    std::vector<Emitted> args;
+    args.reserve(e.args.size());
+    for (const auto& a : e.args) args.push_back(Value(*a, scope));
+    std::string sql(spec->runtime);
+    sql += '(';
+    bool first = true;
+    if (spec->date_part) {
+        sql += QuoteText(e.parts.empty() ? std::string() : e.parts[0]);
+        first = false;
+    }
+    for (const auto& a : args) {
+        if (!first) sql += ", ";
+        sql += a.sql;
+        first = false;
+    }
+    sql += ')';
+    SqlType type;
+    switch (spec->result) {
+        case Result::Int: type.kind = TypeKind::Int; break;
+        case Result::Float: type.kind = TypeKind::Float; break;
+        case Result::DateTime: type.kind = TypeKind::DateTime; break;
+        case Result::Decimal38: type = SqlType{TypeKind::Decimal, 0, 38, 0}; break;
+        case Result::Name: type = SqlType{TypeKind::NVarChar, 128}; break;
+        case Result::Arg0:
+            type = args.empty() ? SqlType{} : args[0].type;
+            if (type.kind == TypeKind::Unknown && args.size() > 1) type = args[1].type;
+            break;
+        case Result::Arg0Text:
+            type = args.empty() ? SqlType{} : args[0].type;
+            if (ClassOf(type) != TypeClass::Text) type = SqlType{TypeKind::VarChar, name == "STR" ? 10 : 8000};
+            if (name == "SPACE" || name == "REPLICATE") type.length = 8000;
+            break;
+        case Result::Dominant:
+            for (const auto& a : args) type = Dominant(type, a.type);
+            break;
+    }
+    return {std::move(sql), type};
+}
+
+Emitted Emitter::Value(const Expr& e, const Scope* scope) {
+    Emitted out;
+    switch (e.kind) {
+        case ExprKind::Null: out = {"NULL", SqlType{}}; break;
+        case ExprKind::Integer: out = {e.text, IntegerLiteralType(e.text)}; break;
+        case ExprKind::Number: out = {e.text, NumberLiteralType(e.text)}; break;
+        case ExprKind::String:
+            out = {QuoteText(e.text),
+                   SqlType{e.national ? TypeKind::NVarChar : TypeKind::VarChar, std::max(1, CharacterCount(e.text))}};
+            break;
+        case ExprKind::Variable: out.sql = VariableParam(e.text, &out.type); break;
+        case ExprKind::Column: out = EmitColumn(e, scope); break;
+        case ExprKind::Star: Error("Incorrect syntax near '*'.");
+        case ExprKind::Unary: {
+            if (e.text == "NOT") Error("Incorrect syntax near the keyword 'NOT'.");
+            Emitted v = Value(*e.args[0], scope);
+            if (e.text == "~") {
+                out = {fmt::format("(~{})", v.sql), v.type};
+            } else if (ClassOf(v.type) == TypeClass::Number) {
+                out = {fmt::format("(-{})", v.sql), v.type};
+            } else {
+                out = {Call(names::kNegate, {v.sql}), v.type};
+            }
+            break;
+        }
+        case ExprKind::Binary:
+            out = EmitArithmetic(e.text, Value(*e.args[0], scope), Value(*e.args[1], scope));
+            break;
+        case ExprKind::Function: out = EmitFunction(e, scope); break;
+        case ExprKind::Cast: {
+            Emitted v = Value(*e.args[0], scope);
+            if (e.args.size() > 1) {
+                Emitted style = Value(*e.args[1], scope);
+                out.sql = Call(names::kConvert, {v.sql, QuoteText(TypeText(e.type)), style.sql});
+            } else {
+                out.sql = Call(names::kConvert, {v.sql, QuoteText(TypeText(e.type))});
+            }
+            out.type = e.type;
+            if (ClassOf(out.type) == TypeClass::Text && out.type.length == 0) out.type.length = 30;
+            break;
+        }
+        case ExprKind::Case: {
+            std::size_t i = 0;
+            std::optional<Emitted> operand;
+            if (e.has_operand) operand = Value(*e.args[i++], scope);
+            std::size_t end = e.args.size() - (e.has_else ? 1 : 0);
+            std::string sql = "CASE";
+            SqlType type;
+            for (; i + 1 < end; i += 2) {
+                std::string when = operand ? EmitCompare("=", *operand, Value(*e.args[i], scope)).sql
+                                           : Condition(*e.args[i], scope);
+                Emitted then = Value(*e.args[i + 1], scope);
+                type = Dominant(type, then.type);
+                sql += fmt::format(" WHEN {} THEN {}", when, then.sql);
+            }
+            if (e.has_else) {
+                Emitted other = Value(*e.args.back(), scope);
+                type = Dominant(type, other.type);
+                sql += fmt::format(" ELSE {}", other.sql);
+            }
+            sql += " END";
+            out = {std::move(sql), type};
+            break;
+        }
+        case ExprKind::Subquery: {
+            EmittedQuery q = EmitQuery(*e.query, nullptr, scope);
+            if (q.types.size() != 1)
+                Error("Only one expression can be specified in the select list when the subquery is not introduced "
+                      "with EXISTS.");
+            out = {fmt::format("({})", q.sql), q.types[0]};
+            break;
+        }
+        default:
+            Error(fmt::format("Incorrect syntax near '{}'.", e.text.empty() ? std::string("=") : e.text));
+    }
+    if (e.collate) {
+        std::string upper = UpperAscii(*e.collate);
+        if (upper != "DATABASE_DEFAULT" && upper.find("_CI_") == std::string::npos)
+            Error(fmt::format("The collation '{}' is not supported by the embedded database.", *e.collate));
+        out.sql = fmt::format("({})", CollatedText(out.sql));
+    }
+    return out;
+}
+
+std::string Emitter::Condition(const Expr& e, const Scope* scope) {
+    switch (e.kind) {
+        case ExprKind::And: return fmt::format("({} AND {})", Condition(*e.args[0], scope), Condition(*e.args[1], scope));
+        case ExprKind::Or: return fmt::format("({} OR {})", Condition(*e.args[0], scope), Condition(*e.args[1], scope));
+        case ExprKind::Unary:
+            if (e.text == "NOT") return fmt::format("(NOT {})", Condition(*e.args[0], scope));
+            break;
+        case ExprKind::Compare:
+            return EmitCompare(e.text, Value(*e.args[0], scope), Value(*e.args[1], scope)).sql;
+        case ExprKind::IsNull:
+            return fmt::format("({} IS {}NULL)", Value(*e.args[0], scope).sql, e.negated ? "NOT " : "");
+        case ExprKind::Between: {
+            Emitted v = Value(*e.args[0], scope);
+            Emitted low = Value(*e.args[1], scope);
+            Emitted high = Value(*e.args[2], scope);
+            std::string sql = fmt::format("({} AND {})", EmitCompare(">=", v, low).sql, EmitCompare("<=", v, high).sql);
+            return e.negated ? fmt::format("(NOT {})", sql) : sql;
+        }
+        case ExprKind::Like: {
+            if (e.args.size() > 2) Error("LIKE … ESCAPE is not supported by the embedded database.");
+            std::string sql = Call(names::kLike, {Value(*e.args[0], scope).sql, Value(*e.args[1], scope).sql});
+            return e.negated ? fmt::format("(NOT {})", sql) : sql;
+        }
+        case ExprKind::InList: {
+            Emitted v = Value(*e.args[0], scope);
+            std::vector<Emitted> items;
+            bool uniform = true;
+            for (std::size_t i = 1; i < e.args.size(); ++i) {
+                items.push_back(Value(*e.args[i], scope));
+                TypeClass c = ClassOf(items.back().type);
+                uniform = uniform && (items.back().sql == "NULL" || c == ClassOf(v.type)) &&
+                          c != TypeClass::Unknown && c != TypeClass::Date;
+            }
+            std::string sql;
+            if (uniform && ClassOf(v.type) != TypeClass::Unknown) {
+                sql = ClassOf(v.type) == TypeClass::Text ? fmt::format("({})", CollatedText(v.sql)) : v.sql;
+                sql += " IN (";
+                for (std::size_t i = 0; i < items.size(); ++i) sql += (i ? ", " : "") + items[i].sql;
+                sql = fmt::format("({}))", sql);
+            } else {
+                for (std::size_t i = 0; i < items.size(); ++i)
+                    sql += (i ? " OR " : "") + EmitCompare("=", v, items[i]).sql;
+                sql = fmt::format("({})", sql);
+            }
+            return e.negated ? fmt::format("(NOT {})", sql) : sql;
+        }
+        case ExprKind::InQuery: {
+            Emitted v = Value(*e.args[0], scope);
+            EmittedQuery q = EmitQuery(*e.query, nullptr, scope);
+            if (q.types.size() != 1)
+                Error("Only one expression can be specified in the select list when the subquery is not introduced "
+                      "with EXISTS.");
+            std::string left = ClassOf(v.type) == TypeClass::Text ? fmt::format("({})", CollatedText(v.sql)) : v.sql;
+            return fmt::format("({} {}IN ({}))", left, e.negated ? "NOT " : "", q.sql);
+        }
+        case ExprKind::Exists: {
+            EmittedQuery q = EmitQuery(*e.query, nullptr, scope);
+            return fmt::format("(EXISTS ({}))", q.sql);
+        }
+        default:
+            break;
+    }
+    Error("An expression of non-boolean type specified in a context where a condition is expected.");
+}
+
+}  // namespace qv::tsql

@@ -1,0 +1,300 @@
+// Emits T-SQL queries as SQLite SELECTs: FROM sources resolved through the Session, select lists with
+// * expanded and every column typed, ORDER BY by alias or position, TOP n / TOP n PERCENT as LIMIT.
+// One Emitter per statement; not shared between threads.
+#include <fmt/format.h>
+
+#include "platform/sqlite/runtime_names.h"
+#include "platform/tsql/emitter.h"
+#include "platform/tsql/lexer.h"
+#include "platform/tsql/parser.h"
+#include "platform/tsql/types.h"
+
+namespace qv::tsql {
+namespace names = qv::sqlite::names;
+namespace {
+
+[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
+
+bool IsTextType(const SqlType& t) { return ClassOf(t) == TypeClass::Text; }
+
+}  // namespace
+
+std::string Emitter::DatabaseOf(const ObjectName& name) {
+    if (name.database.empty()) return {};
+    if (!session_.HasDatabase(name.database))
+        Error(fmt::format("Database '{}' does not exist. Make sure that the name is entered correctly.", name.database));
+    return name.database;
+}
+
+Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, TableSchema* schema_out) {
+    if (!name.schema.empty() && !SameName(name.schema, "dbo"))
+        Error(fmt::format("Invalid object name '{}'.", WrittenName(name)));
+    std::string database = DatabaseOf(name);
+    std::optional<TableSchema> schema = session_.FindObject(database, name.name);
+    if (!schema) Error(fmt::format("Invalid object name '{}'.", WrittenName(name)));
+    Source source;
+    source.alias = alias.empty() ? name.name : alias;
+    source.sql_alias = QuoteName(source.alias);
+    source.table = schema->name;
+    source.database = schema->database;
+    source.base_is_table = schema->kind == ObjectKind::Table;
+    source.columns = schema->columns;
+    if (schema->sql_name.empty() && !schema->view_definition.empty()) {
+        // A view kept only as T-SQL runs as a derived table.
+        Query view = ParseQuery(schema->view_definition);
+        EmittedQuery q = EmitQuery(view);
+        source.sql_name = fmt::format("({})", q.sql);
+    } else {
+        source.sql_name = schema->sql_name;
+    }
+    if (schema_out) *schema_out = std::move(*schema);
+    return source;
+}
+
+std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
+    switch (ref.kind) {
+        case TableRef::Kind::Named: {
+            Source source = ResolveObject(ref.name, ref.alias);
+            for (const Source& s : scope.sources)
+                if (SameName(s.alias, source.alias))
+                    Error(fmt::format("The objects \"{}\" and \"{}\" in the FROM clause have the same exposed names. "
+                                      "Use correlation names to distinguish them.",
+                                      s.alias, source.alias));
+            std::string sql = fmt::format("{} AS {}", source.sql_name, source.sql_alias);
+            scope.sources.push_back(std::move(source));
+            return sql;
+        }
+        case TableRef::Kind::Derived: {
+            EmittedQuery q = EmitQuery(*ref.query, nullptr, scope.parent);
+            Source source;
+            source.alias = ref.alias;
+            source.sql_alias = QuoteName(ref.alias);
+            for (std::size_t i = 0; i < q.columns.size(); ++i) {
+                if (q.columns[i].name.empty())
+                    Error(fmt::format("No column name was specified for column {} of '{}'.", i + 1, ref.alias));
+                TableColumn c;
+                c.name = q.columns[i].name;
+                c.type = q.types[i];
+                source.columns.push_back(std::move(c));
+            }
+            std::string sql = fmt::format("({}) AS {}", q.sql, source.sql_alias);
+            scope.sources.push_back(std::move(source));
+            return sql;
+        }
+        case TableRef::Kind::Join: {
+            std::string left = EmitTableRef(*ref.left, scope);
+            std::string right = EmitTableRef(*ref.right, scope);
+            std::string_view kind = ref.join == JoinKind::Inner  ? "INNER JOIN"
+                                    : ref.join == JoinKind::Left ? "LEFT JOIN"
+                                    : ref.join == JoinKind::Right ? "RIGHT JOIN"
+                                    : ref.join == JoinKind::Full ? "FULL JOIN"
+                                                                 : "CROSS JOIN";
+            if (ref.join == JoinKind::Cross) return fmt::format("{} {} {}", left, kind, right);
+            return fmt::format("{} {} {} ON {}", left, kind, right, Condition(*ref.on, &scope));
+        }
+    }
+    return {};
+}
+
+std::string Emitter::EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope) {
+    std::string sql;
+    for (const auto& ref : from) {
+        if (!sql.empty()) sql += ", ";
+        sql += EmitTableRef(*ref, scope);
+    }
+    return sql;
+}
+
+std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, const Scope& scope) {
+    if (!core.top) return {};
+    Emitted n = Value(*core.top, &scope);
+    if (!core.top_percent) return fmt::format(" LIMIT {}", n.sql);
+    if (core.top->kind == ExprKind::Integer || core.top->kind == ExprKind::Number) {
+        double percent = std::stod(core.top->text);
+        if (percent < 0 || percent > 100) Error("Percent values must be between 0 and 100.");
+        if (percent >= 100) return {};
+        if (percent == 0) return " LIMIT 0";
+    }
+    // The ceiling of n % of the rows the query gives without its TOP.
+    return fmt::format(" LIMIT (SELECT CAST({}(count(*) * {} / 100.0) AS INTEGER) FROM ({}))", names::kCeiling, n.sql,
+                       body);
+}
+
+std::string Emitter::EmitOrderBy(const Query& query, const SelectCore& core, const Scope& scope,
+                                 const std::vector<ado::ColumnInfo>& columns, const std::vector<SqlType>& types,
+                                 const std::vector<std::string>& item_sql) {
+    if (query.order_by.empty()) return {};
+    std::string sql = " ORDER BY ";
+    bool compound = query.cores.size() > 1;
+    for (std::size_t i = 0; i < query.order_by.size(); ++i) {
+        const OrderItem& item = query.order_by[i];
+        const Expr& e = *item.expr;
+        std::string term;
+        SqlType type;
+        if (e.kind == ExprKind::Integer) {
+            std::size_t position = std::stoul(e.text);
+            if (position < 1 || position > columns.size())
+                Error(fmt::format("The ORDER BY position number {} is out of range of the number of items in the "
+                                  "select list.",
+                                  e.text));
+            term = e.text;
+            type = types[position - 1];
+        } else {
+            // A name that is an alias of the select list orders by that column.
+            std::size_t found = columns.size();
+            if (e.kind == ExprKind::Column && (e.parts.size() == 1 || compound)) {
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    if (!columns[c].name.empty() && SameName(columns[c].name, e.parts.back())) {
+                        found = c;
+                        break;
+                    }
+                }
+            }
+            if (found < columns.size()) {
+                term = fmt::format("{}", found + 1);
+                type = types[found];
+            } else if (compound) {
+                Error("ORDER BY items must appear in the select list if the statement contains a UNION, INTERSECT or "
+                      "EXCEPT operator.");
+            } else {
+                Emitted v = Value(e, &scope);
+                term = v.sql;
+                type = v.type;
+                for (std::size_t c = 0; c < item_sql.size(); ++c)
+                    if (item_sql[c] == v.sql) term = fmt::format("{}", c + 1);
+            }
+        }
+        (void)core;
+        if (IsTextType(type)) term = fmt::format("{} COLLATE {}", term, names::kCollation);
+        if (i) sql += ", ";
+        sql += term;
+        if (item.descending) sql += " DESC";
+    }
+    return sql;
+}
+
+std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::vector<ado::ColumnInfo>& columns,
+                                    std::vector<SqlType>& types, const std::vector<SqlType>* convert_to,
+                                    const Query* whole, std::string* order_by_out) {
+    std::string from;
+    if (!core.from.empty()) from = EmitFrom(core.from, scope);
+
+    std::vector<std::string> item_sql;
+    auto add = [&](const Emitted& value, std::string name, const Source* source, const TableColumn* column) {
+        ado::ColumnInfo info;
+        info.name = std::move(name);
+        DescribeColumn(value.type, info);
+        if (source && column && source->base_is_table) {
+            info.base_table = source->table;
+            info.base_column = column->name;
+            info.key = column->key_ordinal > 0;
+            info.identity = column->identity;
+            info.nullable = column->nullable;
+        }
+        columns.push_back(std::move(info));
+        types.push_back(value.type);
+        item_sql.push_back(value.sql);
+    };
+    for (const SelectItem& item : core.items) {
+        const Expr& e = *item.expr;
+        if (e.kind == ExprKind::Star) {
+            bool any = false;
+            for (const Source& source : scope.sources) {
+                if (!e.parts.empty() && !SameName(source.alias, e.parts.back())) continue;
+                any = true;
+                for (const TableColumn& c : source.columns)
+                    add(Emitted{fmt::format("{}.{}", source.sql_alias, QuoteName(c.name)), c.type}, c.name, &source, &c);
+            }
+            if (!any && e.parts.empty()) Error("Must specify table to select from.");
+            if (!any)
+                Error(fmt::format("The column prefix '{}' does not match with a table name or alias name used in the "
+                                  "query.",
+                                  e.parts.back()));
+            continue;
+        }
+        if (!item.variable.empty()) {
+            Emitted v = Value(e, &scope);
+            auto var = variables_.find(UpperAscii(item.variable));
+            if (var == variables_.end()) Error(fmt::format("Must declare the scalar variable \"{}\".", item.variable));
+            add(Emitted{ConvertTo(v, var->second.type), var->second.type}, item.variable, nullptr, nullptr);
+            continue;
+        }
+        if (e.kind == ExprKind::Column) {
+            ResolvedColumn r = ResolveColumn(e, &scope);
+            Emitted v{fmt::format("{}.{}", r.source->sql_alias, QuoteName(r.column->name)), r.column->type};
+            add(v, item.alias.empty() ? e.parts.back() : item.alias, r.source, r.column);
+            continue;
+        }
+        add(Value(e, &scope), item.alias, nullptr, nullptr);
+    }
+    if (convert_to && convert_to->size() != columns.size())
+        Error("Insert Error: Column name or number of supplied values does not match table definition.");
+
+    std::string sql = core.distinct ? "SELECT DISTINCT " : "SELECT ";
+    for (std::size_t i = 0; i < item_sql.size(); ++i) {
+        if (i) sql += ", ";
+        std::string value = item_sql[i];
+        if (convert_to) value = ConvertTo(Emitted{value, types[i]}, (*convert_to)[i]);
+        sql += fmt::format("{} AS {}", value, QuoteName(columns[i].name.empty() ? fmt::format("#{}", i + 1) : columns[i].name));
+    }
+    if (!from.empty()) sql += " FROM " + from;
+    if (core.where) sql += " WHERE " + Condition(*core.where, &scope);
+    if (!core.group_by.empty()) {
+        sql += " GROUP BY ";
+        for (std::size_t i = 0; i < core.group_by.size(); ++i) {
+            Emitted g = Value(*core.group_by[i], &scope);
+            if (i) sql += ", ";
+            sql += IsTextType(g.type) ? fmt::format("{} COLLATE {}", g.sql, names::kCollation) : g.sql;
+        }
+    }
+    if (core.having) sql += " HAVING " + Condition(*core.having, &scope);
+    if (order_by_out && whole) *order_by_out = EmitOrderBy(*whole, core, scope, columns, types, item_sql);
+    return sql;
+}
+
+EmittedQuery Emitter::EmitQuery(const Query& query, const std::vector<SqlType>* convert_to, const Scope* outer) {
+    EmittedQuery out;
+    bool compound = query.cores.size() > 1;
+    for (std::size_t i = 0; i < query.cores.size(); ++i) {
+        const SelectCore& core = query.cores[i];
+        if (core.into && (compound || i > 0)) Error("Incorrect syntax near the keyword 'INTO'.");
+        Scope scope;
+        scope.parent = outer;
+        std::vector<ado::ColumnInfo> columns;
+        std::vector<SqlType> types;
+        std::string order_by;
+        std::string body = EmitSelectCore(core, scope, columns, types, convert_to, compound ? nullptr : &query,
+                                          compound ? nullptr : &order_by);
+        std::string top = EmitTop(core, body, scope);
+        if (!compound) {
+            out.sql = body + order_by + top;
+            out.columns = std::move(columns);
+            out.types = std::move(types);
+            return out;
+        }
+        if (i == 0) {
+            out.columns = std::move(columns);
+            out.types = std::move(types);
+        } else {
+            if (columns.size() != out.columns.size())
+                Error("All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number of "
+                      "expressions in their target lists.");
+            for (std::size_t c = 0; c < types.size(); ++c) {
+                out.types[c] = Dominant(out.types[c], types[c]);
+                ado::ColumnInfo widened;
+                widened.name = out.columns[c].name;
+                DescribeColumn(out.types[c], widened);
+                out.columns[c] = std::move(widened);
+            }
+            out.sql += query.union_all[i - 1] ? " UNION ALL " : " UNION ";
+        }
+        out.sql += top.empty() ? body : fmt::format("SELECT * FROM ({}{})", body, top);
+    }
+    // ORDER BY of a UNION names result columns or positions.
+    Scope none;
+    std::vector<std::string> no_items;
+    out.sql += EmitOrderBy(query, query.cores[0], none, out.columns, out.types, no_items);
+    return out;
+}
+
+}  // namespace qv::tsql

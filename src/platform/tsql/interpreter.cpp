@@ -1,0 +1,242 @@
+// Runs a parsed batch on a Session: control flow and variables here, every query and change emitted as
+// SQLite SQL by the Emitter, DDL handed to the Session as typed declarations.
+// One call runs on the caller's thread; the Session must not be shared during the call.
+#include "platform/tsql/interpreter.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "platform/tsql/emitter.h"
+#include "platform/tsql/lexer.h"
+#include "platform/tsql/statement_runner.h"
+#include "platform/tsql/types.h"
+
+namespace qv::tsql {
+namespace {
+
+[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
+
+}  // namespace
+
+void StatementRunner::SetRowCount(long count) {
+    variables_["@@ROWCOUNT"] = Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(count))};
+}
+
+void StatementRunner::Changed(long count) {
+    SetRowCount(count);
+    if (nocount_) return;
+    ado::ResultSet closed;
+    closed.records_affected = count;
+    results_.push_back(std::move(closed));
+}
+
+vb::Variant StatementRunner::Evaluate(const Expr& expr, const SqlType& type) {
+    Emitter emitter(session_, variables_);
+    Emitted value = emitter.Value(expr, nullptr);
+    std::vector<ado::ColumnInfo> columns(1);
+    DescribeColumn(type, columns[0]);
+    ado::ResultSet rs = session_.Execute("SELECT " + emitter.ConvertTo(value, type), emitter.Params(), &columns);
+    if (rs.rows.empty() || rs.rows[0].empty()) return vb::Variant::Null();
+    return rs.rows[0][0];
+}
+
+bool StatementRunner::Holds(const Expr& condition) {
+    Emitter emitter(session_, variables_);
+    std::string sql = fmt::format("SELECT CASE WHEN {} THEN 1 ELSE 0 END", emitter.Condition(condition, nullptr));
+    std::vector<ado::ColumnInfo> columns(1);
+    DescribeColumn(SqlType{TypeKind::Int}, columns[0]);
+    ado::ResultSet rs = session_.Execute(sql, emitter.Params(), &columns);
+    if (rs.rows.empty()) return false;
+    const vb::Variant& v = rs.rows[0][0];
+    return v.Type() == vb::VarType::Long ? v.Long() == 1 : !v.IsNull() && v.Type() != vb::VarType::Empty;
+}
+
+void StatementRunner::RunList(const std::vector<Statement>& list) {
+    for (const Statement& s : list) Run(s);
+}
+
+void StatementRunner::Run(const Statement& statement) {
+    variables_["@@TRANCOUNT"] =
+        Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(session_.InTransaction() ? 1 : 0))};
+    std::visit([this](const auto& node) { RunNode(node); }, statement.node);
+}
+
+void StatementRunner::RunNode(const SelectStmt& s) {
+    const SelectCore& first = s.query.cores[0];
+    if (first.into) return SelectInto(s.query);
+    bool assigns = false, retrieves = false;
+    for (const SelectCore& core : s.query.cores)
+        for (const SelectItem& item : core.items) (item.variable.empty() ? retrieves : assigns) = true;
+    if (assigns && retrieves)
+        Error("A SELECT statement that assigns a value to a variable must not be combined with data-retrieval "
+              "operations.");
+    Emitter emitter(session_, variables_);
+    EmittedQuery q = emitter.EmitQuery(s.query);
+    ado::ResultSet rs = session_.Execute(q.sql, emitter.Params(), &q.columns);
+    rs.has_rows = true;
+    SetRowCount(long(rs.rows.size()));
+    if (!assigns) {
+        results_.push_back(std::move(rs));
+        return;
+    }
+    // Each row assigns in turn: the last row's values stay.
+    if (rs.rows.empty()) return;
+    const auto& last = rs.rows.back();
+    for (std::size_t i = 0; i < first.items.size() && i < last.size(); ++i)
+        variables_[UpperAscii(first.items[i].variable)].value = last[i];
+}
+
+void StatementRunner::SelectInto(const Query& query) {
+    const ObjectName& target = *query.cores[0].into;
+    Emitter emitter(session_, variables_);
+    std::string database = emitter.DatabaseOf(target);
+    if (session_.FindObject(database, target.name))
+        Error(fmt::format("There is already an object named '{}' in the database.", target.name));
+    EmittedQuery q = emitter.EmitQuery(query);
+    TableSchema schema;
+    schema.database = database;
+    schema.name = target.name;
+    std::string column_list;
+    for (std::size_t i = 0; i < q.columns.size(); ++i) {
+        if (q.columns[i].name.empty())
+            Error(fmt::format("An object or column name is missing or empty. For SELECT INTO statements, verify each "
+                              "column has a name."));
+        for (std::size_t j = 0; j < i; ++j)
+            if (SameName(q.columns[j].name, q.columns[i].name))
+                Error(fmt::format("Column names in each table must be unique. Column name '{}' in table '{}' is "
+                                  "specified more than once.",
+                                  q.columns[i].name, target.name));
+        TableColumn c;
+        c.name = q.columns[i].name;
+        c.type = q.types[i];
+        if (c.type.kind == TypeKind::Unknown) c.type.kind = TypeKind::Int;
+        schema.columns.push_back(std::move(c));
+        column_list += (i ? ", " : "") + QuoteName(q.columns[i].name);
+    }
+    session_.CreateTable(schema);
+    std::optional<TableSchema> created = session_.FindObject(database, target.name);
+    if (!created) Error(fmt::format("Invalid object name '{}'.", WrittenName(target)));
+    ado::ResultSet rs = session_.Execute(fmt::format("INSERT INTO {} ({}) {}", created->sql_name, column_list, q.sql),
+                                         emitter.Params(), nullptr);
+    Changed(rs.records_affected);
+}
+
+void StatementRunner::RunNode(const DeclareStmt& s) {
+    for (const auto& var : s.vars) {
+        std::string key = UpperAscii(var.name);
+        if (variables_.count(key))
+            Error(fmt::format("The variable name '{}' has already been declared. Variable names must be unique within "
+                              "a query batch or stored procedure.",
+                              var.name));
+        variables_[key] = Variable{var.type, vb::Variant::Null()};
+        if (var.init) variables_[key].value = Evaluate(*var.init, var.type);
+    }
+}
+
+void StatementRunner::RunNode(const SetVarStmt& s) {
+    auto found = variables_.find(UpperAscii(s.variable));
+    if (found == variables_.end() || s.variable.starts_with("@@"))
+        Error(fmt::format("Must declare the scalar variable \"{}\".", s.variable));
+    SqlType type = found->second.type;
+    vb::Variant value = Evaluate(*s.value, type);
+    variables_[UpperAscii(s.variable)].value = std::move(value);
+}
+
+void StatementRunner::RunNode(const SetOptionStmt& s) {
+    if (s.option == "NOCOUNT") {
+        nocount_ = s.on;
+    } else if (s.option == "XACT_ABORT") {
+        xact_abort_ = s.on;
+    } else if (s.option == "IDENTITY_INSERT") {
+        Emitter emitter(session_, variables_);
+        TableSchema schema;
+        emitter.ResolveObject(s.table, "", &schema);
+        if (schema.kind != ObjectKind::Table) Error(fmt::format("Invalid object name '{}'.", WrittenName(s.table)));
+        session_.SetIdentityInsert(schema.database, schema.name, s.on);
+    }
+    // ANSI_NULLS, QUOTED_IDENTIFIER and the like describe how the engine always behaves.
+}
+
+void StatementRunner::RunNode(const IfStmt& s) {
+    if (Holds(*s.condition)) {
+        RunList(s.then_branch);
+    } else {
+        RunList(s.else_branch);
+    }
+}
+
+void StatementRunner::RunNode(const BlockStmt& s) { RunList(s.body); }
+
+void StatementRunner::RunNode(const PrintStmt& s) { Evaluate(*s.value, SqlType{TypeKind::NVarChar, 4000}); }
+
+void StatementRunner::RunNode(const TransactionStmt& s) {
+    switch (s.kind) {
+        case TransactionStmt::Kind::Begin:
+            session_.BeginTransaction();
+            break;
+        case TransactionStmt::Kind::Commit:
+            if (!session_.InTransaction())
+                Error("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+            session_.CommitTransaction();
+            break;
+        case TransactionStmt::Kind::Rollback:
+            if (!session_.InTransaction())
+                Error("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+            session_.RollbackTransaction();
+            break;
+    }
+}
+
+void StatementRunner::RunNode(const ExecStmt& s) {
+    if (!SameName(s.procedure.name, "sp_pkeys"))
+        Error(fmt::format("Could not find stored procedure '{}'.", s.procedure.name));
+    std::string table;
+    for (std::size_t i = 0; i < s.arguments.size(); ++i) {
+        const auto& [name, value] = s.arguments[i];
+        bool is_table = (name.empty() && i == 0) || SameName(name, "@table_name");
+        if (!is_table && !SameName(name, "@table_owner") && !SameName(name, "@table_qualifier"))
+            Error(fmt::format("Procedure sp_pkeys has no parameter named '{}'.", name.empty() ? "#" + std::to_string(i + 1) : name));
+        if (!is_table) continue;
+        vb::Variant v = Evaluate(*value, SqlType{TypeKind::NVarChar, 128});
+        if (v.IsString()) table = v.Str();
+    }
+    Emitter emitter(session_, variables_);
+    std::string database = emitter.DatabaseOf(s.procedure);
+    ado::ResultSet rs;
+    rs.has_rows = true;
+    const char* names[] = {"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"};
+    for (const char* n : names) {
+        ado::ColumnInfo c;
+        c.name = n;
+        DescribeColumn(std::string_view(n) == "KEY_SEQ" ? SqlType{TypeKind::SmallInt} : SqlType{TypeKind::NVarChar, 128}, c);
+        rs.columns.push_back(std::move(c));
+    }
+    std::optional<TableSchema> schema = session_.FindObject(database, table);
+    if (schema && schema->kind == ObjectKind::Table) {
+        std::vector<const TableColumn*> keys;
+        for (const TableColumn& c : schema->columns)
+            if (c.key_ordinal > 0) keys.push_back(&c);
+        std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return a->key_ordinal < b->key_ordinal; });
+        for (const TableColumn* c : keys) {
+            rs.rows.push_back({vb::Variant(schema->database), vb::Variant("dbo"), vb::Variant(schema->name),
+                               vb::Variant(c->name), vb::Variant(std::int16_t(c->key_ordinal)),
+                               schema->key_name.empty() ? vb::Variant::Null() : vb::Variant(schema->key_name)});
+        }
+    }
+    SetRowCount(long(rs.rows.size()));
+    results_.push_back(std::move(rs));
+}
+
+std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session) {
+    StatementRunner runner(session);
+    try {
+        runner.RunList(batch.statements);
+    } catch (const ado::ProviderError&) {
+        if (runner.XactAbort() && session.InTransaction()) session.RollbackTransaction();
+        throw;
+    }
+    return runner.TakeResults();
+}
+
+}  // namespace qv::tsql

@@ -1,0 +1,181 @@
+// CREATE TABLE / VIEW / INDEX, ALTER TABLE … ADD CONSTRAINT, DROP: declarations checked here and handed
+// to the Session, which keeps the declared types, keys and identity facts.
+// One StatementRunner per batch; not shared between threads.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "platform/tsql/lexer.h"
+#include "platform/tsql/statement_runner.h"
+#include "platform/tsql/types.h"
+
+namespace qv::tsql {
+namespace {
+
+[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
+
+void CheckColumns(const std::vector<TableColumn>& columns, const std::vector<KeyColumn>& keys) {
+    for (const KeyColumn& k : keys) {
+        bool found = false;
+        for (const TableColumn& c : columns) found = found || SameName(c.name, k.name);
+        if (!found)
+            Error(fmt::format("Column name '{}' does not exist in the target table or view.", k.name));
+    }
+}
+
+}  // namespace
+
+void StatementRunner::FailIfExists(Emitter& emitter, const ObjectName& name) {
+    if (!name.schema.empty() && !SameName(name.schema, "dbo"))
+        Error(fmt::format("The specified schema name \"{}\" either does not exist or you do not have permission to use it.",
+                          name.schema));
+    if (session_.FindObject(emitter.DatabaseOf(name), name.name))
+        Error(fmt::format("There is already an object named '{}' in the database.", name.name));
+}
+
+void StatementRunner::RunNode(const CreateTableStmt& s) {
+    Emitter emitter(session_, variables_);
+    FailIfExists(emitter, s.table);
+    TableSchema schema;
+    schema.database = emitter.DatabaseOf(s.table);
+    schema.name = s.table.name;
+    schema.key_name = s.key_name.empty() && !s.key.empty() ? fmt::format("PK_{}", s.table.name) : s.key_name;
+    int identities = 0;
+    for (const ColumnDecl& d : s.columns) {
+        for (const TableColumn& seen : schema.columns)
+            if (SameName(seen.name, d.name))
+                Error(fmt::format("Column names in each table must be unique. Column name '{}' in table '{}' is "
+                                  "specified more than once.",
+                                  d.name, s.table.name));
+        TableColumn c;
+        c.name = d.name;
+        c.type = d.type;
+        if (ClassOf(c.type) == TypeClass::Text && c.type.length == 0) c.type.length = 1;
+        c.nullable = d.nullable && !d.identity;
+        c.identity = d.identity;
+        c.identity_seed = d.identity_seed;
+        c.identity_increment = d.identity_increment;
+        if (d.identity) {
+            if (!IsIntegerKind(c.type.kind) && !(c.type.kind == TypeKind::Decimal && c.type.scale == 0))
+                Error(fmt::format("Identity column '{}' must be of data type int, bigint, smallint, tinyint, or decimal "
+                                  "or numeric with a scale of 0, and constrained to be nonnullable.",
+                                  d.name));
+            if (++identities > 1)
+                Error(fmt::format("Multiple identity columns specified for table '{}'. Only one identity column per "
+                                  "table is allowed.",
+                                  s.table.name));
+        }
+        if (d.collation) {
+            std::string upper = UpperAscii(*d.collation);
+            if (upper != "DATABASE_DEFAULT" && upper.find("_CI_") == std::string::npos)
+                Error(fmt::format("The collation '{}' is not supported by the embedded database.", *d.collation));
+            c.collation = *d.collation;
+        }
+        if (d.default_value) {
+            Emitted value = emitter.Value(*d.default_value, nullptr);
+            if (!emitter.Params().empty()) Error("Variables are not allowed in a DEFAULT definition.");
+            c.default_sql = emitter.ConvertTo(value, c.type);
+        }
+        schema.columns.push_back(std::move(c));
+    }
+    CheckColumns(schema.columns, s.key);
+    for (std::size_t k = 0; k < s.key.size(); ++k) {
+        for (TableColumn& c : schema.columns) {
+            if (!SameName(c.name, s.key[k].name)) continue;
+            c.key_ordinal = int(k) + 1;
+            c.key_descending = s.key[k].descending;
+            c.nullable = false;
+        }
+    }
+    session_.CreateTable(schema);
+    for (std::size_t u = 0; u < s.uniques.size(); ++u) {
+        CheckColumns(schema.columns, s.uniques[u].columns);
+        std::string name = s.uniques[u].name.empty() ? fmt::format("UQ_{}_{}", s.table.name, u + 1) : s.uniques[u].name;
+        session_.CreateIndex(schema.database, schema.name, name, s.uniques[u].columns, true);
+    }
+}
+
+void StatementRunner::RunNode(const AlterTableAddKeyStmt& s) {
+    Emitter emitter(session_, variables_);
+    TableSchema schema;
+    TargetTable(emitter, s.table, "", schema);
+    CheckColumns(schema.columns, s.key);
+    if (s.unique_only) {
+        std::string name = s.key_name.empty() ? fmt::format("UQ_{}", schema.name) : s.key_name;
+        session_.CreateIndex(schema.database, schema.name, name, s.key, true);
+        return;
+    }
+    if (!schema.key_name.empty() || std::any_of(schema.columns.begin(), schema.columns.end(),
+                                                [](const TableColumn& c) { return c.key_ordinal > 0; }))
+        Error(fmt::format("Table '{}' already has a primary key defined on it.", schema.name));
+    session_.AddPrimaryKey(schema.database, schema.name, s.key_name.empty() ? "PK_" + schema.name : s.key_name, s.key);
+}
+
+void StatementRunner::RunNode(const CreateIndexStmt& s) {
+    Emitter emitter(session_, variables_);
+    TableSchema schema;
+    TargetTable(emitter, s.table, "", schema);
+    CheckColumns(schema.columns, s.columns);
+    session_.CreateIndex(schema.database, schema.name, s.index, s.columns, s.unique);
+}
+
+void StatementRunner::RunNode(const CreateViewStmt& s) {
+    Emitter emitter(session_, variables_);
+    FailIfExists(emitter, s.view);
+    if (s.query->cores[0].into) Error("Incorrect syntax near the keyword 'INTO'.");
+    EmittedQuery q = emitter.EmitQuery(*s.query);
+    if (!emitter.Params().empty()) Error("Variables are not allowed in a view definition.");
+    if (!s.columns.empty() && s.columns.size() != q.columns.size())
+        Error(fmt::format("'{}' has more columns than were specified in the column list.", s.view.name));
+    std::vector<TableColumn> columns;
+    for (std::size_t i = 0; i < q.columns.size(); ++i) {
+        TableColumn c;
+        c.name = s.columns.empty() ? q.columns[i].name : s.columns[i];
+        if (c.name.empty())
+            Error(fmt::format("Create View or Function failed because no column name was specified for column {}.", i + 1));
+        for (const TableColumn& seen : columns)
+            if (SameName(seen.name, c.name))
+                Error(fmt::format("Column names in each view or function must be unique. Column name '{}' in view or "
+                                  "function '{}' is specified more than once.",
+                                  c.name, s.view.name));
+        c.type = q.types[i];
+        if (c.type.kind == TypeKind::Unknown) c.type.kind = TypeKind::Int;
+        columns.push_back(std::move(c));
+    }
+    std::string select = q.sql;
+    if (!s.columns.empty()) {
+        // Rename the result columns to the view's own names.
+        std::string list;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            list += fmt::format("{}{} AS {}", i ? ", " : "", QuoteName(q.columns[i].name.empty() ? fmt::format("#{}", i + 1) : q.columns[i].name),
+                                QuoteName(columns[i].name));
+        select = fmt::format("SELECT {} FROM ({})", list, q.sql);
+    }
+    session_.CreateView(emitter.DatabaseOf(s.view), s.view.name, s.definition, select, columns);
+}
+
+void StatementRunner::RunNode(const DropStmt& s) {
+    Emitter emitter(session_, variables_);
+    for (const ObjectName& name : s.names) {
+        std::string database = emitter.DatabaseOf(name);
+        if (s.kind == ObjectKind::Index) {
+            session_.DropObject(database, name.name, ObjectKind::Index, s.index_table);
+            continue;
+        }
+        std::optional<TableSchema> found = session_.FindObject(database, name.name);
+        std::string_view word = s.kind == ObjectKind::Table ? "table" : "view";
+        if (!found) {
+            if (s.if_exists) continue;
+            Error(fmt::format("Cannot drop the {} '{}', because it does not exist or you do not have permission.", word,
+                              WrittenName(name)));
+        }
+        if (found->kind != s.kind)
+            Error(fmt::format("Cannot use DROP {} with '{}' because '{}' is a {}. Use DROP {}.",
+                              s.kind == ObjectKind::Table ? "TABLE" : "VIEW", name.name, name.name,
+                              found->kind == ObjectKind::Table ? "table" : "view",
+                              found->kind == ObjectKind::Table ? "TABLE" : "VIEW"));
+        session_.DropObject(found->database, found->name, s.kind, {});
+    }
+}
+
+}  // namespace qv::tsql

@@ -1,0 +1,223 @@
+// INSERT, UPDATE (also with FROM and the target re-aliased there), DELETE (also with FROM) and
+// TRUNCATE, emitted as SQLite statements with values converted to the columns' declared types.
+// One StatementRunner per batch; not shared between threads.
+#include <fmt/format.h>
+
+#include "platform/tsql/lexer.h"
+#include "platform/tsql/statement_runner.h"
+#include "platform/tsql/types.h"
+
+namespace qv::tsql {
+namespace {
+
+[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
+
+// The leaves and ON conditions of a join tree; false when an outer join is part of it.
+bool FlattenInner(const TableRef& ref, std::vector<const TableRef*>& leaves, std::vector<const Expr*>& conditions) {
+    if (ref.kind != TableRef::Kind::Join) {
+        leaves.push_back(&ref);
+        return true;
+    }
+    bool inner = ref.join == JoinKind::Inner || ref.join == JoinKind::Cross;
+    bool ok = FlattenInner(*ref.left, leaves, conditions);
+    ok = FlattenInner(*ref.right, leaves, conditions) && ok;
+    if (ref.on) conditions.push_back(ref.on.get());
+    return ok && inner;
+}
+
+// Whether FROM source `leaf` stands for the statement's target `target`.
+bool IsTarget(const TableRef& leaf, const ObjectName& target) {
+    if (leaf.kind != TableRef::Kind::Named) return false;
+    if (!leaf.alias.empty()) return target.schema.empty() && target.database.empty() && SameName(leaf.alias, target.name);
+    return SameName(leaf.name.name, target.name);
+}
+
+bool Contains(const TableRef& ref, const ObjectName& target) {
+    if (ref.kind == TableRef::Kind::Join) return Contains(*ref.left, target) || Contains(*ref.right, target);
+    return IsTarget(ref, target);
+}
+
+const TableRef* FindTarget(const std::vector<TableRefPtr>& from, const ObjectName& target) {
+    for (const auto& ref : from) {
+        std::vector<const TableRef*> leaves;
+        std::vector<const Expr*> conditions;
+        FlattenInner(*ref, leaves, conditions);
+        for (const TableRef* leaf : leaves)
+            if (IsTarget(*leaf, target)) return leaf;
+    }
+    return nullptr;
+}
+
+const TableColumn& ColumnOf(const TableSchema& schema, const std::string& name) {
+    for (const TableColumn& c : schema.columns)
+        if (SameName(c.name, name)) return c;
+    Error(fmt::format("Invalid column name '{}'.", name));
+}
+
+}  // namespace
+
+Source StatementRunner::TargetTable(Emitter& emitter, const ObjectName& name, const std::string& alias,
+                                    TableSchema& schema) {
+    Source source = emitter.ResolveObject(name, alias, &schema);
+    if (schema.kind != ObjectKind::Table)
+        Error(fmt::format("The view '{}' cannot be changed by the embedded database; change its base table.",
+                          WrittenName(name)));
+    return source;
+}
+
+void StatementRunner::RunNode(const InsertStmt& s) {
+    Emitter emitter(session_, variables_);
+    TableSchema schema;
+    Source target = TargetTable(emitter, s.table, "", schema);
+    if (s.default_values) {
+        ado::ResultSet rs = session_.Execute(fmt::format("INSERT INTO {} DEFAULT VALUES", schema.sql_name), {}, nullptr);
+        return Changed(rs.records_affected);
+    }
+    std::vector<const TableColumn*> columns;
+    if (s.columns.empty()) {
+        for (const TableColumn& c : schema.columns)
+            if (!c.identity) columns.push_back(&c);
+    } else {
+        for (const std::string& name : s.columns) {
+            const TableColumn* c = &ColumnOf(schema, name);
+            for (const TableColumn* seen : columns)
+                if (seen == c)
+                    Error(fmt::format("The column name '{}' is specified more than once in the SET clause or column "
+                                      "list of an INSERT.",
+                                      name));
+            columns.push_back(c);
+        }
+    }
+    std::string column_list;
+    std::vector<SqlType> types;
+    for (const TableColumn* c : columns) {
+        column_list += (column_list.empty() ? "" : ", ") + QuoteName(c->name);
+        types.push_back(c->type);
+    }
+    std::string sql = fmt::format("INSERT INTO {} ({}) ", schema.sql_name, column_list);
+    if (s.query) {
+        // Rows go in as the query orders them, so IDENTITY values follow its ORDER BY.
+        sql += emitter.EmitQuery(*s.query, &types).sql;
+    } else {
+        sql += "VALUES ";
+        for (std::size_t r = 0; r < s.rows.size(); ++r) {
+            const auto& row = s.rows[r];
+            if (row.size() != columns.size()) {
+                if (!s.columns.empty())
+                    Error(row.size() < columns.size()
+                              ? "There are more columns in the INSERT statement than values specified in the VALUES "
+                                "clause. The number of values in the VALUES clause must match the number of columns "
+                                "specified in the INSERT statement."
+                              : "There are fewer columns in the INSERT statement than values specified in the VALUES "
+                                "clause. The number of values in the VALUES clause must match the number of columns "
+                                "specified in the INSERT statement.");
+                Error("Insert Error: Column name or number of supplied values does not match table definition.");
+            }
+            sql += r ? ", (" : "(";
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                if (i) sql += ", ";
+                sql += emitter.ConvertTo(emitter.Value(*row[i], nullptr), types[i]);
+            }
+            sql += ")";
+        }
+    }
+    ado::ResultSet rs = session_.Execute(sql, emitter.Params(), nullptr);
+    Changed(rs.records_affected);
+}
+
+void StatementRunner::RunNode(const UpdateStmt& s) {
+    Emitter emitter(session_, variables_);
+    const TableRef* leaf = FindTarget(s.from, s.table);
+    ObjectName object = leaf ? leaf->name : s.table;
+    std::string alias = leaf && !leaf->alias.empty() ? leaf->alias : object.name;
+    TableSchema schema;
+    Scope scope;
+    scope.sources.push_back(TargetTable(emitter, object, alias, schema));
+
+    // The target leaves FROM; the ON conditions of the inner joins it took part in join WHERE.
+    std::string from;
+    std::vector<const Expr*> conditions;
+    for (const auto& ref : s.from) {
+        std::vector<const TableRef*> leaves;
+        std::vector<const Expr*> on;
+        bool inner = FlattenInner(*ref, leaves, on);
+        if (!leaf || !Contains(*ref, s.table)) {
+            from += (from.empty() ? "" : ", ") + emitter.EmitTableRef(*ref, scope);
+            continue;
+        }
+        if (!inner)
+            Error("An UPDATE whose target takes part in an outer join is not supported by the embedded database.");
+        for (const TableRef* l : leaves)
+            if (l != leaf) from += (from.empty() ? "" : ", ") + emitter.EmitTableRef(*l, scope);
+        conditions.insert(conditions.end(), on.begin(), on.end());
+    }
+
+    std::string sets;
+    for (const Assignment& a : s.sets) {
+        if (a.column[0].starts_with("@"))
+            Error("Assigning variables in an UPDATE is not supported by the embedded database.");
+        if (a.column.size() > 2 || (a.column.size() == 2 && !SameName(a.column[0], alias) &&
+                                    !SameName(a.column[0], schema.name)))
+            Error(fmt::format("The multi-part identifier \"{}.{}\" could not be bound.", a.column[0], a.column.back()));
+        const TableColumn& column = ColumnOf(schema, a.column.back());
+        if (column.identity) Error(fmt::format("Cannot update identity column '{}'.", column.name));
+        Emitted value = emitter.Value(*a.value, &scope);
+        sets += fmt::format("{}{} = {}", sets.empty() ? "" : ", ", QuoteName(column.name),
+                            emitter.ConvertTo(value, column.type));
+    }
+    std::string where;
+    for (const Expr* c : conditions) where += (where.empty() ? "" : " AND ") + emitter.Condition(*c, &scope);
+    if (s.where) where += (where.empty() ? "" : " AND ") + emitter.Condition(*s.where, &scope);
+
+    std::string sql = fmt::format("UPDATE {} AS {} SET {}", schema.sql_name, QuoteName(alias), sets);
+    if (!from.empty()) sql += " FROM " + from;
+    if (!where.empty()) sql += " WHERE " + where;
+    ado::ResultSet rs = session_.Execute(sql, emitter.Params(), nullptr);
+    Changed(rs.records_affected);
+}
+
+void StatementRunner::RunNode(const DeleteStmt& s) {
+    Emitter emitter(session_, variables_);
+    TableSchema schema;
+    std::string sql;
+    if (s.from.empty()) {
+        Scope scope;
+        scope.sources.push_back(TargetTable(emitter, s.table, "", schema));
+        sql = fmt::format("DELETE FROM {} AS {}", schema.sql_name, scope.sources[0].sql_alias);
+        if (s.where) sql += " WHERE " + emitter.Condition(*s.where, &scope);
+    } else {
+        // DELETE t FROM … : the rows of t that the FROM … WHERE … query reaches.
+        Scope scope;
+        const TableRef* leaf = FindTarget(s.from, s.table);
+        std::string from;
+        std::string alias;
+        if (!leaf) {
+            Source target = TargetTable(emitter, s.table, "", schema);
+            alias = target.sql_alias;
+            from = fmt::format("{} AS {}", target.sql_name, target.sql_alias);
+            scope.sources.push_back(std::move(target));
+        }
+        for (const auto& ref : s.from) from += (from.empty() ? "" : ", ") + emitter.EmitTableRef(*ref, scope);
+        if (leaf) {
+            for (const Source& source : scope.sources) {
+                bool match = leaf->alias.empty() ? SameName(source.alias, leaf->name.name) : SameName(source.alias, leaf->alias);
+                if (match) alias = source.sql_alias;
+            }
+            TargetTable(emitter, leaf->name, "", schema);
+        }
+        std::string inner = fmt::format("SELECT {}.rowid FROM {}", alias, from);
+        if (s.where) inner += " WHERE " + emitter.Condition(*s.where, &scope);
+        sql = fmt::format("DELETE FROM {} WHERE rowid IN ({})", schema.sql_name, inner);
+    }
+    ado::ResultSet rs = session_.Execute(sql, emitter.Params(), nullptr);
+    Changed(rs.records_affected);
+}
+
+void StatementRunner::RunNode(const TruncateStmt& s) {
+    Emitter emitter(session_, variables_);
+    TableSchema schema;
+    TargetTable(emitter, s.table, "", schema);
+    session_.Execute(fmt::format("DELETE FROM {}", schema.sql_name), {}, nullptr);
+}
+
+}  // namespace qv::tsql

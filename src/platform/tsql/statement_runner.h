@@ -1,0 +1,62 @@
+// The interpreter's per-batch state and one handler per kind of statement (queries and control flow
+// in interpreter.cpp, changes in interpreter_dml.cpp, definitions in interpreter_ddl.cpp).
+// One instance per RunBatch call; not shared between threads.
+#pragma once
+
+#include <vector>
+
+#include "platform/ado/provider.h"
+#include "platform/tsql/ast.h"
+#include "platform/tsql/emitter.h"
+#include "platform/tsql/session.h"
+
+namespace qv::tsql {
+
+class StatementRunner {
+public:
+    explicit StatementRunner(Session& session) : session_(session) { SetRowCount(0); }
+
+    void RunList(const std::vector<Statement>& list);
+    void Run(const Statement& statement);
+    bool XactAbort() const { return xact_abort_; }
+    std::vector<ado::ResultSet> TakeResults() { return std::move(results_); }
+
+    void RunNode(const SelectStmt& s);
+    void RunNode(const InsertStmt& s);
+    void RunNode(const UpdateStmt& s);
+    void RunNode(const DeleteStmt& s);
+    void RunNode(const TruncateStmt& s);
+    void RunNode(const CreateTableStmt& s);
+    void RunNode(const AlterTableAddKeyStmt& s);
+    void RunNode(const CreateIndexStmt& s);
+    void RunNode(const CreateViewStmt& s);
+    void RunNode(const DropStmt& s);
+    void RunNode(const DeclareStmt& s);
+    void RunNode(const SetVarStmt& s);
+    void RunNode(const SetOptionStmt& s);
+    void RunNode(const ExecStmt& s);
+    void RunNode(const TransactionStmt& s);
+    void RunNode(const IfStmt& s);
+    void RunNode(const BlockStmt& s);
+    void RunNode(const PrintStmt& s);
+
+private:
+    void SelectInto(const Query& query);
+    // The value of `expr` converted to `type`, computed by the database.
+    vb::Variant Evaluate(const Expr& expr, const SqlType& type);
+    bool Holds(const Expr& condition);
+    void SetRowCount(long count);
+    // Records a statement that changed `count` rows (a closed result unless SET NOCOUNT ON).
+    void Changed(long count);
+    // The table an INSERT/UPDATE/DELETE writes to; views are refused.
+    Source TargetTable(Emitter& emitter, const ObjectName& name, const std::string& alias, TableSchema& schema);
+    void FailIfExists(Emitter& emitter, const ObjectName& name);
+
+    Session& session_;
+    Variables variables_;
+    std::vector<ado::ResultSet> results_;
+    bool nocount_ = false;
+    bool xact_abort_ = false;
+};
+
+}  // namespace qv::tsql

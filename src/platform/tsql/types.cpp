@@ -1,0 +1,170 @@
+// T-SQL type facts: precedence, written form, ADO description.
+// Pure functions; safe on any thread.
+#include "platform/tsql/types.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace qv::tsql {
+namespace {
+
+// Higher wins when two types meet, as on the server.
+int Precedence(TypeKind kind) {
+    switch (kind) {
+        case TypeKind::DateTime: return 20;
+        case TypeKind::SmallDateTime: return 19;
+        case TypeKind::Float: return 18;
+        case TypeKind::Real: return 17;
+        case TypeKind::Decimal: return 16;
+        case TypeKind::Money: return 15;
+        case TypeKind::SmallMoney: return 14;
+        case TypeKind::BigInt: return 13;
+        case TypeKind::Int: return 12;
+        case TypeKind::SmallInt: return 11;
+        case TypeKind::TinyInt: return 10;
+        case TypeKind::Bit: return 9;
+        case TypeKind::NText: return 8;
+        case TypeKind::Text: return 7;
+        case TypeKind::NVarChar: return 6;
+        case TypeKind::NChar: return 5;
+        case TypeKind::VarChar: return 4;
+        case TypeKind::Char: return 3;
+        case TypeKind::Unknown: return 0;
+    }
+    return 0;
+}
+
+bool IsNational(TypeKind k) { return k == TypeKind::NChar || k == TypeKind::NVarChar || k == TypeKind::NText; }
+
+}  // namespace
+
+TypeClass ClassOf(const SqlType& type) {
+    switch (type.kind) {
+        case TypeKind::Unknown: return TypeClass::Unknown;
+        case TypeKind::Char:
+        case TypeKind::VarChar:
+        case TypeKind::Text:
+        case TypeKind::NChar:
+        case TypeKind::NVarChar:
+        case TypeKind::NText: return TypeClass::Text;
+        case TypeKind::SmallDateTime:
+        case TypeKind::DateTime: return TypeClass::Date;
+        default: return TypeClass::Number;
+    }
+}
+
+bool IsIntegerKind(TypeKind kind) {
+    return kind == TypeKind::Bit || kind == TypeKind::TinyInt || kind == TypeKind::SmallInt || kind == TypeKind::Int ||
+           kind == TypeKind::BigInt;
+}
+
+SqlType Dominant(const SqlType& a, const SqlType& b) {
+    if (a.kind == TypeKind::Unknown) return b;
+    if (b.kind == TypeKind::Unknown) return a;
+    if (ClassOf(a) == TypeClass::Text && ClassOf(b) == TypeClass::Text) {
+        SqlType t = Precedence(a.kind) >= Precedence(b.kind) ? a : b;
+        if (IsNational(a.kind) || IsNational(b.kind)) {
+            if (t.kind == TypeKind::VarChar) t.kind = TypeKind::NVarChar;
+            if (t.kind == TypeKind::Char) t.kind = TypeKind::NChar;
+            if (t.kind == TypeKind::Text) t.kind = TypeKind::NText;
+        }
+        t.length = (a.length < 0 || b.length < 0) ? -1 : std::max(a.length, b.length);
+        return t;
+    }
+    if (a.kind == TypeKind::Decimal && b.kind == TypeKind::Decimal) {
+        SqlType t = a;
+        t.scale = std::max(a.scale, b.scale);
+        t.precision = std::min(38, std::max(a.precision - a.scale, b.precision - b.scale) + t.scale);
+        return t;
+    }
+    return Precedence(a.kind) >= Precedence(b.kind) ? a : b;
+}
+
+std::string TypeText(const SqlType& type) {
+    auto sized = [&](std::string_view name) {
+        if (type.length < 0) return fmt::format("{}(max)", name);
+        return fmt::format("{}({})", name, type.length > 0 ? type.length : 30);
+    };
+    switch (type.kind) {
+        case TypeKind::Unknown: return "sql_variant";
+        case TypeKind::Bit: return "bit";
+        case TypeKind::TinyInt: return "tinyint";
+        case TypeKind::SmallInt: return "smallint";
+        case TypeKind::Int: return "int";
+        case TypeKind::BigInt: return "bigint";
+        case TypeKind::Real: return "real";
+        case TypeKind::Float: return "float";
+        case TypeKind::SmallMoney: return "smallmoney";
+        case TypeKind::Money: return "money";
+        case TypeKind::Decimal: return fmt::format("decimal({},{})", type.precision, type.scale);
+        case TypeKind::Char: return sized("char");
+        case TypeKind::VarChar: return sized("varchar");
+        case TypeKind::Text: return "text";
+        case TypeKind::NChar: return sized("nchar");
+        case TypeKind::NVarChar: return sized("nvarchar");
+        case TypeKind::NText: return "ntext";
+        case TypeKind::SmallDateTime: return "smalldatetime";
+        case TypeKind::DateTime: return "datetime";
+    }
+    return "sql_variant";
+}
+
+void DescribeColumn(const SqlType& type, ado::ColumnInfo& c) {
+    c.precision = 0;
+    c.scale = 0;
+    auto text = [&](int ado_type, long max) {
+        c.type = ado_type;
+        c.defined_size = type.length < 0 ? max : (type.length > 0 ? type.length : 30);
+    };
+    switch (type.kind) {
+        case TypeKind::Unknown:
+        case TypeKind::Int: c.type = ado::adInteger; c.defined_size = 4; c.precision = 10; break;
+        case TypeKind::Bit: c.type = ado::adBoolean; c.defined_size = 2; break;
+        case TypeKind::TinyInt: c.type = ado::adUnsignedTinyInt; c.defined_size = 1; c.precision = 3; break;
+        case TypeKind::SmallInt: c.type = ado::adSmallInt; c.defined_size = 2; c.precision = 5; break;
+        case TypeKind::BigInt: c.type = ado::adBigInt; c.defined_size = 8; c.precision = 19; break;
+        case TypeKind::Real: c.type = ado::adSingle; c.defined_size = 4; c.precision = 7; break;
+        case TypeKind::Float: c.type = ado::adDouble; c.defined_size = 8; c.precision = 15; break;
+        case TypeKind::SmallMoney: c.type = ado::adCurrency; c.defined_size = 4; c.precision = 10; break;
+        case TypeKind::Money: c.type = ado::adCurrency; c.defined_size = 8; c.precision = 19; break;
+        case TypeKind::Decimal:
+            c.type = ado::adNumeric;
+            c.defined_size = 19;
+            c.precision = type.precision;
+            c.scale = type.scale;
+            break;
+        case TypeKind::Char: text(ado::adChar, 8000); break;
+        case TypeKind::VarChar: text(ado::adVarChar, 2147483647); break;
+        case TypeKind::Text: c.type = ado::adLongVarChar; c.defined_size = 2147483647; break;
+        case TypeKind::NChar: text(ado::adWChar, 4000); break;
+        case TypeKind::NVarChar: text(ado::adVarWChar, 1073741823); break;
+        case TypeKind::NText: c.type = ado::adLongVarWChar; c.defined_size = 1073741823; break;
+        case TypeKind::SmallDateTime:
+        case TypeKind::DateTime: c.type = ado::adDBTimeStamp; c.defined_size = 16; break;
+    }
+}
+
+SqlType IntegerLiteralType(std::string_view digits) {
+    std::string_view d = digits;
+    if (!d.empty() && d[0] == '-') d.remove_prefix(1);
+    while (d.size() > 1 && d[0] == '0') d.remove_prefix(1);
+    bool fits = d.size() < 10 || (d.size() == 10 && d <= (digits[0] == '-' ? "2147483648" : "2147483647"));
+    if (fits) return SqlType{TypeKind::Int};
+    return SqlType{TypeKind::Decimal, 0, int(std::min<std::size_t>(38, d.size())), 0};
+}
+
+SqlType NumberLiteralType(std::string_view text) {
+    if (text.find_first_of("eE") != std::string_view::npos) return SqlType{TypeKind::Float};
+    std::size_t point = text.find('.');
+    int digits = 0, scale = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            ++digits;
+            if (i > point) ++scale;
+        }
+    }
+    return SqlType{TypeKind::Decimal, 0, std::clamp(digits, 1, 38), scale};
+}
+
+}  // namespace qv::tsql

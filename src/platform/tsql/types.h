@@ -1,0 +1,32 @@
+// Facts about T-SQL types: their precedence when two meet, their text as written in CAST, their ADO
+// field type and size, and the class (number, text, date) that decides how values compare.
+// Pure functions; safe on any thread.
+#pragma once
+
+#include <string>
+
+#include "platform/ado/provider.h"
+#include "platform/tsql/ast.h"
+
+namespace qv::tsql {
+
+enum class TypeClass { Unknown, Number, Text, Date };
+
+TypeClass ClassOf(const SqlType& type);
+bool IsIntegerKind(TypeKind kind);
+
+// The type of a result where `a` and `b` meet (arithmetic, CASE branches, UNION): the higher
+// precedence wins; text lengths and decimal sizes widen.
+SqlType Dominant(const SqlType& a, const SqlType& b);
+
+// The type as T-SQL writes it ("nvarchar(20)", "decimal(18,4)", "int"), for conversions.
+std::string TypeText(const SqlType& type);
+
+// Fills type, defined_size, precision and scale of an ADO column from a T-SQL type.
+void DescribeColumn(const SqlType& type, ado::ColumnInfo& column);
+
+// The type of a literal integer / decimal text as the server reads it.
+SqlType IntegerLiteralType(std::string_view digits);
+SqlType NumberLiteralType(std::string_view text);
+
+}  // namespace qv::tsql
