@@ -1,0 +1,167 @@
+// The T-SQL parser: the forms the system writes parse to the right tree, and faults are refused with
+// the server's wording.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "platform/ado/provider.h"
+#include "platform/tsql/lexer.h"
+#include "platform/tsql/parser.h"
+
+namespace qv::tsql {
+namespace {
+
+std::string ErrorOf(std::string_view text) {
+    try {
+        Parse(text);
+    } catch (const ado::ProviderError& e) {
+        return e.what();
+    }
+    return "(parsed)";
+}
+
+TEST(TsqlLexer, ReadsNamesStringsNumbersAndSkipsComments) {
+    auto tokens = Tokenize("SELECT [a]]b], N'it''s', 0DELETE, 1.5e3, 100AS /* x /* y */ */ @v -- c\n[股票 代號/日:期]");
+    std::vector<std::pair<TokenKind, std::string>> got;
+    for (const auto& t : tokens) got.emplace_back(t.kind, t.text);
+    std::vector<std::pair<TokenKind, std::string>> want = {
+        {TokenKind::Name, "SELECT"},  {TokenKind::QuotedName, "a]b"},     {TokenKind::Symbol, ","},
+        {TokenKind::NString, "it's"}, {TokenKind::Symbol, ","},           {TokenKind::Integer, "0"},
+        {TokenKind::Name, "DELETE"},  {TokenKind::Symbol, ","},           {TokenKind::Number, "1.5e3"},
+        {TokenKind::Symbol, ","},     {TokenKind::Integer, "100"},        {TokenKind::Name, "AS"},
+        {TokenKind::Variable, "@v"},  {TokenKind::QuotedName, "股票 代號/日:期"}, {TokenKind::End, ""}};
+    EXPECT_EQ(got, want);
+}
+
+TEST(TsqlParser, AcceptsTheFormsTheSystemWrites) {
+    const char* cases[] = {
+        "SELECT TOP 100 PERCENT A.[代號], B.* FROM dbo.T A WITH (NOLOCK) INNER JOIN [dbo].[U] B ON A.k = B.k OR A.j = B.j",
+        "SELECT DISTINCT TOP (5) x = a + 1, b AS [1], c 'c2' FROM t WHERE a > 0DELETE FROM t WHERE a = 1",
+        "select top 1 日期 from (select top 3 日期 from V order by 日期 desc)[幾天前日期] order by 日期",
+        "SELECT a FROM t LEFT OUTER JOIN u ON t.a = u.a RIGHT JOIN v ON 1 = 1 FULL OUTER JOIN w ON 1 = 1 CROSS JOIN z",
+        "SELECT COUNT(*), COUNT(DISTINCT a), AVG(b), STDEV(c) FROM t GROUP BY d HAVING COUNT(*) > 1 ORDER BY 1 DESC",
+        "SELECT a FROM t UNION SELECT b FROM u UNION ALL SELECT c FROM v ORDER BY a",
+        "SELECT CAST(100AS bigint), CONVERT(char(19), GETDATE(), 120), DATEADD(dd, -1, GETDATE()), DATEPART(q, x)",
+        "SELECT CASE WHEN a IS NULL THEN 0 WHEN a NOT BETWEEN 1 AND 2 THEN 1 ELSE 2 END FROM t",
+        "SELECT * FROM t WHERE a NOT IN (1, 2) AND b IN (SELECT b FROM u) AND NOT EXISTS (SELECT 1 FROM v) "
+        "AND c NOT LIKE 'x%'",
+        "SELECT * INTO #tmp FROM Northwind.dbo.sysdata",
+        "IF NOT EXISTS (SELECT * FROM sysobjects WHERE name = 'T') BEGIN CREATE TABLE T (a int) END "
+        "ELSE IF 1 = 1 SELECT 1 ELSE BEGIN SELECT 2 END",
+        "DECLARE @v int, @s nvarchar(20) SET @v = 1 SELECT @s = name FROM t SELECT @v",
+        "SET XACT_ABORT ON SET NOCOUNT OFF SET IDENTITY_INSERT dbo.T ON",
+        "INSERT INTO T (a, b) VALUES (1, N'x'), (2, NULL) INSERT T SELECT TOP 5 a FROM U ORDER BY a DESC",
+        "UPDATE T SET a = o.a FROM T AS x, (SELECT a, k FROM U) AS o WHERE x.k = o.k",
+        "DELETE FROM T WHERE a = (SELECT MAX(a) FROM T)",
+        "CREATE TABLE [dbo].[T] ( [c] [nvarchar] (10) COLLATE Chinese_Taiwan_Stroke_CI_AS NOT NULL, "
+        "[id] [int] IDENTITY (1, 1) NOT NULL, [x] [real] NULL, [t] [ntext] NULL, "
+        "CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([c] ASC) ) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]",
+        "ALTER TABLE [dbo].[T] WITH NOCHECK ADD CONSTRAINT [PK] PRIMARY KEY CLUSTERED ([a] DESC, [b]) ON [PRIMARY]",
+        "CREATE INDEX IX_T ON T (a, b DESC) CREATE UNIQUE NONCLUSTERED INDEX IX2 ON dbo.T (c)",
+        "CREATE VIEW [dbo].V WITH ENCRYPTION AS SELECT a FROM T",
+        "DROP TABLE T DROP VIEW V DROP INDEX T.IX_T",
+        "D06..sp_pkeys @table_name = 'x'",
+        "EXEC D06..sp_pkeys 'x'",
+        "SELECT hostname, program_name FROM master.dbo.sysprocesses",
+        "SELECT object_id(N'[dbo].[T]'), OBJECTPROPERTY(id, N'IsUserTable') FROM dbo.sysobjects",
+        "BEGIN TRAN UPDATE T SET a = 1 COMMIT TRAN",
+        "SELECT a FROM t ; ; SELECT b FROM u;",
+    };
+    for (const char* text : cases) {
+        EXPECT_NO_THROW(Parse(text)) << text << "\n" << ErrorOf(text);
+    }
+}
+
+TEST(TsqlParser, SplitsStatementsWithoutSemicolons) {
+    Batch b = Parse("DELETE FROM T WHERE a > 0 INSERT INTO T VALUES (1) SELECT * FROM T");
+    ASSERT_EQ(b.statements.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<DeleteStmt>(b.statements[0].node));
+    EXPECT_TRUE(std::holds_alternative<InsertStmt>(b.statements[1].node));
+    EXPECT_TRUE(std::holds_alternative<SelectStmt>(b.statements[2].node));
+}
+
+TEST(TsqlParser, NestsIfElseAndBlocks) {
+    Batch b = Parse("IF EXISTS (SELECT 1) IF 1 = 2 SELECT 1 ELSE SELECT 2 ELSE BEGIN SELECT 3 SELECT 4 END");
+    ASSERT_EQ(b.statements.size(), 1u);
+    const auto& outer = std::get<IfStmt>(b.statements[0].node);
+    ASSERT_EQ(outer.then_branch.size(), 1u);
+    const auto& inner = std::get<IfStmt>(outer.then_branch[0].node);
+    EXPECT_EQ(inner.else_branch.size(), 1u);
+    ASSERT_EQ(outer.else_branch.size(), 1u);
+    EXPECT_EQ(std::get<BlockStmt>(outer.else_branch[0].node).body.size(), 2u);
+}
+
+TEST(TsqlParser, ReadsTopPercentIntoAndAliases) {
+    Batch b = Parse("SELECT DISTINCT TOP 30 PERCENT x = a, b [1], c AS 'c3' INTO dbo.N FROM D06.dbo.T");
+    const auto& q = std::get<SelectStmt>(b.statements[0].node).query;
+    const SelectCore& core = q.cores[0];
+    EXPECT_TRUE(core.distinct);
+    EXPECT_TRUE(core.top_percent);
+    EXPECT_EQ(core.top->text, "30");
+    ASSERT_EQ(core.items.size(), 3u);
+    EXPECT_EQ(core.items[0].alias, "x");
+    EXPECT_EQ(core.items[1].alias, "1");
+    EXPECT_EQ(core.items[2].alias, "c3");
+    ASSERT_TRUE(core.into);
+    EXPECT_EQ(core.into->name, "N");
+    EXPECT_EQ(core.from[0]->name.database, "D06");
+}
+
+TEST(TsqlParser, ReadsTableDeclarations) {
+    Batch b = Parse(
+        "CREATE TABLE [dbo].[T] ([c] [nvarchar] (10) COLLATE Chinese_Taiwan_Stroke_CI_AS NOT NULL, "
+        "[id] [int] IDENTITY (5, 2) NOT NULL, [d] decimal(12, 3) NULL, [f] float(20), "
+        "CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([c] ASC, [id] DESC)) ON [PRIMARY]");
+    const auto& t = std::get<CreateTableStmt>(b.statements[0].node);
+    ASSERT_EQ(t.columns.size(), 4u);
+    EXPECT_EQ(t.columns[0].type, (SqlType{TypeKind::NVarChar, 10}));
+    EXPECT_EQ(*t.columns[0].collation, "Chinese_Taiwan_Stroke_CI_AS");
+    EXPECT_FALSE(t.columns[0].nullable);
+    EXPECT_TRUE(t.columns[1].identity);
+    EXPECT_EQ(t.columns[1].identity_seed, 5);
+    EXPECT_EQ(t.columns[1].identity_increment, 2);
+    EXPECT_EQ(t.columns[2].type, (SqlType{TypeKind::Decimal, 0, 12, 3}));
+    EXPECT_EQ(t.columns[3].type.kind, TypeKind::Real);
+    EXPECT_EQ(t.key_name, "PK_T");
+    ASSERT_EQ(t.key.size(), 2u);
+    EXPECT_TRUE(t.key[1].descending);
+}
+
+TEST(TsqlParser, KeepsTheViewDefinitionText) {
+    Batch b = Parse("CREATE VIEW dbo.V WITH ENCRYPTION AS SELECT a FROM T WHERE a > 1 ; SELECT 1");
+    const auto& v = std::get<CreateViewStmt>(b.statements[0].node);
+    EXPECT_EQ(v.definition, "SELECT a FROM T WHERE a > 1");
+    EXPECT_EQ(b.statements.size(), 2u);
+}
+
+TEST(TsqlParser, RefusesFaultsWithTheServersWording) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"SELECT * FROM", "Incorrect syntax near 'FROM'."},
+        {"SELECT a FROM t WHERE", "Incorrect syntax near 'WHERE'."},
+        {"SELECT 'abc", "Unclosed quotation mark after the character string 'abc'."},
+        {"SELECT [abc", "Unclosed quotation mark after the character string 'abc'."},
+        {"SELECT 1 /* open", "Missing end comment mark '*/'."},
+        {"SELECT a FROM t x y", "Incorrect syntax near 'y'."},
+        {"SELECT CAST(1 AS widget)", "Cannot find data type widget."},
+        {"SELECT (1", "Incorrect syntax near '1'."},
+        {"BEGIN SELECT 1", "Incorrect syntax near '1'."},
+        {"SELECT TOP 5 WITH TIES a FROM t ORDER BY a", "TOP WITH TIES is not supported by the embedded database."},
+        {"SET DATEFIRST 1", "SET DATEFIRST is not supported by the embedded database."},
+        {"CREATE TABLE T (a int REFERENCES U (a))", "A FOREIGN KEY or CHECK constraint is not supported by the embedded database."},
+        {"CREATE PROCEDURE p AS SELECT 1", "CREATE PROCEDURE is not supported by the embedded database."},
+        {"SELECT a FROM t WHERE a = 1 AND", "Incorrect syntax near 'AND'."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
+}
+
+TEST(TsqlParser, RefusesDeepNestingInsteadOfOverflowing) {
+    std::string text = "SELECT " + std::string(5000, '(') + "1" + std::string(5000, ')');
+    EXPECT_NE(ErrorOf(text).find("nested too deeply"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::tsql
