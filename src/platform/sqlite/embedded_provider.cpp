@@ -1,0 +1,95 @@
+// The embedded engine's ado::Provider: parses each batch with platform/tsql, runs it with the
+// interpreter on an EmbeddedSession, and registers itself in the list behind master.dbo.sysprocesses.
+// One provider per connection, one thread at a time.
+#include "platform/sqlite/embedded_provider.h"
+
+#include <cstdlib>
+
+#include "platform/sqlite/connection_registry.h"
+#include "platform/sqlite/session.h"
+#include "platform/sqlite/sql_datetime.h"
+#include "platform/sqlite/sqlite_connection.h"
+#include "platform/system/clock.h"
+#include "platform/system/data_folder.h"
+#include "platform/system/system_info.h"
+#include "platform/tsql/interpreter.h"
+#include "platform/tsql/parser.h"
+
+namespace qv::sqlite {
+namespace {
+
+std::string FirstGiven(const ado::ConnectionString& connection, std::initializer_list<std::string_view> keys) {
+    for (auto key : keys) {
+        std::string value = connection.Get(key);
+        if (!value.empty()) return value;
+    }
+    return {};
+}
+
+class EmbeddedProvider final : public ado::Provider {
+public:
+    explicit EmbeddedProvider(ConnectionOptions options)
+        : connection_(std::make_unique<SqliteConnection>(std::move(options))),
+          session_(std::make_unique<EmbeddedSession>(*connection_)) {
+        const platform::LocalTime now = platform::CurrentClock().Now();
+        const ConnectionContext& context = connection_->Context();
+        spid_ = RegisterConnection({0, context.host_name, context.program_name, context.main_database,
+                                    StoredText(FromCivil({now.year, now.month, now.day, now.hour, now.minute,
+                                                          now.second, now.millisecond}))});
+    }
+    ~EmbeddedProvider() override { Close(); }
+
+    std::vector<ado::ResultSet> Execute(std::string_view batch) override {
+        Require();
+        const tsql::Batch parsed = tsql::Parse(batch);
+        return tsql::RunBatch(parsed, *session_);
+    }
+    void BeginTrans() override {
+        Require();
+        session_->BeginTransaction();
+    }
+    void CommitTrans() override {
+        Require();
+        session_->CommitTransaction();
+    }
+    void RollbackTrans() override {
+        Require();
+        session_->RollbackTransaction();
+    }
+    void Cancel() override {
+        if (connection_) connection_->Interrupt();
+    }
+    void Close() override {
+        if (!connection_) return;
+        session_.reset();
+        connection_.reset();
+        UnregisterConnection(spid_);
+    }
+
+private:
+    void Require() const {
+        if (!connection_) throw ado::ProviderError("The connection is closed.");
+    }
+
+    std::unique_ptr<SqliteConnection> connection_;
+    std::unique_ptr<EmbeddedSession> session_;
+    int spid_ = 0;
+};
+
+}  // namespace
+
+std::filesystem::path DefaultDatabaseFolder() { return platform::DataFolder() / "database"; }
+
+std::unique_ptr<ado::Provider> OpenEmbeddedProvider(const ado::ConnectionString& connection) {
+    ConnectionOptions options;
+    const std::string folder = connection.Get("Database Folder");
+    options.folder = folder.empty() ? DefaultDatabaseFolder() : std::filesystem::path(folder);
+    const std::string catalog = FirstGiven(connection, {"Initial Catalog", "Database"});
+    if (!catalog.empty()) options.initial_catalog = catalog;
+    options.program_name = FirstGiven(connection, {"Application Name", "App"});
+    options.host_name = FirstGiven(connection, {"Workstation ID", "WSID"});
+    if (options.host_name.empty()) options.host_name = platform::ComputerName();
+    return std::make_unique<EmbeddedProvider>(std::move(options));
+}
+
+}  // namespace qv::sqlite

@@ -1,0 +1,550 @@
+// The runtime's catalogue of tables and views (tsql_objects, tsql_columns in every database file),
+// TEMP views, and the system objects. One thread at a time per connection.
+#include "platform/sqlite/object_catalog.h"
+
+#include <sqlite3.h>
+
+#include <fmt/format.h>
+
+#include "platform/ado/provider.h"
+#include "platform/sqlite/connection_registry.h"
+#include "platform/sqlite/runtime_names.h"
+#include "platform/sqlite/sql_datetime.h"
+#include "platform/sqlite/sql_value.h"
+#include "platform/sqlite/utf8_text.h"
+#include "platform/system/clock.h"
+
+namespace qv::sqlite {
+namespace {
+
+using tsql::ObjectKind;
+using tsql::SqlType;
+using tsql::TableColumn;
+using tsql::TableSchema;
+using tsql::TypeKind;
+
+// One run of a cached statement: binds, steps, and resets it when done.
+class Run {
+public:
+    Run(SqliteConnection& connection, const std::string& sql)
+        : connection_(connection), statement_(connection.Prepare(sql).statement) {}
+    ~Run() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    Run& Bind(int index, std::string_view text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Run& Bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(statement_, index, value);
+        return *this;
+    }
+    Run& BindNull(int index) {
+        sqlite3_bind_null(statement_, index);
+        return *this;
+    }
+    // True while there is a row; throws on failure.
+    bool Step() {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw ado::ProviderError(connection_.LastError());
+    }
+    void Done() {
+        while (Step()) {
+        }
+    }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+
+private:
+    SqliteConnection& connection_;
+    sqlite3_stmt* statement_;
+};
+
+std::string Q(std::string_view name) { return QuoteIdentifier(name); }
+
+std::string TempViewName(const std::string& schema, std::string_view name) { return schema + "." + std::string(name); }
+
+std::string IndexName(std::string_view table, std::string_view index) {
+    return std::string(table) + "." + std::string(index);
+}
+
+std::string NowText() {
+    const platform::LocalTime now = platform::CurrentClock().Now();
+    return StoredText(FromCivil({now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond}));
+}
+
+TableColumn SystemColumn(std::string name, TypeKind kind, int length = 0) {
+    TableColumn c;
+    c.name = std::move(name);
+    c.type.kind = kind;
+    c.type.length = length;
+    return c;
+}
+
+bool IsTextKind(TypeKind kind) { return IsTextType(kind); }
+
+std::string CollationOf(const TableColumn& column) {
+    if (!IsTextKind(column.type.kind)) return {};
+    const std::string declared = AsciiLower(column.collation);
+    if (declared.find("_cs") != std::string::npos || declared.find("bin") != std::string::npos)
+        return " COLLATE BINARY";
+    return " COLLATE " + std::string(names::kCollation);
+}
+
+std::string KeyList(const std::vector<tsql::KeyColumn>& columns) {
+    std::string list;
+    for (const auto& c : columns) {
+        if (!list.empty()) list += ", ";
+        list += Q(c.name) + (c.descending ? " DESC" : "");
+    }
+    return list;
+}
+
+}  // namespace
+
+std::string_view ObjectCatalog::StorageOf(const SqlType& type) {
+    switch (type.kind) {
+        case TypeKind::Bit:
+        case TypeKind::TinyInt:
+        case TypeKind::SmallInt:
+        case TypeKind::Int:
+        case TypeKind::BigInt: return "INTEGER";
+        case TypeKind::Decimal: return type.scale == 0 ? "INTEGER" : "REAL";
+        case TypeKind::Real:
+        case TypeKind::Float:
+        case TypeKind::SmallMoney:
+        case TypeKind::Money: return "REAL";
+        case TypeKind::Unknown: return "";
+        default: return "TEXT";
+    }
+}
+
+template <typename Work>
+void ObjectCatalog::Atomically(Work&& work) {
+    connection_.Exec("SAVEPOINT tsql_catalog");
+    try {
+        work();
+    } catch (...) {
+        try {
+            connection_.Exec("ROLLBACK TO tsql_catalog; RELEASE tsql_catalog");
+        } catch (const ado::ProviderError&) {
+        }
+        throw;
+    }
+    connection_.Exec("RELEASE tsql_catalog");
+}
+
+std::string ObjectCatalog::DatabaseOrThrow(std::string_view database) const {
+    if (database.empty()) return connection_.Context().main_database;
+    auto known = connection_.KnownDatabase(database);
+    if (!known)
+        throw ado::ProviderError(
+            fmt::format("Database '{}' does not exist. Make sure that the name is entered correctly.", database));
+    return *known;
+}
+
+std::optional<ObjectCatalog::ObjectRow> ObjectCatalog::ObjectOf(const std::string& schema, std::string_view name) {
+    Run run(connection_, fmt::format("SELECT id, name, xtype, key_name, definition, emitted FROM {}.{} WHERE name = ?1",
+                                     Q(schema), names::kObjectsTable));
+    run.Bind(1, name);
+    if (!run.Step()) return std::nullopt;
+    return ObjectRow{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)};
+}
+
+std::vector<TableColumn> ObjectCatalog::ColumnsOf(const std::string& schema, std::int64_t object_id) {
+    Run run(connection_, fmt::format("SELECT name, type, nullable, identity, seed, increment, key_ordinal, "
+                                     "key_descending, collation, default_sql FROM {}.{} WHERE object_id = ?1 "
+                                     "ORDER BY ordinal",
+                                     Q(schema), names::kColumnsTable));
+    run.Bind(1, object_id);
+    std::vector<TableColumn> columns;
+    while (run.Step()) {
+        TableColumn c;
+        c.name = run.Text(0);
+        c.type = ParseTypeText(run.Text(1)).value_or(SqlType{});
+        c.nullable = run.Int(2) != 0;
+        c.identity = run.Int(3) != 0;
+        c.identity_seed = run.Int(4);
+        c.identity_increment = run.Int(5);
+        c.key_ordinal = static_cast<int>(run.Int(6));
+        c.key_descending = run.Int(7) != 0;
+        c.collation = run.Text(8);
+        c.default_sql = run.Text(9);
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+std::optional<std::string> ObjectCatalog::PlainTable(const std::string& schema, std::string_view name) {
+    Run run(connection_, fmt::format("SELECT name FROM {}.sqlite_master WHERE type = 'table' AND name = ?1 "
+                                     "COLLATE NOCASE AND name NOT LIKE 'tsql\\_%' ESCAPE '\\' AND name NOT LIKE "
+                                     "'sqlite\\_%' ESCAPE '\\'",
+                                     Q(schema)));
+    run.Bind(1, name);
+    if (!run.Step()) return std::nullopt;
+    return run.Text(0);
+}
+
+// A table made outside the catalogue: its columns by SQLite's declared types.
+std::vector<TableColumn> ObjectCatalog::PlainColumns(const std::string& schema, const std::string& table) {
+    Run run(connection_, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1, ?2)");
+    run.Bind(1, table).Bind(2, schema);
+    std::vector<TableColumn> columns;
+    while (run.Step()) {
+        TableColumn c;
+        c.name = run.Text(0);
+        const std::string declared = AsciiLower(run.Text(1));
+        if (auto type = ParseTypeText(declared)) c.type = *type;
+        else if (declared.find("int") != std::string::npos) c.type.kind = TypeKind::Int;
+        else if (declared.find("real") != std::string::npos || declared.find("floa") != std::string::npos ||
+                 declared.find("doub") != std::string::npos) c.type.kind = TypeKind::Float;
+        else if (!declared.empty()) c.type = {TypeKind::NVarChar, -1};
+        c.nullable = run.Int(2) == 0;
+        c.key_ordinal = static_cast<int>(run.Int(3));
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+std::optional<TableSchema> ObjectCatalog::SystemObject(const std::string& database, std::string_view name) {
+    const std::string schema = SqliteConnection::SchemaOf(database);
+    TableSchema result;
+    result.database = database;
+    if (EqualsNoCase(name, "sysobjects")) {
+        const std::string view = TempViewName(schema, "sysobjects");
+        connection_.Exec(fmt::format("CREATE TEMP VIEW IF NOT EXISTS {} AS SELECT name, id, xtype, xtype AS type, "
+                                     "1 AS uid, 0 AS parent_obj, crdate FROM {}.{}",
+                                     Q(view), Q(schema), names::kObjectsTable));
+        result.kind = ObjectKind::View;
+        result.name = "sysobjects";
+        result.sql_name = "temp." + Q(view);
+        result.columns = {SystemColumn("name", TypeKind::NVarChar, 128), SystemColumn("id", TypeKind::Int),
+                          SystemColumn("xtype", TypeKind::Char, 2),    SystemColumn("type", TypeKind::Char, 2),
+                          SystemColumn("uid", TypeKind::SmallInt),     SystemColumn("parent_obj", TypeKind::Int),
+                          SystemColumn("crdate", TypeKind::DateTime)};
+        return result;
+    }
+    if (EqualsNoCase(name, "sysprocesses") && database == "master") {
+        // A snapshot of the open connections of this process, taken as the statement is prepared.
+        const std::string table = TempViewName(schema, "sysprocesses");
+        const std::string t = "temp." + Q(table);
+        connection_.Exec(fmt::format("CREATE TEMP TABLE IF NOT EXISTS {0} (spid INTEGER, hostname TEXT COLLATE {2}, "
+                                     "program_name TEXT COLLATE {2}, dbname TEXT COLLATE {2}, login_time TEXT); "
+                                     "DELETE FROM {1}",
+                                     Q(table), t, names::kCollation));
+        for (const OpenConnection& c : OpenConnections()) {
+            Run run(connection_, fmt::format("INSERT INTO {} VALUES (?1, ?2, ?3, ?4, ?5)", t));
+            run.Bind(1, static_cast<std::int64_t>(c.spid)).Bind(2, c.host_name).Bind(3, c.program_name);
+            run.Bind(4, c.database).Bind(5, c.login_time).Done();
+        }
+        result.name = "sysprocesses";
+        result.sql_name = t;
+        result.columns = {SystemColumn("spid", TypeKind::SmallInt), SystemColumn("hostname", TypeKind::NChar, 128),
+                          SystemColumn("program_name", TypeKind::NChar, 128),
+                          SystemColumn("dbname", TypeKind::NVarChar, 128),
+                          SystemColumn("login_time", TypeKind::DateTime)};
+        return result;
+    }
+    return std::nullopt;
+}
+
+std::optional<TableSchema> ObjectCatalog::Find(std::string_view database, std::string_view name) {
+    std::string db;
+    if (database.empty()) {
+        db = connection_.Context().main_database;
+    } else if (auto known = connection_.KnownDatabase(database)) {
+        db = *known;
+    } else {
+        return std::nullopt;
+    }
+    const std::string schema = SqliteConnection::SchemaOf(db);
+    TableSchema result;
+    result.database = db;
+    if (auto row = ObjectOf(schema, name)) {
+        result.name = row->name;
+        result.key_name = row->key_name;
+        result.columns = ColumnsOf(schema, row->id);
+        if (row->xtype == "V") {
+            SyncViews();
+            if (!materialized_.count(TempViewName(schema, row->name))) Materialize(schema, row->name, row->emitted);
+            result.kind = ObjectKind::View;
+            result.view_definition = row->definition;
+            result.sql_name = "temp." + Q(TempViewName(schema, row->name));
+        } else {
+            result.sql_name = Q(schema) + "." + Q(row->name);
+        }
+        return result;
+    }
+    if (auto system = SystemObject(db, name)) return system;
+    if (auto plain = PlainTable(schema, name)) {
+        result.name = *plain;
+        result.sql_name = Q(schema) + "." + Q(*plain);
+        result.columns = PlainColumns(schema, *plain);
+        return result;
+    }
+    return std::nullopt;
+}
+
+void ObjectCatalog::RecordObject(const std::string& schema, const std::string& name, std::string_view xtype,
+                                 std::string_view key_name, std::string_view definition, std::string_view emitted,
+                                 const std::vector<TableColumn>& columns) {
+    Run insert(connection_, fmt::format("INSERT INTO {}.{}(name, xtype, key_name, definition, emitted, crdate) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                                        Q(schema), names::kObjectsTable));
+    insert.Bind(1, name).Bind(2, xtype).Bind(3, key_name).Bind(4, definition).Bind(5, emitted).Bind(6, NowText());
+    insert.Done();
+    const std::int64_t id = sqlite3_last_insert_rowid(connection_.Handle());
+    int ordinal = 0;
+    for (const TableColumn& c : columns) {
+        Run run(connection_, fmt::format("INSERT INTO {}.{} VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+                                         Q(schema), names::kColumnsTable));
+        run.Bind(1, id).Bind(2, static_cast<std::int64_t>(++ordinal)).Bind(3, c.name).Bind(4, TypeText(c.type));
+        run.Bind(5, static_cast<std::int64_t>(c.nullable)).Bind(6, static_cast<std::int64_t>(c.identity));
+        run.Bind(7, c.identity_seed).Bind(8, c.identity_increment).Bind(9, static_cast<std::int64_t>(c.key_ordinal));
+        run.Bind(10, static_cast<std::int64_t>(c.key_descending)).Bind(11, c.collation).Bind(12, c.default_sql);
+        run.Done();
+    }
+}
+
+void ObjectCatalog::CreateTable(const TableSchema& schema) {
+    const std::string db = DatabaseOrThrow(schema.database);
+    const std::string s = SqliteConnection::SchemaOf(db);
+    if (ObjectOf(s, schema.name) || PlainTable(s, schema.name))
+        throw ado::ProviderError(fmt::format("There is already an object named '{}' in the database.", schema.name));
+    if (schema.columns.empty())
+        throw ado::ProviderError(fmt::format("Incorrect syntax near '{}'.", schema.name));
+    std::string ddl = fmt::format("CREATE TABLE {}.{} (", Q(s), Q(schema.name));
+    std::vector<tsql::KeyColumn> key(schema.columns.size());
+    std::size_t key_size = 0;
+    const TableColumn* identity = nullptr;
+    for (const TableColumn& c : schema.columns) {
+        if (&c != &schema.columns.front()) ddl += ", ";
+        ddl += Q(c.name);
+        if (c.identity) {
+            if (identity)
+                throw ado::ProviderError(fmt::format("Multiple identity columns specified for table '{}'. Only one "
+                                                     "identity column per table is allowed.", schema.name));
+            if (c.identity_increment != 1)
+                throw ado::ProviderError("The embedded engine supports IDENTITY columns with an increment of 1 only.");
+            identity = &c;
+            ddl += " INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
+            continue;
+        }
+        const std::string_view storage = StorageOf(c.type);
+        if (!storage.empty()) ddl += " " + std::string(storage);
+        ddl += CollationOf(c);
+        if (!c.nullable) ddl += " NOT NULL";
+        if (!c.default_sql.empty()) ddl += " DEFAULT (" + c.default_sql + ")";
+        if (c.key_ordinal > 0 && static_cast<std::size_t>(c.key_ordinal) <= key.size()) {
+            key[static_cast<std::size_t>(c.key_ordinal) - 1] = {c.name, c.key_descending};
+            ++key_size;
+        }
+    }
+    ddl += ")";
+    key.resize(key_size);
+    const std::string key_name = key.empty() ? std::string() : schema.key_name.empty() ? "PK_" + schema.name : schema.key_name;
+    Atomically([&] {
+        connection_.Exec(ddl);
+        if (!key.empty())
+            connection_.Exec(fmt::format("CREATE UNIQUE INDEX {}.{} ON {}({})", Q(s), Q(IndexName(schema.name, key_name)),
+                                         Q(schema.name), KeyList(key)));
+        if (identity && identity->identity_seed != 1) {
+            Run seed(connection_, fmt::format("INSERT INTO {}.sqlite_sequence(name, seq) VALUES (?1, ?2)", Q(s)));
+            seed.Bind(1, schema.name).Bind(2, identity->identity_seed - 1).Done();
+        }
+        RecordObject(s, schema.name, "U", key_name, {}, {}, schema.columns);
+    });
+    identity_cache_.clear();
+}
+
+void ObjectCatalog::AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
+                                  const std::vector<tsql::KeyColumn>& columns) {
+    const std::string db = DatabaseOrThrow(database);
+    const std::string s = SqliteConnection::SchemaOf(db);
+    auto row = ObjectOf(s, table);
+    if (!row || row->xtype != "U") throw ado::ProviderError(fmt::format("Invalid object name '{}'.", table));
+    if (!row->key_name.empty())
+        throw ado::ProviderError(fmt::format("Table '{}' already has a primary key defined on it.", row->name));
+    const std::vector<TableColumn> existing = ColumnsOf(s, row->id);
+    for (const auto& k : columns) {
+        bool found = false;
+        for (const auto& c : existing) found = found || EqualsNoCase(c.name, k.name) || c.name == k.name;
+        if (!found)
+            throw ado::ProviderError(fmt::format("Column name '{}' does not exist in the target table or view.", k.name));
+    }
+    const std::string name = key_name.empty() ? "PK_" + row->name : std::string(key_name);
+    Atomically([&] {
+        connection_.Exec(fmt::format("CREATE UNIQUE INDEX {}.{} ON {}({})", Q(s), Q(IndexName(row->name, name)),
+                                     Q(row->name), KeyList(columns)));
+        Run set_name(connection_, fmt::format("UPDATE {}.{} SET key_name = ?1 WHERE id = ?2", Q(s), names::kObjectsTable));
+        set_name.Bind(1, name).Bind(2, row->id).Done();
+        int ordinal = 0;
+        for (const auto& k : columns) {
+            Run mark(connection_, fmt::format("UPDATE {}.{} SET key_ordinal = ?1, key_descending = ?2 WHERE object_id = ?3 "
+                                              "AND name = ?4 COLLATE NOCASE",
+                                              Q(s), names::kColumnsTable));
+            mark.Bind(1, static_cast<std::int64_t>(++ordinal)).Bind(2, static_cast<std::int64_t>(k.descending));
+            mark.Bind(3, row->id).Bind(4, k.name).Done();
+        }
+    });
+}
+
+void ObjectCatalog::CreateIndex(std::string_view database, std::string_view table, std::string_view index,
+                                const std::vector<tsql::KeyColumn>& columns, bool unique) {
+    const std::string db = DatabaseOrThrow(database);
+    const std::string s = SqliteConnection::SchemaOf(db);
+    std::string table_name;
+    if (auto row = ObjectOf(s, table); row && row->xtype == "U") table_name = row->name;
+    else if (auto plain = PlainTable(s, table)) table_name = *plain;
+    else throw ado::ProviderError(fmt::format("Cannot find the object \"{}\" because it does not exist or you do not "
+                                              "have permissions.", table));
+    Run exists(connection_, fmt::format("SELECT 1 FROM {}.sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE",
+                                        Q(s)));
+    exists.Bind(1, IndexName(table_name, index));
+    if (exists.Step())
+        throw ado::ProviderError(fmt::format("The operation failed because an index or statistics with name '{}' already "
+                                             "exists on table '{}'.", index, table_name));
+    connection_.Exec(fmt::format("CREATE {}INDEX {}.{} ON {}({})", unique ? "UNIQUE " : "", Q(s),
+                                 Q(IndexName(table_name, index)), Q(table_name), KeyList(columns)));
+}
+
+void ObjectCatalog::CreateView(std::string_view database, std::string_view name, std::string_view definition,
+                               std::string_view emitted_select, const std::vector<TableColumn>& columns) {
+    const std::string db = DatabaseOrThrow(database);
+    const std::string s = SqliteConnection::SchemaOf(db);
+    if (ObjectOf(s, name) || PlainTable(s, name))
+        throw ado::ProviderError(fmt::format("There is already an object named '{}' in the database.", name));
+    Atomically([&] {
+        RecordObject(s, std::string(name), "V", {}, definition, emitted_select, columns);
+        Materialize(s, std::string(name), std::string(emitted_select));
+    });
+    views_dirty_ = true;
+}
+
+void ObjectCatalog::Drop(std::string_view database, std::string_view name, ObjectKind kind, std::string_view table) {
+    const std::string db = DatabaseOrThrow(database);
+    const std::string s = SqliteConnection::SchemaOf(db);
+    if (kind == ObjectKind::Index) {
+        std::string table_name(table);
+        if (auto row = ObjectOf(s, table)) table_name = row->name;
+        Run exists(connection_, fmt::format("SELECT name FROM {}.sqlite_master WHERE type = 'index' AND name = ?1 "
+                                            "COLLATE NOCASE", Q(s)));
+        exists.Bind(1, IndexName(table_name, name));
+        if (!exists.Step())
+            throw ado::ProviderError(fmt::format("Cannot drop the index '{}.{}', because it does not exist or you do not "
+                                                 "have permission.", table, name));
+        const std::string stored = exists.Text(0);
+        connection_.Exec(fmt::format("DROP INDEX {}.{}", Q(s), Q(stored)));
+        return;
+    }
+    const char* what = kind == ObjectKind::View ? "view" : "table";
+    auto row = ObjectOf(s, name);
+    const bool wanted = row && (row->xtype == "V") == (kind == ObjectKind::View);
+    if (!wanted) {
+        auto plain = kind == ObjectKind::Table ? PlainTable(s, name) : std::nullopt;
+        if (!plain)
+            throw ado::ProviderError(fmt::format("Cannot drop the {} '{}', because it does not exist or you do not have "
+                                                 "permission.", what, name));
+        connection_.ClearStatementCache();
+        connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(*plain)));
+        return;
+    }
+    connection_.ClearStatementCache();
+    Atomically([&] {
+        Run columns(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(s), names::kColumnsTable));
+        columns.Bind(1, row->id).Done();
+        Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));
+        object.Bind(1, row->id).Done();
+        if (kind == ObjectKind::View) {
+            const std::string temp = TempViewName(s, row->name);
+            connection_.Exec("DROP VIEW IF EXISTS temp." + Q(temp));
+            materialized_.erase(temp);
+        } else {
+            connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(row->name)));
+        }
+    });
+    views_dirty_ = true;
+    identity_cache_.clear();
+}
+
+void ObjectCatalog::Materialize(const std::string& schema, const std::string& name, const std::string& emitted) {
+    const std::string temp = TempViewName(schema, name);
+    connection_.Exec("DROP VIEW IF EXISTS temp." + Q(temp));
+    connection_.Exec(fmt::format("CREATE TEMP VIEW {} AS {}", Q(temp), emitted));
+    materialized_[temp] = emitted;
+}
+
+// Brings this connection's TEMP views in line with the views every attached database stores, when
+// another connection changed a database file or this one changed a view since the last look.
+void ObjectCatalog::SyncViews() {
+    bool changed = views_dirty_;
+    for (const std::string& db : connection_.Databases()) {
+        const std::string s = SqliteConnection::SchemaOf(db);
+        Run version(connection_, fmt::format("PRAGMA {}.data_version", Q(s)));
+        version.Step();
+        const std::int64_t v = version.Int(0);
+        auto& seen = data_versions_[s];
+        if (seen != v) changed = true;
+        seen = v;
+    }
+    if (!changed) return;
+    views_dirty_ = false;
+    std::map<std::string, std::pair<std::string, std::string>> wanted;  // temp name -> (schema, name)
+    std::map<std::string, std::string> emitted;
+    for (const std::string& db : connection_.Databases()) {
+        const std::string s = SqliteConnection::SchemaOf(db);
+        Run views(connection_, fmt::format("SELECT name, emitted FROM {}.{} WHERE xtype = 'V'", Q(s), names::kObjectsTable));
+        while (views.Step()) {
+            const std::string temp = TempViewName(s, views.Text(0));
+            wanted[temp] = {s, views.Text(0)};
+            emitted[temp] = views.Text(1);
+        }
+    }
+    for (auto it = materialized_.begin(); it != materialized_.end();) {
+        if (!wanted.count(it->first) || emitted[it->first] != it->second) {
+            connection_.Exec("DROP VIEW IF EXISTS temp." + Q(it->first));
+            it = materialized_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& [temp, where] : wanted) {
+        if (materialized_.count(temp)) continue;
+        try {
+            Materialize(where.first, where.second, emitted[temp]);
+        } catch (const ado::ProviderError&) {
+            // A view whose SELECT no longer runs stays unmaterialized; using it reports the failure.
+        }
+    }
+}
+
+bool ObjectCatalog::HasIdentity(const std::string& schema, const std::string& table) {
+    const std::string key = schema + "\n" + table;
+    auto found = identity_cache_.find(key);
+    if (found != identity_cache_.end()) return found->second;
+    bool has = false;
+    if (auto row = ObjectOf(schema, table)) {
+        Run run(connection_, fmt::format("SELECT 1 FROM {}.{} WHERE object_id = ?1 AND identity <> 0", Q(schema),
+                                         names::kColumnsTable));
+        run.Bind(1, row->id);
+        has = run.Step();
+    }
+    identity_cache_[key] = has;
+    return has;
+}
+
+std::string ObjectCatalog::DuplicateKeyMessage(const std::string& schema, const std::string& table) {
+    auto row = ObjectOf(schema, table);
+    if (row && !row->key_name.empty())
+        return fmt::format("Violation of PRIMARY KEY constraint '{}'. Cannot insert duplicate key in object 'dbo.{}'.",
+                           row->key_name, row->name);
+    return fmt::format("Cannot insert duplicate key row in object 'dbo.{}'.", table);
+}
+
+}  // namespace qv::sqlite

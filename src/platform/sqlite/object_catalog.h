@@ -1,0 +1,76 @@
+// The tables and views of the embedded databases as T-SQL declared them: creating, finding and
+// dropping them, their keys and IDENTITY columns, views run as TEMP views of each connection (so a
+// view may read any database), and the system objects sysobjects and master.dbo.sysprocesses.
+// One catalog per engine connection, used from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sqlite/sqlite_connection.h"
+#include "platform/tsql/session.h"
+
+namespace qv::sqlite {
+
+class ObjectCatalog {
+public:
+    explicit ObjectCatalog(SqliteConnection& connection) : connection_(connection) {}
+
+    // The table or view `name` of `database` (empty: the main database); nothing when absent.
+    std::optional<tsql::TableSchema> Find(std::string_view database, std::string_view name);
+
+    void CreateTable(const tsql::TableSchema& schema);
+    void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
+                       const std::vector<tsql::KeyColumn>& columns);
+    void CreateIndex(std::string_view database, std::string_view table, std::string_view index,
+                     const std::vector<tsql::KeyColumn>& columns, bool unique);
+    void CreateView(std::string_view database, std::string_view name, std::string_view definition,
+                    std::string_view emitted_select, const std::vector<tsql::TableColumn>& columns);
+    void Drop(std::string_view database, std::string_view name, tsql::ObjectKind kind, std::string_view table);
+
+    // Whether the table `table` of SQLite schema `schema` has an IDENTITY column.
+    bool HasIdentity(const std::string& schema, const std::string& table);
+    // The server's wording for a duplicate key in `table` of `schema` (names its PRIMARY KEY).
+    std::string DuplicateKeyMessage(const std::string& schema, const std::string& table);
+
+    // The SQLite storage word of a T-SQL type (INTEGER, REAL, TEXT).
+    static std::string_view StorageOf(const tsql::SqlType& type);
+
+private:
+    struct ObjectRow {
+        std::int64_t id = 0;
+        std::string name;
+        std::string xtype;
+        std::string key_name;
+        std::string definition;
+        std::string emitted;
+    };
+
+    std::string DatabaseOrThrow(std::string_view database) const;
+    std::optional<ObjectRow> ObjectOf(const std::string& schema, std::string_view name);
+    std::vector<tsql::TableColumn> ColumnsOf(const std::string& schema, std::int64_t object_id);
+    std::optional<std::string> PlainTable(const std::string& schema, std::string_view name);
+    std::vector<tsql::TableColumn> PlainColumns(const std::string& schema, const std::string& table);
+    std::optional<tsql::TableSchema> SystemObject(const std::string& database, std::string_view name);
+    void RecordObject(const std::string& schema, const std::string& name, std::string_view xtype,
+                      std::string_view key_name, std::string_view definition, std::string_view emitted,
+                      const std::vector<tsql::TableColumn>& columns);
+    void SyncViews();
+    void Materialize(const std::string& schema, const std::string& name, const std::string& emitted);
+    // Runs `work` inside a savepoint: all or nothing.
+    template <typename Work>
+    void Atomically(Work&& work);
+
+    SqliteConnection& connection_;
+    std::map<std::string, std::string> materialized_;   // TEMP view name -> the SELECT it runs
+    std::map<std::string, std::int64_t> data_versions_; // schema -> data_version at the last sync
+    bool views_dirty_ = true;
+    std::map<std::string, bool> identity_cache_;        // "schema\ntable" -> has an IDENTITY column
+};
+
+}  // namespace qv::sqlite

@@ -1,0 +1,143 @@
+// tsql::Session on the embedded SQLite connection. One thread at a time per session.
+#include "platform/sqlite/session.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+
+#include "platform/ado/provider.h"
+#include "platform/sqlite/utf8_text.h"
+#include "platform/sqlite/variant_values.h"
+
+namespace qv::sqlite {
+namespace {
+
+// Resets a statement whatever happens while it runs.
+struct ResetOnExit {
+    sqlite3_stmt* statement;
+    ~ResetOnExit() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+}  // namespace
+
+std::string EmbeddedSession::MainDatabase() const { return connection_.Context().main_database; }
+
+bool EmbeddedSession::HasDatabase(std::string_view database) {
+    return connection_.KnownDatabase(database).has_value();
+}
+
+std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view database, std::string_view name) {
+    return catalog_.Find(database, name);
+}
+
+ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vector<vb::Variant>& params,
+                                        const std::vector<ado::ColumnInfo>* columns) {
+    PreparedStatement& prepared = connection_.Prepare(sql);
+    sqlite3_stmt* statement = prepared.statement;
+    ResetOnExit reset{statement};
+    for (std::size_t i = 0; i < params.size(); ++i) BindVariant(statement, static_cast<int>(i) + 1, params[i]);
+
+    ado::ResultSet result;
+    const int column_count = sqlite3_column_count(statement);
+    std::vector<int> types;
+    if (columns) {
+        result.has_rows = true;
+        result.columns = *columns;
+        for (int i = static_cast<int>(result.columns.size()); i < column_count; ++i) {
+            ado::ColumnInfo extra;
+            extra.name = sqlite3_column_name(statement, i);
+            extra.type = ado::adEmpty;
+            result.columns.push_back(std::move(extra));
+        }
+        for (const auto& c : result.columns) types.push_back(c.type);
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (!columns) continue;
+        std::vector<vb::Variant> row;
+        row.reserve(static_cast<std::size_t>(column_count));
+        for (int i = 0; i < column_count; ++i) row.push_back(ColumnVariant(statement, i, types[static_cast<std::size_t>(i)]));
+        result.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        std::string message = connection_.LastError();
+        if (!prepared.insert_table.empty() && message.rfind("Cannot insert duplicate key row", 0) == 0)
+            message = catalog_.DuplicateKeyMessage(prepared.insert_schema, prepared.insert_table);
+        throw ado::ProviderError(message);
+    }
+    if (!sqlite3_stmt_readonly(statement)) {
+        result.records_affected = sqlite3_changes(connection_.Handle());
+        if (!prepared.insert_table.empty() && result.records_affected > 0 &&
+            catalog_.HasIdentity(prepared.insert_schema, prepared.insert_table))
+            connection_.Context().last_identity = sqlite3_last_insert_rowid(connection_.Handle());
+    }
+    return result;
+}
+
+void EmbeddedSession::CreateTable(const tsql::TableSchema& schema) { catalog_.CreateTable(schema); }
+
+void EmbeddedSession::AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
+                                    const std::vector<tsql::KeyColumn>& columns) {
+    catalog_.AddPrimaryKey(database, table, key_name, columns);
+}
+
+void EmbeddedSession::CreateIndex(std::string_view database, std::string_view table, std::string_view index,
+                                  const std::vector<tsql::KeyColumn>& columns, bool unique) {
+    catalog_.CreateIndex(database, table, index, columns, unique);
+}
+
+void EmbeddedSession::CreateView(std::string_view database, std::string_view name, std::string_view definition,
+                                 std::string_view emitted_select, const std::vector<tsql::TableColumn>& columns) {
+    catalog_.CreateView(database, name, definition, emitted_select, columns);
+}
+
+void EmbeddedSession::DropObject(std::string_view database, std::string_view name, tsql::ObjectKind kind,
+                                 std::string_view table) {
+    catalog_.Drop(database, name, kind, table);
+}
+
+void EmbeddedSession::SetIdentityInsert(std::string_view database, std::string_view table, bool on) {
+    const std::string db = database.empty() ? MainDatabase() : std::string(database);
+    const std::string key = AsciiLower(db) + "\n" + AsciiLower(table);
+    if (on) identity_insert_.insert(key);
+    else identity_insert_.erase(key);
+}
+
+bool EmbeddedSession::IdentityInsert(std::string_view database, std::string_view table) const {
+    const std::string db = database.empty() ? MainDatabase() : std::string(database);
+    return identity_insert_.count(AsciiLower(db) + "\n" + AsciiLower(table)) > 0;
+}
+
+vb::Variant EmbeddedSession::LastIdentity() {
+    const auto& last = connection_.Context().last_identity;
+    if (!last) return vb::Variant::Null();
+    if (*last >= INT32_MIN && *last <= INT32_MAX) return vb::Variant(static_cast<std::int32_t>(*last));
+    return vb::Variant(static_cast<double>(*last));
+}
+
+void EmbeddedSession::BeginTransaction() {
+    // IMMEDIATE takes the write locks at once, so two connections never deadlock upgrading a read.
+    if (transaction_depth_ == 0) connection_.Exec("BEGIN IMMEDIATE");
+    ++transaction_depth_;
+}
+
+void EmbeddedSession::CommitTransaction() {
+    if (transaction_depth_ == 0)
+        throw ado::ProviderError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+    if (transaction_depth_ == 1) connection_.Exec("COMMIT");
+    --transaction_depth_;
+}
+
+void EmbeddedSession::RollbackTransaction() {
+    if (transaction_depth_ == 0)
+        throw ado::ProviderError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+    transaction_depth_ = 0;
+    if (!sqlite3_get_autocommit(connection_.Handle())) connection_.Exec("ROLLBACK");
+}
+
+bool EmbeddedSession::InTransaction() const { return transaction_depth_ > 0; }
+
+}  // namespace qv::sqlite

@@ -1,0 +1,50 @@
+// The runtime side of the T-SQL interpreter: tsql::Session over one SQLite connection of the embedded
+// engine (statements, catalogue, transactions, identity values).
+// One session per engine connection, used from one thread at a time.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "platform/sqlite/object_catalog.h"
+#include "platform/sqlite/sqlite_connection.h"
+#include "platform/tsql/session.h"
+
+namespace qv::sqlite {
+
+class EmbeddedSession final : public tsql::Session {
+public:
+    explicit EmbeddedSession(SqliteConnection& connection) : connection_(connection), catalog_(connection) {}
+
+    std::string MainDatabase() const override;
+    bool HasDatabase(std::string_view database) override;
+    std::optional<tsql::TableSchema> FindObject(std::string_view database, std::string_view name) override;
+    ado::ResultSet Execute(const std::string& sql, const std::vector<vb::Variant>& params,
+                           const std::vector<ado::ColumnInfo>* columns) override;
+    void CreateTable(const tsql::TableSchema& schema) override;
+    void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
+                       const std::vector<tsql::KeyColumn>& columns) override;
+    void CreateIndex(std::string_view database, std::string_view table, std::string_view index,
+                     const std::vector<tsql::KeyColumn>& columns, bool unique) override;
+    void CreateView(std::string_view database, std::string_view name, std::string_view definition,
+                    std::string_view emitted_select, const std::vector<tsql::TableColumn>& columns) override;
+    void DropObject(std::string_view database, std::string_view name, tsql::ObjectKind kind,
+                    std::string_view table) override;
+    void SetIdentityInsert(std::string_view database, std::string_view table, bool on) override;
+    vb::Variant LastIdentity() override;
+    void BeginTransaction() override;
+    void CommitTransaction() override;
+    void RollbackTransaction() override;
+    bool InTransaction() const override;
+
+    // Whether SET IDENTITY_INSERT is on for `table` of `database`.
+    bool IdentityInsert(std::string_view database, std::string_view table) const;
+
+private:
+    SqliteConnection& connection_;
+    ObjectCatalog catalog_;
+    int transaction_depth_ = 0;
+    std::set<std::string> identity_insert_;  // "schema\ntable" in lower case
+};
+
+}  // namespace qv::sqlite

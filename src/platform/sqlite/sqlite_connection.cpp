@@ -1,0 +1,198 @@
+// Opening, attaching, preparing and error wording for the engine's SQLite connection. One thread at
+// a time per connection.
+#include "platform/sqlite/sqlite_connection.h"
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/ado/provider.h"
+#include "platform/sqlite/functions.h"
+#include "platform/sqlite/runtime_names.h"
+#include "platform/sqlite/utf8_text.h"
+
+namespace qv::sqlite {
+
+namespace {
+
+constexpr std::size_t kStatementCacheLimit = 200;
+constexpr int kBusyTimeoutMs = 30'000;
+constexpr const char* kFixedDatabases[] = {"Northwind", "D06", "master"};
+
+std::string CatalogDdl(const std::string& schema) {
+    const std::string s = QuoteIdentifier(schema);
+    return fmt::format(
+        "CREATE TABLE IF NOT EXISTS {0}.{1}(id INTEGER PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE UNIQUE, "
+        "xtype TEXT NOT NULL, key_name TEXT, definition TEXT, emitted TEXT, crdate TEXT);"
+        "CREATE TABLE IF NOT EXISTS {0}.{2}(object_id INTEGER NOT NULL, ordinal INTEGER NOT NULL, "
+        "name TEXT NOT NULL, type TEXT NOT NULL, nullable INTEGER NOT NULL, identity INTEGER NOT NULL, "
+        "seed INTEGER, increment INTEGER, key_ordinal INTEGER NOT NULL, key_descending INTEGER NOT NULL, "
+        "collation TEXT, default_sql TEXT, PRIMARY KEY(object_id, ordinal));",
+        s, names::kObjectsTable, names::kColumnsTable);
+}
+
+}  // namespace
+
+int Authorize(void* user, int action, const char* a, const char*, const char* schema, const char*) {
+    auto* self = static_cast<SqliteConnection*>(user);
+    if (action == SQLITE_INSERT && self->preparing_ && a && schema) {
+        self->preparing_->insert_table = a;
+        self->preparing_->insert_schema = schema;
+    }
+    return SQLITE_OK;
+}
+
+std::string QuoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::move(options)) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.folder, ec);
+    if (ec)
+        throw ado::ProviderError(fmt::format("Cannot open the database folder '{}': {}", options_.folder.string(),
+                                             ec.message()));
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(":memory:", &db_, flags, nullptr) != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw ado::ProviderError("Cannot open the embedded database: " + message);
+    }
+    try {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_set_authorizer(db_, Authorize, this);
+        context_.collator = OpenCollator();
+        context_.main_database = options_.initial_catalog.empty() ? "Northwind" : options_.initial_catalog;
+        context_.host_name = options_.host_name;
+        context_.program_name = options_.program_name;
+        RegisterRuntime(db_, &context_);
+        // The main database first, then the fixed ones; a fixed name given as Initial Catalog in another
+        // letter case keeps the fixed spelling.
+        for (const char* fixed : kFixedDatabases)
+            if (EqualsNoCase(fixed, context_.main_database)) context_.main_database = fixed;
+        context_.main_schema = SchemaOf(context_.main_database);
+        Attach(context_.main_database);
+        for (const char* fixed : kFixedDatabases)
+            if (!EqualsNoCase(fixed, context_.main_database)) Attach(fixed);
+    } catch (...) {
+        if (context_.collator) ucol_close(context_.collator);
+        sqlite3_close_v2(db_);
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection() {
+    ClearStatementCache();
+    sqlite3_close_v2(db_);
+    if (context_.collator) ucol_close(context_.collator);
+}
+
+std::optional<std::string> SqliteConnection::KnownDatabase(std::string_view name) const {
+    for (const auto& database : databases_)
+        if (EqualsNoCase(database, name)) return database;
+    return std::nullopt;
+}
+
+std::string SqliteConnection::SchemaOf(std::string_view database) { return AsciiLower(database); }
+
+void SqliteConnection::Attach(const std::string& database) {
+    // A database name becomes a file name: only a plain name may, never a path.
+    const bool plain = !database.empty() && database.size() <= 128 &&
+                       database.find_first_of("/\\.:*?\"<>|") == std::string::npos &&
+                       database.find('\0') == std::string::npos;
+    if (!plain)
+        throw ado::ProviderError(fmt::format("Cannot open database \"{}\" requested by the login. The login failed.",
+                                             database));
+    const std::string schema = SchemaOf(database);
+    const std::filesystem::path file = options_.folder / (schema + std::string(names::kDatabaseFileSuffix));
+    sqlite3_stmt* attach = nullptr;
+    const std::string sql = "ATTACH DATABASE ?1 AS " + QuoteIdentifier(schema);
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &attach, nullptr);
+    if (rc == SQLITE_OK) {
+        const std::string path = file.string();
+        sqlite3_bind_text(attach, 1, path.c_str(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(attach);
+    }
+    sqlite3_finalize(attach);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+        throw ado::ProviderError(fmt::format("Cannot open database \"{}\" requested by the login. {}", database,
+                                             sqlite3_errmsg(db_)));
+    const std::string s = QuoteIdentifier(schema);
+    Exec(fmt::format("PRAGMA {0}.journal_mode=WAL; PRAGMA {0}.synchronous=NORMAL;", s));
+    Exec(CatalogDdl(schema));
+    databases_.push_back(database);
+}
+
+PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
+    auto found = cache_.find(sql);
+    if (found != cache_.end()) return *found->second;
+    if (cache_.size() >= kStatementCacheLimit) ClearStatementCache();
+    auto prepared = std::make_unique<PreparedStatement>();
+    preparing_ = prepared.get();
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &prepared->statement, nullptr);
+    preparing_ = nullptr;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(prepared->statement);
+        throw ado::ProviderError(LastError());
+    }
+    if (!prepared->statement) throw ado::ProviderError("Incorrect syntax near the end of the statement.");
+    return *cache_.emplace(sql, std::move(prepared)).first->second;
+}
+
+void SqliteConnection::Exec(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        sqlite3_free(message);
+        throw ado::ProviderError(LastError());
+    }
+}
+
+void SqliteConnection::ClearStatementCache() {
+    for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
+    cache_.clear();
+}
+
+void SqliteConnection::Interrupt() { sqlite3_interrupt(db_); }
+
+std::string SqliteConnection::LastError() const {
+    const std::string message = sqlite3_errmsg(db_);
+    const int code = sqlite3_extended_errcode(db_);
+    auto after = [&](std::string_view prefix) -> std::optional<std::string> {
+        if (message.rfind(prefix, 0) == 0) return message.substr(prefix.size());
+        return std::nullopt;
+    };
+    if (auto table = after("no such table: ")) {
+        const auto dot = table->find('.');
+        return fmt::format("Invalid object name '{}'.", dot == std::string::npos ? *table : table->substr(dot + 1));
+    }
+    if (auto column = after("no such column: ")) return fmt::format("Invalid column name '{}'.", *column);
+    if (auto column = after("NOT NULL constraint failed: ")) {
+        const auto dot = column->find('.');
+        const std::string table = dot == std::string::npos ? std::string{} : column->substr(0, dot);
+        const std::string name = dot == std::string::npos ? *column : column->substr(dot + 1);
+        return fmt::format("Cannot insert the value NULL into column '{}', table '{}.dbo.{}'; column does not allow "
+                           "nulls. INSERT fails.", name, context_.main_database, table);
+    }
+    if (auto columns = after("UNIQUE constraint failed: ")) {
+        const auto dot = columns->find('.');
+        const std::string table = dot == std::string::npos ? *columns : columns->substr(0, dot);
+        return fmt::format("Cannot insert duplicate key row in object 'dbo.{}'. The duplicate key value is not "
+                           "unique.", table);
+    }
+    if (code == SQLITE_INTERRUPT) return "Operation cancelled by user.";
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+        return "Timeout expired. The timeout period elapsed prior to completion of the operation.";
+    return message;
+}
+
+}  // namespace qv::sqlite

@@ -1,0 +1,83 @@
+// One SQLite connection of the embedded engine: an empty in-memory main schema with every database
+// file attached under its lower-case name, WAL and a busy timeout, the T-SQL functions and collation
+// registered, a cache of prepared statements, and SQLite's errors in the server's wording.
+// One object per engine connection, used from one thread at a time.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sqlite/connection_context.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv::sqlite {
+
+struct ConnectionOptions {
+    std::filesystem::path folder;          // where "<name>.db" files live
+    std::string initial_catalog = "Northwind";
+    std::string host_name;
+    std::string program_name;
+};
+
+// A prepared statement kept for reuse, with the table its INSERT writes to (if any).
+struct PreparedStatement {
+    sqlite3_stmt* statement = nullptr;
+    std::string insert_schema;
+    std::string insert_table;
+};
+
+class SqliteConnection {
+public:
+    explicit SqliteConnection(ConnectionOptions options);  // throws ado::ProviderError
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    sqlite3* Handle() const { return db_; }
+    ConnectionContext& Context() { return context_; }
+    const ConnectionOptions& Options() const { return options_; }
+
+    // The canonical name of a database this connection may use ("Northwind", "D06", "master", or the
+    // Initial Catalog as written), nothing for any other name. Compared ignoring case.
+    std::optional<std::string> KnownDatabase(std::string_view name) const;
+    // The schema of a known, attached database in emitted SQL ("northwind").
+    static std::string SchemaOf(std::string_view database);
+    // Every attached database by canonical name.
+    const std::vector<std::string>& Databases() const { return databases_; }
+
+    // A cached prepared statement for `sql`, reset and with its bindings cleared.
+    PreparedStatement& Prepare(const std::string& sql);
+    // Runs SQL that returns no rows (may be several statements). Throws ado::ProviderError.
+    void Exec(const std::string& sql);
+    // Drops every cached statement (after DDL that SQLite cannot re-prepare around).
+    void ClearStatementCache();
+
+    // The server's wording of the connection's last SQLite error.
+    std::string LastError() const;
+
+    void Interrupt();
+
+private:
+    void Attach(const std::string& database);
+
+    ConnectionOptions options_;
+    sqlite3* db_ = nullptr;
+    ConnectionContext context_;
+    std::vector<std::string> databases_;
+    std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
+    PreparedStatement* preparing_ = nullptr;  // the statement whose INSERT target the authorizer notes
+    friend int Authorize(void*, int, const char*, const char*, const char*, const char*);
+};
+
+// Quotes an SQL identifier with double quotes.
+std::string QuoteIdentifier(std::string_view name);
+
+}  // namespace qv::sqlite
