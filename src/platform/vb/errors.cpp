@@ -8,7 +8,7 @@
 namespace qv::vb {
 namespace {
 
-constexpr std::array<std::pair<int, const char*>, 36> kDescriptions{{
+constexpr std::array<std::pair<int, const char*>, 37> kDescriptions{{
     {3, "Return without GoSub"},
     {5, "Invalid procedure call or argument"},
     {6, "Overflow"},
@@ -45,6 +45,7 @@ constexpr std::array<std::pair<int, const char*>, 36> kDescriptions{{
     {440, "Automation error"},
     {450, "Wrong number of arguments or invalid property assignment"},
     {457, "This key is already associated with an element of this collection"},
+    {32811, "Element not found"},
 }};
 
 }  // namespace

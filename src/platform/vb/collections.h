@@ -1,0 +1,78 @@
+// The two containers of VB the system uses: the scripting runtime's Dictionary (keys in insertion
+// order, exact keys by default) and VB's own Collection (1-based, optional text keys that ignore
+// case). Both are Objects, so a Variant can hold them. Not shared between threads.
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/vb/text.h"
+#include "qvlink/variant.h"
+
+namespace qv::vb {
+
+// Scripting.Dictionary. Keys are Variants: numbers are equal by value whatever their type (1 and
+// 1.0 are one key), texts by the compare mode (Binary unless set while the dictionary is empty),
+// a number and a text never. A missing key raises 32811 ("Element not found") in Remove.
+class Dictionary : public Object {
+public:
+    // Raises 457 when the key is there already.
+    void Add(const Variant& key, Variant item);
+    bool Exists(const Variant& key) const;
+    // The item of the key; like the scripting runtime, reading a missing key adds it with Empty.
+    Variant& Item(const Variant& key);
+    // The item, or nothing when the key is missing (adds nothing).
+    const Variant* Find(const Variant& key) const;
+    // Sets the item of the key, adding the key when missing.
+    void Set(const Variant& key, Variant item);
+    void Remove(const Variant& key);
+    void RemoveAll();
+    long Count() const { return static_cast<long>(entries_.size()); }
+    std::vector<Variant> Keys() const;
+    std::vector<Variant> Items() const;
+
+    CompareMode compare_mode() const { return mode_; }
+    // Raises 5 unless the dictionary is empty.
+    void set_compare_mode(CompareMode mode);
+
+private:
+    struct Entry {
+        Variant key;
+        Variant item;
+    };
+    std::string KeyId(const Variant& key) const;
+
+    CompareMode mode_ = CompareMode::Binary;
+    std::list<Entry> entries_;
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+// VB's Collection: items numbered from 1; a text key (optional) finds an item ignoring case.
+// Errors as VB gives them: a duplicate key 457, a number out of range 9, a missing key 5.
+class Collection : public Object {
+public:
+    // Adds at the end, or before / after the item named by a number or key (Empty: not given).
+    void Add(Variant item, const std::optional<std::string>& key = std::nullopt, const Variant& before = {},
+             const Variant& after = {});
+    // The item at a number (1-based) or under a key text.
+    const Variant& Item(const Variant& index_or_key) const;
+    const Variant& Item(long index) const { return Item(Variant(static_cast<std::int32_t>(index))); }
+    void Remove(const Variant& index_or_key);
+    long Count() const { return static_cast<long>(items_.size()); }
+    bool Exists(const std::string& key) const;
+
+private:
+    struct Entry {
+        Variant item;
+        std::optional<std::string> key_id;
+    };
+    std::size_t PositionOf(const Variant& index_or_key) const;  // 0-based
+
+    std::vector<Entry> items_;
+};
+
+}  // namespace qv::vb

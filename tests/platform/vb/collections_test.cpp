@@ -1,0 +1,105 @@
+// Dictionary and Collection: order, key rules, and VB's errors.
+#include <gtest/gtest.h>
+
+#include "platform/vb/collections.h"
+#include "platform/vb/conversions.h"
+#include "qvlink/errors.h"
+
+namespace qv::vb {
+namespace {
+
+int ErrorNumberOf(auto&& call) {
+    try {
+        call();
+    } catch (const Error& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+std::vector<std::string> Texts(const std::vector<Variant>& values) {
+    std::vector<std::string> out;
+    for (const Variant& v : values) out.push_back(CStr(v));
+    return out;
+}
+
+TEST(Dictionary, KeepsInsertionOrderAndExactKeys) {
+    Dictionary d;
+    d.Add(Variant("2330"), Variant("台積電"));
+    d.Add(Variant("2317"), Variant("鴻海"));
+    d.Add(Variant("abc"), Variant(1.0));
+    d.Add(Variant("ABC"), Variant(2.0));  // another key under binary compare
+    d.Add(Variant(std::int32_t{2330}), Variant("number key"));  // a number is not the text "2330"
+    EXPECT_EQ(d.Count(), 5);
+    EXPECT_EQ(Texts(d.Keys()), (std::vector<std::string>{"2330", "2317", "abc", "ABC", "2330"}));
+    EXPECT_EQ(Texts(d.Items()), (std::vector<std::string>{"台積電", "鴻海", "1", "2", "number key"}));
+    EXPECT_TRUE(d.Exists(Variant(2330.0)));  // numbers match by value, whatever their type
+    EXPECT_EQ(CStr(d.Item(Variant("2317"))), "鴻海");
+    EXPECT_EQ(ErrorNumberOf([&] { d.Add(Variant("2330"), Variant()); }), 457);
+    EXPECT_EQ(ErrorNumberOf([&] { d.Add(Variant(std::int16_t{2330}), Variant()); }), 457);
+}
+
+TEST(Dictionary, RemovesSetsAndReadsMissingKeysAsTheScriptingRuntime) {
+    Dictionary d;
+    d.Add(Variant("a"), Variant(1.0));
+    d.Add(Variant("b"), Variant(2.0));
+    d.Add(Variant("c"), Variant(3.0));
+    d.Remove(Variant("b"));
+    EXPECT_EQ(Texts(d.Keys()), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(ErrorNumberOf([&] { d.Remove(Variant("b")); }), 32811);
+    d.Set(Variant("a"), Variant(10.0));
+    d.Set(Variant("d"), Variant(4.0));
+    EXPECT_EQ(Texts(d.Items()), (std::vector<std::string>{"10", "3", "4"}));
+    EXPECT_EQ(d.Find(Variant("x")), nullptr);
+    EXPECT_EQ(d.Count(), 3);
+    EXPECT_TRUE(d.Item(Variant("x")).IsEmpty());  // reading a missing key adds it
+    EXPECT_EQ(d.Count(), 4);
+    d.RemoveAll();
+    EXPECT_EQ(d.Count(), 0);
+}
+
+TEST(Dictionary, TextCompareIgnoresCaseAndIsSetOnlyWhenEmpty) {
+    Dictionary d;
+    d.set_compare_mode(CompareMode::Text);
+    d.Add(Variant("Key"), Variant(1.0));
+    EXPECT_TRUE(d.Exists(Variant("KEY")));
+    EXPECT_EQ(ErrorNumberOf([&] { d.Add(Variant("key"), Variant()); }), 457);
+    EXPECT_EQ(ErrorNumberOf([&] { d.set_compare_mode(CompareMode::Binary); }), 5);
+}
+
+TEST(Collection, NumbersItemsFromOneWithOptionalKeys) {
+    Collection c;
+    c.Add(Variant("first"));
+    c.Add(Variant("second"), "K2");
+    c.Add(Variant("zero"), "K0", Variant(std::int32_t{1}));          // before item 1
+    c.Add(Variant("after-first"), std::nullopt, {}, Variant("k0"));  // after the item keyed K0
+    EXPECT_EQ(c.Count(), 4);
+    const char* expected[] = {"zero", "after-first", "first", "second"};
+    for (long i = 1; i <= c.Count(); ++i) EXPECT_EQ(CStr(c.Item(i)), expected[i - 1]);
+    EXPECT_EQ(CStr(c.Item(Variant("k2"))), "second");  // keys ignore case
+    EXPECT_TRUE(c.Exists("K0"));
+    c.Remove(Variant("K0"));
+    c.Remove(Variant(std::int32_t{1}));
+    EXPECT_EQ(c.Count(), 2);
+    EXPECT_EQ(CStr(c.Item(1)), "first");
+    EXPECT_FALSE(c.Exists("K0"));
+
+    EXPECT_EQ(ErrorNumberOf([&] { c.Add(Variant(), "k2"); }), 457);
+    EXPECT_EQ(ErrorNumberOf([&] { c.Item(0); }), 9);
+    EXPECT_EQ(ErrorNumberOf([&] { c.Item(3); }), 9);
+    EXPECT_EQ(ErrorNumberOf([&] { c.Item(Variant("missing")); }), 5);
+    EXPECT_EQ(ErrorNumberOf([&] { c.Remove(Variant(std::int32_t{5})); }), 9);
+}
+
+TEST(Collection, HoldsObjectsSuchAsDictionaries) {
+    Collection c;
+    auto inner = std::make_shared<Dictionary>();
+    inner->Add(Variant("x"), Variant(1.0));
+    c.Add(Variant(ObjectPtr(inner)));
+    const auto held = std::dynamic_pointer_cast<Dictionary>(c.Item(1).Obj());
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->Exists(Variant("x")));
+}
+
+}  // namespace
+}  // namespace qv::vb
