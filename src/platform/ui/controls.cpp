@@ -5,21 +5,18 @@
 #include <filesystem>
 
 #include "platform/system/clock.h"
+#include "platform/vb/utf8.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/control_errors.h"
 #include "qvlink/errors.h"
 
 namespace qv::ui {
 namespace {
 
-// Byte offset of the character at `chars` (UTF-8), clamped to the end of the text.
+// Byte offset of character `chars` of a UTF-8 text, clamped to its end.
 std::size_t ByteOffset(const std::string& text, int chars) {
-    std::size_t at = 0;
-    for (int n = 0; n < chars && at < text.size(); ++n) {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-    }
-    return at;
+    return vb::utf8::ByteOffset(text, static_cast<std::size_t>(std::max(chars, 0)));
 }
 
 }  // namespace
@@ -71,7 +68,7 @@ void TextBox::UserKey(int key_ascii) {
 }
 
 void CheckBox::SetValue(int value) {
-    if (value < 0 || value > 2) vb::Raise(380);
+    if (value < 0 || value > 2) RaiseControlError(380);
     if (value == value_) return;
     value_ = value;
     Raise(Click);
@@ -111,14 +108,14 @@ void Slider::SetValue(long value) {
 }
 
 void DatePicker::SetValue(double serial) {
-    if (serial < MinDate || serial > MaxDate + 1) vb::Raise(380);
+    if (serial < MinDate || serial > MaxDate + 1) RaiseControlError(380);
     if (serial == value_) return;
     value_ = serial;
     Raise(Change);
 }
 
 void TabStrip::SetTab(int tab) {
-    if (tab < 0 || tab >= Tabs()) vb::Raise(380);
+    if (tab < 0 || tab >= Tabs()) RaiseControlError(380);
     if (tab == tab_) return;
     const int previous = tab_;
     tab_ = tab;
@@ -129,13 +126,13 @@ void TabStrip::SetTab(int tab) {
 }
 
 void TabStrip::SetTabs(int count) {
-    if (count < 1) vb::Raise(380);
+    if (count < 1) RaiseControlError(380);
     pages_.resize(static_cast<std::size_t>(count));
     tab_ = std::min(tab_, count - 1);
 }
 
 TabStrip::TabPage& TabStrip::Page(int tab) {
-    if (tab < 0 || tab >= Tabs()) vb::Raise(380);
+    if (tab < 0 || tab >= Tabs()) RaiseControlError(380);
     return pages_[static_cast<std::size_t>(tab)];
 }
 
@@ -164,7 +161,7 @@ Timer::Timer(Form* form, std::string name, int index) : Control(form, std::move(
 Timer::~Timer() { detail::UnregisterTimer(this); }
 
 void Timer::SetInterval(long milliseconds) {
-    if (milliseconds < 0 || milliseconds > 65535) vb::Raise(380);
+    if (milliseconds < 0 || milliseconds > 65535) RaiseControlError(380);
     interval_ = milliseconds;
     started_ = platform::CurrentClock().TickCount();
 }

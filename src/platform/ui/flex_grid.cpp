@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/message_loop.h"
+#include "platform/ui/control_errors.h"
 #include "qvlink/errors.h"
 
 namespace qv::ui {
@@ -33,7 +34,7 @@ FlexGrid::FlexGrid(Form* form, std::string name, int index) : Control(form, std:
 }
 
 void FlexGrid::SetRows(int rows) {
-    if (rows < FixedRows || rows < 0) vb::Raise(30009);
+    if (rows < FixedRows || rows < 0) RaiseControlError(380);
     rows_ = rows;
     cells_.resize(static_cast<std::size_t>(rows), std::vector<std::string>(static_cast<std::size_t>(cols_)));
     row_heights_.resize(static_cast<std::size_t>(rows), kDefaultRowHeight);
@@ -41,7 +42,7 @@ void FlexGrid::SetRows(int rows) {
 }
 
 void FlexGrid::SetCols(int cols) {
-    if (cols < FixedCols || cols < 0) vb::Raise(30009);
+    if (cols < FixedCols || cols < 0) RaiseControlError(380);
     cols_ = cols;
     for (auto& row : cells_) row.resize(static_cast<std::size_t>(cols));
     col_widths_.resize(static_cast<std::size_t>(cols), kDefaultColWidth);
@@ -50,7 +51,7 @@ void FlexGrid::SetCols(int cols) {
 }
 
 void FlexGrid::CheckCell(int row, int col, int error) const {
-    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) vb::Raise(error);
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) RaiseControlError(error);
 }
 
 const std::string& FlexGrid::TextMatrix(int row, int col) const {
@@ -64,7 +65,7 @@ void FlexGrid::SetTextMatrix(int row, int col, std::string text) {
 }
 
 void FlexGrid::SetRow(int row) {
-    CheckCell(row, col_, 30010);
+    CheckCell(row, col_, 30009);
     if (row == row_) return;
     EventScope scope;
     if (LeaveCell) LeaveCell();
@@ -128,7 +129,7 @@ int FlexGrid::RowPos(int row) const {
 }
 
 void FlexGrid::AddItem(const std::string& line, int index) {
-    if (index < -1 || index > rows_) vb::Raise(381);
+    if (index < -1 || index > rows_) RaiseControlError(381);
     std::vector<std::string> row(static_cast<std::size_t>(cols_));
     const auto parts = SplitTabs(line);
     for (std::size_t c = 0; c < row.size() && c < parts.size(); ++c) row[c] = parts[c];
@@ -139,7 +140,7 @@ void FlexGrid::AddItem(const std::string& line, int index) {
 }
 
 void FlexGrid::RemoveItem(int index) {
-    if (index < FixedRows || index >= rows_) vb::Raise(381);
+    if (index < FixedRows || index >= rows_) RaiseControlError(381);
     cells_.erase(cells_.begin() + index);
     row_heights_.erase(row_heights_.begin() + index);
     --rows_;
@@ -152,7 +153,7 @@ void FlexGrid::Clear() {
 }
 
 void FlexGrid::UserClickCell(int row, int col) {
-    CheckCell(row, col, 30010);
+    CheckCell(row, col, 381);
     EventScope scope;
     mouse_row_ = row;
     mouse_col_ = col;

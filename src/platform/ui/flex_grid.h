@@ -17,7 +17,7 @@ public:
 
     int Rows() const { return rows_; }
     int Cols() const { return cols_; }
-    // Resizing keeps the cells that stay inside; new cells are empty. Raises 30009 below FixedRows/Cols.
+    // Resizing keeps the cells that stay inside; new cells are empty. Raises 380 below FixedRows/Cols.
     void SetRows(int rows);
     void SetCols(int cols);
     int FixedRows = 1;
@@ -30,7 +30,7 @@ public:
     const std::string& Text() const { return TextMatrix(row_, col_); }
     void SetText(std::string text) { SetTextMatrix(row_, col_, std::move(text)); }
 
-    // The current cell; setting it raises 30010 outside the grid and raises EnterCell/RowColChange.
+    // The current cell; setting it raises 30009 (row) or 30010 (column) outside the grid and raises EnterCell/RowColChange.
     int Row() const { return row_; }
     int Col() const { return col_; }
     void SetRow(int row);

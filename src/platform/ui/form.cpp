@@ -29,7 +29,7 @@ void Form::Load() {
 void Form::Show(bool modal) {
     EventScope scope;  // the form may unload itself while showing
     Load();
-    if (!loaded_) return;
+    if (!loaded_ && !loading_) return;  // a Form_Load may show its own form
     const bool was_visible = visible_;
     visible_ = true;
     if (!was_visible || !activated_) {
@@ -37,8 +37,8 @@ void Form::Show(bool modal) {
         Form_Activate();
     }
     if (!modal) return;
-    while (loaded_ && visible_) {
-        if (!Yield() && loaded_ && visible_ && PendingActions() == 0) UserClose();
+    while ((loaded_ || loading_) && visible_) {
+        if (!Yield() && visible_ && PendingActions() == 0) UserClose();
     }
 }
 

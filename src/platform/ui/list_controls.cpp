@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/message_loop.h"
+#include "platform/ui/control_errors.h"
 #include "qvlink/errors.h"
 
 namespace qv::ui {
@@ -11,22 +12,22 @@ namespace qv::ui {
 // ---- ListEntries ----
 
 const std::string& ListEntries::List(int index) const {
-    if (index < 0 || index >= ListCount()) vb::Raise(381);
+    if (index < 0 || index >= ListCount()) RaiseControlError(381);
     return items_[static_cast<std::size_t>(index)].text;
 }
 
 void ListEntries::SetList(int index, std::string text) {
-    if (index < 0 || index >= ListCount()) vb::Raise(381);
+    if (index < 0 || index >= ListCount()) RaiseControlError(381);
     items_[static_cast<std::size_t>(index)].text = std::move(text);
 }
 
 long ListEntries::ItemData(int index) const {
-    if (index < 0 || index >= ListCount()) vb::Raise(381);
+    if (index < 0 || index >= ListCount()) RaiseControlError(381);
     return items_[static_cast<std::size_t>(index)].data;
 }
 
 void ListEntries::SetItemData(int index, long data) {
-    if (index < 0 || index >= ListCount()) vb::Raise(381);
+    if (index < 0 || index >= ListCount()) RaiseControlError(381);
     items_[static_cast<std::size_t>(index)].data = data;
 }
 
@@ -65,7 +66,7 @@ void ComboBox::Clear() {
 }
 
 void ComboBox::SetListIndex(int index) {
-    if (index < -1 || index >= ListCount()) vb::Raise(380);
+    if (index < -1 || index >= ListCount()) RaiseControlError(380);
     list_index_ = index;
     text_ = index == -1 ? std::string() : items_[static_cast<std::size_t>(index)].text;
     Raise(Click);
@@ -75,7 +76,7 @@ void ComboBox::SetText(std::string text) {
     const auto match = std::find_if(items_.begin(), items_.end(), [&](const Entry& e) { return e.text == text; });
     const int found = match == items_.end() ? -1 : static_cast<int>(match - items_.begin());
     if (Style == 2) {
-        if (found == -1) vb::Raise(383);
+        if (found == -1) RaiseControlError(383);
         SetListIndex(found);
         return;
     }
@@ -104,7 +105,7 @@ void ListBox::Clear() {
 }
 
 void ListBox::SetListIndex(int index) {
-    if (index < -1 || index >= ListCount()) vb::Raise(380);
+    if (index < -1 || index >= ListCount()) RaiseControlError(380);
     list_index_ = index;
     if (MultiSelect == 0) {
         for (auto& item : items_) item.selected = false;
@@ -116,12 +117,12 @@ void ListBox::SetListIndex(int index) {
 std::string ListBox::Text() const { return list_index_ < 0 ? std::string() : List(list_index_); }
 
 bool ListBox::Selected(int index) const {
-    if (index < 0 || index >= ListCount()) vb::Raise(381);
+    if (index < 0 || index >= ListCount()) RaiseControlError(381);
     return items_[static_cast<std::size_t>(index)].selected;
 }
 
 void ListBox::SetSelected(int index, bool selected) {
-    if (index < 0 || index >= ListCount()) vb::Raise(381);
+    if (index < 0 || index >= ListCount()) RaiseControlError(381);
     auto& item = items_[static_cast<std::size_t>(index)];
     if (item.selected == selected) return;
     if (MultiSelect == 0) {
@@ -151,14 +152,14 @@ const std::string& ListView::ListItem::SubItem(int i) const {
 }
 
 void ListView::ListItem::SetSubItem(int i, std::string text) {
-    if (i < 1) vb::Raise(380);
+    if (i < 1) RaiseControlError(380);
     if (static_cast<int>(sub_items.size()) < i) sub_items.resize(static_cast<std::size_t>(i));
     sub_items[static_cast<std::size_t>(i - 1)] = std::move(text);
 }
 
 ListView::ListItem& ListView::Add(int index, std::string key, std::string text) {
-    if (index < 0 || index > Count() + 1) vb::Raise(35600);
-    if (!key.empty() && IndexOfKey(key)) vb::Raise(35602);
+    if (index < 0 || index > Count() + 1) RaiseControlError(35600);
+    if (!key.empty() && IndexOfKey(key)) RaiseControlError(35602);
     auto item = std::make_unique<ListItem>();
     item->key = std::move(key);
     item->text = std::move(text);
@@ -167,14 +168,14 @@ ListView::ListItem& ListView::Add(int index, std::string key, std::string text) 
 }
 
 void ListView::Remove(int index) {
-    if (index < 1 || index > Count()) vb::Raise(35600);
+    if (index < 1 || index > Count()) RaiseControlError(35600);
     items_.erase(items_.begin() + (index - 1));
 }
 
 void ListView::Clear() { items_.clear(); }
 
 ListView::ListItem& ListView::Item(int index) {
-    if (index < 1 || index > Count()) vb::Raise(35600);
+    if (index < 1 || index > Count()) RaiseControlError(35600);
     return *items_[static_cast<std::size_t>(index - 1)];
 }
 
@@ -191,7 +192,7 @@ int ListView::SelectedIndex() const {
 }
 
 void ListView::SelectItem(int index) {
-    if (index < 1 || index > Count()) vb::Raise(35600);
+    if (index < 1 || index > Count()) RaiseControlError(35600);
     for (auto& item : items_) item->selected = false;
     items_[static_cast<std::size_t>(index - 1)]->selected = true;
     if (ItemClick) {
@@ -223,7 +224,7 @@ std::size_t TreeView::InsertPosition(const std::string& relative, Relationship r
     }
     std::size_t at = 0;
     while (at < nodes_.size() && nodes_[at]->key != relative) ++at;
-    if (at == nodes_.size()) vb::Raise(35601);
+    if (at == nodes_.size()) RaiseControlError(35601);
     Node* rel = nodes_[at].get();
     switch (relationship) {
         case kChild:
@@ -252,7 +253,7 @@ std::size_t TreeView::InsertPosition(const std::string& relative, Relationship r
 
 TreeView::Node& TreeView::Add(const std::string& relative, Relationship relationship, std::string key,
                               std::string text, std::string image, std::string selected_image) {
-    if (!key.empty() && Find(key)) vb::Raise(35602);
+    if (!key.empty() && Find(key)) RaiseControlError(35602);
     Node* parent = nullptr;
     const std::size_t at = InsertPosition(relative, relationship, parent);
     auto node = std::make_unique<Node>();
@@ -267,7 +268,7 @@ TreeView::Node& TreeView::Add(const std::string& relative, Relationship relation
 void TreeView::Remove(const std::string& key) {
     std::size_t at = 0;
     while (at < nodes_.size() && nodes_[at]->key != key) ++at;
-    if (at == nodes_.size()) vb::Raise(35601);
+    if (at == nodes_.size()) RaiseControlError(35601);
     const std::size_t end = SubtreeEnd(at);
     for (std::size_t i = at; i < end; ++i)
         if (nodes_[i]->key == selected_) selected_.clear();
@@ -280,7 +281,7 @@ void TreeView::Clear() {
 }
 
 TreeView::Node& TreeView::NodeAt(int index) {
-    if (index < 1 || index > Count()) vb::Raise(35600);
+    if (index < 1 || index > Count()) RaiseControlError(35600);
     return *nodes_[static_cast<std::size_t>(index - 1)];
 }
 
@@ -299,7 +300,7 @@ std::vector<TreeView::Node*> TreeView::Children(const Node* node) {
 
 void TreeView::SelectNode(const std::string& key) {
     Node* node = Find(key);
-    if (!node) vb::Raise(35601);
+    if (!node) RaiseControlError(35601);
     selected_ = key;
     if (NodeClick) {
         EventScope scope;

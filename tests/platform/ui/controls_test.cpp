@@ -219,7 +219,8 @@ TEST(Controls, FlexGridShapeCellsPositionsAndAMouseClick) {
     grid.RemoveItem(1);
     EXPECT_EQ(grid.TextMatrix(1, 1), "均線多頭");
     EXPECT_EQ(ErrorNumber([&] { grid.TextMatrix(2, 0); }), 381);
-    EXPECT_EQ(ErrorNumber([&] { grid.SetRows(0); }), 30009);
+    EXPECT_EQ(ErrorNumber([&] { grid.SetRows(0); }), 380);
+    EXPECT_EQ(ErrorNumber([&] { grid.SetCol(8); }), 30010);
 }
 
 TEST(Controls, AnimationOpensOnlyAnExistingClip) {
