@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +33,12 @@ void WriteAll(int descriptor, std::string_view content, const std::string& path)
     }
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+    auto nanoseconds = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+    return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+            static_cast<unsigned long long>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+}
+
 void RemoveLeftoverTemporaries(const std::filesystem::path& target) {
     std::error_code error;
     const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
@@ -58,6 +65,34 @@ FolderLock::FolderLock(const std::filesystem::path& folder) {
 
 FolderLock::~FolderLock() {
     if (descriptor_ >= 0) ::close(descriptor_);  // closing the descriptor releases the lock
+}
+
+std::optional<FileIdentity> IdentifyFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return IdentityOf(info);
+}
+
+std::optional<FileSnapshot> ReadFileSnapshot(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    FileSnapshot snapshot;
+    struct stat info {};
+    bool ok = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) snapshot.identity = IdentityOf(info);
+    char buffer[65536];
+    while (ok) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        snapshot.content.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(descriptor);
+    if (!ok) return std::nullopt;
+    return snapshot;
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {

@@ -23,6 +23,24 @@ private:
     int descriptor_ = -1;
 };
 
+// What tells one version of a file from another: a rewrite through ReplaceFileAtomically makes a new
+// file, so at least one of these changes.
+struct FileIdentity {
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modified_ns = 0, changed_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at `path`; nothing when there is none.
+std::optional<FileIdentity> IdentifyFile(const std::filesystem::path& path);
+
+// A file's content together with the identity of the very version that was read.
+struct FileSnapshot {
+    FileIdentity identity;
+    std::string content;
+};
+std::optional<FileSnapshot> ReadFileSnapshot(const std::filesystem::path& path);
+
 // The whole content of a file; nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 

@@ -7,6 +7,7 @@
 
 #include "platform/settings/atomic_file.h"
 #include "platform/system/data_folder.h"
+#include "platform/system/thread_state.h"
 
 namespace qv::settings {
 namespace {
@@ -73,14 +74,11 @@ std::string Unescape(std::string_view field) {
 
 std::filesystem::path StorePath() { return platform::DataFolder() / kStoreFile; }
 
-// The entries of the store file; a missing or unreadable store is empty, and lines that are not
-// three fields are skipped.
-std::vector<Entry> Load() {
+// The entries of the store text; lines that are not three fields are skipped.
+std::vector<Entry> Parse(std::string_view content) {
     std::vector<Entry> entries;
-    const auto content = ReadWholeFile(StorePath());
-    if (!content || !content->starts_with(kHeader)) return entries;
-    std::string_view rest(*content);
-    rest.remove_prefix(kHeader.size());
+    if (!content.starts_with(kHeader)) return entries;
+    std::string_view rest = content.substr(kHeader.size());
     while (!rest.empty()) {
         const auto end = rest.find('\n');
         const auto line = rest.substr(0, end);
@@ -92,6 +90,42 @@ std::vector<Entry> Load() {
                            Unescape(line.substr(tab2 + 1))});
     }
     return entries;
+}
+
+// The last store this thread read, kept while the file stays the same one: every write replaces the
+// file, which changes its identity and times.
+struct StoreCache {
+    std::filesystem::path path;
+    std::optional<FileIdentity> identity;
+    std::vector<Entry> entries;
+};
+
+StoreCache& Cache() {
+    thread_local StoreCache cache;
+    static const bool registered = [] {
+        RegisterThreadStateReset("platform/settings/registry", [] { Cache() = {}; });
+        return true;
+    }();
+    (void)registered;
+    return cache;
+}
+
+// The entries of the store file; a missing or unreadable store is empty.
+const std::vector<Entry>& Load() {
+    auto& cache = Cache();
+    const auto path = StorePath();
+    if (const auto identity = IdentifyFile(path); identity && cache.identity && cache.path == path &&
+                                                  *cache.identity == *identity)
+        return cache.entries;
+    auto snapshot = ReadFileSnapshot(path);
+    if (!snapshot) {
+        cache = {};
+        return cache.entries;
+    }
+    cache.entries = Parse(snapshot->content);
+    cache.path = path;
+    cache.identity = snapshot->identity;
+    return cache.entries;
 }
 
 void Save(const std::vector<Entry>& entries) {
@@ -159,8 +193,8 @@ std::optional<std::string> ReadRegistry(std::string_view path) {
     const auto place = ParseRegistryPath(path);
     if (!place) return std::nullopt;
     const auto key = FullKey(*place);
-    for (auto& e : Load())
-        if (SameName(e.key, key) && SameName(e.name, place->name)) return std::move(e.value);
+    for (const auto& e : Load())
+        if (SameName(e.name, place->name) && SameName(e.key, key)) return e.value;
     return std::nullopt;
 }
 
@@ -170,7 +204,7 @@ void WriteRegistry(std::string_view path, std::string_view value) {
     const auto key = FullKey(*place);
     Update([&](std::vector<Entry>& entries) {
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
-            return SameName(e.key, key) && SameName(e.name, place->name);
+            return SameName(e.name, place->name) && SameName(e.key, key);
         });
         if (found == entries.end()) entries.push_back({key, place->name, std::string(value)});
         else if (found->value == value) return false;
@@ -186,7 +220,7 @@ bool DeleteRegistry(std::string_view path) {
     const bool whole_key = path.ends_with('\\');
     return Update([&](std::vector<Entry>& entries) {
         const auto removed = std::erase_if(entries, [&](const Entry& e) {
-            return whole_key ? IsWithin(e.key, key) : SameName(e.key, key) && SameName(e.name, place->name);
+            return whole_key ? IsWithin(e.key, key) : SameName(e.name, place->name) && SameName(e.key, key);
         });
         return removed > 0;
     });
@@ -199,8 +233,8 @@ std::vector<std::pair<std::string, std::string>> RegistryValues(std::string_view
     const auto place = ParseRegistryPath(path);
     if (!place) return values;
     const auto key = FullKey(*place);
-    for (auto& e : Load())
-        if (SameName(e.key, key)) values.emplace_back(std::move(e.name), std::move(e.value));
+    for (const auto& e : Load())
+        if (SameName(e.key, key)) values.emplace_back(e.name, e.value);
     return values;
 }
 

@@ -91,6 +91,29 @@ TEST(SettingsDurability, AWriterKilledAtAnyMomentLeavesACompleteStore) {
     }
 }
 
+TEST(SettingsDurability, ReadsSeeEveryWriteOfOtherThreadsAndProcesses) {
+    testing::TempHome home;
+    SaveSetting("App", "S", "k", "v0");
+    for (int round = 1; round <= 20; ++round) {
+        ASSERT_EQ(GetSetting("App", "S", "k"), "v" + std::to_string(round - 1));
+        const auto value = "v" + std::to_string(round);  // often the same length as the last one
+        if (round % 2 == 0) {
+            std::thread([&] { SaveSetting("App", "S", "k", value); }).join();
+        } else {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SaveSetting("App", "S", "k", value);
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+    EXPECT_EQ(GetSetting("App", "S", "k"), "v20");
+}
+
 TEST(SettingsDurability, AHalfWrittenTemporaryFileIsIgnoredThenRemoved) {
     testing::TempHome home;
     SaveSetting("App", "S", "k", "complete");
