@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "embedded_database.h"
+#include "foundation/settings_stores.h"
+#include "platform/system/clock.h"
+
+namespace qv::foundation {
+namespace {
+
+class SysDataTest : public ::testing::Test {
+protected:
+    SysDataTest() {
+        db_.Run("create table sysdata (appname nvarchar(50), sectionname nvarchar(50), keyname nvarchar(50), "
+                "setting nvarchar(255))");
+    }
+    testing::EmbeddedDatabase db_;
+};
+
+TEST_F(SysDataTest, SavedSettingsReadBackTrimmed) {
+    GSub_SaveSysData("DrevonaServer", "TYPE", "MainTable", "  A001,B002 ");
+    EXPECT_EQ(GFunStr_GetSysData("DrevonaServer", "TYPE", "MainTable", "x"), "A001,B002");
+    GSub_SaveSysData("DrevonaServer", "TYPE", "MainTable", "台積電");
+    EXPECT_EQ(GFunStr_GetSysData("DrevonaServer", "TYPE", "MainTable", "x"), "台積電");
+    EXPECT_EQ(GFunStr_QueryFirstValue("select count(*) from sysdata", ""), "1");
+}
+
+TEST_F(SysDataTest, MissingRowGivesTheDefaultUntrimmedAndNullGivesEmptyText) {
+    EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "TIME", " 20 "), " 20 ");
+    db_.Run("insert into sysdata values ('QvQuote', 'TYPE', 'News', null)");
+    EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "News", "default"), "");
+}
+
+TEST_F(SysDataTest, QuotesInValuesStayInsideTheirLiterals) {
+    GSub_SaveSysData("Drevona", "TYPE", "Owner's", "O'Brien'); drop table sysdata; --");
+    EXPECT_EQ(GFunStr_GetSysData("Drevona", "TYPE", "Owner's", ""), "O'Brien'); drop table sysdata; --");
+    EXPECT_TRUE(QueryRunner().QueryOk);
+    EXPECT_EQ(GFunStr_GetSysData("Drevona", "TYPE", "Owner' or '1'='1", "none"), "none");
+}
+
+TEST_F(SysDataTest, FailedQueryGivesTheDefault) {
+    db_.Run("drop table sysdata");
+    EXPECT_EQ(GFunStr_GetSysData("DrevonaServer", "TYPE", "TIME", "15"), "15");
+    EXPECT_FALSE(QueryRunner().QueryOk);
+    GSub_SaveSysData("DrevonaServer", "TYPE", "TIME", "15");
+    EXPECT_FALSE(QueryRunner().QueryOk);
+}
+
+// A clock whose every reading is two seconds after the one before, so every statement reaches the
+// slow-query log and its exact text can be read there.
+class SlowClock final : public platform::Clock {
+public:
+    platform::LocalTime Now() const override {
+        seconds_ += 2;
+        return {2024, 3, 5, 10, seconds_ / 60 % 60, seconds_ % 60, 0};
+    }
+    std::uint32_t TickCount() const override { return 0; }
+
+private:
+    mutable int seconds_ = 0;
+};
+
+TEST_F(SysDataTest, StatementsAreSentExactlyAsWritten) {
+    platform::SetClock(std::make_shared<SlowClock>());
+    GSub_SaveSysData("Drevona", "TYPE", "Date", "20240105");
+    GFunStr_GetSysData("Drevona", "TYPE", "Date", "");
+    platform::SetClock(nullptr);
+    const std::string log = db_.Read("qvlink_Spend.log");
+    EXPECT_NE(log.find("\r\nif exists(SELECT * FROM Northwind.dbo.sysdata where appname='Drevona' and "
+                       "sectionname='TYPE' and keyname='Date')  begin UPDATE Northwind.dbo.sysdata SET  "
+                       "setting='20240105' where appname='Drevona' and sectionname='TYPE' and keyname='Date' end  "
+                       "else  begin insert into Northwind.dbo.sysdata(appname,sectionname,keyname,setting) "
+                       "values('Drevona','TYPE','Date','20240105') end \r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\r\nselect setting from Northwind.dbo.sysdata where appname='Drevona' and "
+                       "sectionname='TYPE' and keyname='Date'\r\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(SysDataTest, RecommendationTextNumberOne) {
+    EXPECT_EQ(GFunStr_ReadRecommendText(), "");
+    db_.Run("create table sysrecommend (編號 nvarchar(10), 內容 nvarchar(100))");
+    EXPECT_EQ(GFunStr_ReadRecommendText(), "");
+    db_.Run("insert into sysrecommend values ('2', '其他'); insert into sysrecommend values ('1', '  今日推薦 ')");
+    EXPECT_EQ(GFunStr_ReadRecommendText(), "今日推薦");
+}
+
+}  // namespace
+}  // namespace qv::foundation
