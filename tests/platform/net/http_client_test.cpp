@@ -210,6 +210,11 @@ TEST(HttpClient, ProxyIsUsedOnlyWhenAsked) {
     request.proxy.mode = ProxySettings::Mode::kExplicit;
     request.proxy.server = "127.0.0.1:" + std::to_string(proxy.Port());
     EXPECT_EQ(Send(request).body, "via proxy http://qvlink.invalid/data");
+    EXPECT_FALSE(proxy.Requests().back().Header("Proxy-Authorization"));
+    request.proxy.user = "proxyuser";
+    request.proxy.password = "pw";
+    EXPECT_EQ(Send(request).body, "via proxy http://qvlink.invalid/data");
+    EXPECT_EQ(proxy.Requests().back().Header("Proxy-Authorization"), "Basic cHJveHl1c2VyOnB3");  // proxyuser:pw
 
     request.url = origin.BaseUrl() + "/data";
     request.proxy.bypass = "127.0.0.1";
