@@ -14,7 +14,7 @@ namespace {
 // Running state of one group, kept in SQLite's aggregate memory (zero-filled on first use).
 struct Accumulator {
     std::int64_t count;
-    __int128 integer_sum;
+    std::int64_t integer_sum;
     double real_sum;
     bool any_real;
     double mean;  // Welford's running mean and sum of squared distances
@@ -37,7 +37,10 @@ bool Accumulate(sqlite3_context* context, sqlite3_value* value, const char* func
     double x = 0;
     if (type == SQLITE_INTEGER) {
         const std::int64_t v = sqlite3_value_int64(value);
-        a->integer_sum += v;
+        if (__builtin_add_overflow(a->integer_sum, v, &a->integer_sum)) {
+            sqlite3_result_error(context, "Arithmetic overflow error converting expression to data type bigint.", -1);
+            return false;
+        }
         x = static_cast<double>(v);
     } else if (type == SQLITE_FLOAT) {
         x = sqlite3_value_double(value);
@@ -60,7 +63,7 @@ void AvgStep(sqlite3_context* context, int, sqlite3_value** argv) { Accumulate(c
 void AvgFinal(sqlite3_context* context) {
     Accumulator* a = static_cast<Accumulator*>(sqlite3_aggregate_context(context, 0));
     if (!a || a->count == 0) return sqlite3_result_null(context);
-    if (!a->any_real) return sqlite3_result_int64(context, static_cast<std::int64_t>(a->integer_sum / a->count));
+    if (!a->any_real) return sqlite3_result_int64(context, a->integer_sum / a->count);
     const double total = a->real_sum + static_cast<double>(a->integer_sum);
     sqlite3_result_double(context, total / static_cast<double>(a->count));
 }

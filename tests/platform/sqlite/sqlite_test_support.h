@@ -1,0 +1,23 @@
+// Helpers of the embedded-runtime tests: a connection on a fresh temporary database folder and the
+// evaluation of one SQL expression as text. One test thread each.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/sqlite/sqlite_connection.h"
+#include "support/temp_home.h"
+
+namespace qv::sqlite::testing {
+
+// Options for a connection on `home`'s database folder.
+ConnectionOptions OptionsIn(const qv::testing::TempHome& home, std::string initial_catalog = "Northwind");
+
+// "SELECT <expression>" on `connection`: the value as text (NULL for NULL, reals with up to 15
+// significant digits), or "error: <message>".
+std::string Eval(SqliteConnection& connection, const std::string& expression);
+
+// Every row of `sql` with its values joined by " | " (as Eval writes them), rows joined by "\n".
+std::string Rows(SqliteConnection& connection, const std::string& sql);
+
+}  // namespace qv::sqlite::testing
