@@ -25,27 +25,34 @@ bool FlattenInner(const TableRef& ref, std::vector<const TableRef*>& leaves, std
     return ok && inner;
 }
 
-// Whether FROM source `leaf` stands for the statement's target `target`.
-bool IsTarget(const TableRef& leaf, const ObjectName& target) {
-    if (leaf.kind != TableRef::Kind::Named) return false;
-    if (!leaf.alias.empty()) return target.schema.empty() && target.database.empty() && SameName(leaf.alias, target.name);
-    return SameName(leaf.name.name, target.name);
+void Leaves(const std::vector<TableRefPtr>& from, std::vector<const TableRef*>& leaves) {
+    std::vector<const Expr*> conditions;
+    for (const auto& ref : from) FlattenInner(*ref, leaves, conditions);
 }
 
-bool Contains(const TableRef& ref, const ObjectName& target) {
-    if (ref.kind == TableRef::Kind::Join) return Contains(*ref.left, target) || Contains(*ref.right, target);
-    return IsTarget(ref, target);
-}
-
+// The FROM source that stands for the statement's target: the one aliased with the target's name,
+// else the one reference to the target's table (aliased or not), else the one not aliased among
+// several; none when the target does not appear in FROM.
 const TableRef* FindTarget(const std::vector<TableRefPtr>& from, const ObjectName& target) {
-    for (const auto& ref : from) {
-        std::vector<const TableRef*> leaves;
-        std::vector<const Expr*> conditions;
-        FlattenInner(*ref, leaves, conditions);
-        for (const TableRef* leaf : leaves)
-            if (IsTarget(*leaf, target)) return leaf;
+    std::vector<const TableRef*> leaves;
+    Leaves(from, leaves);
+    bool plain = target.schema.empty() && target.database.empty();
+    std::vector<const TableRef*> same_table;
+    for (const TableRef* leaf : leaves) {
+        if (leaf->kind != TableRef::Kind::Named) continue;
+        if (plain && !leaf->alias.empty() && SameName(leaf->alias, target.name)) return leaf;
+        if (SameName(leaf->name.name, target.name)) same_table.push_back(leaf);
     }
+    if (same_table.size() == 1) return same_table[0];
+    for (const TableRef* leaf : same_table)
+        if (leaf->alias.empty()) return leaf;
     return nullptr;
+}
+
+bool Contains(const TableRef& ref, const TableRef* leaf) {
+    if (&ref == leaf) return true;
+    if (ref.kind == TableRef::Kind::Join) return Contains(*ref.left, leaf) || Contains(*ref.right, leaf);
+    return false;
 }
 
 const TableColumn& ColumnOf(const TableSchema& schema, const std::string& name) {
@@ -141,7 +148,7 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
         std::vector<const TableRef*> leaves;
         std::vector<const Expr*> on;
         bool inner = FlattenInner(*ref, leaves, on);
-        if (!leaf || !Contains(*ref, s.table)) {
+        if (!leaf || !Contains(*ref, leaf)) {
             from += (from.empty() ? "" : ", ") + emitter.EmitTableRef(*ref, scope);
             continue;
         }
@@ -199,10 +206,9 @@ void StatementRunner::RunNode(const DeleteStmt& s) {
         }
         for (const auto& ref : s.from) from += (from.empty() ? "" : ", ") + emitter.EmitTableRef(*ref, scope);
         if (leaf) {
-            for (const Source& source : scope.sources) {
-                bool match = leaf->alias.empty() ? SameName(source.alias, leaf->name.name) : SameName(source.alias, leaf->alias);
-                if (match) alias = source.sql_alias;
-            }
+            std::string exposed = leaf->alias.empty() ? leaf->name.name : leaf->alias;
+            for (const Source& source : scope.sources)
+                if (SameName(source.alias, exposed)) alias = source.sql_alias;
             TargetTable(emitter, leaf->name, "", schema);
         }
         std::string inner = fmt::format("SELECT {}.rowid FROM {}", alias, from);
