@@ -1,0 +1,1 @@
+UPDATE [INV] SET 庫存張數=case when Old.庫存張數 is null then 0 else Old.庫存張數 end FROM [INV] as Old, (select 股票代號 from X) as New WHERE Old.股票代號=New.股票代號
