@@ -433,13 +433,16 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
     if (kind == ObjectKind::Index) {
         std::string table_name(table);
         if (auto row = ObjectOf(s, table)) table_name = row->name;
-        Run exists(connection_, fmt::format("SELECT name FROM {}.sqlite_master WHERE type = 'index' AND name = ?1 "
-                                            "COLLATE NOCASE", Q(s)));
-        exists.Bind(1, IndexName(table_name, name));
-        if (!exists.Step())
+        std::string stored;
+        {
+            Run exists(connection_, fmt::format("SELECT name FROM {}.sqlite_master WHERE type = 'index' AND name = ?1 "
+                                                "COLLATE NOCASE", Q(s)));
+            exists.Bind(1, IndexName(table_name, name));
+            if (exists.Step()) stored = exists.Text(0);
+        }
+        if (stored.empty())
             throw ado::ProviderError(fmt::format("Cannot drop the index '{}.{}', because it does not exist or you do not "
                                                  "have permission.", table, name));
-        const std::string stored = exists.Text(0);
         connection_.Exec(fmt::format("DROP INDEX {}.{}", Q(s), Q(stored)));
         return;
     }

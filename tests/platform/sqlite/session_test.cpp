@@ -1,0 +1,235 @@
+// The runtime's session as the interpreter uses it: tables with keys and IDENTITY columns, views
+// over other databases, system objects, transactions, errors worded as the server words them.
+#include <gtest/gtest.h>
+
+#include "platform/ado/provider.h"
+#include "platform/sqlite/session.h"
+#include "qvlink/variant.h"
+#include "sqlite_test_support.h"
+
+namespace qv::sqlite {
+namespace {
+
+using testing::OptionsIn;
+using testing::Rows;
+using tsql::TableColumn;
+using tsql::TableSchema;
+using tsql::TypeKind;
+
+TableColumn Column(std::string name, TypeKind kind, int length = 0, int key = 0) {
+    TableColumn c;
+    c.name = std::move(name);
+    c.type.kind = kind;
+    c.type.length = length;
+    c.key_ordinal = key;
+    c.nullable = key == 0;
+    return c;
+}
+
+TableSchema Stocks(std::string database = "") {
+    TableSchema t;
+    t.database = std::move(database);
+    t.name = "Stocks";
+    t.key_name = "PK_Stocks";
+    TableColumn id = Column("id", TypeKind::Int);
+    id.identity = true;
+    id.identity_seed = 100;
+    t.columns = {id, Column("代號", TypeKind::NVarChar, 20, 1), Column("price", TypeKind::Real),
+                 Column("day", TypeKind::DateTime)};
+    return t;
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ado::ProviderError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+class RuntimeSession : public ::testing::Test {
+protected:
+    qv::testing::TempHome home_;
+    SqliteConnection connection_{OptionsIn(home_)};
+    EmbeddedSession session_{connection_};
+
+    ado::ResultSet Query(const std::string& sql, std::vector<ado::ColumnInfo> columns,
+                         const std::vector<vb::Variant>& params = {}) {
+        return session_.Execute(sql, params, &columns);
+    }
+    long Change(const std::string& sql, const std::vector<vb::Variant>& params = {}) {
+        return session_.Execute(sql, params, nullptr).records_affected;
+    }
+};
+
+TEST_F(RuntimeSession, TablesKeepTheirDeclarationAndFillIdentityColumnsFromTheSeed) {
+    session_.CreateTable(Stocks());
+    auto found = session_.FindObject("", "STOCKS");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "Stocks");
+    EXPECT_EQ(found->database, "Northwind");
+    EXPECT_EQ(found->sql_name, "\"northwind\".\"Stocks\"");
+    EXPECT_EQ(found->key_name, "PK_Stocks");
+    ASSERT_EQ(found->columns.size(), 4u);
+    EXPECT_TRUE(found->columns[0].identity);
+    EXPECT_EQ(found->columns[0].identity_seed, 100);
+    EXPECT_EQ(found->columns[1].name, "代號");
+    EXPECT_EQ(found->columns[1].type, (tsql::SqlType{TypeKind::NVarChar, 20}));
+    EXPECT_EQ(found->columns[1].key_ordinal, 1);
+    EXPECT_EQ(found->columns[2].type.kind, TypeKind::Real);
+
+    EXPECT_TRUE(session_.LastIdentity().IsNull());
+    EXPECT_EQ(Change("INSERT INTO \"northwind\".\"Stocks\"(\"代號\", price) VALUES (?1, ?2), (?3, ?4)",
+                     {vb::Variant("2330"), vb::Variant(1.5), vb::Variant("2317"), vb::Variant(2.25)}),
+              2);
+    EXPECT_EQ(session_.LastIdentity(), vb::Variant(std::int32_t{101}));
+    EXPECT_EQ(Rows(connection_, "SELECT id, \"代號\" FROM northwind.Stocks ORDER BY id"), "100 | 2330\n101 | 2317");
+}
+
+TEST_F(RuntimeSession, RowsComeBackAsVariantsOfTheirAdoTypes) {
+    session_.CreateTable(Stocks());
+    Change("INSERT INTO northwind.Stocks(\"代號\", price, day) VALUES ('2330', 0.1, '2024-01-05 13:04:05.000'), "
+           "('2317', NULL, NULL)");
+    std::vector<ado::ColumnInfo> columns(4);
+    columns[0].type = ado::adInteger;
+    columns[1].type = ado::adVarWChar;
+    columns[2].type = ado::adSingle;
+    columns[3].type = ado::adDBTimeStamp;
+    const ado::ResultSet result =
+        Query("SELECT id, \"代號\", price, day FROM northwind.Stocks WHERE price > ?1 ORDER BY id", columns,
+              {vb::Variant(0.0)});
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_TRUE(result.has_rows);
+    EXPECT_EQ(result.rows[0][0], vb::Variant(std::int32_t{100}));
+    EXPECT_EQ(result.rows[0][1], vb::Variant("2330"));
+    EXPECT_EQ(result.rows[0][2], vb::Variant(0.1f));
+    ASSERT_EQ(result.rows[0][3].Type(), vb::VarType::Date);
+    EXPECT_NEAR(result.rows[0][3].Double(), 45296.0 + (13 * 3600 + 4 * 60 + 5) / 86400.0, 1e-9);
+
+    const ado::ResultSet nulls = Query("SELECT price, day FROM northwind.Stocks WHERE price IS NULL",
+                                       {columns[2], columns[3]});
+    ASSERT_EQ(nulls.rows.size(), 1u);
+    EXPECT_TRUE(nulls.rows[0][0].IsNull());
+    EXPECT_TRUE(nulls.rows[0][1].IsNull());
+
+    const ado::ResultSet none = Query("SELECT id FROM northwind.Stocks WHERE 0", {columns[0]});
+    EXPECT_TRUE(none.has_rows);
+    EXPECT_TRUE(none.rows.empty());
+    EXPECT_EQ(none.columns[0].type, ado::adInteger);
+}
+
+TEST_F(RuntimeSession, KeysRefuseDuplicatesInTheServerWords) {
+    session_.CreateTable(Stocks());
+    Change("INSERT INTO northwind.Stocks(\"代號\") VALUES ('2330')");
+    EXPECT_EQ(ErrorOf([&] { Change("INSERT INTO northwind.Stocks(\"代號\") VALUES ('2330')"); }),
+              "Violation of PRIMARY KEY constraint 'PK_Stocks'. Cannot insert duplicate key in object 'dbo.Stocks'.");
+    EXPECT_EQ(ErrorOf([&] { session_.CreateTable(Stocks()); }),
+              "There is already an object named 'Stocks' in the database.");
+    EXPECT_EQ(ErrorOf([&] { Change("SELECT missing_column FROM northwind.Stocks"); }), "Invalid column name 'missing_column'.");
+    EXPECT_EQ(ErrorOf([&] { Change("SELECT * FROM northwind.Missing"); }), "Invalid object name 'Missing'.");
+}
+
+TEST_F(RuntimeSession, PrimaryKeysAndIndexesAddedLaterWorkLikeDeclaredOnes) {
+    TableSchema day;
+    day.name = "DayTable";
+    day.columns = {Column("日期", TypeKind::NVarChar, 8), Column("代號", TypeKind::NVarChar, 20)};
+    day.columns[0].nullable = day.columns[1].nullable = false;
+    session_.CreateTable(day);
+    session_.AddPrimaryKey("", "daytable", "PK_DayTable", {{"日期", true}, {"代號", false}});
+    session_.CreateIndex("", "DayTable", "IX_DayTable", {{"代號", false}}, false);
+    EXPECT_EQ(ErrorOf([&] { session_.AddPrimaryKey("", "DayTable", "PK2", {{"代號", false}}); }),
+              "Table 'DayTable' already has a primary key defined on it.");
+    auto found = session_.FindObject("", "DayTable");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->key_name, "PK_DayTable");
+    EXPECT_EQ(found->columns[0].key_ordinal, 1);
+    EXPECT_TRUE(found->columns[0].key_descending);
+    EXPECT_EQ(found->columns[1].key_ordinal, 2);
+    Change("INSERT INTO northwind.DayTable VALUES ('20240105', '2330')");
+    EXPECT_EQ(ErrorOf([&] { Change("INSERT INTO northwind.DayTable VALUES ('20240105', '2330')"); }),
+              "Violation of PRIMARY KEY constraint 'PK_DayTable'. Cannot insert duplicate key in object 'dbo.DayTable'.");
+    session_.DropObject("", "IX_DayTable", tsql::ObjectKind::Index, "DayTable");
+    EXPECT_EQ(ErrorOf([&] { session_.DropObject("", "IX_DayTable", tsql::ObjectKind::Index, "DayTable"); }),
+              "Cannot drop the index 'DayTable.IX_DayTable', because it does not exist or you do not have permission.");
+}
+
+TEST_F(RuntimeSession, ViewsInOneDatabaseReadAnotherAndReachEveryConnection) {
+    session_.CreateTable(Stocks("D06"));
+    Change("INSERT INTO d06.Stocks(\"代號\") VALUES ('2330'), ('2317')");
+    TableColumn code = Column("代號", TypeKind::NVarChar, 20);
+    session_.CreateView("", "View_A020", "SELECT [代號] FROM D06.dbo.Stocks",
+                        "SELECT \"代號\" FROM \"d06\".\"Stocks\"", {code});
+    auto view = session_.FindObject("Northwind", "view_a020");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->kind, tsql::ObjectKind::View);
+    EXPECT_EQ(view->view_definition, "SELECT [代號] FROM D06.dbo.Stocks");
+    EXPECT_EQ(Rows(connection_, "SELECT * FROM " + view->sql_name + " ORDER BY 1"), "2317\n2330");
+
+    SqliteConnection other_connection(OptionsIn(home_));
+    EmbeddedSession other(other_connection);
+    auto seen = other.FindObject("", "View_A020");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(Rows(other_connection, "SELECT count(*) FROM " + seen->sql_name), "2");
+
+    // A view dropped and made again by one connection runs its new SELECT on the other.
+    session_.DropObject("", "View_A020", tsql::ObjectKind::View, "");
+    EXPECT_FALSE(session_.FindObject("", "View_A020"));
+    session_.CreateView("", "View_A020", "SELECT 1 AS one", "SELECT 1 AS one", {Column("one", TypeKind::Int)});
+    seen = other.FindObject("", "View_A020");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(Rows(other_connection, "SELECT * FROM " + seen->sql_name), "1");
+    EXPECT_EQ(ErrorOf([&] { session_.DropObject("", "Nothing", tsql::ObjectKind::View, ""); }),
+              "Cannot drop the view 'Nothing', because it does not exist or you do not have permission.");
+}
+
+TEST_F(RuntimeSession, SystemObjectsListUserTablesAndOpenConnections) {
+    session_.CreateTable(Stocks());
+    session_.CreateView("", "V", "SELECT 1 AS one", "SELECT 1 AS one", {Column("one", TypeKind::Int)});
+    auto sysobjects = session_.FindObject("", "sysobjects");
+    ASSERT_TRUE(sysobjects);
+    EXPECT_EQ(Rows(connection_, "SELECT name, xtype FROM " + sysobjects->sql_name + " ORDER BY name"),
+              "Stocks | U\nV | V");
+    EXPECT_EQ(Rows(connection_, "SELECT tsql_objectproperty(tsql_object_id('[dbo].[Stocks]'), 'IsUserTable'), "
+                                "tsql_objectproperty(tsql_object_id('dbo.V'), 'IsUserTable'), "
+                                "tsql_objectproperty(tsql_object_id('V'), 'IsView'), "
+                                "tsql_object_id('[dbo].[Nothing]'), tsql_object_id('D06..Stocks')"),
+              "1 | 0 | 1 | NULL | NULL");
+    EXPECT_TRUE(session_.HasDatabase("d06"));
+    EXPECT_TRUE(session_.HasDatabase("MASTER"));
+    EXPECT_FALSE(session_.HasDatabase("pubs"));
+    EXPECT_FALSE(session_.FindObject("pubs", "Stocks"));
+    EXPECT_EQ(ErrorOf([&] { session_.CreateTable(Stocks("pubs")); }),
+              "Database 'pubs' does not exist. Make sure that the name is entered correctly.");
+}
+
+TEST_F(RuntimeSession, TransactionsNestAndRollBackEverything) {
+    session_.CreateTable(Stocks());
+    session_.BeginTransaction();
+    session_.BeginTransaction();
+    EXPECT_TRUE(session_.InTransaction());
+    Change("INSERT INTO northwind.Stocks(\"代號\") VALUES ('2330')");
+    session_.CommitTransaction();
+    EXPECT_TRUE(session_.InTransaction());
+    session_.RollbackTransaction();
+    EXPECT_FALSE(session_.InTransaction());
+    EXPECT_EQ(Rows(connection_, "SELECT count(*) FROM northwind.Stocks"), "0");
+    EXPECT_EQ(ErrorOf([&] { session_.CommitTransaction(); }),
+              "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+    EXPECT_EQ(ErrorOf([&] { session_.RollbackTransaction(); }),
+              "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+}
+
+TEST(RuntimeConnection, DatabaseNamesNeverLeaveTheDatabaseFolder) {
+    qv::testing::TempHome home;
+    for (const char* name : {"../outside", "a/b", "x.db"}) {
+        EXPECT_THROW(SqliteConnection(OptionsIn(home, name)), ado::ProviderError) << name;
+    }
+    SqliteConnection own(OptionsIn(home, "QvTest"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "database" / "qvtest.db"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "database" / "northwind.db"));
+    EXPECT_EQ(own.Context().main_schema, "qvtest");
+}
+
+}  // namespace
+}  // namespace qv::sqlite
