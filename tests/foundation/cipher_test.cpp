@@ -139,3 +139,31 @@ TEST_F(CipherTest, ExternalDecryptorSwitchGivesEmptyTexts) {
 
 }  // namespace
 }  // namespace qv::foundation
+
+namespace qv::foundation {
+namespace {
+
+// Arbitrary texts built from the pieces both formats are made of never make the decoder raise, and
+// whatever it decodes the numeric encoder can write again.
+TEST(CipherDecoder, NeverRaisesOnArbitraryInput) {
+    const char* const pieces[] = {"S", "-", ".", "1", "9", "0", " ", "\r\n", "=", "K", "k", "d", "/", "中", "台",
+                                  "e", "E", "+", "110.7015", "-39832.1028", "dD", "qb", "#", "\xff"};
+    cls_加解密 crypt{CipherParams{}};
+    std::uint32_t seed = 950;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 12;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        std::int16_t key_number = 0;
+        std::string decoded;
+        EXPECT_NO_THROW(decoded = crypt.Fun解密(text, key_number)) << text;
+        EXPECT_NO_THROW(crypt.Fun金鑰解密(text, "key")) << text;
+        EXPECT_NO_THROW(crypt.Fun加密(decoded, round % 2 == 0)) << text;
+    }
+}
+
+}  // namespace
+}  // namespace qv::foundation
