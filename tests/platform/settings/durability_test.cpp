@@ -69,7 +69,7 @@ bool IsWholePayload(const std::string& value) {
 TEST(SettingsDurability, AWriterKilledAtAnyMomentLeavesACompleteStore) {
     testing::TempHome home;
     SaveSetting("App", "S", "big", Payload(0));
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 10; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
