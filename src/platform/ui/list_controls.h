@@ -50,6 +50,7 @@ public:
     // Style 2: selects the entry with that text (raising Click); raises 383 when none matches.
     void SetText(std::string text);
     int Style = 0;
+    int DroppedWidth = 0;  // width of the open list in twips; 0 = the box's own width
 
 private:
     int list_index_ = -1;
