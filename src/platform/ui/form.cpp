@@ -38,7 +38,10 @@ void Form::Show(bool modal) {
     }
     if (!modal) return;
     while ((loaded_ || loading_) && visible_) {
-        if (!Yield() && visible_ && PendingActions() == 0) UserClose();
+        if (Yield() || !visible_ || PendingActions() > 0) continue;
+        UserClose();
+        // A form that refuses its close button with nobody left to answer it would wait forever.
+        if (visible_) Hide();
     }
 }
 

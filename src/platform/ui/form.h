@@ -33,7 +33,8 @@ public:
     bool IsLoaded() const { return loaded_; }
     // Shows the form, loading it first. Modeless returns at once. Modal runs the message loop until the
     // form is hidden or unloaded; when nothing is left to deliver while it still shows, the form is
-    // closed with its close button, as a user who walks away would leave it (headless default).
+    // closed with its close button, as a user who walks away would leave it (headless default); a
+    // form that refuses that close is hidden instead, so the caller always gets control back.
     void Show(bool modal = false);
     void Hide();
     bool Visible() const { return visible_; }

@@ -110,6 +110,16 @@ TEST_F(Forms, QueryUnloadCanRefuseTheCloseButtonButNotCode) {
     EXPECT_FALSE(DefaultInstance<FrmAsk>::Exists());
 }
 
+TEST_F(Forms, ModalShowOfAFormRefusingItsCloseButtonReturnsWithTheFormHidden) {
+    FrmAsk& form = FrmAsk::Default();
+    form.cancel_close = true;
+    Answers().answer = "message";
+    form.Show(true);
+    EXPECT_TRUE(form.IsLoaded());
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(Answers().answer, "message");
+}
+
 TEST_F(Forms, DefaultInstancesArePerThread) {
     FrmAsk* mine = &FrmAsk::Default();
     FrmAsk* theirs = nullptr;
