@@ -16,13 +16,6 @@ void RequireCode(int code) {
 
 bool IsWordBreak(char32_t c) { return c == 0 || (c >= 9 && c <= 13) || c == U' '; }
 
-template <typename Map>
-std::string MapText(std::string_view text, Map map) {
-    std::u32string chars = utf8::DecodeAll(text);
-    for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = map(chars[i], i == 0 || IsWordBreak(chars[i - 1]));
-    return utf8::Encode(chars);
-}
-
 }  // namespace
 
 int Asc(std::string_view text) {
@@ -64,13 +57,19 @@ std::string StrConv(std::string_view text, int conversion) {
         Raise(5);
     }
     std::string out = unicode ? FromCp950(text) : std::string(text);
-    if (casing != 0 || wide || narrow) out = MapText(out, [&](char32_t c, bool word_start) {
-        if (casing == vbUpperCase || (casing == vbProperCase && word_start)) c = u_toupper(static_cast<UChar32>(c));
-        else if (casing == vbLowerCase || casing == vbProperCase) c = u_tolower(static_cast<UChar32>(c));
-        if (wide) c = Widen(c);
-        if (narrow) c = Narrow(c);
-        return c;
-    });
+    if (casing != 0 || wide || narrow) {
+        out = MapChars(out, [&](char32_t c, char32_t previous) {
+            const bool word_start = IsWordBreak(previous);
+            if (casing == vbUpperCase || (casing == vbProperCase && word_start)) {
+                c = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+            } else if (casing == vbLowerCase || casing == vbProperCase) {
+                c = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+            }
+            if (wide) c = Widen(c);
+            if (narrow) c = Narrow(c);
+            return c;
+        });
+    }
     return from_unicode ? ToCp950(out) : out;
 }
 

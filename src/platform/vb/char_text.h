@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/vb/text.h"
+#include "platform/vb/utf8.h"
 
 namespace qv::vb {
 
@@ -21,6 +22,28 @@ CharText Chars(std::string_view text, CompareMode mode);
 
 // The character as Text compare sees it: lower case, narrow, hiragana.
 char32_t FoldForText(char32_t c);
+
+// Maps every character through map(character, previous character or 0 at the start); a byte that
+// starts no valid UTF-8 sequence passes unchanged.
+template <typename Map>
+std::string MapChars(std::string_view text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    char32_t previous = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = utf8::CharLength(text, pos);
+        if (length == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) {
+            out += text[pos];
+            previous = U'\uFFFD';
+        } else {
+            const char32_t c = utf8::Decode(text, pos);
+            utf8::Append(out, map(c, previous));
+            previous = c;
+        }
+        pos += length;
+    }
+    return out;
+}
 
 // Full-width <-> narrow forms of ASCII.
 char32_t Widen(char32_t c);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/vb/ascii.h"
 #include "platform/vb/date_serial.h"
 #include "platform/vb/number_parse.h"
 #include "qvlink/errors.h"
@@ -41,21 +42,6 @@ std::int64_t WholeNumber(const Variant& v, std::int64_t low, std::int64_t high) 
     }
     if (whole < low || whole > high) Raise(6);
     return whole;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 Variant DateOf(double serial) {
@@ -121,9 +107,9 @@ bool CBool(const Variant& v) {
         case VarType::Boolean: return v.Bool();
         case VarType::Currency: return v.Cur().scaled != 0;
         case VarType::String: {
-            const std::string_view text = TrimBlanks(v.Str());
-            if (EqualsNoCase(text, "True")) return true;
-            if (EqualsNoCase(text, "False")) return false;
+            const std::string_view text = ascii::TrimBlanks(v.Str());
+            if (ascii::EqualsNoCase(text, "True")) return true;
+            if (ascii::EqualsNoCase(text, "False")) return false;
             return ToDouble(NumberOfText(v.Str())) != 0.0;
         }
         default: return CDbl(v) != 0.0;

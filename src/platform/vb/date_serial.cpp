@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "platform/system/clock.h"
+#include "platform/vb/ascii.h"
 #include "qvlink/errors.h"
 
 namespace qv::vb {
@@ -51,18 +52,6 @@ std::string& SeparatorSetting() {
 
 int DaysInMonth(int year, int month) {
     return static_cast<int>(DayNumber(year, month + 1, 1) - DayNumber(year, month, 1));
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char a = text[i];
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (a != prefix[i]) return false;
-    }
-    return true;
 }
 
 // One run of digits, with how many digits it had.
@@ -156,7 +145,7 @@ std::vector<std::string> Words(std::string_view text) {
     std::vector<std::string> words;
     std::string word;
     for (const char c : normal) {
-        if (IsBlank(c)) {
+        if (ascii::IsBlank(c)) {
             if (!word.empty()) words.push_back(std::move(word));
             word.clear();
         } else {
@@ -252,10 +241,10 @@ std::optional<double> ParseDateText(std::string_view text) {
         int word_half = 0;
         for (const auto& [mark, value] :
              {std::pair<std::string_view, int>{"AM", 1}, {"PM", 2}, {"上午", 1}, {"下午", 2}}) {
-            if (StartsWithNoCase(w, mark)) {
+            if (ascii::StartsWithNoCase(w, mark)) {
                 word_half = value;
                 w.remove_prefix(mark.size());
-            } else if (w.size() > mark.size() && StartsWithNoCase(w.substr(w.size() - mark.size()), mark)) {
+            } else if (ascii::EndsWithNoCase(w, mark)) {
                 word_half = value;
                 w.remove_suffix(mark.size());
             }

@@ -2,10 +2,10 @@
 // before that date need no special case. Pure apart from the clock; safe on any thread.
 #include "platform/vb/dates.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
+#include "platform/vb/ascii.h"
 #include "platform/vb/conversions.h"
 #include "qvlink/errors.h"
 
@@ -15,8 +15,7 @@ namespace {
 enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second };
 
 Interval ParseInterval(std::string_view text) {
-    std::string lower;
-    for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = ascii::Lower(text);
     if (lower == "yyyy") return Interval::Year;
     if (lower == "q") return Interval::Quarter;
     if (lower == "m") return Interval::Month;

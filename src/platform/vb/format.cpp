@@ -3,13 +3,13 @@
 // from the number's 15-digit decimal form, rounded half away from zero. Pure; safe on any thread.
 #include "platform/vb/format.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/vb/ascii.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_serial.h"
 #include "platform/vb/text.h"
@@ -18,12 +18,6 @@
 
 namespace qv::vb {
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Calls `each(index, char)` for every character of the pattern outside quotes and escapes, and
 // `literal(text)` for quoted or escaped text.
@@ -312,7 +306,7 @@ std::string FormatText(std::string_view text, std::string_view pattern) {
 }
 
 std::optional<std::string> NamedFormat(const Variant& value, std::string_view pattern) {
-    const std::string name = LowerAscii(pattern);
+    const std::string name = ascii::Lower(pattern);
     auto number = [&](std::string_view p) { return FormatNumber(CDbl(value), p); };
     auto serial = [&] { return CDate(value).Double(); };
     auto flag = [&](const char* yes, const char* no) { return std::string(CDbl(value) != 0.0 ? yes : no); };

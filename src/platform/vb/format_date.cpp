@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/vb/ascii.h"
 #include "platform/vb/date_serial.h"
 #include "platform/vb/dates.h"
 #include "platform/vb/format.h"
@@ -17,14 +18,10 @@ constexpr std::array<const char*, 12> kMonthNames = {"一月", "二月", "三月
                                                      "七月", "八月", "九月", "十月", "十一月", "十二月"};
 constexpr std::array<const char*, 7> kDayNames = {"日", "一", "二", "三", "四", "五", "六"};
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+using ascii::Lower;
 
 bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view word) {
-    if (pos + word.size() > text.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (Lower(text[pos + i]) != Lower(word[i])) return false;
-    }
-    return true;
+    return ascii::StartsWithNoCase(text.substr(pos), word);
 }
 
 // The next date letter from `pos` on, skipping literals; 0 when none.

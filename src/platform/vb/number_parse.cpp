@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/vb/ascii.h"
 #include "platform/vb/conversions.h"
 #include "qvlink/errors.h"
 
@@ -110,15 +111,10 @@ bool ReadDecimal(std::string_view text, size_t& pos, bool strict, DecimalNumber&
     return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 std::optional<DecimalNumber> ParseNumberText(std::string_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    text = text.substr(begin, end - begin);
+    text = ascii::TrimBlanks(text);
     size_t pos = 0;
     if (pos < text.size() && text[pos] == '&') {
         ++pos;

@@ -17,22 +17,6 @@
 namespace qv::vb {
 namespace {
 
-template <typename Map>
-std::string MapChars(std::string_view text, Map map) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = utf8::CharLength(text, pos);
-        if (length == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) {
-            out += text[pos];  // an invalid byte passes unchanged
-        } else {
-            utf8::Append(out, map(utf8::Decode(text, pos)));
-        }
-        pos += length;
-    }
-    return out;
-}
-
 // Code points ordered as their UTF-16 code units order them (U+E000-U+FFFF after the supplementary
 // planes), as VB's binary compare does.
 char32_t Utf16OrderKey(char32_t c) { return c >= 0xE000 && c <= 0xFFFF ? c + 0x110000 : c; }
@@ -57,11 +41,11 @@ bool IsNumberLike(const Variant& v) {
 }  // namespace
 
 std::string UCase(std::string_view text) {
-    return MapChars(text, [](char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); });
+    return MapChars(text, [](char32_t c, char32_t) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); });
 }
 
 std::string LCase(std::string_view text) {
-    return MapChars(text, [](char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); });
+    return MapChars(text, [](char32_t c, char32_t) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); });
 }
 
 int StrComp(std::string_view a, std::string_view b, CompareMode mode) {
