@@ -44,7 +44,8 @@ std::optional<FileSnapshot> ReadFileSnapshot(const std::filesystem::path& path);
 // The whole content of a file; nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
-// Replaces `path` with `content` through a temporary file and a rename. The caller holds the
+// Replaces `path` with `content` through a temporary file and a rename, keeping the file's permissions
+// (a symbolic link at `path` is replaced, not followed: resolve it first). The caller holds the
 // FolderLock of the file's folder; temporary files that an earlier, interrupted writer left for the
 // same target are removed first. Throws std::system_error when the file cannot be written.
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view content);

@@ -207,7 +207,8 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
     if (key) key = Trim(*key);
     if (!IsWritable(section, key, value)) return false;
     try {
-        const auto path = ProfilePath(file);
+        auto path = ProfilePath(file);
+        if (std::filesystem::is_symlink(path)) path = std::filesystem::canonical(path);  // rewrite the target
         const auto folder = path.parent_path();
         std::filesystem::create_directories(folder);
         FolderLock lock(folder);

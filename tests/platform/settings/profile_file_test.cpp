@@ -142,6 +142,20 @@ TEST(ProfileWrite, Cp950FileStaysCp950AndRefusesCharactersItCannotHold) {
     EXPECT_EQ(Bytes(file), "[\xB3\x5C\xA5\x5C]\r\nk=\xBB\x5C\r\n");
 }
 
+TEST(ProfileWrite, RewriteKeepsPermissionsAndTheTargetOfALink) {
+    testing::TempHome home;
+    const auto real = home.path() / "real.ini";
+    const auto link = home.path() / "link.ini";
+    WriteBytes(real, "[S]\nk=1\n");
+    std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(real, link);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", link.string()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Bytes(real), "[S]\nk=2\n");
+    EXPECT_EQ(std::filesystem::status(real).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(ProfileWrite, RefusesNamesAndValuesThatWouldChangeTheFileStructure) {
     testing::TempHome home;
     const auto file = (home.path() / "s.ini").string();
