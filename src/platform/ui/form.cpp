@@ -60,12 +60,12 @@ void Form::ZOrder() {
 }
 
 bool Form::Unload(UnloadMode mode) {
+    EventScope scope;  // keeps this form alive until the end of this call
     if (!loaded_) {
         // An instance that was never loaded is simply released.
         if (release_) release_();
         return true;
     }
-    EventScope scope;  // keeps this form alive until the end of this call
     int cancel = 0;
     Form_QueryUnload(cancel, mode);
     if (cancel != 0) return false;
