@@ -10,20 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "platform/vb/ascii.h"
+
 namespace qv::testing {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
 
 std::string_view Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -131,7 +126,7 @@ std::optional<ServerRequest> ReadRequest(Stream& stream) {
 
 std::optional<std::string> ServerRequest::Header(std::string_view name) const {
     for (const auto& [key, value] : headers)
-        if (SameName(key, name)) return value;
+        if (vb::ascii::EqualsNoCase(key, name)) return value;
     return std::nullopt;
 }
 

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/vb/ascii.h"
+
 namespace qv::net {
 namespace {
 
@@ -18,12 +20,6 @@ using Clock = std::chrono::steady_clock;
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
 }
 
 std::string_view Trim(std::string_view text) {
@@ -83,7 +79,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         std::string name(Trim(line.substr(0, colon)));
         std::string value(Trim(line.substr(colon + 1)));
-        if (SameName(name, "Content-Length")) {
+        if (vb::ascii::EqualsNoCase(name, "Content-Length")) {
             std::uint64_t length = 0;
             bool digits = !value.empty();
             for (char c : value) {
@@ -252,7 +248,7 @@ HttpResponse Perform(Exchange& exchange) {
 
 std::optional<std::string> HttpResponse::Header(std::string_view name) const {
     for (const auto& [key, value] : headers)
-        if (SameName(key, name)) return value;
+        if (vb::ascii::EqualsNoCase(key, name)) return value;
     return std::nullopt;
 }
 

@@ -1,13 +1,13 @@
 #include "platform/settings/profile_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/system_folders.h"
 #include "platform/system/native_path.h"
+#include "platform/vb/ascii.h"
 #include "platform/vb/cp950.h"
 #include "platform/vb/utf8.h"
 
@@ -42,12 +42,6 @@ std::string_view Trim(std::string_view text) {
 std::string_view TrimRight(std::string_view text) {
     const auto last = text.find_last_not_of(kBlanks);
     return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::toupper(x) == std::toupper(y);
-    });
 }
 
 bool IsValidUtf8(std::string_view text) {
@@ -137,7 +131,7 @@ Line Classify(std::string_view raw) {
 std::optional<std::pair<std::size_t, std::size_t>> FindSection(const ProfileText& text, std::string_view section) {
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         const auto line = Classify(text.lines[i]);
-        if (line.kind != Line::kSection || !SameName(line.name, section)) continue;
+        if (line.kind != Line::kSection || !vb::ascii::EqualsNoCase(line.name, section)) continue;
         std::size_t end = i + 1;
         while (end < text.lines.size() && Classify(text.lines[end]).kind != Line::kSection) ++end;
         return std::make_pair(i, end);
@@ -149,7 +143,7 @@ std::optional<std::size_t> FindKey(const ProfileText& text, std::pair<std::size_
                                    std::string_view key) {
     for (std::size_t i = range.first + 1; i < range.second; ++i) {
         const auto line = Classify(text.lines[i]);
-        if (line.kind == Line::kKey && SameName(line.name, key)) return i;
+        if (line.kind == Line::kKey && vb::ascii::EqualsNoCase(line.name, key)) return i;
     }
     return std::nullopt;
 }
@@ -177,7 +171,7 @@ std::vector<std::string> Names(const ProfileText& text, std::size_t first, std::
     for (std::size_t i = first; i < end; ++i) {
         const auto line = Classify(text.lines[i]);
         if (line.kind != kind) continue;
-        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, line.name); }))
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return vb::ascii::EqualsNoCase(n, line.name); }))
             names.emplace_back(line.name);
     }
     return names;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <stdexcept>
 
 #include "platform/settings/atomic_file.h"
 #include "platform/system/data_folder.h"
 #include "platform/system/thread_state.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::settings {
 namespace {
@@ -23,15 +23,9 @@ struct Entry {
     std::string value;
 };
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::toupper(x) == std::toupper(y);
-    });
-}
-
 // True when `key` is `parent` or lies below it.
 bool IsWithin(std::string_view key, std::string_view parent) {
-    if (key.size() < parent.size() || !SameName(key.substr(0, parent.size()), parent)) return false;
+    if (key.size() < parent.size() || !vb::ascii::EqualsNoCase(key.substr(0, parent.size()), parent)) return false;
     return key.size() == parent.size() || key[parent.size()] == '\\';
 }
 
@@ -173,7 +167,7 @@ std::optional<RegistryPath> ParseRegistryPath(std::string_view path) {
     if (first == std::string_view::npos) return std::nullopt;
     const auto root_name = path.substr(0, first);
     const auto root = std::find_if(kRoots.begin(), kRoots.end(),
-                                   [&](const auto& r) { return SameName(r.first, root_name); });
+                                   [&](const auto& r) { return vb::ascii::EqualsNoCase(r.first, root_name); });
     if (root == kRoots.end()) return std::nullopt;
     auto rest = path.substr(first + 1);
     RegistryPath result{std::string(root->second), {}, {}};
@@ -194,7 +188,7 @@ std::optional<std::string> ReadRegistry(std::string_view path) {
     if (!place) return std::nullopt;
     const auto key = FullKey(*place);
     for (const auto& e : Load())
-        if (SameName(e.name, place->name) && SameName(e.key, key)) return e.value;
+        if (vb::ascii::EqualsNoCase(e.name, place->name) && vb::ascii::EqualsNoCase(e.key, key)) return e.value;
     return std::nullopt;
 }
 
@@ -204,7 +198,7 @@ void WriteRegistry(std::string_view path, std::string_view value) {
     const auto key = FullKey(*place);
     Update([&](std::vector<Entry>& entries) {
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
-            return SameName(e.name, place->name) && SameName(e.key, key);
+            return vb::ascii::EqualsNoCase(e.name, place->name) && vb::ascii::EqualsNoCase(e.key, key);
         });
         if (found == entries.end()) entries.push_back({key, place->name, std::string(value)});
         else if (found->value == value) return false;
@@ -220,7 +214,7 @@ bool DeleteRegistry(std::string_view path) {
     const bool whole_key = path.ends_with('\\');
     return Update([&](std::vector<Entry>& entries) {
         const auto removed = std::erase_if(entries, [&](const Entry& e) {
-            return whole_key ? IsWithin(e.key, key) : SameName(e.name, place->name) && SameName(e.key, key);
+            return whole_key ? IsWithin(e.key, key) : vb::ascii::EqualsNoCase(e.name, place->name) && vb::ascii::EqualsNoCase(e.key, key);
         });
         return removed > 0;
     });
@@ -234,7 +228,7 @@ std::vector<std::pair<std::string, std::string>> RegistryValues(std::string_view
     if (!place) return values;
     const auto key = FullKey(*place);
     for (const auto& e : Load())
-        if (SameName(e.key, key)) values.emplace_back(e.name, e.value);
+        if (vb::ascii::EqualsNoCase(e.key, key)) values.emplace_back(e.name, e.value);
     return values;
 }
 
