@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/ui/message_loop.h"
-#include "platform/ui/screen.h"
+#include "foundation/ui_helpers.h"
 #include "wizard/window_files.h"
 #include "wizard/window_globals.h"
 
@@ -99,24 +99,24 @@ void Frm進度顯示表單::Sub_把狀態秀出來(const std::string& 日期, co
                                         const std::string& 作空持股, const std::string& 券空,
                                         const std::string& 回補, const std::string& 作多事件記錄,
                                         const std::string& 作空事件記錄) {
-    ui::SetCaptionDoEvents(Label日期(), 日期);
-    ui::SetCaptionDoEvents(Label買進(), 買進);
-    ui::SetCaptionDoEvents(Label賣出(), 賣出);
-    ui::SetCaptionDoEvents(Label報酬(), 報酬);
-    ui::SetCaptionDoEvents(Label累計報酬(), 累計報酬);
-    ui::SetCaptionDoEvents(Label指數(), 指數);
-    ui::SetCaptionDoEvents(Label作多持股(), 作多持股);
-    ui::SetCaptionDoEvents(Label作空持股(), 作空持股);
-    ui::SetCaptionDoEvents(Label券空(), 券空);
-    ui::SetCaptionDoEvents(Label回補(), 回補);
-    ui::SetCaptionDoEvents(Label作多事件記錄(), 作多事件記錄);
-    ui::SetCaptionDoEvents(Label作空事件記錄(), 作空事件記錄);
+    foundation::Sub_SetCaptionDoEvents(Label日期(), 日期);
+    foundation::Sub_SetCaptionDoEvents(Label買進(), 買進);
+    foundation::Sub_SetCaptionDoEvents(Label賣出(), 賣出);
+    foundation::Sub_SetCaptionDoEvents(Label報酬(), 報酬);
+    foundation::Sub_SetCaptionDoEvents(Label累計報酬(), 累計報酬);
+    foundation::Sub_SetCaptionDoEvents(Label指數(), 指數);
+    foundation::Sub_SetCaptionDoEvents(Label作多持股(), 作多持股);
+    foundation::Sub_SetCaptionDoEvents(Label作空持股(), 作空持股);
+    foundation::Sub_SetCaptionDoEvents(Label券空(), 券空);
+    foundation::Sub_SetCaptionDoEvents(Label回補(), 回補);
+    foundation::Sub_SetCaptionDoEvents(Label作多事件記錄(), 作多事件記錄);
+    foundation::Sub_SetCaptionDoEvents(Label作空事件記錄(), 作空事件記錄);
     // The share done before this day's step, in whole percent.
     const float value = PBar().Value;
     const float max = PBar().Max;
     const auto pct = max > 0 ? static_cast<std::int16_t>(std::floor(value * 100.0f / max)) : std::int16_t{0};
     Caption = fmt::format("決策報酬分析中(已完成 {}% 分析)", pct);
-    ui::StepProgressBar(PBar());
+    foundation::Sub_StepProgressBar(PBar());
 }
 
 void Frm進度顯示表單::Cmd取消_Click() {

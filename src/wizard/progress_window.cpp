@@ -2,7 +2,7 @@
 #include "wizard/progress_window.h"
 
 #include "platform/ui/message_loop.h"
-#include "wizard/window_globals.h"
+#include "foundation/ui_helpers.h"
 
 namespace qv::wizard {
 namespace {
@@ -27,16 +27,17 @@ Frm進度畫面::Frm進度畫面() : Form("Frm進度畫面") {
 }
 
 void Frm進度畫面::Form_Load() {
+    foundation::GSub_ApplyFormIcon(this, true);
     // Only a caller that asked for "1" before the load gets the wide window with the whole cancel
     // button; the request is consumed here.
     Height = 1500;
-    Width = Globals().CancelRequestFlag == "1" ? 4770 : 3750;
-    Globals().CancelRequestFlag.clear();
+    Width = foundation::UiHelpers().CancelRequestFlag == "1" ? 4770 : 3750;
+    foundation::UiHelpers().CancelRequestFlag.clear();
     ui::Yield();
 }
 
 void Frm進度畫面::Cmd取消_Click() {
-    Globals().CancelRequestFlag = "2";
+    foundation::UiHelpers().CancelRequestFlag = "2";
     Caption = kCancellingText;
     label1_.SetCaption(kCancellingText);
 }

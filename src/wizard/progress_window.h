@@ -1,6 +1,7 @@
 // Frm進度畫面: the general progress window (status line, bar, cancel button). The daily index
-// compilation and the bull/bear evaluation load it hidden and drive Label1 and PB1; its cancel button
-// sets CancelRequestFlag to "2". One default instance per thread.
+// compilation and the bull/bear evaluation load it hidden and drive Label1 and PB1. Its cancel button
+// sets the foundation's CancelRequestFlag to "2"; a "1" set before it loads asks for the wide window.
+// One default instance per thread.
 #pragma once
 
 #include "platform/ui/controls.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "foundation/ui_helpers.h"
 #include "platform/ui/control_errors.h"
 #include "wizard/window_globals.h"
 
@@ -32,7 +33,10 @@ ui::CommandButton& Frm詢問畫面::Cmd詢問畫面(int index) {
     return Touch(buttons_[static_cast<std::size_t>(index)]);
 }
 
-void Frm詢問畫面::Form_Load() { label_message_.SetCaption(Globals().AskDialogMessage); }
+void Frm詢問畫面::Form_Load() {
+    foundation::GSub_ApplyFormIcon(this, true);
+    label_message_.SetCaption(Globals().AskDialogMessage);
+}
 
 void Frm詢問畫面::Form_Activate() { buttons_[0].SetFocus(); }
 

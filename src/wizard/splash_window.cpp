@@ -5,7 +5,7 @@
 
 #include "foundation/request_context.h"
 #include "platform/ui/message_loop.h"
-#include "platform/ui/screen.h"
+#include "foundation/ui_helpers.h"
 #include "wizard/window_files.h"
 #include "wizard/window_globals.h"
 
@@ -69,7 +69,9 @@ frmSplash::frmSplash() : Form("frmSplash") {
 }
 
 void frmSplash::Form_Load() {
-    // The brand and shared icons are never set inside the component, so the window keeps its own.
+    // The brand icon would also go to picIcon; the component has none, so the hook changes nothing.
+    foundation::GSub_LoadBrandIcon("Form", this);
+    foundation::GSub_ApplyFormIcon(this, false);
     if (!PlayComponentClip(animation_, "excelupdate-s.avi")) animation_.Visible = false;
     ui::Yield();
     std::string title = Globals().ProgramTitle;
@@ -88,7 +90,7 @@ void frmSplash::Timer1_Timer() {
         step_ = 0;
         timer1_.SetInterval(0);
     }
-    ui::SetCaptionDoEvents(label4_, text);
+    foundation::Sub_SetCaptionDoEvents(label4_, text);
 }
 
 }  // namespace qv::wizard

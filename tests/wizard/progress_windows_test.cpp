@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ui_helpers.h"
 #include "platform/system/thread_state.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/screen.h"
@@ -33,12 +34,12 @@ TEST_F(ProgressWindows, GeneralWindowIsWideOnlyWhenAskedBeforeItLoadsAndConsumes
         int width;
     };
     for (const Case& c : {Case{"1", 4770}, Case{"", 3750}, Case{"2", 3750}}) {
-        Globals().CancelRequestFlag = c.flag_before;
+        foundation::UiHelpers().CancelRequestFlag = c.flag_before;
         Frm進度畫面& window = Frm進度畫面::Default();
         EXPECT_EQ(window.Label1().Caption(), "查詢中，請稍候．．．");  // the first touch loads it
         EXPECT_EQ(window.Width, c.width) << c.flag_before;
         EXPECT_EQ(window.Height, 1500);
-        EXPECT_EQ(Globals().CancelRequestFlag, "");
+        EXPECT_EQ(foundation::UiHelpers().CancelRequestFlag, "");
         EXPECT_FALSE(window.Visible());  // loaded hidden
         window.Unload();
     }
@@ -52,7 +53,7 @@ TEST_F(ProgressWindows, CancelThroughAQueuedClickStopsADayLoopAndStaysWhileTheWi
         window.PB1().Max = static_cast<float>(days);
         int done = 0;
         for (int day = 0; day < days; ++day) {
-            if (Globals().CancelRequestFlag == "2") break;
+            if (foundation::UiHelpers().CancelRequestFlag == "2") break;
             window.Label1().SetCaption("計算第" + std::to_string(day + 1) + "天");
             ui::StepProgressBar(window.PB1());
             ++done;
@@ -64,7 +65,7 @@ TEST_F(ProgressWindows, CancelThroughAQueuedClickStopsADayLoopAndStaysWhileTheWi
     });
     // Load: one yield; days 1-3: one yield each; the hook clicks during the fourth yield (day 3's step).
     EXPECT_EQ(run_days(10), 3);
-    EXPECT_EQ(Globals().CancelRequestFlag, "2");
+    EXPECT_EQ(foundation::UiHelpers().CancelRequestFlag, "2");
     EXPECT_EQ(Frm進度畫面::Default().Caption, "取消中，請稍候．．．");
     EXPECT_EQ(Frm進度畫面::Default().Label1().Caption(), "取消中，請稍候．．．");
     ui::SetYieldHook(nullptr);
