@@ -34,6 +34,9 @@ UCollator* OpenCollator() {
     if (U_FAILURE(status) || !collator) throw ado::ProviderError("The collation Chinese_Taiwan_Stroke_CI_AS is not available.");
     // Secondary strength: letter case (and width) do not count, accents do.
     ucol_setStrength(collator, UCOL_SECONDARY);
+    // The server sorts Latin letters before Chinese; the locale's own order puts Han script first.
+    const int32_t no_reordering = UCOL_REORDER_CODE_NONE;
+    ucol_setReorderCodes(collator, &no_reordering, 1, &status);
     return collator;
 }
 
