@@ -1,0 +1,63 @@
+// Speed of the VB text functions on long Chinese text, where every position counts characters. Goals
+// for a 1 MiB text: Len and Mid within a few milliseconds; Replace, Split and CP950 conversion within
+// tens of milliseconds; a number text well under a microsecond.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/vb/conversions.h"
+#include "platform/vb/cp950.h"
+#include "platform/vb/text.h"
+
+namespace {
+
+std::string LongText() {
+    std::string text;
+    while (text.size() < (1u << 20)) text += "'2330','2317',台積電,鴻海,聯發科;";
+    return text;
+}
+
+void BM_Len(benchmark::State& state) {
+    const std::string text = LongText();
+    for (auto _ : state) benchmark::DoNotOptimize(qv::vb::Len(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Len);
+
+void BM_MidNearEnd(benchmark::State& state) {
+    const std::string text = LongText();
+    const long start = qv::vb::Len(text) - 10;
+    for (auto _ : state) benchmark::DoNotOptimize(qv::vb::Mid(text, start, 5));
+}
+BENCHMARK(BM_MidNearEnd);
+
+void BM_ReplaceQuotes(benchmark::State& state) {
+    const std::string text = LongText();
+    for (auto _ : state) benchmark::DoNotOptimize(qv::vb::Replace(text, "'", ""));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReplaceQuotes);
+
+void BM_SplitTextCompare(benchmark::State& state) {
+    const std::string text = LongText();
+    for (auto _ : state) benchmark::DoNotOptimize(qv::vb::Split(text, ",", -1, qv::vb::CompareMode::Text));
+}
+BENCHMARK(BM_SplitTextCompare);
+
+void BM_ToCp950(benchmark::State& state) {
+    const std::string text = LongText();
+    for (auto _ : state) benchmark::DoNotOptimize(qv::vb::ToCp950(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ToCp950);
+
+void BM_NumberText(benchmark::State& state) {
+    double value = 0.1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(qv::vb::NumberText(value));
+        value += 1.37;
+    }
+}
+BENCHMARK(BM_NumberText);
+
+}  // namespace
