@@ -72,7 +72,7 @@ void Sub_Log(std::string_view message, const std::string& log_folder, std::int32
     Sub_EnsureSubFolder(log_folder, "QvLink_LOG");
     Sub_EnsureSubFolder(logs, day);
     std::error_code ignored;
-    if (fs::is_directory(logs / day, ignored)) {
+    if (!log_folder.empty() && fs::is_directory(logs / day, ignored)) {
         AppendToFile(logs / day / LevelFileName(level), FunStr_LogTimestamp() + "," + std::string(message) + "\r\n");
     }
     if (level == 1) {

@@ -64,7 +64,14 @@ TEST_F(LogsTest, MissingLogFolderWritesNoFileButStillCollects) {
     const fs::path missing = home_.path() / "absent";
     Sub_Log("失敗", missing.string(), 1);
     EXPECT_FALSE(fs::exists(missing));
-    EXPECT_EQ(Logs().UnusualLog, "失敗\r\n");
+    // An empty log folder names no folder at all, not the current one.
+    const fs::path previous = fs::current_path();
+    fs::current_path(home_.path());
+    fs::create_directories("QvLink_LOG/2024-03-05");
+    Sub_Log("未設定", "", 1);
+    fs::current_path(previous);
+    EXPECT_FALSE(fs::exists(home_.path() / "QvLink_LOG/2024-03-05/Unusual.log"));
+    EXPECT_EQ(Logs().UnusualLog, "失敗\r\n未設定\r\n");
 }
 
 TEST_F(LogsTest, ErrorLogRollsOnlyWhenPastOneMebibyte) {
