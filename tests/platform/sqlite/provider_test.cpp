@@ -1,0 +1,113 @@
+// The embedded provider end to end: T-SQL batches on real database files, several connections on
+// several threads at once, the list of open connections behind master.dbo.sysprocesses.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/sqlite/embedded_provider.h"
+#include "platform/vb/conversions.h"
+#include "support/temp_home.h"
+
+namespace qv::sqlite {
+namespace {
+
+ado::ConnectionString Settings(const qv::testing::TempHome& home, std::string program, std::string host = "PC01") {
+    ado::ConnectionString settings;
+    settings.items = {{"Data Source", std::string(ado::kEmbeddedServer)},
+                      {"Initial Catalog", "Northwind"},
+                      {"Application Name", std::move(program)},
+                      {"Workstation ID", std::move(host)},
+                      {"Database Folder", (home.path() / "database").string()}};
+    return settings;
+}
+
+// The single value of the first result of `batch`.
+std::string Scalar(ado::Provider& provider, const std::string& batch) {
+    const auto results = provider.Execute(batch);
+    for (const auto& r : results)
+        if (r.has_rows && !r.rows.empty()) return r.rows[0][0].IsNull() ? "NULL" : vb::CStr(r.rows[0][0]);
+    return "(no rows)";
+}
+
+TEST(EmbeddedProvider, SysprocessesListsEveryOpenConnectionWithItsProgramAndHost) {
+    qv::testing::TempHome home;
+    auto excel = OpenEmbeddedProvider(Settings(home, "QvExcel"));
+    auto index = OpenEmbeddedProvider(Settings(home, "QvDOINDEX"));
+    auto other_host = OpenEmbeddedProvider(Settings(home, "Drevona", "PC02"));
+    const std::string count =
+        "SELECT count(hostname) as 所用筆數 From master.dbo.sysprocesses WHERE (hostname = 'PC01') AND "
+        "program_name IN('Drevona','QvExcel','QvDOINDEX') ";
+    EXPECT_EQ(Scalar(*excel, count), "2");
+    index->Close();
+    EXPECT_EQ(Scalar(*excel, count), "1");
+    EXPECT_THROW(index->Execute("SELECT 1"), ado::ProviderError);
+}
+
+TEST(EmbeddedProvider, ConnectionsOnSeveralThreadsWriteAndReadTheSameFilesAtOnce) {
+    qv::testing::TempHome home;
+    {
+        auto setup = OpenEmbeddedProvider(Settings(home, "setup"));
+        setup->Execute("CREATE TABLE [dbo].[Ticks] ([id] [int] IDENTITY (1, 1) NOT NULL, [thread] [int] NOT NULL, "
+                       "[n] [int] NOT NULL)");
+    }
+    constexpr int kThreads = 6;
+    constexpr int kRows = 40;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                auto provider = OpenEmbeddedProvider(Settings(home, "worker"));
+                for (int n = 0; n < kRows; ++n) {
+                    provider->Execute("INSERT INTO Ticks (thread, n) VALUES (" + std::to_string(t) + ", " +
+                                      std::to_string(n) + ")");
+                    if (Scalar(*provider, "SELECT COUNT(*) FROM Ticks WHERE thread = " + std::to_string(t)) !=
+                        std::to_string(n + 1))
+                        ++failures;
+                }
+                provider->BeginTrans();
+                provider->Execute("UPDATE Ticks SET n = n + 1000 WHERE thread = " + std::to_string(t));
+                provider->CommitTrans();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+                ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    auto check = OpenEmbeddedProvider(Settings(home, "check"));
+    EXPECT_EQ(Scalar(*check, "SELECT COUNT(*) FROM Ticks WHERE n >= 1000"), std::to_string(kThreads * kRows));
+    EXPECT_EQ(Scalar(*check, "SELECT COUNT(DISTINCT id) FROM Ticks"), std::to_string(kThreads * kRows));
+}
+
+TEST(EmbeddedProvider, FailuresKeepTheEffectOfEarlierStatementsAndTransactionsRollBack) {
+    qv::testing::TempHome home;
+    auto provider = OpenEmbeddedProvider(Settings(home, "test"));
+    provider->Execute("CREATE TABLE T (n int NULL)");
+    EXPECT_THROW(provider->Execute("INSERT INTO T VALUES (1) SELECT 1 / 0 INSERT INTO T VALUES (2)"),
+                 ado::ProviderError);
+    EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM T"), "1");
+    provider->BeginTrans();
+    provider->Execute("INSERT INTO T VALUES (3)");
+    provider->RollbackTrans();
+    EXPECT_EQ(Scalar(*provider, "SELECT SUM(n) FROM T"), "1");
+    // The database files stay where the connection string put them.
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "database" / "northwind.db"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "database" / "d06.db"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "database" / "master.db"));
+}
+
+TEST(EmbeddedProvider, WithoutAFolderTheDatabasesLiveInTheDataFolder) {
+    qv::testing::TempHome home;
+    ado::ConnectionString settings;
+    settings.items = {{"Data Source", std::string(ado::kEmbeddedServer)}, {"Initial Catalog", "northwind"}};
+    auto provider = OpenEmbeddedProvider(settings);
+    EXPECT_EQ(Scalar(*provider, "SELECT DB_NAME()"), "Northwind");
+    EXPECT_EQ(DefaultDatabaseFolder(), home.path() / "database");
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "database" / "northwind.db"));
+}
+
+}  // namespace
+}  // namespace qv::sqlite
