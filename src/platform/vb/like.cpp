@@ -31,8 +31,10 @@ struct Token {
 };
 
 // The pattern's tokens; raises 93 for an unclosed "[" or a descending range. "[]" matches nothing and
-// is dropped, as VB reads it as the empty text.
-std::vector<Token> Tokens(const std::u32string& p) {
+// is dropped, as VB reads it as the empty text. The special characters are read before folding, so a
+// full-width "＊" stays a literal under Text compare.
+std::vector<Token> Tokens(const std::u32string& p, CompareMode mode) {
+    auto fold = [mode](char32_t c) { return mode == CompareMode::Text ? FoldForText(c) : c; };
     std::vector<Token> tokens;
     for (std::size_t i = 0; i < p.size(); ++i) {
         Token t;
@@ -59,16 +61,16 @@ std::vector<Token> Tokens(const std::u32string& p) {
                 for (; j < close; ++j) {
                     if (j + 2 < close && p[j + 1] == U'-') {
                         if (p[j + 2] < p[j]) Raise(93);
-                        t.ranges.emplace_back(p[j], p[j + 2]);
+                        t.ranges.emplace_back(fold(p[j]), fold(p[j + 2]));
                         j += 2;
                     } else {
-                        t.ranges.emplace_back(p[j], p[j]);
+                        t.ranges.emplace_back(fold(p[j]), fold(p[j]));
                     }
                 }
                 i = close;
                 break;
             }
-            default: t.c = p[i];
+            default: t.c = fold(p[i]);
         }
         tokens.push_back(std::move(t));
     }
@@ -79,7 +81,7 @@ std::vector<Token> Tokens(const std::u32string& p) {
 
 bool Like(std::string_view text, std::string_view pattern, CompareMode mode) {
     const std::u32string s = Chars(text, mode).chars;
-    const std::vector<Token> tokens = Tokens(Chars(pattern, mode).chars);
+    const std::vector<Token> tokens = Tokens(Chars(pattern, CompareMode::Binary).chars, mode);
     // Every token but "*" takes exactly one character, so the greedy match that backs up to the last
     // "*" finds a match whenever one exists.
     std::size_t si = 0, ti = 0;

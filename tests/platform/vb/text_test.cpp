@@ -220,6 +220,8 @@ TEST(Like, MatchesVbPatterns) {
         {"abcabd", "*ab?", true, true},
         {"-", "[-a]", true, true},
         {"ＡＢ", "ab", false, true},
+        {"a*", "a＊", false, true},  // a full-width asterisk is a literal
+        {"abc", "a＊", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Like(c.text, c.pattern, CompareMode::Binary), c.binary) << c.text << " Like " << c.pattern;
