@@ -17,6 +17,7 @@ void RaiseControlError(int number) {
         case 35600: description = "Index out of bounds"; break;
         case 35601: description = "Element not found"; break;
         case 35602: description = "Key is not unique in collection"; break;
+        case 35613: description = "ImageList must be initialized before it can be used"; break;
     }
     throw vb::Error(number, description);
 }

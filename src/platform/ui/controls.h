@@ -103,20 +103,6 @@ public:
     bool Stretch = false;
 };
 
-// Image list: pictures by key for the nodes and items of tree and list views.
-class ImageList : public Control {
-public:
-    using Control::Control;
-    struct Picture {
-        std::string key;
-        std::string file;  // path of the picture file; empty when none was loaded
-    };
-    std::vector<Picture> ListImages;
-    int ImageWidth = 16;
-    int ImageHeight = 16;
-    long MaskColor = 0xC0C0C0;
-};
-
 // Progress bar: plain Value, Min and Max (single precision); it raises no events and never clamps.
 class ProgressBar : public Control {
 public:

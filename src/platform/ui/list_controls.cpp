@@ -251,9 +251,18 @@ std::size_t TreeView::InsertPosition(const std::string& relative, Relationship r
     vb::Raise(5);
 }
 
+bool ImageList::HasKey(const std::string& key) const {
+    return std::any_of(ListImages.begin(), ListImages.end(), [&](const Picture& p) { return p.key == key; });
+}
+
 TreeView::Node& TreeView::Add(const std::string& relative, Relationship relationship, std::string key,
                               std::string text, std::string image, std::string selected_image) {
     if (!key.empty() && Find(key)) RaiseControlError(35602);
+    for (const std::string* picture : {&image, &selected_image}) {
+        if (picture->empty()) continue;
+        if (!Images) RaiseControlError(35613);
+        if (!Images->HasKey(*picture)) RaiseControlError(35601);
+    }
     Node* parent = nullptr;
     const std::size_t at = InsertPosition(relative, relationship, parent);
     auto node = std::make_unique<Node>();

@@ -118,6 +118,21 @@ private:
     std::vector<std::unique_ptr<ListItem>> items_;  // stable addresses for returned references
 };
 
+// Image list: pictures by key for the nodes and items of tree and list views.
+class ImageList : public Control {
+public:
+    using Control::Control;
+    struct Picture {
+        std::string key;
+        std::string file;  // path of the picture file; empty when none was loaded
+    };
+    std::vector<Picture> ListImages;
+    bool HasKey(const std::string& key) const;
+    int ImageWidth = 16;
+    int ImageHeight = 16;
+    long MaskColor = 0xC0C0C0;
+};
+
 // Tree view: nodes with unique keys, related to one another as in VB's Nodes.Add.
 class TreeView : public Control {
 public:
@@ -135,7 +150,8 @@ public:
     using Control::Control;
 
     // Adds a node. With an empty `relative` it is a root (appended); otherwise related to the node of
-    // that key. Raises 35602 when `key` is not unique, 35601 when `relative` is unknown.
+    // that key. Raises 35602 when `key` is not unique, 35601 when `relative` or an image key is unknown
+    // to the image list, 35613 for an image without an image list.
     Node& Add(const std::string& relative, Relationship relationship, std::string key, std::string text,
               std::string image = {}, std::string selected_image = {});
     void Remove(const std::string& key);  // removes the node and its descendants; 35601 when unknown
@@ -151,7 +167,7 @@ public:
     std::function<void(Node& node)> NodeClick;
     std::function<void(Node& node)> Expand;
     std::function<void(Node& node)> Collapse;
-    std::string ImageList;  // name of the image list the node images come from
+    const ImageList* Images = nullptr;  // the image list the node images come from
     bool Checkboxes = false;
     int LineStyle = 0;
 

@@ -187,6 +187,13 @@ TEST(Controls, TreeViewKeepsDisplayOrderForEveryRelationship) {
     EXPECT_EQ(tree.Children(nullptr).size(), 3u);
     EXPECT_EQ(ErrorNumber([&] { tree.Add("", TreeView::kLast, "8選股", "again"); }), 35602);
     EXPECT_EQ(ErrorNumber([&] { tree.Add("nothing", TreeView::kChild, "x", "x"); }), 35601);
+    ImageList icons(nullptr, "imlToolbarIcons");
+    EXPECT_EQ(ErrorNumber([&] { tree.Add("", TreeView::kLast, "J選股", "組合事件", "CloseForder"); }), 35613);
+    tree.Images = &icons;
+    icons.ListImages = {{"CloseForder", ""}, {"\\系統的", ""}};
+    tree.Add("", TreeView::kLast, "J選股", "組合事件", "CloseForder");
+    EXPECT_EQ(ErrorNumber([&] { tree.Add("J選股", TreeView::kChild, "選股條件編號J1", "x", "\\使用者"); }), 35601);
+    tree.Remove("J選股");
     std::string clicked;
     tree.NodeClick = [&](TreeView::Node& node) { clicked = node.text; };
     tree.SelectNode("選股條件編號0A3");
