@@ -5,9 +5,9 @@
 #pragma once
 
 #include <functional>
-#include <typeinfo>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -92,8 +92,8 @@ private:
     std::function<void()> release_;  // drops the default instance
 };
 
-// The default instance of form kind F on this thread: Get() makes it on first use (running the
-// constructor, which stands for Form_Initialize) without loading it; Unload releases it.
+// The default instance of form kind F on this thread: Get() makes it on first use (running
+// Form_Initialize) without loading it; Unload releases it.
 template <class F>
 class DefaultInstance {
 public:
