@@ -100,6 +100,8 @@ TEST_F(ZipControlTest, RefusesAnEntryThatWouldPassThroughALinkOutOfTheTargetFold
     fs::create_directories(outside);
     fs::create_directories(target);
     fs::create_symlink(outside, target / "out");
+    WriteFile(outside / "secret.txt", "keep");
+    fs::create_symlink(outside / "secret.txt", target / "in.txt");  // a file name that is a link
     MakeArchive(archive, {{"out/x.txt", "x"}, {"in.txt", "in"}});
     ZipControl zip;
     zip.ZipFilename = archive.string();
@@ -107,6 +109,8 @@ TEST_F(ZipControlTest, RefusesAnEntryThatWouldPassThroughALinkOutOfTheTargetFold
     EXPECT_EQ(zip.Unzip(), kWarnings);
     EXPECT_FALSE(fs::exists(outside / "x.txt"));
     EXPECT_EQ(ReadFile(target / "in.txt"), "in");
+    EXPECT_FALSE(fs::is_symlink(target / "in.txt"));  // the link was replaced, not followed
+    EXPECT_EQ(ReadFile(outside / "secret.txt"), "keep");
 }
 
 TEST_F(ZipControlTest, ReadsBig5NamesAndBackslashesAndReplacesAnEarlierFile) {
