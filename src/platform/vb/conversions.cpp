@@ -149,7 +149,14 @@ bool IsNumeric(const Variant& v) {
         case VarType::Single:
         case VarType::Double:
         case VarType::Currency: return true;
-        case VarType::String: return ParseNumberText(v.Str()).has_value();
+        case VarType::String:
+            // A text is numeric when CDbl reads it without error (an overflow counts as not numeric).
+            try {
+                const auto number = ParseNumberText(v.Str());
+                return number && std::isfinite(ToDouble(*number));
+            } catch (const Error&) {
+                return false;
+            }
         default: return false;
     }
 }

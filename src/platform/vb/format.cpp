@@ -310,7 +310,9 @@ std::optional<std::string> NamedFormat(const Variant& value, std::string_view pa
     auto number = [&](std::string_view p) { return FormatNumber(CDbl(value), p); };
     auto serial = [&] { return CDate(value).Double(); };
     auto flag = [&](const char* yes, const char* no) { return std::string(CDbl(value) != 0.0 ? yes : no); };
-    if (name == "general number") return NumberText(CDbl(value));
+    if (name == "general number") {
+        return value.Type() == VarType::Single ? SingleText(value.Single()) : NumberText(CDbl(value));
+    }
     if (name == "currency") return number("NT$#,##0.00;-NT$#,##0.00");
     if (name == "fixed") return number("0.00");
     if (name == "standard") return number("#,##0.00");

@@ -148,7 +148,10 @@ TEST(CDbl, ReadsNumberTextsAsVbDoes) {
         EXPECT_EQ(ErrorNumberOf([&] { CDbl(Variant(bad)); }), 13) << bad;
         EXPECT_FALSE(IsNumeric(Variant(bad))) << bad;
     }
-    EXPECT_EQ(ErrorNumberOf([] { CDbl(Variant("1e999")); }), 6);
+    for (const char* too_big : {"1e999", "&H100000000"}) {
+        EXPECT_EQ(ErrorNumberOf([&] { CDbl(Variant(too_big)); }), 6) << too_big;
+        EXPECT_FALSE(IsNumeric(Variant(too_big))) << too_big;
+    }
 }
 
 TEST(CSng, KeepsSingleRangeAndPrecision) {

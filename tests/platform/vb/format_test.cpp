@@ -111,6 +111,7 @@ TEST(Format, ReadsTextsAsNumbersOrDatesAndOtherwiseLeavesThem) {
     EXPECT_EQ(Format(Variant(), "00"), "");
     EXPECT_EQ(Format(Variant(0.5)), "0.5");
     EXPECT_EQ(Format(Variant(true), "Yes/No"), "Yes");
+    EXPECT_EQ(Format(Variant(0.1f), "General Number"), "0.1");
     EXPECT_EQ(Format(Variant(std::int32_t{45296}), "yyyy/mm/dd"), "2024/01/05");
 }
 
