@@ -1,0 +1,34 @@
+// Column conversions of the catalogue loaders. Caller's thread.
+#include "catalogue/record_reader.h"
+
+#include <cstdint>
+
+#include "foundation/cipher.h"
+#include "platform/vb/conversions.h"
+
+namespace qv::catalogue {
+
+std::string TextValue(const vb::Variant& value) {
+    if (value.IsNull() || value.IsEmpty()) return {};
+    return vb::CStr(value);
+}
+
+bool RecordReader::IsNull(std::string_view column) const {
+    const vb::Variant& value = recordset_.Fields(column).Value();
+    return value.IsNull() || value.IsEmpty();
+}
+
+std::string RecordReader::Text(std::string_view column) const { return TextValue(recordset_.Fields(column).Value()); }
+
+std::string RecordReader::Deciphered(std::string_view column) const {
+    std::int16_t key_number = 0;
+    return foundation::Crypt().Fun解密(Text(column), key_number);
+}
+
+bool RecordReader::Flag(std::string_view column) const {
+    const vb::Variant& value = recordset_.Fields(column).Value();
+    if (value.IsNull() || value.IsEmpty() || (value.IsString() && value.Str().empty())) return false;
+    return vb::CBool(value);
+}
+
+}  // namespace qv::catalogue

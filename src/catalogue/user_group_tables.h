@@ -1,0 +1,17 @@
+// Makes sure the stock-group tables of one group-folder entry exist: the folder and member tables in
+// database D06 (copied from the system groups the first time) and the two same-named views in the main
+// database. Runs on the caller's thread through the query runner's shared connection.
+#pragma once
+
+#include <string>
+
+namespace qv::catalogue {
+
+// `entry` is a group-folder entry of SampleViews: a bracketed name such as "[PC01_sysgroupmain]", with any
+// "]" inside doubled. Nothing is returned; failures are logged by the query runner.
+void Sub_EnsureUserGroupTables(const std::string& entry);
+
+// The name inside the brackets of a bracketed name ("[a]]b]" gives "a]b"); other texts unchanged.
+std::string UnbracketName(const std::string& bracketed);
+
+}  // namespace qv::catalogue

@@ -1,0 +1,15 @@
+# Writes OUTPUT, a C++ source holding every schema script of FILES (in order) as a raw string literal,
+# so the program needs no file beside it to build the database.
+set(text "// Generated from tools/sampledb/schema/*.sql: do not edit.\n")
+string(APPEND text "#include \"sampledb/schema_scripts.h\"\n\nnamespace qv::sampledb {\n\n")
+string(APPEND text "const std::vector<SchemaScript>& EmbeddedSchemaScripts() {\n")
+string(APPEND text "    static const std::vector<SchemaScript> scripts = {\n")
+string(REPLACE "|" ";" files "${FILES}")
+foreach(file IN LISTS files)
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} content)
+  string(APPEND text "        {\"${name}\", R\"qvschema(${content})qvschema\"},\n")
+endforeach()
+string(APPEND text "    };\n    return scripts;\n}\n\n}  // namespace qv::sampledb\n")
+file(WRITE ${OUTPUT}.tmp "${text}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

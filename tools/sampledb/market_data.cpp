@@ -1,0 +1,604 @@
+// Writes the generated market data, code by code, through multi-row INSERT batches. Runs on the caller's
+// thread.
+#include "sampledb/market_data.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "sampledb/market_model.h"
+#include "sampledb/quarterly_columns.h"
+#include "sampledb/random_stream.h"
+#include "sampledb/table_writer.h"
+
+namespace qv::sampledb {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const std::vector<std::string_view> kQuoteColumns = {
+    "股票代號", "日期", "股票名稱", "開盤價", "最高價", "最低價", "收盤價", "漲跌", "漲幅(%)", "振幅(%)",
+    "成交量", "成交金額(千)", "總市值(億)", "股本(百萬)", "本益比"};
+
+int NextMonth(int month) { return month % 100 == 12 ? (month / 100 + 1) * 100 + 1 : month + 1; }
+int AddMonths(int month, int count) {
+    int index = (month / 100) * 12 + (month % 100 - 1) + count;
+    return (index / 12) * 100 + index % 12 + 1;
+}
+int NextQuarter(int quarter) { return quarter % 100 == 4 ? (quarter / 100 + 1) * 100 + 1 : quarter + 1; }
+std::string Text(int value) { return fmt::format("{}", value); }
+
+// The open writers of every table, and the rows of the index codes gathered on the way.
+struct Writers {
+    std::unique_ptr<TableWriter> quote, adjusted, adjusted_cash, technical, margin, foreign, trust, dealer,
+        score, revenue, estimate, monthly_quote, economy, income, statement, dividend, capital_change;
+
+    void FlushAll() {
+        for (auto* w : {&quote, &adjusted, &adjusted_cash, &technical, &margin, &foreign, &trust, &dealer, &score,
+                        &revenue, &estimate, &monthly_quote, &economy, &income, &statement, &dividend,
+                        &capital_change})
+            if (*w) (*w)->Flush();
+    }
+    std::int64_t Rows() const {
+        std::int64_t rows = 0;
+        for (auto* w : {&quote, &adjusted, &adjusted_cash, &technical, &margin, &foreign, &trust, &dealer, &score,
+                        &revenue, &estimate, &monthly_quote, &economy, &income, &statement, &dividend,
+                        &capital_change})
+            if (*w) rows += (*w)->RowsWritten();
+        return rows;
+    }
+};
+
+void WriteQuoteRows(TableWriter& writer, const StockInfo& stock, const std::vector<DailyBar>& bars) {
+    for (const DailyBar& bar : bars) {
+        writer.BeginRow()
+            .Text(stock.code)
+            .Text(Text(bar.date))
+            .Text(stock.name)
+            .Number(bar.open)
+            .Number(bar.high)
+            .Number(bar.low)
+            .Number(bar.close)
+            .Number(bar.change)
+            .Number(bar.change_pct)
+            .Number(bar.amplitude)
+            .Integer(bar.volume)
+            .Integer(bar.turnover)
+            .Number(bar.market_value)
+            .Number(bar.capital)
+            .Number(bar.eps > 0 ? RoundTo(bar.close / bar.eps, 2) : kNaN);
+        writer.EndRow();
+    }
+}
+
+void WriteTechnicalRows(TableWriter& writer, const std::string& code, const std::vector<DailyBar>& bars) {
+    const std::vector<Indicators> values = ComputeIndicators(bars);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        writer.BeginRow()
+            .Text(code)
+            .Text(Text(bars[i].date))
+            .Number(values[i].k)
+            .Number(values[i].d)
+            .Number(values[i].rsi)
+            .Number(values[i].ma5)
+            .Number(values[i].ma20);
+        writer.EndRow();
+    }
+}
+
+// Daily sums of the investment trusts' figures: the TWA00 and TWC00 rows of systone.
+struct TrustSums {
+    std::map<int, std::array<double, 4>> by_day;
+};
+
+void WriteChipRows(Writers& w, const StockInfo& stock, const StockSeries& series, std::uint64_t seed,
+                   TrustSums& trust_sums) {
+    RandomStream random(seed, stock.code + "/chips");
+    const auto& bars = series.bars;
+    std::vector<bool> no_short(bars.size(), false);
+    for (const SettledEvent& e : series.events) {
+        if (e.cash == 0 && e.stock == 0) continue;
+        auto it = std::lower_bound(bars.begin(), bars.end(), e.date,
+                                   [](const DailyBar& b, int date) { return b.date < date; });
+        const std::size_t at = static_cast<std::size_t>(it - bars.begin());
+        for (std::size_t k = at >= 5 ? at - 5 : 0; k < at; ++k) no_short[k] = true;
+    }
+    double margin = 0, short_balance = 0, foreign = 0, trust = 0, dealer = 0;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const DailyBar& bar = bars[i];
+        const double shares = bar.capital * 100.0;  // 張
+        const double limit = std::floor(shares * 0.25);
+        if (i == 0) {
+            margin = std::floor(shares * random.Uniform(0.005, 0.03));
+            short_balance = std::floor(margin * random.Uniform(0.02, 0.2));
+            foreign = std::floor(shares * random.Uniform(0.05, 0.5));
+            trust = std::floor(shares * random.Uniform(0.0, 0.05));
+            dealer = std::floor(shares * random.Uniform(0.0, 0.02));
+        }
+        const double volume = static_cast<double>(bar.volume);
+        const double margin_change = std::clamp(std::round(volume * 0.05 * random.Normal()), -margin, limit - margin);
+        margin += margin_change;
+        const double short_change =
+            no_short[i] ? -short_balance : std::max(-short_balance, std::round(volume * 0.01 * random.Normal()));
+        short_balance += short_change;
+        const double offset = std::round(std::min(margin, short_balance) * random.Uniform(0.0, 0.1));
+        if (w.margin) {
+            w.margin->BeginRow()
+                .Text(stock.code)
+                .Text(Text(bar.date))
+                .Integer(static_cast<std::int64_t>(limit))
+                .Integer(static_cast<std::int64_t>(margin))
+                .Integer(static_cast<std::int64_t>(margin_change))
+                .Integer(static_cast<std::int64_t>(short_balance))
+                .Integer(static_cast<std::int64_t>(short_change))
+                .Integer(static_cast<std::int64_t>(offset))
+                .Text(no_short[i] ? "X" : "");
+            w.margin->EndRow();
+        }
+        struct Flow {
+            TableWriter* writer;
+            double* holding;
+            double scale;
+        };
+        const Flow flows[] = {{w.foreign.get(), &foreign, 0.15}, {w.trust.get(), &trust, 0.03},
+                              {w.dealer.get(), &dealer, 0.02}};
+        for (std::size_t f = 0; f < 3; ++f) {
+            const double net = std::max(-*flows[f].holding, std::round(volume * flows[f].scale * random.Normal()));
+            *flows[f].holding += net;
+            const double amount = std::round(net * bar.close);               // 千
+            const double value = RoundTo(*flows[f].holding * bar.close / 1000.0, 2);  // 百萬
+            if (f == 1 && stock.IsCommonStock()) {
+                auto& sums = trust_sums.by_day[bar.date];
+                sums[0] += net;
+                sums[1] += amount;
+                sums[2] += *flows[f].holding;
+                sums[3] += value;
+            }
+            if (!flows[f].writer) continue;
+            flows[f].writer->BeginRow()
+                .Text(stock.code)
+                .Text(Text(bar.date))
+                .Integer(static_cast<std::int64_t>(net))
+                .Number(amount)
+                .Number(*flows[f].holding)
+                .Number(value);
+            flows[f].writer->EndRow();
+        }
+    }
+}
+
+void WriteScoreRows(TableWriter& writer, const StockInfo& stock, const StockSeries& series, std::uint64_t seed) {
+    RandomStream random(seed, stock.code + "/score");
+    double overall = random.Uniform(30, 80), growth = random.Uniform(30, 80);
+    for (const DailyBar& bar : series.bars) {
+        overall = std::clamp(overall + random.Normal(), 0.0, 100.0);
+        growth = std::clamp(growth + random.Normal(), 0.0, 100.0);
+        writer.BeginRow().Text(Text(bar.date)).Text(stock.code).Number(RoundTo(overall, 2)).Number(RoundTo(growth, 2));
+        writer.EndRow();
+    }
+}
+
+// Monthly quotes: months inside the daily window from the daily bars, earlier months from a walk back
+// from the first daily reference price.
+void WriteMonthlyQuoteRows(TableWriter& writer, const StockInfo& stock, const std::vector<DailyBar>& bars,
+                           const MarketWindow& window, std::uint64_t seed) {
+    if (bars.empty()) return;
+    struct Month {
+        int month;
+        double open, high, low, close;
+    };
+    std::vector<Month> months;
+    for (const DailyBar& bar : bars) {
+        const int month = bar.date / 100;
+        if (months.empty() || months.back().month != month) {
+            months.push_back({month, bar.open, bar.high, bar.low, bar.close});
+        } else {
+            Month& m = months.back();
+            m.high = std::max(m.high, bar.high);
+            m.low = std::min(m.low, bar.low);
+            m.close = bar.close;
+        }
+    }
+    std::vector<Month> earlier;
+    if (stock.first_quote == 0 || stock.IsIndex()) {
+        RandomStream random(seed, stock.code + "/months");
+        double close = bars.front().reference;
+        for (int month = AddMonths(months.front().month, -1); month >= window.first_month; month = AddMonths(month, -1)) {
+            const double move = std::clamp(0.06 * random.Normal(), -0.3, 0.3);
+            const double open = RoundTo(close / (1.0 + move), 2);
+            earlier.push_back({month, open, RoundTo(std::max(open, close) * 1.03, 2),
+                               RoundTo(std::min(open, close) * 0.97, 2), RoundTo(close, 2)});
+            close = open;
+        }
+        std::reverse(earlier.begin(), earlier.end());
+    }
+    earlier.insert(earlier.end(), months.begin(), months.end());
+    double previous = kNaN;
+    for (const Month& m : earlier) {
+        if (m.month > window.last_month) break;
+        writer.BeginRow()
+            .Text(stock.code)
+            .Text(Text(m.month))
+            .Number(m.open)
+            .Number(m.high)
+            .Number(m.low)
+            .Number(m.close)
+            .Number(std::isnan(previous) ? kNaN : RoundTo((m.close - previous) / previous * 100.0, 2));
+        writer.EndRow();
+        previous = m.close;
+    }
+}
+
+// The month a code's monthly and quarterly rows start: its listing month, or the window's first.
+int FirstMonthOf(const StockInfo& stock, const MarketWindow& window) {
+    return stock.first_quote ? std::max(window.first_month, stock.first_quote / 100) : window.first_month;
+}
+int LastMonthOf(const StockInfo& stock, const MarketWindow& window) {
+    return stock.last_quote ? std::min(window.last_month, stock.last_quote / 100) : window.last_month;
+}
+
+void WriteRevenueRows(Writers& w, const StockInfo& stock, const MarketWindow& window, std::uint64_t seed) {
+    RandomStream random(seed, stock.code + "/revenue");
+    const double base = stock.capital * 1000.0 * random.Uniform(0.03, 0.15);  // 千 a month
+    const double growth = random.Uniform(-0.02, 0.12);
+    const double margin = random.Uniform(0.03, 0.2);
+    const int first = FirstMonthOf(stock, window);
+    const int last = LastMonthOf(stock, window);
+    std::map<int, std::int64_t> revenue;
+    for (int month = AddMonths(first, -12); month <= last; month = NextMonth(month)) {
+        const double years = (month / 100 - 2000) + (month % 100) / 12.0;
+        const double season = 1.0 + 0.1 * std::sin((month % 100) * 0.5236);
+        revenue[month] = std::llround(base * std::pow(1.0 + growth, years / 4.0) * season *
+                                      std::exp(0.08 * random.Normal()));
+    }
+    for (int month = first; month <= last; month = NextMonth(month)) {
+        std::int64_t cumulative = 0, last_cumulative = 0;
+        for (int m = (month / 100) * 100 + 1; m <= month; ++m) {
+            cumulative += revenue[m];
+            last_cumulative += revenue.count(m - 100) ? revenue[m - 100] : 0;
+        }
+        if (w.revenue) {
+            w.revenue->BeginRow()
+                .Text(stock.code)
+                .Text(Text(month))
+                .Integer(revenue[month])
+                .Integer(revenue.count(month - 100) ? revenue[month - 100] : 0)
+                .Integer(cumulative)
+                .Integer(last_cumulative);
+            w.revenue->EndRow();
+        }
+        if (w.estimate) {
+            w.estimate->BeginRow()
+                .Text(stock.code)
+                .Text(Text(month))
+                .Number(RoundTo(static_cast<double>(revenue[month]) * 12.0 * margin / 1000.0, 2));
+            w.estimate->EndRow();
+        }
+    }
+}
+
+// The amounts of one quarter's statements, by source column name, in thousands.
+std::map<std::string_view, double> QuarterAmounts(double revenue, double cumulative_revenue, double capital,
+                                                  RandomStream& random, std::map<std::string_view, double>& ytd,
+                                                  bool first_of_year) {
+    std::map<std::string_view, double> a;
+    const double gross = revenue * random.Uniform(0.15, 0.45);
+    const double expenses = revenue * random.Uniform(0.05, 0.15);
+    const double other_in = revenue * random.Uniform(0.0, 0.03);
+    const double other_out = revenue * random.Uniform(0.0, 0.02);
+    const double operating = gross - expenses;
+    const double pretax = operating + other_in - other_out;
+    const double net = pretax * 0.8;
+    const double comprehensive_other = revenue * random.Uniform(-0.01, 0.01);
+    const double assets = capital * random.Uniform(2.0, 5.0);
+    a["營業收入淨額(千)"] = revenue;
+    a["營業毛利(千)"] = gross;
+    a["營業費用(千)"] = expenses;
+    a["營業利益(千)"] = operating;
+    a["營業外收入(千)"] = other_in;
+    a["營業外支出(千)"] = other_out;
+    a["營業外收入及支出(千)"] = other_in - other_out;
+    a["稅前純益(千)"] = pretax;
+    a["稅後純益(千)"] = net;
+    a["　母公司業主–稅後純益(千)"] = net * 0.97;
+    a["其他綜合損益(千)"] = comprehensive_other;
+    a["綜合損益(千)"] = net + comprehensive_other;
+    a["　母公司業主–綜合損益(千)"] = (net + comprehensive_other) * 0.97;
+    a["股本(千)"] = capital;
+    a["　普通股股本(千)"] = capital;
+    a["流動資產(千)"] = assets * 0.45;
+    a["非流動資產(千)"] = assets * 0.55;
+    a["　長期投資合計(千)"] = assets * 0.1;
+    a[" 存貨(千)"] = assets * 0.12;
+    a["　不動產、廠房及設備(千)"] = assets * 0.35;
+    a["資產總計(千)"] = assets;
+    a["流動負債(千)"] = assets * 0.2;
+    a["非流動負債(千)"] = assets * 0.15;
+    a["　長期借款(千)"] = assets * 0.1;
+    a["負債總計(千)"] = assets * 0.35;
+    a["資本公積(千)"] = capital * 0.2;
+    a["保留盈餘(千)"] = assets * 0.65 - capital * 1.25;
+    a["其他權益(千)"] = capital * 0.02;
+    a["非控制權益(千)"] = capital * 0.03;
+    a["母公司業主權益(千)"] = assets * 0.62;
+    a["權益總計(千)"] = assets * 0.65;
+    a["營業活動現金流量(千)"] = net * random.Uniform(0.8, 1.4);
+    a["投資活動現金流量(千)"] = -net * random.Uniform(0.2, 0.9);
+    a["籌資活動現金流量(千)"] = -net * random.Uniform(0.0, 0.4);
+    a["現金流量匯率影響數(千)"] = revenue * random.Uniform(-0.002, 0.002);
+    a["本期現金及約當現金增減數(千)"] = a["營業活動現金流量(千)"] + a["投資活動現金流量(千)"] +
+                                       a["籌資活動現金流量(千)"] + a["現金流量匯率影響數(千)"];
+    // Cumulative items: the year so far.
+    const std::pair<std::string_view, std::string_view> cumulative[] = {
+        {"營業毛利累計(千)", "營業毛利(千)"}, {"營業費用累計(千)", "營業費用(千)"},
+        {"營業利益累計(千)", "營業利益(千)"}, {"營業外收入累計(千)", "營業外收入(千)"},
+        {"營業外支出累計(千)", "營業外支出(千)"}, {"營業外收入及支出累計(千)", "營業外收入及支出(千)"},
+        {"稅前純益累計(千)", "稅前純益(千)"}, {"稅後純益累計(千)", "稅後純益(千)"},
+        {"　母公司業主–稅後純益累計(千)", "　母公司業主–稅後純益(千)"}, {"其他綜合損益累計(千)", "其他綜合損益(千)"},
+        {"綜合損益累計(千)", "綜合損益(千)"}, {"　母公司業主–綜合損益累計(千)", "　母公司業主–綜合損益(千)"},
+        {"營業活動現金流量累計(千)", "營業活動現金流量(千)"}, {"投資活動現金流量累計(千)", "投資活動現金流量(千)"},
+        {"籌資活動現金流量累計(千)", "籌資活動現金流量(千)"}, {"現金流量匯率影響數累計(千)", "現金流量匯率影響數(千)"},
+        {"本期現金及約當現金增減數累計(千)", "本期現金及約當現金增減數(千)"},
+    };
+    if (first_of_year) ytd.clear();
+    for (const auto& [total, item] : cumulative) a[total] = (ytd[total] += a[item]);
+    a["營業收入淨額累計(千)"] = cumulative_revenue;
+    for (auto& [name, value] : a) value = std::round(value);
+    return a;
+}
+
+void WriteQuarterRows(Writers& w, const StockInfo& stock, const MarketWindow& window, std::uint64_t seed) {
+    RandomStream random(seed, stock.code + "/quarters");
+    const double revenue_base = stock.capital * 1000.0 * random.Uniform(0.1, 0.45);
+    const double capital = stock.capital * 1000.0;
+    const std::vector<std::string_view> columns = StatementColumns();
+    const auto& classic = ClassicStatementColumns();
+    const auto& ifrs = IfrsStatementColumns();
+    const int first = FirstMonthOf(stock, window);
+    const int last = LastMonthOf(stock, window);
+    std::map<std::string_view, double> ytd;
+    double cumulative = 0;
+    for (int quarter = window.first_quarter; quarter <= window.last_quarter; quarter = NextQuarter(quarter)) {
+        const int quarter_last_month = (quarter / 100) * 100 + (quarter % 100) * 3;
+        const bool first_of_year = quarter % 100 == 1;
+        const double revenue = std::round(revenue_base * std::exp(0.1 * random.Normal()));
+        cumulative = first_of_year ? revenue : cumulative + revenue;
+        auto amounts = QuarterAmounts(revenue, cumulative, capital, random, ytd, first_of_year);
+        if (quarter_last_month < first || quarter_last_month > last) continue;
+        const bool is_ifrs = quarter / 100 >= 2013;
+        if (w.income) {
+            w.income->BeginRow()
+                .Text(stock.code)
+                .Text(Text(quarter))
+                .Number(is_ifrs ? kNaN : amounts["稅後純益(千)"])
+                .Number(is_ifrs ? amounts["　母公司業主–稅後純益(千)"] : kNaN);
+            w.income->EndRow();
+        }
+        if (w.statement) {
+            const auto& own = is_ifrs ? ifrs : classic;
+            w.statement->BeginRow().Text(stock.code).Text(Text(quarter));
+            for (std::string_view column : columns) {
+                if (std::find(own.begin(), own.end(), column) == own.end()) {
+                    w.statement->Null();
+                } else {
+                    w.statement->Integer(static_cast<std::int64_t>(amounts[column]));
+                }
+            }
+            w.statement->EndRow();
+        }
+    }
+}
+
+void WriteDividendRows(Writers& w, const StockInfo& stock, const StockSeries& series, const MarketWindow& window,
+                       std::uint64_t seed) {
+    RandomStream random(seed, stock.code + "/dividends");
+    const int daily_first_year = window.days.empty() ? window.last_year + 1 : window.days.front() / 10000;
+    for (int year = window.first_year; year <= window.last_year; ++year) {
+        const bool listed = (stock.first_quote == 0 || stock.first_quote / 10000 <= year) &&
+                            (stock.last_quote == 0 || stock.last_quote / 10000 >= year);
+        const double draw = random.Uniform(0.5, 3.0);
+        if (!listed || !w.dividend) continue;
+        double cash = 0, shares = 0, rights_reference = kNaN, cash_reference = kNaN;
+        std::string rights_day, cash_day;
+        if (year >= daily_first_year) {
+            for (const SettledEvent& e : series.events) {
+                if (e.date / 10000 != year || (e.cash == 0 && e.stock == 0)) continue;
+                cash += e.cash;
+                shares += e.stock;
+                if (e.stock != 0) {
+                    rights_day = Text(e.date);
+                    rights_reference = e.reference;
+                }
+                if (e.cash != 0) {
+                    cash_day = Text(e.date);
+                    cash_reference = e.reference;
+                }
+            }
+            if (cash == 0 && shares == 0) continue;
+        } else {
+            if (!stock.cash_every_july) continue;
+            cash = RoundTo(draw, 2);
+            cash_day = Text(year * 10000 + 720);
+        }
+        w.dividend->BeginRow()
+            .Text(stock.code)
+            .Text(Text(year))
+            .Text(rights_day)
+            .Text(cash_day)
+            .Number(cash)
+            .Number(shares)
+            .Number(rights_reference)
+            .Number(cash_reference);
+        w.dividend->EndRow();
+    }
+    if (!w.capital_change) return;
+    for (const SettledEvent& e : series.events) {
+        const double per_thousand = e.per_thousand != 0 ? e.per_thousand : e.stock * 100.0;
+        const bool rights = per_thousand != 0;
+        w.capital_change->BeginRow()
+            .Text(stock.code)
+            .Text(Text(e.date))
+            .Number(e.cash)
+            .Number(per_thousand)
+            .Number(rights ? e.reference : kNaN)
+            .Number(e.cash != 0 ? e.reference : kNaN);
+        w.capital_change->EndRow();
+    }
+}
+
+void WriteIndexRows(Writers& w, const StockInfo& index, const std::vector<DailyBar>& bars,
+                    const TrustSums* trust_sums, const MarketWindow& window, std::uint64_t seed) {
+    for (TableWriter* writer : {w.quote.get(), w.adjusted.get(), w.adjusted_cash.get()})
+        if (writer) WriteQuoteRows(*writer, index, bars);
+    if (w.technical) WriteTechnicalRows(*w.technical, index.code, bars);
+    if (w.trust) {
+        for (const DailyBar& bar : bars) {
+            std::array<double, 4> sums{};
+            if (trust_sums && trust_sums->by_day.count(bar.date)) sums = trust_sums->by_day.at(bar.date);
+            w.trust->BeginRow()
+                .Text(index.code)
+                .Text(Text(bar.date))
+                .Integer(static_cast<std::int64_t>(sums[0]))
+                .Number(sums[1])
+                .Number(sums[2])
+                .Number(RoundTo(sums[3], 2));
+            w.trust->EndRow();
+        }
+    }
+    if (w.monthly_quote) WriteMonthlyQuoteRows(*w.monthly_quote, index, bars, window, seed);
+}
+
+std::unique_ptr<TableWriter> Open(ado::Provider& provider, bool wanted, std::string table,
+                                  std::vector<std::string_view> columns) {
+    if (!wanted) return nullptr;
+    return std::make_unique<TableWriter>(provider, std::move(table), columns);
+}
+
+}  // namespace
+
+MarketTables ParseMarketTables(const std::string& list) {
+    MarketTables tables;
+    if (list.empty() || list == "all") return tables;
+    tables = MarketTables{false, false, false, false, false, false, false};
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string name = list.substr(start, end - start);
+        if (name == "quotes") tables.quotes = true;
+        else if (name == "technical") tables.technical = true;
+        else if (name == "chips") tables.chips = true;
+        else if (name == "scores") tables.scores = true;
+        else if (name == "monthly") tables.monthly = true;
+        else if (name == "quarterly") tables.quarterly = true;
+        else if (name == "dividends") tables.dividends = true;
+        else if (!name.empty())
+            throw std::invalid_argument(fmt::format(
+                "unknown table group \"{}\" (quotes, technical, chips, scores, monthly, quarterly, dividends)", name));
+        start = end + 1;
+    }
+    return tables;
+}
+
+std::int64_t WriteMarketData(ado::Provider& provider, const std::vector<StockInfo>& universe,
+                             const MarketWindow& window, const MarketTables& tables, std::uint64_t seed,
+                             const ProgressFn& progress) {
+    // First pass: the index series need every member's bars of a day; members are generated one at a
+    // time and only their sums are kept.
+    IndexAccumulator listed(window.days), otc(window.days);
+    std::vector<const StockInfo*> members;
+    for (const StockInfo& stock : universe) {
+        if (stock.IsIndex()) continue;
+        members.push_back(&stock);
+        if (!stock.IsCommonStock()) continue;
+        const StockSeries series = GenerateStockSeries(stock, window.days, seed);
+        (stock.market == "2" ? otc : listed).Add(series);
+    }
+    if (progress) progress(0.05);
+
+    Writers w;
+    w.quote = Open(provider, tables.quotes, "sysdbase", kQuoteColumns);
+    w.adjusted = Open(provider, tables.quotes, "sysdbasere", kQuoteColumns);
+    w.adjusted_cash = Open(provider, tables.quotes, "sysdbasere2", kQuoteColumns);
+    w.technical = Open(provider, tables.technical, "systech",
+                       {"股票代號", "日期", "K(9)", "D(9)", "RSI(10)", "MA5", "MA20"});
+    w.margin = Open(provider, tables.chips, "sysdade",
+                    {"股票代號", "日期", "資限", "資餘", "資增減", "券餘", "券增減", "資券相抵", "資券註"});
+    w.foreign = Open(provider, tables.chips, "sysdfasion",
+                     {"股票代號", "日期", "外資買賣超", "外資買賣超金額(千)", "外資持股張數", "外資持股市值(百萬)"});
+    w.trust = Open(provider, tables.chips, "systone",
+                   {"股票代號", "日期", "投信買賣超", "投信買賣超金額(千)", "投信庫存", "投信持股市值(百萬)"});
+    w.dealer = Open(provider, tables.chips, "systine",
+                    {"股票代號", "日期", "自營商買賣超", "自營商買賣超金額(千)", "自營商庫存", "自營商持股市值(百萬)"});
+    w.score = Open(provider, tables.scores, "sysStockScore", {"日期", "股票代號", "綜合評分", "成長評分"});
+    w.revenue = Open(provider, tables.monthly, "sysmian",
+                     {"股票代號", "年月", "單月營收(千)", "去年單月營收(千)", "累計營收(千)", "去年累計營收(千)"});
+    w.estimate = Open(provider, tables.monthly, "sysfine", {"股票代號", "年月", "機構估稅後純益(百萬)"});
+    w.monthly_quote = Open(provider, tables.monthly, "sysm255",
+                           {"股票代號", "年月", "開盤價", "最高價", "最低價", "收盤價", "漲幅(%)"});
+    w.economy = Open(provider, tables.monthly, "sysm050", {"代號", "年月", "數值"});
+    w.income = Open(provider, tables.quarterly, "sysgfld", {"股票代號", "年季", "稅後純益(千)", "　母公司業主–稅後純益(千)"});
+    std::vector<std::string_view> statement_columns = {"股票代號", "年季"};
+    for (std::string_view column : StatementColumns()) statement_columns.push_back(column);
+    w.statement = Open(provider, tables.quarterly, "sysqesly_ifrs", statement_columns);
+    w.dividend = Open(provider, tables.dividends, "sysm014",
+                      {"股票代號", "年度", "除權日", "除息日", "現金股利(元)", "股票股利合計(元)", "除權參考價", "除息參考價"});
+    w.capital_change = Open(provider, tables.dividends, "sysdec",
+                            {"股票代號", "開始買賣日期", "現金股利(元)", "每仟股減少(股)", "除權參考價", "除息參考價"});
+
+    // Second pass: every code's rows, committed in slices so no transaction grows without bound.
+    TrustSums trust_listed, trust_otc;
+    std::int64_t committed_rows = 0;
+    provider.BeginTrans();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const StockInfo& stock = *members[i];
+        const StockSeries series = GenerateStockSeries(stock, window.days, seed);
+        if (w.quote) {
+            WriteQuoteRows(*w.quote, stock, series.bars);
+            WriteQuoteRows(*w.adjusted, stock, BackAdjusted(series, false));
+            WriteQuoteRows(*w.adjusted_cash, stock, BackAdjusted(series, true));
+        }
+        if (w.technical) WriteTechnicalRows(*w.technical, stock.code, series.bars);
+        if (stock.IsCommonStock()) {
+            if (tables.chips) WriteChipRows(w, stock, series, seed, stock.market == "2" ? trust_otc : trust_listed);
+            if (w.score) WriteScoreRows(*w.score, stock, series, seed);
+            if (tables.monthly) WriteRevenueRows(w, stock, window, seed);
+            if (tables.quarterly) WriteQuarterRows(w, stock, window, seed);
+            if (tables.dividends) WriteDividendRows(w, stock, series, window, seed);
+        }
+        if (w.monthly_quote) WriteMonthlyQuoteRows(*w.monthly_quote, stock, series.bars, window, seed);
+        if (w.Rows() - committed_rows > 400000) {
+            w.FlushAll();
+            provider.CommitTrans();
+            committed_rows = w.Rows();
+            provider.BeginTrans();
+        }
+        if (progress) progress(0.05 + 0.9 * static_cast<double>(i + 1) / static_cast<double>(members.size()));
+    }
+
+    for (const StockInfo& stock : universe) {
+        if (stock.market == "6") WriteIndexRows(w, stock, listed.Bars(8000), &trust_listed, window, seed);
+        if (stock.market == "3") WriteIndexRows(w, stock, otc.Bars(150), &trust_otc, window, seed);
+    }
+    if (w.economy) {
+        RandomStream random(seed, "16800");
+        double rate = 1.1;
+        for (int month = window.first_month; month <= window.last_month; month = NextMonth(month)) {
+            rate = std::clamp(rate + 0.02 * random.Normal(), 0.6, 2.5);
+            w.economy->BeginRow().Text("16800").Text(Text(month)).Number(RoundTo(rate, 3));
+            w.economy->EndRow();
+        }
+    }
+    w.FlushAll();
+    provider.CommitTrans();
+    if (progress) progress(1.0);
+    return w.Rows();
+}
+
+}  // namespace qv::sampledb
