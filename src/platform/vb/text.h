@@ -56,7 +56,8 @@ bool Like(std::string_view text, std::string_view pattern, CompareMode mode = Co
 
 // VB's comparison of two Variants (the "<", "=", ">" operators): nothing when either is Null;
 // numbers (Empty, Boolean, Date included) by value; texts by StrComp; a number is less than a text;
-// Empty against a text counts as "". Objects raise 13.
+// Empty against a text counts as "". Objects raise 13. Where VB code compares a Variant with a
+// typed String or number, VB converts the Variant first: call StrComp(CStr(v), …) or CDbl(v) instead.
 std::optional<int> Compare(const Variant& a, const Variant& b, CompareMode mode = CompareMode::Binary);
 
 // ANSI codes in CP950: a double-byte character's code is its two bytes as a signed 16-bit number
