@@ -68,6 +68,8 @@ std::string CStr(const Variant& v) {
     Raise(13);
 }
 
+std::string TextOf(const Variant& v) { return v.IsNull() ? std::string() : CStr(v); }
+
 double CDbl(const Variant& v) {
     switch (v.Type()) {
         case VarType::Empty: return 0.0;

@@ -12,6 +12,8 @@
 namespace qv::vb {
 
 std::string CStr(const Variant& v);      // Null raises 94; Empty gives ""; numbers as VB writes them
+// The text VB's `v & ""` gives: "" for Null (where CStr raises 94), CStr for everything else.
+std::string TextOf(const Variant& v);
 double CDbl(const Variant& v);
 float CSng(const Variant& v);
 std::int16_t CInt(const Variant& v);     // rounds half to even; overflow raises 6

@@ -70,6 +70,8 @@ TEST(CStr, WritesEachTypeAsVbDoes) {
     EXPECT_EQ(CStr(Variant(Currency{15000})), "1.5");
     EXPECT_EQ(CStr(Variant("中文")), "中文");
     EXPECT_EQ(ErrorNumberOf([] { CStr(Variant::Null()); }), 94);
+    EXPECT_EQ(TextOf(Variant::Null()), "");  // v & "" turns Null into the empty text
+    EXPECT_EQ(TextOf(Variant(0.5)), "0.5");
     EXPECT_EQ(ErrorNumberOf([] { CStr(Variant(ObjectPtr(std::make_shared<Object>()))); }), 13);
 }
 
