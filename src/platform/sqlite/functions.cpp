@@ -24,19 +24,33 @@ int CollationCallback(void* collator, int a_length, const void* a, int b_length,
 
 }  // namespace
 
-UCollator* OpenCollator() {
+namespace {
+
+// Building the stroke tailoring is slow; it is built once and every connection takes a clone.
+UCollator* BuildCollator() {
     UErrorCode status = U_ZERO_ERROR;
     UCollator* collator = ucol_open("zh_TW@collation=stroke", &status);
     if (U_FAILURE(status)) {
         status = U_ZERO_ERROR;
         collator = ucol_open("zh_Hant", &status);
     }
-    if (U_FAILURE(status) || !collator) throw ado::ProviderError("The collation Chinese_Taiwan_Stroke_CI_AS is not available.");
+    if (U_FAILURE(status) || !collator) return nullptr;
     // Secondary strength: letter case (and width) do not count, accents do.
     ucol_setStrength(collator, UCOL_SECONDARY);
     // The server sorts Latin letters before Chinese; the locale's own order puts Han script first.
     const int32_t no_reordering = UCOL_REORDER_CODE_NONE;
     ucol_setReorderCodes(collator, &no_reordering, 1, &status);
+    return collator;
+}
+
+}  // namespace
+
+UCollator* OpenCollator() {
+    static UCollator* const prototype = BuildCollator();  // lives for the process
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = prototype ? ucol_clone(prototype, &status) : nullptr;
+    if (U_FAILURE(status) || !collator)
+        throw ado::ProviderError("The collation Chinese_Taiwan_Stroke_CI_AS is not available.");
     return collator;
 }
 
