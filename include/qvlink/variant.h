@@ -4,12 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "qvlink/errors.h"
+
 namespace qv::vb {
+
+static_assert(!std::is_same_v<long, std::int32_t>, "Variant(long) assumes a 64-bit long");
 
 // VB's VarType numbers.
 enum class VarType : int {
@@ -44,6 +50,8 @@ public:
     Variant(bool v) : type_(VarType::Boolean), value_(v) {}
     Variant(std::int16_t v) : type_(VarType::Integer), value_(v) {}
     Variant(std::int32_t v) : type_(VarType::Long), value_(v) {}
+    // The platform's long (what Len, InStr … return) as a Long; beyond a Long's range raises 6.
+    Variant(long v) : type_(VarType::Long), value_(NarrowToLong(v)) {}
     Variant(float v) : type_(VarType::Single), value_(v) {}
     Variant(double v) : type_(VarType::Double), value_(v) {}
     Variant(Currency v) : type_(VarType::Currency), value_(v) {}
@@ -90,6 +98,11 @@ public:
     }
 
 private:
+    static std::int32_t NarrowToLong(long v) {
+        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) Raise(6);
+        return static_cast<std::int32_t>(v);
+    }
+
     VarType type_ = VarType::Empty;
     std::variant<std::monostate, bool, std::int16_t, std::int32_t, float, double, Currency, std::string,
                  ObjectPtr>

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/vb/conversions.h"
+#include "platform/vb/text.h"
 #include "qvlink/errors.h"
 
 namespace qv::vb {
@@ -73,6 +74,13 @@ TEST(CStr, WritesEachTypeAsVbDoes) {
     EXPECT_EQ(TextOf(Variant::Null()), "");  // v & "" turns Null into the empty text
     EXPECT_EQ(TextOf(Variant(0.5)), "0.5");
     EXPECT_EQ(ErrorNumberOf([] { CStr(Variant(ObjectPtr(std::make_shared<Object>()))); }), 13);
+}
+
+TEST(Variant, TakesThePlatformLongAsALong) {
+    const Variant length(Len("台積電"));
+    EXPECT_EQ(length.Type(), VarType::Long);
+    EXPECT_EQ(length.Long(), 3);
+    EXPECT_EQ(ErrorNumberOf([] { Variant(4000000000L); }), 6);
 }
 
 TEST(CStr, WritesDatesInTheGeneralDateForm) {
