@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct Source {
     std::string database;
     std::string sql_name;       // the table's emitted name
     bool base_is_table = false; // a table (not a view or derived table): columns may be written back
-    std::vector<TableColumn> columns;
+    std::shared_ptr<const std::vector<TableColumn>> columns;
 };
 
 struct Scope {
@@ -103,7 +104,18 @@ private:
     const Variables& variables_;
     std::vector<vb::Variant> params_;
     std::map<std::string, int> variable_params_;
+    // Objects looked up during this statement, by upper-cased "database.name" (nothing: not found).
+    std::map<std::string, std::shared_ptr<const TableSchema>> objects_;
 };
+
+// Joins texts into one, sized once (the emitter's hot concatenations).
+template <class... Parts>
+std::string Cat(const Parts&... parts) {
+    std::string out;
+    out.reserve((std::string_view(parts).size() + ...));
+    (out.append(std::string_view(parts)), ...);
+    return out;
+}
 
 // Quotes a name for SQLite ("a""b").
 std::string QuoteName(std::string_view name);

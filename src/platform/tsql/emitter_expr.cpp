@@ -36,7 +36,7 @@ std::string Call(std::string_view name, std::initializer_list<std::string_view> 
     return out;
 }
 
-std::string CollatedText(const std::string& sql) { return fmt::format("{} COLLATE {}", sql, names::kCollation); }
+std::string CollatedText(const std::string& sql) { return Cat(sql, " COLLATE ", names::kCollation); }
 
 // How a function's result type follows from its arguments.
 enum class Result { Int, Float, DateTime, Arg0, Arg0Text, Dominant, Name, Decimal38 };
@@ -126,8 +126,8 @@ std::string QuoteText(std::string_view text) {
 }
 
 std::string WrittenName(const ObjectName& name) {
-    if (!name.database.empty()) return fmt::format("{}.{}.{}", name.database, name.schema, name.name);
-    if (!name.schema.empty()) return fmt::format("{}.{}", name.schema, name.name);
+    if (!name.database.empty()) return Cat(name.database, ".", name.schema, ".", name.name);
+    if (!name.schema.empty()) return Cat(name.schema, ".", name.name);
     return name.name;
 }
 
@@ -135,7 +135,7 @@ Emitter::Emitter(Session& session, const Variables& variables) : session_(sessio
 
 std::string Emitter::Param(const vb::Variant& value) {
     params_.push_back(value);
-    return fmt::format("?{}", params_.size());
+    return "?" + std::to_string(params_.size());
 }
 
 std::string Emitter::VariableParam(const std::string& name, SqlType* type) {
@@ -148,7 +148,7 @@ std::string Emitter::VariableParam(const std::string& name, SqlType* type) {
     if (found == variables_.end()) Error(fmt::format("Must declare the scalar variable \"{}\".", name));
     *type = found->second.type;
     auto known = variable_params_.find(key);
-    if (known != variable_params_.end()) return fmt::format("?{}", known->second);
+    if (known != variable_params_.end()) return "?" + std::to_string(known->second);
     std::string sql = Param(found->second.value);
     variable_params_[key] = int(params_.size());
     return sql;
@@ -173,7 +173,7 @@ Emitter::ResolvedColumn Emitter::ResolveColumn(const Expr& e, const Scope* scope
         for (const Source& source : s->sources) {
             if (qualifier && !SameName(source.alias, *qualifier)) continue;
             qualifier_seen = true;
-            for (const TableColumn& c : source.columns) {
+            for (const TableColumn& c : *source.columns) {
                 if (!SameName(c.name, column)) continue;
                 if (found.column) Error(fmt::format("Ambiguous column name '{}'.", column));
                 found = ResolvedColumn{&source, &c};
@@ -191,20 +191,20 @@ Emitter::ResolvedColumn Emitter::ResolveColumn(const Expr& e, const Scope* scope
 
 Emitted Emitter::EmitColumn(const Expr& e, const Scope* scope) {
     ResolvedColumn r = ResolveColumn(e, scope);
-    return Emitted{fmt::format("{}.{}", r.source->sql_alias, QuoteName(r.column->name)), r.column->type};
+    return Emitted{Cat(r.source->sql_alias, ".", QuoteName(r.column->name)), r.column->type};
 }
 
 Emitted Emitter::EmitCompare(const std::string& op, const Emitted& a, const Emitted& b) {
     TypeClass ca = ClassOf(a.type), cb = ClassOf(b.type);
     if (a.sql == "NULL" || b.sql == "NULL" || (ca == cb && (ca == TypeClass::Number || ca == TypeClass::Date)))
-        return {fmt::format("({} {} {})", a.sql, op, b.sql), SqlType{TypeKind::Bit}};
+        return {Cat("(", a.sql, " ", op, " ", b.sql, ")"), SqlType{TypeKind::Bit}};
     if (ca == TypeClass::Text && cb == TypeClass::Text)
-        return {fmt::format("({} {} {})", a.sql, op, CollatedText(b.sql)), SqlType{TypeKind::Bit}};
+        return {Cat("(", a.sql, " ", op, " ", CollatedText(b.sql), ")"), SqlType{TypeKind::Bit}};
     if (ca == TypeClass::Date && cb == TypeClass::Text)
-        return {fmt::format("({} {} {})", a.sql, op, Call(names::kConvert, {b.sql, "'datetime'"})), SqlType{TypeKind::Bit}};
+        return {Cat("(", a.sql, " ", op, " ", Call(names::kConvert, {b.sql, "'datetime'"}), ")"), SqlType{TypeKind::Bit}};
     if (ca == TypeClass::Text && cb == TypeClass::Date)
-        return {fmt::format("({} {} {})", Call(names::kConvert, {a.sql, "'datetime'"}), op, b.sql), SqlType{TypeKind::Bit}};
-    return {fmt::format("({} {} 0)", Call(names::kCompare, {a.sql, b.sql}), op), SqlType{TypeKind::Bit}};
+        return {Cat("(", Call(names::kConvert, {a.sql, "'datetime'"}), " ", op, " ", b.sql, ")"), SqlType{TypeKind::Bit}};
+    return {Cat("(", Call(names::kCompare, {a.sql, b.sql}), " ", op, " 0)"), SqlType{TypeKind::Bit}};
 }
 
 Emitted Emitter::EmitArithmetic(const std::string& op, const Emitted& a, const Emitted& b) {
@@ -214,18 +214,18 @@ Emitted Emitter::EmitArithmetic(const std::string& op, const Emitted& a, const E
     if (op == "+") {
         if (ca == TypeClass::Text && cb == TypeClass::Text) {
             type.length = (a.type.length < 0 || b.type.length < 0) ? -1 : std::min(8000, a.type.length + b.type.length);
-            return {fmt::format("({} || {})", a.sql, b.sql), type};
+            return {Cat("(", a.sql, " || ", b.sql, ")"), type};
         }
-        if (numbers) return {fmt::format("({} + {})", a.sql, b.sql), type};
+        if (numbers) return {Cat("(", a.sql, " + ", b.sql, ")"), type};
         return {Call(names::kAdd, {a.sql, b.sql}), type};
     }
     if (op == "-" || op == "*") {
-        if (numbers) return {fmt::format("({} {} {})", a.sql, op, b.sql), type};
+        if (numbers) return {Cat("(", a.sql, " ", op, " ", b.sql, ")"), type};
         return {Call(op == "-" ? names::kSubtract : names::kMultiply, {a.sql, b.sql}), type};
     }
     if (op == "/") return {Call(names::kDivide, {a.sql, b.sql}), type};
     if (op == "%") return {Call(names::kModulo, {a.sql, b.sql}), type};
-    if (op == "&" || op == "|") return {fmt::format("({} {} {})", a.sql, op, b.sql), type};
+    if (op == "&" || op == "|") return {Cat("(", a.sql, " ", op, " ", b.sql, ")"), type};
     // ^ is exclusive or.
     return {fmt::format("(({0} | {1}) - ({0} & {1}))", a.sql, b.sql), type};
 }
@@ -244,11 +244,11 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
         if (c == TypeClass::Text || c == TypeClass::Date)
             Error(fmt::format("Operand data type {} is invalid for {} operator.", TypeText(arg.type), UpperAscii(name)));
     };
-    if (name == "COUNT") return {fmt::format("count({})", inner), SqlType{TypeKind::Int}};
-    if (name == "COUNT_BIG") return {fmt::format("count({})", inner), SqlType{TypeKind::BigInt}};
+    if (name == "COUNT") return {Cat("count(", inner, ")"), SqlType{TypeKind::Int}};
+    if (name == "COUNT_BIG") return {Cat("count(", inner, ")"), SqlType{TypeKind::BigInt}};
     if (name == "MIN" || name == "MAX") {
-        std::string sql = c == TypeClass::Text ? fmt::format("{}({})", name == "MIN" ? "min" : "max", CollatedText(inner))
-                                               : fmt::format("{}({})", name == "MIN" ? "min" : "max", inner);
+        std::string sql = c == TypeClass::Text ? Cat(name == "MIN" ? "min" : "max", "(", CollatedText(inner), ")")
+                                               : Cat(name == "MIN" ? "min" : "max", "(", inner, ")");
         return {sql, arg.type};
     }
     numeric_only();
@@ -262,11 +262,11 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
     } else if (type.kind == TypeKind::Decimal) {
         type.precision = 38;
     }
-    if (name == "SUM") return {fmt::format("sum({})", inner), type};
-    if (name == "AVG") return {fmt::format("{}({})", names::kAvg, inner), type};
+    if (name == "SUM") return {Cat("sum(", inner, ")"), type};
+    if (name == "AVG") return {Cat(names::kAvg, "(", inner, ")"), type};
     std::string_view runtime = name == "STDEV" ? names::kStdev : name == "STDEVP" ? names::kStdevP
                                : name == "VAR" ? names::kVar : names::kVarP;
-    return {fmt::format("{}({})", runtime, inner), SqlType{TypeKind::Float}};
+    return {Cat(runtime, "(", inner, ")"), SqlType{TypeKind::Float}};
 }
 
 Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
@@ -336,9 +336,9 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
             if (e.text == "NOT") Error("Incorrect syntax near the keyword 'NOT'.");
             Emitted v = Value(*e.args[0], scope);
             if (e.text == "~") {
-                out = {fmt::format("(~{})", v.sql), v.type};
+                out = {Cat("(~", v.sql, ")"), v.type};
             } else if (ClassOf(v.type) == TypeClass::Number) {
-                out = {fmt::format("(-{})", v.sql), v.type};
+                out = {Cat("(-", v.sql, ")"), v.type};
             } else {
                 out = {Call(names::kNegate, {v.sql}), v.type};
             }
@@ -372,12 +372,12 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
                                            : Condition(*e.args[i], scope);
                 Emitted then = Value(*e.args[i + 1], scope);
                 type = Dominant(type, then.type);
-                sql += fmt::format(" WHEN {} THEN {}", when, then.sql);
+                sql += Cat(" WHEN ", when, " THEN ", then.sql);
             }
             if (e.has_else) {
                 Emitted other = Value(*e.args.back(), scope);
                 type = Dominant(type, other.type);
-                sql += fmt::format(" ELSE {}", other.sql);
+                sql += Cat(" ELSE ", other.sql);
             }
             sql += " END";
             out = {std::move(sql), type};
@@ -388,7 +388,7 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
             if (q.types.size() != 1)
                 Error("Only one expression can be specified in the select list when the subquery is not introduced "
                       "with EXISTS.");
-            out = {fmt::format("({})", q.sql), q.types[0]};
+            out = {Cat("(", q.sql, ")"), q.types[0]};
             break;
         }
         default:
@@ -398,33 +398,33 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
         std::string upper = UpperAscii(*e.collate);
         if (upper != "DATABASE_DEFAULT" && upper.find("_CI_") == std::string::npos)
             Error(fmt::format("The collation '{}' is not supported by the embedded database.", *e.collate));
-        out.sql = fmt::format("({})", CollatedText(out.sql));
+        out.sql = Cat("(", CollatedText(out.sql), ")");
     }
     return out;
 }
 
 std::string Emitter::Condition(const Expr& e, const Scope* scope) {
     switch (e.kind) {
-        case ExprKind::And: return fmt::format("({} AND {})", Condition(*e.args[0], scope), Condition(*e.args[1], scope));
-        case ExprKind::Or: return fmt::format("({} OR {})", Condition(*e.args[0], scope), Condition(*e.args[1], scope));
+        case ExprKind::And: return Cat("(", Condition(*e.args[0], scope), " AND ", Condition(*e.args[1], scope), ")");
+        case ExprKind::Or: return Cat("(", Condition(*e.args[0], scope), " OR ", Condition(*e.args[1], scope), ")");
         case ExprKind::Unary:
-            if (e.text == "NOT") return fmt::format("(NOT {})", Condition(*e.args[0], scope));
+            if (e.text == "NOT") return Cat("(NOT ", Condition(*e.args[0], scope), ")");
             break;
         case ExprKind::Compare:
             return EmitCompare(e.text, Value(*e.args[0], scope), Value(*e.args[1], scope)).sql;
         case ExprKind::IsNull:
-            return fmt::format("({} IS {}NULL)", Value(*e.args[0], scope).sql, e.negated ? "NOT " : "");
+            return Cat("(", Value(*e.args[0], scope).sql, e.negated ? " IS NOT NULL)" : " IS NULL)");
         case ExprKind::Between: {
             Emitted v = Value(*e.args[0], scope);
             Emitted low = Value(*e.args[1], scope);
             Emitted high = Value(*e.args[2], scope);
-            std::string sql = fmt::format("({} AND {})", EmitCompare(">=", v, low).sql, EmitCompare("<=", v, high).sql);
-            return e.negated ? fmt::format("(NOT {})", sql) : sql;
+            std::string sql = Cat("(", EmitCompare(">=", v, low).sql, " AND ", EmitCompare("<=", v, high).sql, ")");
+            return e.negated ? Cat("(NOT ", sql, ")") : sql;
         }
         case ExprKind::Like: {
             if (e.args.size() > 2) Error("LIKE … ESCAPE is not supported by the embedded database.");
             std::string sql = Call(names::kLike, {Value(*e.args[0], scope).sql, Value(*e.args[1], scope).sql});
-            return e.negated ? fmt::format("(NOT {})", sql) : sql;
+            return e.negated ? Cat("(NOT ", sql, ")") : sql;
         }
         case ExprKind::InList: {
             Emitted v = Value(*e.args[0], scope);
@@ -438,16 +438,16 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
             }
             std::string sql;
             if (uniform && ClassOf(v.type) != TypeClass::Unknown) {
-                sql = ClassOf(v.type) == TypeClass::Text ? fmt::format("({})", CollatedText(v.sql)) : v.sql;
+                sql = ClassOf(v.type) == TypeClass::Text ? Cat("(", CollatedText(v.sql), ")") : v.sql;
                 sql += " IN (";
                 for (std::size_t i = 0; i < items.size(); ++i) sql += (i ? ", " : "") + items[i].sql;
-                sql = fmt::format("({}))", sql);
+                sql = Cat("(", sql, "))");
             } else {
                 for (std::size_t i = 0; i < items.size(); ++i)
                     sql += (i ? " OR " : "") + EmitCompare("=", v, items[i]).sql;
-                sql = fmt::format("({})", sql);
+                sql = Cat("(", sql, ")");
             }
-            return e.negated ? fmt::format("(NOT {})", sql) : sql;
+            return e.negated ? Cat("(NOT ", sql, ")") : sql;
         }
         case ExprKind::InQuery: {
             Emitted v = Value(*e.args[0], scope);
@@ -455,12 +455,12 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
             if (q.types.size() != 1)
                 Error("Only one expression can be specified in the select list when the subquery is not introduced "
                       "with EXISTS.");
-            std::string left = ClassOf(v.type) == TypeClass::Text ? fmt::format("({})", CollatedText(v.sql)) : v.sql;
-            return fmt::format("({} {}IN ({}))", left, e.negated ? "NOT " : "", q.sql);
+            std::string left = ClassOf(v.type) == TypeClass::Text ? Cat("(", CollatedText(v.sql), ")") : v.sql;
+            return Cat("(", left, " ", e.negated ? "NOT " : "", "IN (", q.sql, "))");
         }
         case ExprKind::Exists: {
             EmittedQuery q = EmitQuery(*e.query, nullptr, scope);
-            return fmt::format("(EXISTS ({}))", q.sql);
+            return Cat("(EXISTS (", q.sql, "))");
         }
         default:
             break;

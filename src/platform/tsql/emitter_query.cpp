@@ -30,7 +30,13 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
     if (!name.schema.empty() && !SameName(name.schema, "dbo"))
         Error(fmt::format("Invalid object name '{}'.", WrittenName(name)));
     std::string database = DatabaseOf(name);
-    std::optional<TableSchema> schema = session_.FindObject(database, name.name);
+    std::string key = UpperAscii(database) + "." + UpperAscii(name.name);
+    auto cached = objects_.find(key);
+    if (cached == objects_.end()) {
+        std::optional<TableSchema> found = session_.FindObject(database, name.name);
+        cached = objects_.emplace(key, found ? std::make_shared<const TableSchema>(std::move(*found)) : nullptr).first;
+    }
+    std::shared_ptr<const TableSchema> schema = cached->second;
     if (!schema) Error(fmt::format("Invalid object name '{}'.", WrittenName(name)));
     Source source;
     source.alias = alias.empty() ? name.name : alias;
@@ -38,7 +44,7 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
     source.table = schema->name;
     source.database = schema->database;
     source.base_is_table = schema->kind == ObjectKind::Table;
-    source.columns = schema->columns;
+    source.columns = std::shared_ptr<const std::vector<TableColumn>>(schema, &schema->columns);
     if (schema->sql_name.empty() && !schema->view_definition.empty()) {
         // A view kept only as T-SQL runs as a derived table.
         Query view = ParseQuery(schema->view_definition);
@@ -47,7 +53,7 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
     } else {
         source.sql_name = schema->sql_name;
     }
-    if (schema_out) *schema_out = std::move(*schema);
+    if (schema_out) *schema_out = *schema;
     return source;
 }
 
@@ -60,7 +66,7 @@ std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
                     Error(fmt::format("The objects \"{}\" and \"{}\" in the FROM clause have the same exposed names. "
                                       "Use correlation names to distinguish them.",
                                       s.alias, source.alias));
-            std::string sql = fmt::format("{} AS {}", source.sql_name, source.sql_alias);
+            std::string sql = Cat(source.sql_name, " AS ", source.sql_alias);
             scope.sources.push_back(std::move(source));
             return sql;
         }
@@ -69,14 +75,16 @@ std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
             Source source;
             source.alias = ref.alias;
             source.sql_alias = QuoteName(ref.alias);
+            auto columns = std::make_shared<std::vector<TableColumn>>();
             for (std::size_t i = 0; i < q.columns.size(); ++i) {
                 if (q.columns[i].name.empty())
                     Error(fmt::format("No column name was specified for column {} of '{}'.", i + 1, ref.alias));
                 TableColumn c;
                 c.name = q.columns[i].name;
                 c.type = q.types[i];
-                source.columns.push_back(std::move(c));
+                columns->push_back(std::move(c));
             }
+            source.columns = std::move(columns);
             std::string sql = fmt::format("({}) AS {}", q.sql, source.sql_alias);
             scope.sources.push_back(std::move(source));
             return sql;
@@ -89,8 +97,8 @@ std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
                                     : ref.join == JoinKind::Right ? "RIGHT JOIN"
                                     : ref.join == JoinKind::Full ? "FULL JOIN"
                                                                  : "CROSS JOIN";
-            if (ref.join == JoinKind::Cross) return fmt::format("{} {} {}", left, kind, right);
-            return fmt::format("{} {} {} ON {}", left, kind, right, Condition(*ref.on, &scope));
+            if (ref.join == JoinKind::Cross) return Cat(left, " ", kind, " ", right);
+            return Cat(left, " ", kind, " ", right, " ON ", Condition(*ref.on, &scope));
         }
     }
     return {};
@@ -202,8 +210,8 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
             for (const Source& source : scope.sources) {
                 if (!e.parts.empty() && !SameName(source.alias, e.parts.back())) continue;
                 any = true;
-                for (const TableColumn& c : source.columns)
-                    add(Emitted{fmt::format("{}.{}", source.sql_alias, QuoteName(c.name)), c.type}, c.name, &source, &c);
+                for (const TableColumn& c : *source.columns)
+                    add(Emitted{Cat(source.sql_alias, ".", QuoteName(c.name)), c.type}, c.name, &source, &c);
             }
             if (!any && e.parts.empty()) Error("Must specify table to select from.");
             if (!any)
@@ -221,7 +229,7 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
         }
         if (e.kind == ExprKind::Column) {
             ResolvedColumn r = ResolveColumn(e, &scope);
-            Emitted v{fmt::format("{}.{}", r.source->sql_alias, QuoteName(r.column->name)), r.column->type};
+            Emitted v{Cat(r.source->sql_alias, ".", QuoteName(r.column->name)), r.column->type};
             add(v, item.alias.empty() ? e.parts.back() : item.alias, r.source, r.column);
             continue;
         }
@@ -235,7 +243,7 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
         if (i) sql += ", ";
         std::string value = item_sql[i];
         if (convert_to) value = ConvertTo(Emitted{value, types[i]}, (*convert_to)[i]);
-        sql += fmt::format("{} AS {}", value, QuoteName(columns[i].name.empty() ? fmt::format("#{}", i + 1) : columns[i].name));
+        sql += Cat(value, " AS ", QuoteName(columns[i].name.empty() ? "#" + std::to_string(i + 1) : columns[i].name));
     }
     if (!from.empty()) sql += " FROM " + from;
     if (core.where) sql += " WHERE " + Condition(*core.where, &scope);

@@ -2,6 +2,9 @@
 // Pure functions; safe on any thread.
 #include "platform/tsql/lexer.h"
 
+#include <algorithm>
+#include <array>
+
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
@@ -19,29 +22,60 @@ bool IsNamePart(unsigned char c) {
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// Words that end an expression or a list where an alias could otherwise stand.
+constexpr std::array<std::string_view, 74> kReserved = {
+    "ADD",      "ALL",        "ALTER",      "AND",      "ANY",       "AS",       "ASC",      "BEGIN",
+    "BETWEEN",  "BY",         "CASE",       "CHECK",    "CLUSTERED", "COLLATE",  "COMMIT",   "CONSTRAINT",
+    "CREATE",   "CROSS",      "DECLARE",    "DEFAULT",  "DELETE",    "DESC",     "DISTINCT", "DROP",
+    "ELSE",     "END",        "ESCAPE",     "EXCEPT",   "EXEC",      "EXECUTE",  "EXISTS",   "FOREIGN",
+    "FROM",     "FULL",       "GOTO",       "GROUP",    "HAVING",    "IF",       "IN",       "INDEX",
+    "INNER",    "INSERT",     "INTERSECT",  "INTO",     "IS",        "JOIN",     "KEY",      "LEFT",
+    "LIKE",     "NOT",        "NULL",       "ON",       "OR",        "ORDER",    "OUTER",    "PRIMARY",
+    "PRINT",    "REFERENCES", "RETURN",     "RIGHT",    "ROLLBACK",  "SELECT",   "SET",      "TABLE",
+    "THEN",     "TOP",        "TRUNCATE",   "UNION",    "UNIQUE",    "UPDATE",   "VALUES",   "VIEW",
+    "WHEN",     "WHERE"};
+
 [[noreturn]] void Unclosed(std::string_view rest) {
     throw ado::ProviderError(fmt::format("Unclosed quotation mark after the character string '{}'.", rest));
 }
 
 // Reads a quoted run starting after the opening quote at `i`; `close` doubled stands for itself.
-std::string ReadQuoted(std::string_view s, std::size_t& i, char close) {
-    std::string value;
+// The text is a slice of `s` unless escapes had to be undone (then it lives in `unescaped`).
+std::string_view ReadQuoted(std::string_view s, std::size_t& i, char close, std::deque<std::string>& unescaped) {
     std::size_t start = i;
+    std::string* value = nullptr;
     while (true) {
         std::size_t next = s.find(close, i);
         if (next == std::string_view::npos) Unclosed(s.substr(start));
-        value.append(s.substr(i, next - i));
-        if (next + 1 < s.size() && s[next + 1] == close) {
-            value.push_back(close);
+        bool doubled = next + 1 < s.size() && s[next + 1] == close;
+        if (!doubled && !value) {
+            i = next + 1;
+            return s.substr(start, next - start);
+        }
+        if (!value) value = &unescaped.emplace_back();
+        value->append(s.substr(i, next - i));
+        if (doubled) {
+            value->push_back(close);
             i = next + 2;
             continue;
         }
         i = next + 1;
-        return value;
+        return *value;
     }
 }
 
 }  // namespace
+
+bool IsReserved(std::string_view word) {
+    // Upper-cased into a small buffer, then found by binary search in the sorted list.
+    char buffer[16];
+    if (word.size() < 2 || word.size() > sizeof buffer) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        buffer[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    return std::binary_search(kReserved.begin(), kReserved.end(), std::string_view(buffer, word.size()));
+}
 
 std::string UpperAscii(std::string_view text) {
     std::string out(text);
@@ -61,13 +95,14 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::vector<Token> Tokenize(std::string_view s) {
-    std::vector<Token> tokens;
+TokenList Tokenize(std::string_view s) {
+    TokenList list;
+    std::vector<Token>& tokens = list.tokens;
     tokens.reserve(s.size() / 4 + 2);
     std::size_t i = 0;
     const std::size_t n = s.size();
-    auto push = [&](TokenKind kind, std::string text, std::size_t pos) {
-        tokens.push_back(Token{kind, std::move(text), std::uint32_t(pos), std::uint32_t(i)});
+    auto push = [&](TokenKind kind, std::string_view text, std::size_t pos) {
+        tokens.push_back(Token{kind, text, std::uint32_t(pos), std::uint32_t(i)});
     };
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -94,20 +129,16 @@ std::vector<Token> Tokenize(std::string_view s) {
             if (depth != 0) throw ado::ProviderError("Missing end comment mark '*/'.");
         } else if (c == '\'') {
             ++i;
-            std::string value = ReadQuoted(s, i, '\'');
-            push(TokenKind::String, std::move(value), start);
+            push(TokenKind::String, ReadQuoted(s, i, '\'', list.unescaped), start);
         } else if ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'') {
             i += 2;
-            std::string value = ReadQuoted(s, i, '\'');
-            push(TokenKind::NString, std::move(value), start);
+            push(TokenKind::NString, ReadQuoted(s, i, '\'', list.unescaped), start);
         } else if (c == '[') {
             ++i;
-            std::string value = ReadQuoted(s, i, ']');
-            push(TokenKind::QuotedName, std::move(value), start);
+            push(TokenKind::QuotedName, ReadQuoted(s, i, ']', list.unescaped), start);
         } else if (c == '"') {
             ++i;
-            std::string value = ReadQuoted(s, i, '"');
-            push(TokenKind::QuotedName, std::move(value), start);
+            push(TokenKind::QuotedName, ReadQuoted(s, i, '"', list.unescaped), start);
         } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(static_cast<unsigned char>(s[i + 1])))) {
             bool real = false;
             while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
@@ -126,14 +157,15 @@ std::vector<Token> Tokenize(std::string_view s) {
                     while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
                 }
             }
-            push(real ? TokenKind::Number : TokenKind::Integer, std::string(s.substr(start, i - start)), start);
+            push(real ? TokenKind::Number : TokenKind::Integer, s.substr(start, i - start), start);
         } else if (c == '@') {
             ++i;
             while (i < n && IsNamePart(static_cast<unsigned char>(s[i]))) ++i;
-            push(TokenKind::Variable, std::string(s.substr(start, i - start)), start);
+            push(TokenKind::Variable, s.substr(start, i - start), start);
         } else if (IsNameStart(c)) {
             while (i < n && IsNamePart(static_cast<unsigned char>(s[i]))) ++i;
-            push(TokenKind::Name, std::string(s.substr(start, i - start)), start);
+            push(TokenKind::Name, s.substr(start, i - start), start);
+            tokens.back().reserved = IsReserved(tokens.back().text);
         } else {
             std::size_t len = 1;
             if (i + 1 < n) {
@@ -143,11 +175,12 @@ std::vector<Token> Tokenize(std::string_view s) {
                     len = 2;
             }
             i += len;
-            push(TokenKind::Symbol, std::string(s.substr(start, len)), start);
+            push(TokenKind::Symbol, s.substr(start, len), start);
+            tokens.back().symbol = SymbolCode(tokens.back().text);
         }
     }
     tokens.push_back(Token{TokenKind::End, {}, std::uint32_t(n), std::uint32_t(n)});
-    return tokens;
+    return list;
 }
 
 }  // namespace qv::tsql

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +25,33 @@ enum class TokenKind {
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::string text;
+    std::string_view text;   // into the batch text, or into TokenList::unescaped
     std::uint32_t pos = 0;   // byte offset of the token's first character
     std::uint32_t end = 0;   // byte offset just after it
+    bool reserved = false;   // a Name that is a reserved word (cannot stand as a bare name or alias)
+    std::uint16_t symbol = 0;  // a Symbol's characters as SymbolCode gives them
 };
 
-// Tokens of `text`, ending with one End token. Throws ado::ProviderError for an unclosed string,
-// name or comment.
-std::vector<Token> Tokenize(std::string_view text);
+// One or two characters of an operator as one number, for quick comparison.
+constexpr std::uint16_t SymbolCode(std::string_view symbol) {
+    return symbol.empty() ? 0
+                          : std::uint16_t(static_cast<unsigned char>(symbol[0]) |
+                                          (symbol.size() > 1 ? static_cast<unsigned char>(symbol[1]) << 8 : 0));
+}
+
+// The tokens of a text; the texts of quoted tokens whose escapes were undone live in `unescaped`
+// (a deque, so they stay in place).
+struct TokenList {
+    std::vector<Token> tokens;
+    std::deque<std::string> unescaped;
+};
+
+// Tokens of `text`, ending with one End token; they refer to `text`, which must outlive them.
+// Throws ado::ProviderError for an unclosed string, name or comment.
+TokenList Tokenize(std::string_view text);
+
+// Whether `word` is a reserved word of T-SQL, compared ignoring case.
+bool IsReserved(std::string_view word);
 
 // ASCII upper case of a keyword-sized name.
 std::string UpperAscii(std::string_view text);

@@ -171,7 +171,7 @@ private:
             Assignment a;
             const Token& t = p_.Peek();
             if (t.kind == TokenKind::Variable) {
-                a.column.push_back(p_.Next().text);
+                a.column.push_back(p_.TakeText());
             } else {
                 a.column.push_back(p_.ExpectName());
                 while (p_.AcceptSymbol(".")) a.column.push_back(p_.ExpectName());
@@ -273,7 +273,7 @@ private:
         bool negative = p_.AcceptSymbol("-");
         const Token& n = p_.Peek();
         if (n.kind != TokenKind::Integer || n.text.size() > 18) p_.Fail();
-        std::int64_t v = std::stoll(p_.Next().text);
+        std::int64_t v = std::stoll(p_.TakeText());
         return negative ? -v : v;
     }
 
@@ -461,7 +461,7 @@ private:
             // SET TRANSACTION ISOLATION LEVEL …: the embedded database is always serializable.
             p_.ExpectKeyword("ISOLATION");
             p_.ExpectKeyword("LEVEL");
-            while (p_.Peek().kind == TokenKind::Name && !IsReserved(UpperAscii(p_.Peek().text))) p_.Next();
+            while (p_.Peek().kind == TokenKind::Name && !p_.Peek().reserved) p_.Next();
             s.node = std::move(opt);
             return;
         } else {
@@ -516,14 +516,14 @@ private:
     void SkipTransactionName() {
         const Token& t = p_.Peek();
         if (t.kind == TokenKind::QuotedName || t.kind == TokenKind::Variable ||
-            (t.kind == TokenKind::Name && !IsReserved(UpperAscii(t.text)) && !p_.IsKeyword("GO")))
+            (t.kind == TokenKind::Name && !t.reserved && !p_.IsKeyword("GO")))
             p_.Next();
     }
 
     ExecStmt ParseExecBody() {
         ExecStmt exec;
         exec.procedure = p_.ParseObjectName();
-        while (!p_.AtEnd() && !p_.IsSymbol(";") && !(p_.Peek().kind == TokenKind::Name && IsReserved(UpperAscii(p_.Peek().text)))) {
+        while (!p_.AtEnd() && !p_.IsSymbol(";") && !(p_.Peek().kind == TokenKind::Name && p_.Peek().reserved)) {
             std::string name;
             if (p_.Peek().kind == TokenKind::Variable && p_.IsSymbol("=", 1)) {
                 name = p_.Next().text;

@@ -13,19 +13,6 @@ namespace {
 
 constexpr int kMaxNesting = 256;
 
-// Words that end an expression or a list where an alias could otherwise stand.
-constexpr std::array<std::string_view, 74> kReserved = {
-    "ADD",      "ALL",        "ALTER",      "AND",      "ANY",       "AS",       "ASC",      "BEGIN",
-    "BETWEEN",  "BY",         "CASE",       "CHECK",    "CLUSTERED", "COLLATE",  "COMMIT",   "CONSTRAINT",
-    "CREATE",   "CROSS",      "DECLARE",    "DEFAULT",  "DELETE",    "DESC",     "DISTINCT", "DROP",
-    "ELSE",     "END",        "ESCAPE",     "EXCEPT",   "EXEC",      "EXECUTE",  "EXISTS",   "FOREIGN",
-    "FROM",     "FULL",       "GOTO",       "GROUP",    "HAVING",    "IF",       "IN",       "INDEX",
-    "INNER",    "INSERT",     "INTERSECT",  "INTO",     "IS",        "JOIN",     "KEY",      "LEFT",
-    "LIKE",     "NOT",        "NULL",       "ON",       "OR",        "ORDER",    "OUTER",    "PRIMARY",
-    "PRINT",    "REFERENCES", "RETURN",     "RIGHT",    "ROLLBACK",  "SELECT",   "SET",      "TABLE",
-    "THEN",     "TOP",        "TRUNCATE",   "UNION",    "UNIQUE",    "UPDATE",   "VALUES",   "VIEW",
-    "WHEN",     "WHERE"};
-
 bool IsDatePartFunction(std::string_view upper) {
     return upper == "DATEADD" || upper == "DATEDIFF" || upper == "DATEPART" || upper == "DATENAME";
 }
@@ -49,40 +36,17 @@ constexpr std::array<TypeName, 24> kTypeNames = {{
 
 }  // namespace
 
-bool IsReserved(std::string_view upper_word) {
-    return std::find(kReserved.begin(), kReserved.end(), upper_word) != kReserved.end();
-}
-
 ExprPtr MakeExpr(ExprKind kind, std::uint32_t pos, std::string text) {
     auto e = std::make_unique<Expr>();
     e->kind = kind;
+    if (kind == ExprKind::Binary || kind == ExprKind::Compare || kind == ExprKind::And || kind == ExprKind::Or)
+        e->args.reserve(2);
     e->pos = pos;
     e->text = std::move(text);
     return e;
 }
 
-ParserState::ParserState(std::string_view text) : text_(text), tokens_(Tokenize(text)) {}
-
-const Token& ParserState::Peek(std::size_t ahead) const {
-    std::size_t k = std::min(at_ + ahead, tokens_.size() - 1);
-    return tokens_[k];
-}
-
-const Token& ParserState::Next() {
-    const Token& t = tokens_[at_];
-    if (at_ + 1 < tokens_.size()) ++at_;
-    return t;
-}
-
-bool ParserState::IsKeyword(std::string_view word, std::size_t ahead) const {
-    const Token& t = Peek(ahead);
-    return t.kind == TokenKind::Name && SameName(t.text, word);
-}
-
-bool ParserState::IsSymbol(std::string_view symbol, std::size_t ahead) const {
-    const Token& t = Peek(ahead);
-    return t.kind == TokenKind::Symbol && t.text == symbol;
-}
+ParserState::ParserState(std::string_view text) : text_(text), list_(Tokenize(text)) {}
 
 bool ParserState::AcceptKeyword(std::string_view word) {
     if (!IsKeyword(word)) return false;
@@ -107,12 +71,12 @@ void ParserState::ExpectSymbol(std::string_view symbol) {
 bool ParserState::IsNameToken(std::size_t ahead) const {
     const Token& t = Peek(ahead);
     if (t.kind == TokenKind::QuotedName) return true;
-    return t.kind == TokenKind::Name && !IsReserved(UpperAscii(t.text));
+    return t.kind == TokenKind::Name && !t.reserved;
 }
 
 std::string ParserState::ExpectName() {
     if (!IsNameToken()) Fail();
-    return Next().text;
+    return TakeText();
 }
 
 void ParserState::Fail() const { FailAt(Peek()); }
@@ -188,7 +152,7 @@ ExprPtr ParserState::ParsePredicate() {
     if (t.kind == TokenKind::Symbol) {
         static constexpr std::array<std::string_view, 9> kCompare = {"=", "<>", "!=", "<", "<=", ">", ">=", "!<", "!>"};
         if (std::find(kCompare.begin(), kCompare.end(), t.text) != kCompare.end()) {
-            std::string op = t.text == "!=" ? "<>" : t.text == "!<" ? ">=" : t.text == "!>" ? "<=" : t.text;
+            std::string op = t.text == "!=" ? "<>" : t.text == "!<" ? ">=" : t.text == "!>" ? "<=" : std::string(t.text);
             auto node = MakeExpr(ExprKind::Compare, Next().pos, op);
             node->args.push_back(std::move(left));
             node->args.push_back(ParseAdditive());
@@ -252,7 +216,7 @@ ExprPtr ParserState::ParseAdditive() {
     ExprPtr left = ParseMultiplicative();
     while (IsSymbol("+") || IsSymbol("-") || IsSymbol("&") || IsSymbol("|") || IsSymbol("^")) {
         const Token& op = Next();
-        auto node = MakeExpr(ExprKind::Binary, op.pos, op.text);
+        auto node = MakeExpr(ExprKind::Binary, op.pos, std::string(op.text));
         node->args.push_back(std::move(left));
         node->args.push_back(ParseMultiplicative());
         left = std::move(node);
@@ -264,7 +228,7 @@ ExprPtr ParserState::ParseMultiplicative() {
     ExprPtr left = ParseUnary();
     while (IsSymbol("*") || IsSymbol("/") || IsSymbol("%")) {
         const Token& op = Next();
-        auto node = MakeExpr(ExprKind::Binary, op.pos, op.text);
+        auto node = MakeExpr(ExprKind::Binary, op.pos, std::string(op.text));
         node->args.push_back(std::move(left));
         node->args.push_back(ParseUnary());
         left = std::move(node);
@@ -286,7 +250,7 @@ ExprPtr ParserState::ParseUnary() {
             return operand;
         }
         if (op.text == "+") return operand;
-        auto node = MakeExpr(ExprKind::Unary, op.pos, op.text);
+        auto node = MakeExpr(ExprKind::Unary, op.pos, std::string(op.text));
         node->args.push_back(std::move(operand));
         return node;
     }
@@ -299,19 +263,19 @@ ExprPtr ParserState::ParsePrimary() {
     const Token& t = Peek();
     switch (t.kind) {
         case TokenKind::Integer:
-            return MakeExpr(ExprKind::Integer, t.pos, Next().text);
+            return MakeExpr(ExprKind::Integer, t.pos, TakeText());
         case TokenKind::Number:
-            return MakeExpr(ExprKind::Number, t.pos, Next().text);
+            return MakeExpr(ExprKind::Number, t.pos, TakeText());
         case TokenKind::String:
         case TokenKind::NString: {
-            auto e = MakeExpr(ExprKind::String, t.pos, t.text);
-            e->national = t.kind == TokenKind::NString;
-            Next();
+            bool national = t.kind == TokenKind::NString;
+            auto e = MakeExpr(ExprKind::String, t.pos, TakeText());
+            e->national = national;
             return e;
         }
         case TokenKind::Variable: {
             std::string upper = UpperAscii(t.text);
-            auto e = MakeExpr(ExprKind::Variable, t.pos, upper.starts_with("@@") ? upper : t.text);
+            auto e = MakeExpr(ExprKind::Variable, t.pos, upper.starts_with("@@") ? upper : std::string(t.text));
             Next();
             return e;
         }
@@ -332,15 +296,17 @@ ExprPtr ParserState::ParsePrimary() {
             }
             Fail();
         case TokenKind::Name: {
-            std::string upper = UpperAscii(t.text);
-            if (upper == "NULL") return MakeExpr(ExprKind::Null, Next().pos);
-            if (upper == "CASE") return ParseCase(Next().pos);
-            if (IsSymbol("(", 1) && (upper == "LEFT" || upper == "RIGHT" || !IsReserved(upper))) {
+            if (t.reserved) {
+                if (SameName(t.text, "NULL")) return MakeExpr(ExprKind::Null, Next().pos);
+                if (SameName(t.text, "CASE")) return ParseCase(Next().pos);
+                if (!(IsSymbol("(", 1) && (SameName(t.text, "LEFT") || SameName(t.text, "RIGHT")))) Fail();
+            }
+            if (IsSymbol("(", 1)) {
+                std::string upper = UpperAscii(t.text);
                 std::uint32_t pos = Next().pos;
                 Next();  // (
                 return ParseFunction(std::move(upper), pos);
             }
-            if (IsReserved(upper)) Fail();
             break;
         }
         case TokenKind::QuotedName:
@@ -350,7 +316,8 @@ ExprPtr ParserState::ParsePrimary() {
     }
     // A column: name(.name)* or a qualified star.
     auto e = MakeExpr(ExprKind::Column, t.pos);
-    e->parts.push_back(Next().text);
+    e->parts.reserve(2);
+    e->parts.push_back(TakeText());
     while (IsSymbol(".")) {
         Next();
         if (IsSymbol("*")) {
@@ -391,7 +358,7 @@ ExprPtr ParserState::ParseFunction(std::string name, std::uint32_t pos) {
     if (IsDatePartFunction(name)) {
         const Token& part = Peek();
         if (part.kind != TokenKind::Name && part.kind != TokenKind::String) Fail();
-        e->parts.push_back(Next().text);
+        e->parts.push_back(TakeText());
         if (!IsSymbol(")")) ExpectSymbol(",");
     }
     if (IsSymbol("*")) {
@@ -460,7 +427,7 @@ SqlType ParserState::ParseType() {
             }
             const Token& n = Peek();
             if (n.kind != TokenKind::Integer || n.text.size() > 9) Fail();
-            sizes.push_back(std::stoi(Next().text));
+            sizes.push_back(std::stoi(TakeText()));
         } while (AcceptSymbol(","));
         ExpectSymbol(")");
     }
@@ -496,7 +463,7 @@ ObjectName ParserState::ParseObjectName() {
     std::vector<std::string> parts;
     const Token& first = Peek();
     if (!IsNameToken()) Fail();
-    parts.push_back(Next().text);
+    parts.push_back(TakeText());
     while (IsSymbol(".")) {
         Next();
         if (IsSymbol(".")) {
@@ -518,10 +485,10 @@ ObjectName ParserState::ParseObjectName() {
 std::string ParserState::ParseOptionalAlias() {
     if (AcceptKeyword("AS")) {
         const Token& t = Peek();
-        if (t.kind == TokenKind::String) return Next().text;
+        if (t.kind == TokenKind::String) return TakeText();
         return ExpectName();
     }
-    if (IsNameToken()) return Next().text;
+    if (IsNameToken()) return TakeText();
     return {};
 }
 

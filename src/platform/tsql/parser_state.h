@@ -26,11 +26,30 @@ public:
     Batch ParseBatch();
 
     // Cursor helpers.
-    const Token& Peek(std::size_t ahead = 0) const;
-    const Token& Next();
+    const Token& Peek(std::size_t ahead = 0) const {
+        std::size_t k = at_ + ahead;
+        return k < tokens_.size() ? tokens_[k] : tokens_.back();
+    }
+    const Token& Next() {
+        const Token& t = tokens_[at_];
+        if (at_ + 1 < tokens_.size()) ++at_;
+        return t;
+    }
+    // Consumes the current token and hands over its text.
+    std::string TakeText() {
+        std::string text(tokens_[at_].text);
+        if (at_ + 1 < tokens_.size()) ++at_;
+        return text;
+    }
     bool AtEnd() const { return Peek().kind == TokenKind::End; }
-    bool IsKeyword(std::string_view word, std::size_t ahead = 0) const;
-    bool IsSymbol(std::string_view symbol, std::size_t ahead = 0) const;
+    bool IsKeyword(std::string_view word, std::size_t ahead = 0) const {
+        const Token& t = Peek(ahead);
+        return t.kind == TokenKind::Name && SameName(t.text, word);
+    }
+    bool IsSymbol(std::string_view symbol, std::size_t ahead = 0) const {
+        const Token& t = Peek(ahead);
+        return t.kind == TokenKind::Symbol && t.symbol == SymbolCode(symbol);
+    }
     bool AcceptKeyword(std::string_view word);
     bool AcceptSymbol(std::string_view symbol);
     void ExpectKeyword(std::string_view word);
@@ -63,13 +82,11 @@ private:
     void SkipTableHints();
 
     std::string_view text_;
-    std::vector<Token> tokens_;
+    TokenList list_;
+    std::vector<Token>& tokens_ = list_.tokens;
     std::size_t at_ = 0;
     int depth_ = 0;
 };
-
-// Whether `word` (upper case) is a reserved word that cannot stand as a bare name or alias.
-bool IsReserved(std::string_view upper_word);
 
 // A new expression node.
 ExprPtr MakeExpr(ExprKind kind, std::uint32_t pos, std::string text = {});

@@ -24,7 +24,7 @@ std::string ErrorOf(std::string_view text) {
 TEST(TsqlLexer, ReadsNamesStringsNumbersAndSkipsComments) {
     auto tokens = Tokenize("SELECT [a]]b], N'it''s', 0DELETE, 1.5e3, 100AS /* x /* y */ */ @v -- c\n[股票 代號/日:期]");
     std::vector<std::pair<TokenKind, std::string>> got;
-    for (const auto& t : tokens) got.emplace_back(t.kind, t.text);
+    for (const auto& t : tokens.tokens) got.emplace_back(t.kind, std::string(t.text));
     std::vector<std::pair<TokenKind, std::string>> want = {
         {TokenKind::Name, "SELECT"},  {TokenKind::QuotedName, "a]b"},     {TokenKind::Symbol, ","},
         {TokenKind::NString, "it's"}, {TokenKind::Symbol, ","},           {TokenKind::Integer, "0"},
