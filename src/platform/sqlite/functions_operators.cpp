@@ -214,16 +214,29 @@ bool Matches(const std::vector<PatternItem>& items, std::size_t pi, const std::u
     return si == s.size();
 }
 
+struct CompiledPattern {
+    std::optional<char32_t> escape;
+    std::vector<PatternItem> items;
+};
+
 SqlValue Like(const FunctionCall& call) {
     if (call.IsNull(0) || call.IsNull(1)) return {};
-    const std::u32string value = FoldCase(DecodeUtf8(TextOf(call.Arg(0))));
-    const std::u32string pattern = FoldCase(DecodeUtf8(TextOf(call.Arg(1))));
     std::optional<char32_t> escape;
     if (call.Count() > 2 && !call.IsNull(2)) {
         const std::u32string e = DecodeUtf8(TextOf(call.Arg(2)));
         if (!e.empty()) escape = e[0];
     }
-    return SqlValue::Int(Matches(CompilePattern(pattern, escape), 0, value, 0) ? 1 : 0);
+    // A constant pattern is compiled once per statement and kept with it.
+    const auto* kept = static_cast<const CompiledPattern*>(sqlite3_get_auxdata(call.Raw(), 1));
+    CompiledPattern local;
+    if (!kept || kept->escape != escape) {
+        local = {escape, CompilePattern(FoldCase(DecodeUtf8(TextOf(call.Arg(1)))), escape)};
+        sqlite3_set_auxdata(call.Raw(), 1, new CompiledPattern(local),
+                            [](void* p) { delete static_cast<CompiledPattern*>(p); });
+        kept = &local;
+    }
+    const std::u32string value = FoldCase(DecodeUtf8(TextOf(call.Arg(0))));
+    return SqlValue::Int(Matches(kept->items, 0, value, 0) ? 1 : 0);
 }
 
 constexpr ScalarSpec kSpecs[] = {
