@@ -45,7 +45,7 @@ std::int64_t WholeNumber(const Variant& v, std::int64_t low, std::int64_t high) 
 }
 
 Variant DateOf(double serial) {
-    if (!(serial >= kMinDateSerial && serial < kMaxDateSerial + 0.00001)) Raise(6);
+    if (!InDateRange(serial)) Raise(6);
     return Variant::Date(serial);
 }
 
@@ -167,7 +167,7 @@ bool IsDate(const Variant& v) {
     if (v.Type() == VarType::Date) return true;
     if (v.Type() != VarType::String) return false;
     const auto serial = ParseDateText(v.Str());
-    return serial && *serial >= kMinDateSerial && *serial <= kMaxDateSerial;
+    return serial && InDateRange(*serial);
 }
 
 }  // namespace qv::vb

@@ -42,7 +42,7 @@ DateParts CivilFromDays(long z) {
 }
 
 void CheckRange(double serial) {
-    if (!(serial >= kMinDateSerial && serial < kMaxDateSerial + 0.00001)) Raise(6);
+    if (!InDateRange(serial)) Raise(6);
 }
 
 std::string& SeparatorSetting() {

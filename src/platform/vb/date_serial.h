@@ -16,9 +16,13 @@ struct DateParts {
     int hour = 0, minute = 0, second = 0;
 };
 
-// The first and last serials VB accepts: 0100-01-01 and 9999-12-31 23:59:59.
+// The first and last days VB accepts, 0100-01-01 and 9999-12-31, as serials of their midnight.
 inline constexpr double kMinDateSerial = -657434.0;
-inline constexpr double kMaxDateSerial = 2958465.99999;
+inline constexpr double kMaxDateSerial = 2958465.0;
+
+// Whether a serial lies within those days, any time of day included (0100-01-01 23:59:59 is
+// -657434.99999, 9999-12-31 23:59:59 is 2958465.99999).
+inline bool InDateRange(double serial) { return serial > kMinDateSerial - 1.0 && serial < kMaxDateSerial + 1.0; }
 
 // Days since 1899-12-30 of a calendar day; month and day may be out of range (they roll over, so
 // month 13 is January of the next year and day 0 the last day of the month before).

@@ -44,7 +44,7 @@ long long SecondsOf(double serial) {
 Variant DateOfSeconds(long long seconds, int error) {
     const long long day = FloorDiv(seconds, 86400);
     const double serial = JoinSerial(static_cast<long>(day), static_cast<double>(seconds - day * 86400) / 86400.0);
-    if (!(serial >= kMinDateSerial && serial <= kMaxDateSerial)) Raise(error);
+    if (!InDateRange(serial)) Raise(error);
     return Variant::Date(serial);
 }
 

@@ -40,6 +40,17 @@ TEST(CDate, ReadsDateTextsInTheLocaleOrderAndCommonOthers) {
     }
 }
 
+TEST(CDate, ReadsBackEveryDateItsTextWasWrittenFrom) {
+    // Across VB's whole range of dates, before and after 1899-12-30, with and without a time.
+    for (double day = kMinDateSerial; day <= kMaxDateSerial; day += 997.0) {
+        for (const double seconds : {0.0, 1.0, 45296.0, 86399.0}) {
+            const double serial = JoinSerial(static_cast<long>(day), seconds / 86400.0);
+            const std::string text = CStr(Variant::Date(serial));
+            EXPECT_DOUBLE_EQ(CDate(Variant(text)).Double(), serial) << text;
+        }
+    }
+}
+
 TEST(CDate, RefusesTextsThatAreNoDate) {
     for (const char* text : {"", "abc", "2024/2/30", "2024/13/1", "20240105", "25:00", "1", "2024/1/5/6",
                              "13:04 PM", "2024/1/5 13:04:05 2024/1/6", "12:61"}) {
