@@ -48,6 +48,20 @@ TEST(NumberText, WritesShortestFormWithFifteenDigitsAndENotationAtTheExtremes) {
     for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
 }
 
+TEST(NumberText, ReadsBackThroughCDblToTheSameText) {
+    // Texts of numbers from 1E-300 to 1E+300, both signs, many digit patterns.
+    for (int exponent = -300; exponent <= 300; exponent += 7) {
+        for (const double mantissa : {1.0, 1.5, 3.14159265358979, 9.99999999999999, 2.0 / 3.0}) {
+            for (const double sign : {1.0, -1.0}) {
+                const double value = sign * mantissa * std::pow(10.0, exponent);
+                const std::string text = NumberText(value);
+                EXPECT_EQ(NumberText(CDbl(Variant(text))), text);
+                EXPECT_NEAR(CDbl(Variant(text)) / value, 1.0, 1e-14) << text;
+            }
+        }
+    }
+}
+
 TEST(NumberText, WritesSingleWithSevenDigits) {
     const struct {
         float value;
