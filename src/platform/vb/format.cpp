@@ -181,9 +181,8 @@ std::string WriteSection(double value, const std::vector<Token>& tokens) {
         else exponent_slots.push_back(i);
     }
     for (std::size_t i = 0; i < whole_end; ++i) {
-        if (tokens[i].kind == Token::Comma && !whole_slots.empty() && i > whole_slots.front() && i < whole_slots.back()) {
-            grouping = true;
-        }
+        const bool between_digits = !whole_slots.empty() && i > whole_slots.front() && i < whole_slots.back();
+        if (tokens[i].kind == Token::Comma && between_digits) grouping = true;
     }
     if (percent) value *= 100.0;
 
@@ -194,7 +193,8 @@ std::string WriteSection(double value, const std::vector<Token>& tokens) {
         const int whole_places = std::max<int>(1, static_cast<int>(whole_slots.size()));
         exponent = digits.point - whole_places;
         digits.point = whole_places;
-        if (static_cast<int>(Rounded(digits, decimals).first.size()) > whole_places) {  // rounding carried into a new digit
+        // When rounding carries into a new whole digit, the exponent grows by one.
+        if (static_cast<int>(Rounded(digits, decimals).first.size()) > whole_places) {
             ++exponent;
             digits.point = whole_places - 1;
         }
@@ -354,15 +354,22 @@ std::string Format(const Variant& value, std::string_view pattern) {
     const PatternKind kind = KindOf(pattern);
     if (value.IsString()) {
         if (kind == PatternKind::Text) return FormatText(value.Str(), pattern);
-        if (IsNumeric(value)) return kind == PatternKind::Date ? FormatDate(CDate(Variant(CDbl(value))).Double(), pattern)
-                                                               : FormatNumber(CDbl(value), pattern);
-        if (IsDate(value)) return kind == PatternKind::Date ? FormatDate(CDate(value).Double(), pattern)
-                                                            : FormatNumber(CDate(value).Double(), pattern);
-        return value.Str();
+        std::optional<double> number;
+        if (IsNumeric(value)) number = CDbl(value);
+        else if (IsDate(value)) number = CDate(value).Double();
+        if (!number) return value.Str();
+        return kind == PatternKind::Date ? FormatDate(CDate(Variant(*number)).Double(), pattern)
+                                         : FormatNumber(*number, pattern);
     }
     switch (kind) {
         case PatternKind::Date: return FormatDate(CDate(value).Double(), pattern);
-        case PatternKind::Number: return FormatNumber(CDbl(value), pattern);
+        case PatternKind::Number: {
+            // A Single is formatted from its own 7 digits, so 2.675 stays 2.675 and not 2.67499995.
+            if (value.Type() == VarType::Single) {
+                return FormatNumber(CDbl(Variant(SingleText(value.Single()))), pattern);
+            }
+            return FormatNumber(CDbl(value), pattern);
+        }
         case PatternKind::Text: return FormatText(CStr(value), pattern);
     }
     return CStr(value);

@@ -41,11 +41,15 @@ bool IsNumberLike(const Variant& v) {
 }  // namespace
 
 std::string UCase(std::string_view text) {
-    return MapChars(text, [](char32_t c, char32_t) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); });
+    return MapChars(text, [](char32_t c, char32_t) {
+        return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+    });
 }
 
 std::string LCase(std::string_view text) {
-    return MapChars(text, [](char32_t c, char32_t) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); });
+    return MapChars(text, [](char32_t c, char32_t) {
+        return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+    });
 }
 
 int StrComp(std::string_view a, std::string_view b, CompareMode mode) {

@@ -101,7 +101,8 @@ TEST(DateAdd, ClampsToTheMonthEndAndKeepsTheTime) {
         EXPECT_EQ(CStr(DateAdd(c.interval, c.number, Variant(c.date))), c.result)
             << c.interval << " " << c.number << " " << c.date;
     }
-    for (auto call : {+[] { DateAdd("x", 1, Variant("2024/1/5")); }, +[] { DateAdd("yyyy", 8000, Variant("2024/1/5")); }}) {
+    for (auto call : {+[] { DateAdd("x", 1, Variant("2024/1/5")); },
+                      +[] { DateAdd("yyyy", 8000, Variant("2024/1/5")); }}) {
         try {
             call();
             ADD_FAILURE();

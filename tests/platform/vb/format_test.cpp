@@ -112,6 +112,7 @@ TEST(Format, ReadsTextsAsNumbersOrDatesAndOtherwiseLeavesThem) {
     EXPECT_EQ(Format(Variant(0.5)), "0.5");
     EXPECT_EQ(Format(Variant(true), "Yes/No"), "Yes");
     EXPECT_EQ(Format(Variant(0.1f), "General Number"), "0.1");
+    EXPECT_EQ(Format(Variant(2.675f), "0.00"), "2.68");  // a Single rounds on its own 7 digits
     EXPECT_EQ(Format(Variant(std::int32_t{45296}), "yyyy/mm/dd"), "2024/01/05");
 }
 
