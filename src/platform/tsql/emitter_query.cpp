@@ -242,7 +242,12 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
     for (std::size_t i = 0; i < item_sql.size(); ++i) {
         if (i) sql += ", ";
         std::string value = item_sql[i];
-        if (convert_to) value = ConvertTo(Emitted{value, types[i]}, (*convert_to)[i]);
+        if (convert_to) {
+            value = ConvertTo(Emitted{value, types[i]}, (*convert_to)[i]);
+        } else if (IsTextType(types[i]) && columns[i].base_table.empty()) {
+            // Computed text compares ignoring case too (DISTINCT, UNION, outer queries).
+            value = Cat("(", value, " COLLATE ", names::kCollation, ")");
+        }
         sql += Cat(value, " AS ", QuoteName(columns[i].name.empty() ? "#" + std::to_string(i + 1) : columns[i].name));
     }
     if (!from.empty()) sql += " FROM " + from;
