@@ -27,11 +27,7 @@ using tsql::TypeKind;
 class Run {
 public:
     Run(SqliteConnection& connection, const std::string& sql)
-        : connection_(connection), statement_(connection.Prepare(sql).statement) {}
-    ~Run() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
+        : connection_(connection), use_(connection, sql), statement_(use_.Statement()) {}
     Run& Bind(int index, std::string_view text) {
         sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return *this;
@@ -63,6 +59,7 @@ public:
 
 private:
     SqliteConnection& connection_;
+    StatementUse use_;
     sqlite3_stmt* statement_;
 };
 
@@ -454,11 +451,9 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
         if (!plain)
             throw ado::ProviderError(fmt::format("Cannot drop the {} '{}', because it does not exist or you do not have "
                                                  "permission.", what, name));
-        connection_.ClearStatementCache();
         connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(*plain)));
         return;
     }
-    connection_.ClearStatementCache();
     Atomically([&] {
         Run columns(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(s), names::kColumnsTable));
         columns.Bind(1, row->id).Done();

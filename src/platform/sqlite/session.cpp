@@ -10,18 +10,6 @@
 #include "platform/sqlite/variant_values.h"
 
 namespace qv::sqlite {
-namespace {
-
-// Resets a statement whatever happens while it runs.
-struct ResetOnExit {
-    sqlite3_stmt* statement;
-    ~ResetOnExit() {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-};
-
-}  // namespace
 
 std::string EmbeddedSession::MainDatabase() const { return connection_.Context().main_database; }
 
@@ -35,9 +23,9 @@ std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view da
 
 ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vector<vb::Variant>& params,
                                         const std::vector<ado::ColumnInfo>* columns) {
-    PreparedStatement& prepared = connection_.Prepare(sql);
-    sqlite3_stmt* statement = prepared.statement;
-    ResetOnExit reset{statement};
+    const StatementUse use(connection_, sql);
+    const PreparedStatement& prepared = use.Prepared();
+    sqlite3_stmt* statement = use.Statement();
     for (std::size_t i = 0; i < params.size(); ++i) BindVariant(statement, static_cast<int>(i) + 1, params[i]);
 
     ado::ResultSet result;

@@ -91,7 +91,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
 }
 
 SqliteConnection::~SqliteConnection() {
-    ClearStatementCache();
+    for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
     sqlite3_close_v2(db_);
     if (context_.collator) ucol_close(context_.collator);
 }
@@ -135,7 +135,7 @@ void SqliteConnection::Attach(const std::string& database) {
 PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
     auto found = cache_.find(sql);
     if (found != cache_.end()) return *found->second;
-    if (cache_.size() >= kStatementCacheLimit) ClearStatementCache();
+    if (cache_.size() >= kStatementCacheLimit) EvictStatements();
     auto prepared = std::make_unique<PreparedStatement>();
     preparing_ = prepared.get();
     const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -157,9 +157,21 @@ void SqliteConnection::Exec(const std::string& sql) {
     }
 }
 
-void SqliteConnection::ClearStatementCache() {
-    for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
-    cache_.clear();
+void SqliteConnection::EvictStatements() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second->users == 0) {
+            sqlite3_finalize(it->second->statement);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+StatementUse::~StatementUse() {
+    sqlite3_reset(prepared_.statement);
+    sqlite3_clear_bindings(prepared_.statement);
+    --prepared_.users;
 }
 
 void SqliteConnection::Interrupt() { sqlite3_interrupt(db_); }

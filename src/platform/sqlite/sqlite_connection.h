@@ -32,6 +32,7 @@ struct PreparedStatement {
     sqlite3_stmt* statement = nullptr;
     std::string insert_schema;
     std::string insert_table;
+    int users = 0;  // StatementUse objects holding it; a used statement is never evicted
 };
 
 class SqliteConnection {
@@ -53,12 +54,11 @@ public:
     // Every attached database by canonical name.
     const std::vector<std::string>& Databases() const { return databases_; }
 
-    // A cached prepared statement for `sql`, reset and with its bindings cleared.
+    // A cached prepared statement for `sql`, reset and with its bindings cleared. Hold it through a
+    // StatementUse while it runs, so that no other preparation evicts it.
     PreparedStatement& Prepare(const std::string& sql);
     // Runs SQL that returns no rows (may be several statements). Throws ado::ProviderError.
     void Exec(const std::string& sql);
-    // Drops every cached statement (after DDL that SQLite cannot re-prepare around).
-    void ClearStatementCache();
 
     // The server's wording of the connection's last SQLite error.
     std::string LastError() const;
@@ -67,6 +67,8 @@ public:
 
 private:
     void Attach(const std::string& database);
+    // Finalizes every cached statement nobody uses.
+    void EvictStatements();
 
     ConnectionOptions options_;
     sqlite3* db_ = nullptr;
@@ -75,6 +77,23 @@ private:
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
     PreparedStatement* preparing_ = nullptr;  // the statement whose INSERT target the authorizer notes
     friend int Authorize(void*, int, const char*, const char*, const char*, const char*);
+};
+
+// A cached statement in use: safe from eviction, reset with its bindings cleared when done.
+class StatementUse {
+public:
+    StatementUse(SqliteConnection& connection, const std::string& sql) : prepared_(connection.Prepare(sql)) {
+        ++prepared_.users;
+    }
+    ~StatementUse();
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+    sqlite3_stmt* Statement() const { return prepared_.statement; }
+    const PreparedStatement& Prepared() const { return prepared_; }
+
+private:
+    PreparedStatement& prepared_;
 };
 
 // Quotes an SQL identifier with double quotes.

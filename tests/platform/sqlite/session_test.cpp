@@ -220,6 +220,24 @@ TEST_F(RuntimeSession, TransactionsNestAndRollBackEverything) {
               "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
 }
 
+TEST_F(RuntimeSession, ManyDistinctStatementsNeverEvictOneStillRunning) {
+    // Every text the system sends is a statement of its own; the cache must drop old ones without
+    // touching those the catalogue is in the middle of using.
+    ado::ColumnInfo number;
+    number.type = ado::adInteger;
+    for (int i = 0; i < 700; ++i) {
+        const ado::ResultSet result = Query("SELECT " + std::to_string(i), {number});
+        ASSERT_EQ(result.rows.at(0).at(0), vb::Variant(static_cast<std::int32_t>(i)));
+        if (i % 37 == 0) {
+            TableSchema t = Stocks();
+            t.name = "T" + std::to_string(i);
+            session_.CreateTable(t);
+            ASSERT_TRUE(session_.FindObject("", t.name)) << t.name;
+        }
+    }
+    EXPECT_EQ(Rows(connection_, "SELECT count(*) FROM northwind.tsql_objects"), "19");
+}
+
 TEST(RuntimeConnection, DatabaseNamesNeverLeaveTheDatabaseFolder) {
     qv::testing::TempHome home;
     for (const char* name : {"../outside", "a/b", "x.db"}) {
