@@ -52,6 +52,7 @@ enum CommandType : int { adCmdText = 1 };
 enum CursorLocation : int { adUseServer = 2, adUseClient = 3 };
 enum EditMode : int { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
 enum SearchDirection : int { adSearchBackward = -1, adSearchForward = 1 };
+enum BookmarkStart : int { adBookmarkCurrent = 0, adBookmarkFirst = 1, adBookmarkLast = 2 };
 inline constexpr long adGetRowsRest = -1;
 
 // An error raised by a connection, a recordset or a stream: ADO's error number and description. The
@@ -181,6 +182,8 @@ public:
 
     // Rows from the current one on: result[field][row]. Moves past the rows read. Error 3021 at EOF.
     std::vector<std::vector<vb::Variant>> GetRows(long rows = adGetRowsRest);
+    // Rows from the `start` row on (current, first or last), only the named fields, in the order given.
+    std::vector<std::vector<vb::Variant>> GetRows(long rows, int start, const std::vector<std::string>& fields);
     // The next result of the batch that produced this recordset, or none when there is no further one.
     RecordsetPtr NextRecordset();
     // A second cursor over the same rows: changes made through one are seen through the other.

@@ -271,19 +271,30 @@ void Recordset::Find(std::string_view criteria, long skip_records, int direction
     position_ = direction == adSearchForward ? count : -1;
 }
 
-std::vector<std::vector<vb::Variant>> Recordset::GetRows(long rows) {
+std::vector<std::vector<vb::Variant>> Recordset::GetRows(long rows) { return GetRows(rows, adBookmarkCurrent, {}); }
+
+std::vector<std::vector<vb::Variant>> Recordset::GetRows(long rows, int start,
+                                                         const std::vector<std::string>& fields) {
     RequireOpen();
     FinishEditBeforeMove();
-    if (rows < adGetRowsRest) Raise(kErrArguments);
+    if (rows < adGetRowsRest || start < adBookmarkCurrent || start > adBookmarkLast) Raise(kErrArguments);
+    std::vector<int> indexes;
+    for (const std::string& name : fields) {
+        indexes.push_back(FieldIndex(name));
+        if (indexes.back() < 0) Raise(kErrItemNotFound);
+    }
+    if (fields.empty())
+        for (int i = 0; i < int(rows_->columns.size()); ++i) indexes.push_back(i);
+    if (start == adBookmarkFirst) MoveFirst();
+    if (start == adBookmarkLast) MoveLast();
     RequireCurrent();
     const long available = long(VisibleCount()) - position_;
     const long take = (rows == adGetRowsRest || rows > available) ? available : rows;
-    const auto& data = *rows_;
-    std::vector<std::vector<vb::Variant>> result(data.columns.size());
+    std::vector<std::vector<vb::Variant>> result(indexes.size());
     for (auto& column : result) column.reserve(std::size_t(take));
     for (long k = 0; k < take; ++k) {
-        const auto& row = data.rows[VisibleRow(std::size_t(position_ + k))];
-        for (std::size_t f = 0; f < result.size(); ++f) result[f].push_back(row[f]);
+        const auto& row = rows_->rows[VisibleRow(std::size_t(position_ + k))];
+        for (std::size_t f = 0; f < indexes.size(); ++f) result[f].push_back(row[indexes[f]]);
     }
     position_ += take;
     return result;

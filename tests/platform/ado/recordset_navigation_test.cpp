@@ -85,6 +85,12 @@ TEST(RecordsetNavigation, GetRowsIsFieldByRowFromTheCurrentRowOn) {
     auto first = rs->GetRows(1);
     EXPECT_EQ(first[2], (std::vector<Variant>{Variant(std::int32_t(1))}));
     EXPECT_EQ(rs->AbsolutePosition(), 2);
+    auto chosen = rs->GetRows(adGetRowsRest, adBookmarkFirst, {"price", "代號"});
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0][2], Variant::Null());  // "price" names the first of the equal names: Price
+    EXPECT_EQ(chosen[1], (std::vector<Variant>{Variant("2330"), Variant("2317"), Variant("1101")}));
+    EXPECT_EQ(rs->GetRows(1, adBookmarkLast, {})[0], (std::vector<Variant>{Variant("1101")}));
+    EXPECT_EQ(ErrorNumberOf([&] { rs->GetRows(1, adBookmarkFirst, {"nosuch"}); }), kErrItemNotFound);
 }
 
 TEST(RecordsetNavigation, CloneSharesRowsButNotThePosition) {
