@@ -4,10 +4,15 @@
 
 #include "qvlink/version.h"
 
+namespace qv::app {
+void AddSampleDbCommand(CLI::App& app);
+}
+
 int main(int argc, char** argv) {
     CLI::App app{"qvlink: one gateway to the stock-market database"};
     app.set_version_flag("--version", std::string("qvlink ") + qv::LibraryVersion());
     app.require_subcommand(0);
+    qv::app::AddSampleDbCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

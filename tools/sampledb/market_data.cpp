@@ -36,20 +36,18 @@ std::string Text(int value) { return fmt::format("{}", value); }
 
 // The open writers of every table, and the rows of the index codes gathered on the way.
 struct Writers {
-    std::unique_ptr<TableWriter> quote, adjusted, adjusted_cash, technical, margin, foreign, trust, dealer,
+    std::unique_ptr<TableWriter> quote, adjustment, technical, margin, foreign, trust, dealer,
         score, revenue, estimate, monthly_quote, economy, income, statement, dividend, capital_change;
 
     void FlushAll() {
-        for (auto* w : {&quote, &adjusted, &adjusted_cash, &technical, &margin, &foreign, &trust, &dealer, &score,
-                        &revenue, &estimate, &monthly_quote, &economy, &income, &statement, &dividend,
-                        &capital_change})
+        for (auto* w : {&quote, &adjustment, &technical, &margin, &foreign, &trust, &dealer, &score, &revenue,
+                        &estimate, &monthly_quote, &economy, &income, &statement, &dividend, &capital_change})
             if (*w) (*w)->Flush();
     }
     std::int64_t Rows() const {
         std::int64_t rows = 0;
-        for (auto* w : {&quote, &adjusted, &adjusted_cash, &technical, &margin, &foreign, &trust, &dealer, &score,
-                        &revenue, &estimate, &monthly_quote, &economy, &income, &statement, &dividend,
-                        &capital_change})
+        for (auto* w : {&quote, &technical, &margin, &foreign, &trust, &dealer, &score, &revenue, &estimate,
+                        &monthly_quote, &economy, &income, &statement, &dividend, &capital_change})
             if (*w) rows += (*w)->RowsWritten();
         return rows;
     }
@@ -454,8 +452,7 @@ void WriteDividendRows(Writers& w, const StockInfo& stock, const StockSeries& se
 
 void WriteIndexRows(Writers& w, const StockInfo& index, const std::vector<DailyBar>& bars,
                     const TrustSums* trust_sums, const MarketWindow& window, std::uint64_t seed) {
-    for (TableWriter* writer : {w.quote.get(), w.adjusted.get(), w.adjusted_cash.get()})
-        if (writer) WriteQuoteRows(*writer, index, bars);
+    if (w.quote) WriteQuoteRows(*w.quote, index, bars);
     if (w.technical) WriteTechnicalRows(*w.technical, index.code, bars);
     if (w.trust) {
         for (const DailyBar& bar : bars) {
@@ -472,6 +469,37 @@ void WriteIndexRows(Writers& w, const StockInfo& index, const std::vector<DailyB
         }
     }
     if (w.monthly_quote) WriteMonthlyQuoteRows(*w.monthly_quote, index, bars, window, seed);
+}
+
+// The work table of the price adjustment: one row per code and stretch between events.
+constexpr const char* kAdjustmentTable =
+    "CREATE TABLE [dbo].[sysadjustwork] ([股票代號] [nvarchar] (20) NOT NULL, [起日] [nvarchar] (8) NOT NULL, "
+    "[迄日] [nvarchar] (8) NOT NULL, [股票因子] [float] NULL, [現金因子] [float] NULL)";
+
+void WriteAdjustmentRows(TableWriter& writer, const std::string& code, const std::vector<AdjustmentInterval>& intervals) {
+    for (const AdjustmentInterval& interval : intervals) {
+        writer.BeginRow()
+            .Text(code)
+            .Text(fmt::format("{:08d}", interval.first))
+            .Text(fmt::format("{:08d}", interval.next))
+            .Number(interval.stock_factor)
+            .Number(interval.cash_factor);
+        writer.EndRow();
+    }
+}
+
+// Copies the daily quotes into `table`, prices and changes scaled by the adjustment's `factor` column.
+// Per-cent changes and amplitudes stay: a stretch between events is scaled by one factor.
+std::string AdjustedCopySql(std::string_view table, std::string_view factor) {
+    std::string sql = fmt::format("INSERT INTO {} (", table);
+    for (std::size_t i = 0; i < kQuoteColumns.size(); ++i) sql += fmt::format("{}[{}]", i ? "," : "", kQuoteColumns[i]);
+    sql += ") SELECT q.股票代號, q.日期, q.股票名稱";
+    for (const char* price : {"開盤價", "最高價", "最低價", "收盤價", "漲跌"})
+        sql += fmt::format(", ROUND(q.[{}] * f.[{}], 2)", price, factor);
+    sql += ", q.[漲幅(%)], q.[振幅(%)], q.成交量, q.[成交金額(千)], q.[總市值(億)], q.[股本(百萬)], q.本益比 "
+           "FROM sysdbase AS q INNER JOIN sysadjustwork AS f ON q.股票代號 = f.股票代號 AND q.日期 >= f.起日 "
+           "AND q.日期 < f.迄日";
+    return sql;
 }
 
 std::unique_ptr<TableWriter> Open(ado::Provider& provider, bool wanted, std::string table,
@@ -524,8 +552,8 @@ std::int64_t WriteMarketData(ado::Provider& provider, const std::vector<StockInf
 
     Writers w;
     w.quote = Open(provider, tables.quotes, "sysdbase", kQuoteColumns);
-    w.adjusted = Open(provider, tables.quotes, "sysdbasere", kQuoteColumns);
-    w.adjusted_cash = Open(provider, tables.quotes, "sysdbasere2", kQuoteColumns);
+    if (tables.quotes) provider.Execute(kAdjustmentTable);
+    w.adjustment = Open(provider, tables.quotes, "sysadjustwork", {"股票代號", "起日", "迄日", "股票因子", "現金因子"});
     w.technical = Open(provider, tables.technical, "systech",
                        {"股票代號", "日期", "K(9)", "D(9)", "RSI(10)", "MA5", "MA20"});
     w.margin = Open(provider, tables.chips, "sysdade",
@@ -561,8 +589,7 @@ std::int64_t WriteMarketData(ado::Provider& provider, const std::vector<StockInf
         const StockSeries series = GenerateStockSeries(stock, window.days, seed);
         if (w.quote) {
             WriteQuoteRows(*w.quote, stock, series.bars);
-            WriteQuoteRows(*w.adjusted, stock, BackAdjusted(series, false));
-            WriteQuoteRows(*w.adjusted_cash, stock, BackAdjusted(series, true));
+            WriteAdjustmentRows(*w.adjustment, stock.code, AdjustmentIntervals(series));
         }
         if (w.technical) WriteTechnicalRows(*w.technical, stock.code, series.bars);
         if (stock.IsCommonStock()) {
@@ -595,10 +622,24 @@ std::int64_t WriteMarketData(ado::Provider& provider, const std::vector<StockInf
             w.economy->EndRow();
         }
     }
+    if (w.adjustment) {
+        for (const StockInfo& stock : universe)
+            if (stock.IsIndex()) WriteAdjustmentRows(*w.adjustment, stock.code, {AdjustmentInterval{0, 99999999, 1, 1}});
+    }
     w.FlushAll();
+    std::int64_t rows = w.Rows();
+    if (w.quote) {
+        // The back-adjusted tables are the daily quotes scaled inside the database.
+        for (const auto& [table, factor] : {std::pair{"sysdbasere", "股票因子"}, std::pair{"sysdbasere2", "現金因子"}}) {
+            const auto result = provider.Execute(AdjustedCopySql(table, factor));
+            for (const auto& set : result)
+                if (set.records_affected > 0) rows += set.records_affected;
+        }
+        provider.Execute("DROP TABLE sysadjustwork");
+    }
     provider.CommitTrans();
     if (progress) progress(1.0);
-    return w.Rows();
+    return rows;
 }
 
 }  // namespace qv::sampledb

@@ -152,34 +152,24 @@ StockSeries GenerateStockSeries(const StockInfo& stock, const std::vector<int>& 
     return series;
 }
 
-std::vector<DailyBar> BackAdjusted(const StockSeries& series, bool include_cash) {
-    std::vector<DailyBar> bars = series.bars;
-    // Walk backwards, scaling every day before an event by the event's ratio.
-    double factor = 1.0;
-    std::size_t event = series.events.size();
-    for (std::size_t i = bars.size(); i-- > 0;) {
-        while (event > 0 && series.events[event - 1].date > bars[i].date) {
-            const SettledEvent& e = series.events[event - 1];
-            double ratio = 1.0;
-            if (e.per_thousand != 0) ratio = 1.0 / (1.0 + e.per_thousand / 1000.0);
-            if (e.stock != 0) ratio *= 1.0 / (1.0 + e.stock / 10.0);
-            if (include_cash && e.cash != 0 && e.previous_close > 0)
-                ratio *= (e.previous_close - e.cash) / e.previous_close;
-            factor *= ratio;
-            --event;
-        }
-        DailyBar& bar = bars[i];
-        bar.open = RoundTo(bar.open * factor, 2);
-        bar.high = RoundTo(bar.high * factor, 2);
-        bar.low = RoundTo(bar.low * factor, 2);
-        bar.close = RoundTo(bar.close * factor, 2);
+std::vector<AdjustmentInterval> AdjustmentIntervals(const StockSeries& series) {
+    // Walk the events backwards: the days before an event carry its ratio and every later event's.
+    std::vector<AdjustmentInterval> intervals;
+    double stock_factor = 1.0, cash_factor = 1.0;
+    int next = 99999999;
+    for (auto e = series.events.rbegin(); e != series.events.rend(); ++e) {
+        intervals.push_back({e->date, next, stock_factor, cash_factor});
+        double ratio = 1.0;
+        if (e->per_thousand != 0) ratio = 1.0 / (1.0 + e->per_thousand / 1000.0);
+        if (e->stock != 0) ratio /= 1.0 + e->stock / 10.0;
+        stock_factor *= ratio;
+        cash_factor *= ratio;
+        if (e->cash != 0 && e->previous_close > 0) cash_factor *= (e->previous_close - e->cash) / e->previous_close;
+        next = e->date;
     }
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        const double previous = i == 0 ? bars[i].reference : bars[i - 1].close;
-        bars[i].reference = previous;
-        SetChanges(bars[i], previous);
-    }
-    return bars;
+    intervals.push_back({0, next, stock_factor, cash_factor});
+    std::reverse(intervals.begin(), intervals.end());
+    return intervals;
 }
 
 IndexAccumulator::IndexAccumulator(std::vector<int> days) : days_(std::move(days)), sums_(days_.size()) {}

@@ -49,9 +49,17 @@ double RoundTo(double value, int decimals);
 // generated here (see MarketIndexSeries); warrants are.
 StockSeries GenerateStockSeries(const StockInfo& stock, const std::vector<int>& days, std::uint64_t seed);
 
-// The bars back-adjusted for stock dividends and capital reductions, and, with `include_cash`, cash
-// dividends too: prices before each event are scaled so the series runs on without the event's jump.
-std::vector<DailyBar> BackAdjusted(const StockSeries& series, bool include_cash);
+// The back-adjustment of a code's prices: on the days from `first` up to (not including) `next`, prices
+// are scaled by `stock_factor` for stock dividends and capital reductions (M061), and by `cash_factor`
+// for cash dividends too (M154), so the series runs on without the events' jumps. One interval per stretch
+// between events, covering every date.
+struct AdjustmentInterval {
+    int first = 0;
+    int next = 0;
+    double stock_factor = 1;
+    double cash_factor = 1;
+};
+std::vector<AdjustmentInterval> AdjustmentIntervals(const StockSeries& series);
 
 // A capitalisation-weighted index: members are added one at a time (so no member's bars need to stay
 // in memory), then Bars gives one bar per day of the window, starting at `base_level`.

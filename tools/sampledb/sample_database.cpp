@@ -27,11 +27,14 @@ constexpr const char* kDatabaseFiles[] = {"northwind.db", "d06.db", "master.db"}
 
 struct Profile {
     int from, to, stocks;
+    const char* tables;
 };
 
+// The large profile serves the benchmarks: its daily chips and scores (five more tables of some eight
+// million rows each) are left out unless asked for, so it builds in minutes.
 Profile ProfileDefaults(const std::string& name) {
-    if (name == "small") return {20220103, 20240628, 30};
-    if (name == "large") return {20040701, 20240628, 2000};
+    if (name == "small") return {20220103, 20240628, 30, "all"};
+    if (name == "large") return {20040701, 20240628, 2000, "quotes,technical,monthly,quarterly,dividends"};
     throw std::runtime_error(fmt::format("unknown profile \"{}\" (small or large)", name));
 }
 
@@ -116,7 +119,7 @@ BuildReport BuildSampleDatabase(const SampleDbOptions& options, const BuildProgr
     if (!ValidDate(from) || !ValidDate(to) || from > to)
         throw std::runtime_error(fmt::format("invalid daily window {} to {}", from, to));
     if (stocks < 12 || stocks > 9000) throw std::runtime_error("the number of stocks must lie between 12 and 9000");
-    const MarketTables tables = ParseMarketTables(options.tables);
+    const MarketTables tables = ParseMarketTables(options.tables.empty() ? defaults.tables : options.tables);
 
     const fs::path folder = options.folder.empty() ? qv::sqlite::DefaultDatabaseFolder() : options.folder;
     if (SampleDatabaseExists(folder) && !options.force)

@@ -22,7 +22,7 @@ std::string SqlText(std::string_view text);
 class TableWriter {
 public:
     TableWriter(ado::Provider& provider, std::string table, const std::vector<std::string_view>& columns,
-                int rows_per_statement = 8, int statements_per_batch = 500);
+                int rows_per_statement = 8, int statements_per_batch = 50);
     ~TableWriter() noexcept(false);
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;

@@ -1,0 +1,91 @@
+// The "sample-db" command: builds the embedded sample database in $QVLINK_HOME (or prints its schema for a
+// real server), with a progress bar when standard error is a terminal. Runs on the program's thread.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+#include "sampledb/quarterly_columns.h"
+#include "sampledb/sample_database.h"
+#include "sampledb/schema_scripts.h"
+
+namespace qv::app {
+namespace {
+
+struct SampleDbArguments {
+    sampledb::SampleDbOptions options;
+    bool print_schema = false;
+};
+
+// Draws "[#####.....]  45 % market data" in place on a terminal.
+void DrawProgress(std::string_view stage, double fraction) {
+    static int last_percent = -1;
+    static std::string last_stage;
+    const int percent = static_cast<int>(fraction * 100.0 + 0.5);
+    if (percent == last_percent && stage == last_stage) return;
+    last_percent = percent;
+    last_stage = stage;
+    constexpr int kWidth = 30;
+    const int filled = percent * kWidth / 100;
+    fmt::print(stderr, "\r[{}{}] {:3d} % {:<12}", std::string(static_cast<std::size_t>(filled), '#'),
+               std::string(static_cast<std::size_t>(kWidth - filled), '.'), percent, stage);
+    if (percent >= 100) fmt::print(stderr, "\n");
+    std::fflush(stderr);
+}
+
+void PrintSchema() {
+    // The same batches the embedded build runs, for sqlcmd on a real server.
+    for (const auto& script : sampledb::ObjectScripts()) {
+        for (const auto& batch : sampledb::SplitBatches(script.text)) fmt::print("{}\nGO\n", batch);
+    }
+    fmt::print("{}\nGO\n{}\nGO\n", sampledb::StatementTableScript(), sampledb::QuarterlyReportTableScript());
+    for (const auto& script : sampledb::IndexScripts()) {
+        for (const auto& batch : sampledb::SplitBatches(script.text)) fmt::print("{}\nGO\n", batch);
+    }
+}
+
+void Run(const SampleDbArguments& arguments) {
+    if (arguments.print_schema) {
+        PrintSchema();
+        return;
+    }
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    sampledb::BuildReport report;
+    try {
+        report = sampledb::BuildSampleDatabase(arguments.options,
+                                               terminal ? sampledb::BuildProgressFn(DrawProgress) : sampledb::BuildProgressFn());
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "{}sample-db: {}\n", terminal ? "\n" : "", e.what());
+        throw CLI::RuntimeError(1);
+    }
+    fmt::print("sample database ({}) built in {}: {} codes, {} trading days, {} rows, {:.1f} s\n",
+               arguments.options.profile, report.folder.string(), report.codes, report.trading_days, report.rows,
+               report.seconds);
+    fmt::print("connection string: {}\n", sampledb::EmbeddedConnectionString(report.folder));
+}
+
+}  // namespace
+
+void AddSampleDbCommand(CLI::App& app) {
+    auto arguments = std::make_shared<SampleDbArguments>();
+    CLI::App* command = app.add_subcommand("sample-db", "Build the embedded sample database in $QVLINK_HOME");
+    command->add_option("--scale,--profile", arguments->options.profile, "small (tests, seconds) or large (benchmarks)")
+        ->check(CLI::IsMember({"small", "large"}))
+        ->capture_default_str();
+    command->add_flag("--force", arguments->options.force, "Replace an existing database");
+    command->add_option("--seed", arguments->options.seed, "Seed of the generator")->capture_default_str();
+    command->add_option("--from", arguments->options.from, "First day of the daily tables (yyyymmdd)");
+    command->add_option("--to", arguments->options.to, "Last day of the daily tables (yyyymmdd)");
+    command->add_option("--stocks", arguments->options.stocks, "Number of common stocks");
+    command->add_option("--tables", arguments->options.tables,
+                        "Table groups: all, or a comma list of quotes, technical, chips, scores, monthly, "
+                        "quarterly, dividends");
+    command->add_option("--folder", arguments->options.folder, "Database folder (default $QVLINK_HOME/database)");
+    command->add_flag("--print-schema", arguments->print_schema, "Print the T-SQL schema for a real server instead");
+    command->callback([arguments] { Run(*arguments); });
+}
+
+}  // namespace qv::app
