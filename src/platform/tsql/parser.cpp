@@ -41,6 +41,12 @@ private:
         Statement s;
         const Token& t = p_.Peek();
         s.pos = t.pos;
+        if (p_.IsSymbol("(") && (p_.IsKeyword("SELECT", 1) || p_.IsSymbol("(", 1))) {
+            p_.EnterNesting();
+            s.node = SelectStmt{p_.ParseQueryBody()};
+            p_.LeaveNesting();
+            return s;
+        }
         if (t.kind != TokenKind::Name && t.kind != TokenKind::QuotedName) p_.Fail();
         std::string word = t.kind == TokenKind::Name ? UpperAscii(t.text) : std::string();
         p_.EnterNesting();

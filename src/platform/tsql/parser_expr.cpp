@@ -650,14 +650,37 @@ SelectCore ParserState::ParseSelectCore() {
     return core;
 }
 
+SelectCore ParserState::ParseQueryTerm() {
+    if (!IsSymbol("(")) return ParseSelectCore();
+    // ( query ): one plain SELECT stands for itself; anything else reads as SELECT * FROM (query).
+    std::uint32_t pos = Next().pos;
+    EnterNesting();
+    Query inner = ParseQueryBody();
+    LeaveNesting();
+    ExpectSymbol(")");
+    if (inner.cores.size() == 1 && inner.order_by.empty()) return std::move(inner.cores[0]);
+    SelectCore core;
+    core.pos = pos;
+    SelectItem star;
+    star.expr = MakeExpr(ExprKind::Star, pos);
+    core.items.push_back(std::move(star));
+    auto derived = std::make_unique<TableRef>();
+    derived->kind = TableRef::Kind::Derived;
+    derived->query = std::make_unique<Query>(std::move(inner));
+    derived->alias = "#";
+    derived->pos = pos;
+    core.from.push_back(std::move(derived));
+    return core;
+}
+
 Query ParserState::ParseQueryBody() {
     Query query;
     EnterNesting();
-    query.cores.push_back(ParseSelectCore());
+    query.cores.push_back(ParseQueryTerm());
     while (IsKeyword("UNION")) {
         Next();
         query.union_all.push_back(AcceptKeyword("ALL"));
-        query.cores.push_back(ParseSelectCore());
+        query.cores.push_back(ParseQueryTerm());
     }
     if (IsKeyword("ORDER")) {
         Next();

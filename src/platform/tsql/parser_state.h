@@ -75,6 +75,7 @@ private:
     ExprPtr ParseFunction(std::string name, std::uint32_t pos);
     ExprPtr ParseCase(std::uint32_t pos);
     SelectCore ParseSelectCore();
+    SelectCore ParseQueryTerm();
     void ParseSelectItems(SelectCore& core);
     TableRefPtr ParseTableSource();
     TableRefPtr ParseTablePrimary();
