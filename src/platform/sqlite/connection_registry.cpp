@@ -1,43 +1,69 @@
-// The list of open embedded connections behind one mutex. Any thread.
+// The open-connection list in master's tsql_connections table. The calling connection's thread only.
 #include "platform/sqlite/connection_registry.h"
 
-#include <algorithm>
-#include <mutex>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/ado/provider.h"
 
 namespace qv::sqlite {
 namespace {
 
-struct Registry {
-    std::mutex mutex;
-    int next_spid = 51;
-    std::vector<OpenConnection> connections;
-};
+constexpr const char* kTable = "\"master\".tsql_connections";
 
-Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+bool ProcessRuns(std::int64_t pid) {
+    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
 }  // namespace
 
-int RegisterConnection(OpenConnection connection) {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    connection.spid = r.next_spid++;
-    r.connections.push_back(std::move(connection));
-    return r.connections.back().spid;
+int RegisterConnection(SqliteConnection& via, const OpenConnection& connection) {
+    const StatementUse use(via, fmt::format("INSERT INTO {0}(spid, pid, hostname, program_name, dbname, login_time) "
+                                            "VALUES ((SELECT max(coalesce(max(spid), 50), 50) + 1 FROM {0}), "
+                                            "?1, ?2, ?3, ?4, ?5)",
+                                            kTable));
+    sqlite3_stmt* s = use.Statement();
+    sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(getpid()));
+    sqlite3_bind_text(s, 2, connection.host_name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 3, connection.program_name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 4, connection.database.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 5, connection.login_time.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s) != SQLITE_DONE) throw ado::ProviderError(via.LastError());
+    return static_cast<int>(sqlite3_last_insert_rowid(via.Handle()));
 }
 
-void UnregisterConnection(int spid) {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    std::erase_if(r.connections, [spid](const OpenConnection& c) { return c.spid == spid; });
+void UnregisterConnection(SqliteConnection& via, int spid) {
+    const StatementUse use(via, fmt::format("DELETE FROM {} WHERE spid = ?1", kTable));
+    sqlite3_bind_int(use.Statement(), 1, spid);
+    if (sqlite3_step(use.Statement()) != SQLITE_DONE) throw ado::ProviderError(via.LastError());
 }
 
-std::vector<OpenConnection> OpenConnections() {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    return r.connections;
+std::string SysprocessesView(SqliteConnection& via) {
+    std::vector<std::int64_t> gone;
+    {
+        const StatementUse use(via, fmt::format("SELECT DISTINCT pid FROM {}", kTable));
+        while (sqlite3_step(use.Statement()) == SQLITE_ROW) {
+            const std::int64_t pid = sqlite3_column_int64(use.Statement(), 0);
+            if (!ProcessRuns(pid)) gone.push_back(pid);
+        }
+    }
+    for (std::int64_t pid : gone) {
+        const StatementUse use(via, fmt::format("DELETE FROM {} WHERE pid = ?1", kTable));
+        sqlite3_bind_int64(use.Statement(), 1, pid);
+        sqlite3_step(use.Statement());  // a busy list is cleaned by the next reader
+    }
+    const std::string view = "temp.\"master.sysprocesses\"";
+    via.Exec(fmt::format("CREATE TEMP VIEW IF NOT EXISTS \"master.sysprocesses\" AS SELECT spid, hostname, "
+                         "program_name, dbname, login_time FROM {}",
+                         kTable));
+    return view;
 }
 
 }  // namespace qv::sqlite

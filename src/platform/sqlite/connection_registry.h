@@ -1,23 +1,28 @@
-// The process-wide list of open embedded connections, the source of master.dbo.sysprocesses: every
-// open connection of this machine's clients with its host and program name. Any thread (locked).
+// The machine-wide list of open embedded connections behind master.dbo.sysprocesses: every open
+// connection of this machine's client programs (all processes sharing the database folder) with its
+// host and program name, kept in a table of the master database file. Rows of processes that ended
+// without closing are dropped when the list is read. The calling connection's thread only.
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "platform/sqlite/sqlite_connection.h"
 
 namespace qv::sqlite {
 
 struct OpenConnection {
-    int spid = 0;
     std::string host_name;
     std::string program_name;
     std::string database;
     std::string login_time;  // stored datetime text
 };
 
-// Adds a connection and returns its process id (spid, from 51 up as on the server).
-int RegisterConnection(OpenConnection connection);
-void UnregisterConnection(int spid);
-std::vector<OpenConnection> OpenConnections();
+// Adds `connection` to the list and returns its process id (spid, from 51 up as on the server).
+int RegisterConnection(SqliteConnection& via, const OpenConnection& connection);
+// Takes `spid` off the list.
+void UnregisterConnection(SqliteConnection& via, int spid);
+// Drops the rows of processes that no longer run, then gives the TEMP view's name that lists the
+// open connections as sysprocesses does (spid, hostname, program_name, dbname, login_time).
+std::string SysprocessesView(SqliteConnection& via);
 
 }  // namespace qv::sqlite

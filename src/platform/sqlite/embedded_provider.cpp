@@ -33,9 +33,9 @@ public:
           session_(std::make_unique<EmbeddedSession>(*connection_)) {
         const platform::LocalTime now = platform::CurrentClock().Now();
         const ConnectionContext& context = connection_->Context();
-        spid_ = RegisterConnection({0, context.host_name, context.program_name, context.main_database,
-                                    StoredText(FromCivil({now.year, now.month, now.day, now.hour, now.minute,
-                                                          now.second, now.millisecond}))});
+        spid_ = RegisterConnection(*connection_, {context.host_name, context.program_name, context.main_database,
+                                                  StoredText(FromCivil({now.year, now.month, now.day, now.hour,
+                                                                        now.minute, now.second, now.millisecond}))});
     }
     ~EmbeddedProvider() override { Close(); }
 
@@ -61,9 +61,15 @@ public:
     }
     void Close() override {
         if (!connection_) return;
+        try {
+            // Closing with a transaction still open rolls it back, as the server does.
+            if (session_->InTransaction()) session_->RollbackTransaction();
+            UnregisterConnection(*connection_, spid_);
+        } catch (const ado::ProviderError&) {
+            // The row of a connection that could not say goodbye goes when its process ends.
+        }
         session_.reset();
         connection_.reset();
-        UnregisterConnection(spid_);
     }
 
 private:

@@ -228,20 +228,9 @@ std::optional<TableSchema> ObjectCatalog::SystemObject(const std::string& databa
         return result;
     }
     if (EqualsNoCase(name, "sysprocesses") && database == "master") {
-        // A snapshot of the open connections of this process, taken as the statement is prepared.
-        const std::string table = TempViewName(schema, "sysprocesses");
-        const std::string t = "temp." + Q(table);
-        connection_.Exec(fmt::format("CREATE TEMP TABLE IF NOT EXISTS {0} (spid INTEGER, hostname TEXT COLLATE {2}, "
-                                     "program_name TEXT COLLATE {2}, dbname TEXT COLLATE {2}, login_time TEXT); "
-                                     "DELETE FROM {1}",
-                                     Q(table), t, names::kCollation));
-        for (const OpenConnection& c : OpenConnections()) {
-            Run run(connection_, fmt::format("INSERT INTO {} VALUES (?1, ?2, ?3, ?4, ?5)", t));
-            run.Bind(1, static_cast<std::int64_t>(c.spid)).Bind(2, c.host_name).Bind(3, c.program_name);
-            run.Bind(4, c.database).Bind(5, c.login_time).Done();
-        }
+        result.kind = ObjectKind::View;
+        result.sql_name = SysprocessesView(connection_);
         result.name = "sysprocesses";
-        result.sql_name = t;
         result.columns = {SystemColumn("spid", TypeKind::SmallInt), SystemColumn("hostname", TypeKind::NChar, 128),
                           SystemColumn("program_name", TypeKind::NChar, 128),
                           SystemColumn("dbname", TypeKind::NVarChar, 128),

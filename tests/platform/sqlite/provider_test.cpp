@@ -1,6 +1,8 @@
 // The embedded provider end to end: T-SQL batches on real database files, several connections on
 // several threads at once, the list of open connections behind master.dbo.sysprocesses.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -42,6 +44,38 @@ TEST(EmbeddedProvider, SysprocessesListsEveryOpenConnectionWithItsProgramAndHost
     index->Close();
     EXPECT_EQ(Scalar(*excel, count), "1");
     EXPECT_THROW(index->Execute("SELECT 1"), ado::ProviderError);
+}
+
+TEST(EmbeddedProvider, SysprocessesSeesOtherProcessesOfTheMachineButNotEndedOnes) {
+    qv::testing::TempHome home;
+    auto excel = OpenEmbeddedProvider(Settings(home, "QvExcel"));
+    {
+        // Rows another client process left: one still running (our parent), one long gone.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open((home.path() / "database" / "master.db").c_str(), &raw), SQLITE_OK);
+        sqlite3_busy_timeout(raw, 5000);
+        const std::string sql = "INSERT INTO tsql_connections(pid, hostname, program_name) VALUES (" +
+                                std::to_string(getppid()) + ", 'PC01', 'Drevona'), (2147483000, 'PC01', 'QvDOINDEX')";
+        EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    EXPECT_EQ(Scalar(*excel, "SELECT count(*) FROM master.dbo.sysprocesses WHERE hostname = 'pc01' AND program_name "
+                             "IN ('Drevona', 'QvExcel', 'QvDOINDEX')"),
+              "2");
+    EXPECT_EQ(Scalar(*excel, "SELECT count(*) FROM master.dbo.sysprocesses WHERE program_name = 'QvDOINDEX'"), "0");
+}
+
+TEST(EmbeddedProvider, ClosingWithAnOpenTransactionRollsItBackAndLeavesTheList) {
+    qv::testing::TempHome home;
+    auto watcher = OpenEmbeddedProvider(Settings(home, "watcher"));
+    watcher->Execute("CREATE TABLE T (n int NULL)");
+    auto writer = OpenEmbeddedProvider(Settings(home, "writer"));
+    writer->BeginTrans();
+    writer->Execute("INSERT INTO T VALUES (1)");
+    writer->Close();
+    EXPECT_EQ(Scalar(*watcher, "SELECT COUNT(*) FROM T"), "0");
+    EXPECT_EQ(Scalar(*watcher, "SELECT COUNT(*) FROM master.dbo.sysprocesses WHERE program_name = 'writer'"), "0");
+    EXPECT_EQ(Scalar(*watcher, "SELECT COUNT(*) FROM master.dbo.sysprocesses WHERE program_name = 'watcher'"), "1");
 }
 
 TEST(EmbeddedProvider, ConnectionsOnSeveralThreadsWriteAndReadTheSameFilesAtOnce) {
