@@ -1,6 +1,8 @@
 // The connection and recordsets end to end on the embedded engine, in a fresh database folder per test.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "hand_built.h"
 #include "platform/ado/ado_errors.h"
 #include "platform/ado/connection.h"
@@ -235,6 +237,36 @@ TEST_F(EmbeddedEngine, StreamMovesAFileIntoABinaryColumnAndBack) {
     out.SaveToFile(home.path() / "back.zip", adSaveCreateNotExist);
     out.SetPosition(0);
     EXPECT_EQ(out.Read(), bytes);
+}
+
+TEST_F(EmbeddedEngine, ConnectionsOnSeveralThreadsWriteThroughRecordsetsAtOnce) {
+    conn->Execute("CREATE TABLE 日誌 (id int IDENTITY(1,1) NOT NULL PRIMARY KEY, 執行緒 int NOT NULL)");
+    const std::string text = conn->ConnectionString();
+    std::vector<std::thread> threads;
+    std::vector<std::string> failures(4);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                auto own = Connection::Create();
+                own->Open(text);
+                Recordset rs;
+                rs.Open("SELECT TOP 0 * FROM 日誌", own, adOpenKeyset, adLockPessimistic);
+                for (int i = 0; i < 25; ++i) {
+                    rs.AddNew();
+                    rs.Fields("執行緒").SetValue(Variant(std::int32_t(t)));
+                    rs.Update();
+                }
+                rs.Close();
+                own->Close();
+            } catch (const std::exception& error) {
+                failures[t] = error.what();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& failure : failures) EXPECT_EQ(failure, "");
+    EXPECT_EQ(Column("SELECT COUNT(DISTINCT id) FROM 日誌"), (std::vector<std::string>{"100"}));
+    EXPECT_EQ(Column("SELECT COUNT(*) FROM 日誌 GROUP BY 執行緒"), (std::vector<std::string>(4, "25")));
 }
 
 TEST(Connection, ServerDataSourcesNeedTheServerProvider) {
