@@ -58,9 +58,15 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
     }
     if (!sqlite3_stmt_readonly(statement)) {
         result.records_affected = sqlite3_changes(connection_.Handle());
-        if (!prepared.insert_table.empty() && result.records_affected > 0 &&
-            catalog_.HasIdentity(prepared.insert_schema, prepared.insert_table))
-            connection_.Context().last_identity = sqlite3_last_insert_rowid(connection_.Handle());
+        // @@IDENTITY: the last value an insert generated; an insert into a table without an IDENTITY
+        // column leaves it NULL.
+        if (!prepared.insert_table.empty() && result.records_affected > 0) {
+            auto& last = connection_.Context().last_identity;
+            if (catalog_.HasIdentity(prepared.insert_schema, prepared.insert_table))
+                last = sqlite3_last_insert_rowid(connection_.Handle());
+            else
+                last.reset();
+        }
     }
     return result;
 }

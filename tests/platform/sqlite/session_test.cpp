@@ -85,6 +85,15 @@ TEST_F(RuntimeSession, TablesKeepTheirDeclarationAndFillIdentityColumnsFromTheSe
               2);
     EXPECT_EQ(session_.LastIdentity(), vb::Variant(std::int32_t{101}));
     EXPECT_EQ(Rows(connection_, "SELECT id, \"代號\" FROM northwind.Stocks ORDER BY id"), "100 | 2330\n101 | 2317");
+    EXPECT_EQ(Rows(connection_, "SELECT tsql_scope_identity()"), "101");
+
+    // An insert into a table without an IDENTITY column leaves @@IDENTITY NULL.
+    TableSchema plain;
+    plain.name = "Plain";
+    plain.columns = {Column("n", TypeKind::Int)};
+    session_.CreateTable(plain);
+    Change("INSERT INTO northwind.Plain VALUES (1)");
+    EXPECT_TRUE(session_.LastIdentity().IsNull());
 }
 
 TEST_F(RuntimeSession, RowsComeBackAsVariantsOfTheirAdoTypes) {
