@@ -23,17 +23,15 @@ bool IsNamePart(unsigned char c) {
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Words that end an expression or a list where an alias could otherwise stand.
-constexpr std::array<std::string_view, 74> kReserved = {
-    "ADD",      "ALL",        "ALTER",      "AND",      "ANY",       "AS",       "ASC",      "BEGIN",
-    "BETWEEN",  "BY",         "CASE",       "CHECK",    "CLUSTERED", "COLLATE",  "COMMIT",   "CONSTRAINT",
-    "CREATE",   "CROSS",      "DECLARE",    "DEFAULT",  "DELETE",    "DESC",     "DISTINCT", "DROP",
-    "ELSE",     "END",        "ESCAPE",     "EXCEPT",   "EXEC",      "EXECUTE",  "EXISTS",   "FOREIGN",
-    "FROM",     "FULL",       "GOTO",       "GROUP",    "HAVING",    "IF",       "IN",       "INDEX",
-    "INNER",    "INSERT",     "INTERSECT",  "INTO",     "IS",        "JOIN",     "KEY",      "LEFT",
-    "LIKE",     "NOT",        "NULL",       "ON",       "OR",        "ORDER",    "OUTER",    "PRIMARY",
-    "PRINT",    "REFERENCES", "RETURN",     "RIGHT",    "ROLLBACK",  "SELECT",   "SET",      "TABLE",
-    "THEN",     "TOP",        "TRUNCATE",   "UNION",    "UNIQUE",    "UPDATE",   "VALUES",   "VIEW",
-    "WHEN",     "WHERE"};
+constexpr std::array<std::string_view, 95> kReserved = {
+    "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BACKUP", "BEGIN", "BETWEEN", "BREAK", "BY", "CASE", "CHECK",
+    "CLOSE", "CLUSTERED", "COLLATE", "COMMIT", "CONSTRAINT", "CONTINUE", "CREATE", "CROSS", "DBCC", "DEALLOCATE",
+    "DECLARE", "DEFAULT", "DELETE", "DENY", "DESC", "DISTINCT", "DROP", "ELSE", "END", "ESCAPE", "EXCEPT", "EXEC",
+    "EXECUTE", "EXISTS", "FETCH", "FOREIGN", "FROM", "FULL", "GOTO", "GRANT", "GROUP", "HAVING", "IF", "IN", "INDEX",
+    "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE", "MERGE", "NOT", "NULL", "ON",
+    "OPEN", "OR", "ORDER", "OUTER", "OVER", "PIVOT", "PRIMARY", "PRINT", "RAISERROR", "REFERENCES", "RESTORE",
+    "RETURN", "REVOKE", "RIGHT", "ROLLBACK", "SELECT", "SET", "TABLE", "THEN", "TOP", "TRUNCATE", "UNION", "UNIQUE",
+    "UNPIVOT", "UPDATE", "USE", "VALUES", "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH"};
 
 [[noreturn]] void Unclosed(std::string_view rest) {
     throw ado::ProviderError(fmt::format("Unclosed quotation mark after the character string '{}'.", rest));

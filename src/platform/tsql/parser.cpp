@@ -86,6 +86,12 @@ private:
         } else if (word == "PRINT") {
             p_.Next();
             s.node = PrintStmt{p_.ParseExpr()};
+        } else if (word == "WHILE" || word == "GOTO" || word == "RETURN" || word == "WAITFOR" || word == "BREAK" ||
+                   word == "CONTINUE" || word == "FETCH" || word == "OPEN" || word == "CLOSE" || word == "DEALLOCATE" ||
+                   word == "GRANT" || word == "REVOKE" || word == "DENY" || word == "USE" || word == "MERGE" ||
+                   word == "WITH" || word == "RAISERROR" || word == "DBCC" || word == "BACKUP" || word == "RESTORE") {
+            // Loops, cursors, jumps, permissions and the like have no meaning here; refuse them plainly.
+            throw ado::ProviderError(fmt::format("{} is not supported by the embedded database.", word));
         } else if (first_in_batch && (t.kind == TokenKind::QuotedName || !IsReserved(word))) {
             // A batch may start with a procedure call without EXEC.
             s.node = ParseExecBody();

@@ -154,6 +154,9 @@ TEST(TsqlParser, RefusesFaultsWithTheServersWording) {
         {"CREATE TABLE T (a int REFERENCES U (a))", "A FOREIGN KEY or CHECK constraint is not supported by the embedded database."},
         {"CREATE PROCEDURE p AS SELECT 1", "CREATE PROCEDURE is not supported by the embedded database."},
         {"SELECT a FROM t WHERE a = 1 AND", "Incorrect syntax near 'AND'."},
+        {"WHILE 1 = 1 SELECT 1", "WHILE is not supported by the embedded database."},
+        {"SELECT 1 USE master", "USE is not supported by the embedded database."},
+        {"WITH c AS (SELECT 1 x) SELECT * FROM c", "WITH is not supported by the embedded database."},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
 }
