@@ -1,0 +1,169 @@
+// The command translator. Caller's thread.
+#include "catalogue/command_translator.h"
+
+#include <algorithm>
+
+#include "catalogue/permitted_select.h"
+#include "catalogue/sample_placeholders.h"
+#include "catalogue/table_permissions.h"
+#include "catalogue/table_definition.h"
+#include "catalogue/translated_command.h"
+#include "foundation/request_context.h"
+#include "platform/vb/char_text.h"
+#include "platform/vb/text.h"
+
+namespace qv::catalogue {
+namespace {
+
+using foundation::AddTrace;
+
+constexpr const char* kOpener = "<Qv";
+constexpr const char* kCloser = ">";
+
+bool HasText(const std::string& text, const char* word) {
+    return vb::InStr(text, word, vb::CompareMode::Text) > 0;
+}
+
+// The command language allows a SELECT only: no "update" or "delete" anywhere, whatever the case.
+bool IsCommandForm(const std::string& command) {
+    return !vb::Trim(command).empty() && HasText(command, "select") && !HasText(command, "update") &&
+           !HasText(command, "delete");
+}
+
+// Appends "," and `id` unless the usage list already holds it.
+void AddUsage(std::string& usage, const std::string& id) {
+    if (vb::InStr("," + usage + ",", "," + id + ",") == 0) usage += "," + id;
+}
+
+// Replaces every placeholder whose body has a replacement by it between parentheses.
+void ExpandPlaceholders(TranslatedCommand& command, const std::vector<std::string>& bodies) {
+    for (const SampleReplacement& entry : FunDict_BuildSampleMap(bodies, ",")) {
+        command.ReplaceAll(std::string(kOpener) + entry.body + kCloser, "(" + entry.sql + ")",
+                           TranslatedPlace::Kind::Sample, entry.views);
+    }
+}
+
+// Expands the placeholders and puts the view of every permitted table in place of its display name.
+// Answers the error text when a name has no permitted table, nothing otherwise.
+std::optional<std::string> TranslateNames(TranslatedCommand& command, std::vector<std::string> names,
+                                          std::string& usage) {
+    AddTrace("準備 取得動態樣本Set");
+    const std::optional<std::vector<std::string>> bodies = FunAry_ExtractPlaceholders(command.text(), kOpener, kCloser);
+    AddTrace("完成 取得動態樣本Set");
+    if (!bodies) return std::string(kErrorSyntax);
+    if (!bodies->front().empty()) {
+        AddTrace("準備 處理動態連結");
+        ExpandPlaceholders(command, *bodies);
+        AddTrace("完成 處理動態連結");
+    }
+    AddTrace("準備 轉換Table名稱");
+    Sub_SortByLengthDesc(names);
+    std::optional<std::string> error;
+    for (const std::string& name : names) {
+        if (vb::Replace(vb::Trim(name), "\r\n", "").empty()) continue;
+        const TableDefinition table = FunRec_FindPermittedTable(name);
+        const std::string view = FunStr_StripBrackets(table.ViewName, "[", "]");
+        if (view.empty()) {
+            error = kErrorTableNotFound;
+            break;
+        }
+        AddUsage(usage, table.QvMenuId);
+        command.ReplaceAll(name, view, TranslatedPlace::Kind::View, {view});
+    }
+    AddTrace("完成 轉換Table名稱");
+    return error;
+}
+
+}  // namespace
+
+std::string GFunStr_ExtractBracketNames(const std::string& text, const std::string& keyword) {
+    const vb::CharText raw = vb::Chars(text, vb::CompareMode::Binary);
+    const std::u32string folded = vb::Chars(text, vb::CompareMode::Text).chars;
+    const std::u32string key = vb::Chars(keyword, vb::CompareMode::Text).chars;
+    const std::size_t length = raw.chars.size();
+    std::string result;
+    std::size_t i = 0;  // 0-based character index where the next search starts
+    while (i < length) {
+        const std::size_t p = folded.find(key, i);
+        if (p == std::u32string::npos || key.empty()) break;
+        std::string word;
+        bool started = false;
+        bool in_bracket = false;
+        std::size_t last = p;  // the search goes on after the last character taken in
+        for (std::size_t j = p + 4; j < length; ++j) {
+            const char32_t c = raw.chars[j];
+            if (started && !in_bracket && (c == U' ' || c == U')')) break;
+            if (c == U'[') in_bracket = true;
+            if (c == U'(' && !in_bracket) break;
+            last = j;
+            if (c != U' ') started = true;
+            if (started) word.append(text, raw.offsets[j], raw.offsets[j + 1] - raw.offsets[j]);
+            if (c == U']' && in_bracket) break;
+        }
+        if (vb::Len(word) > 1) result += word + ",";
+        i = last + 1;
+    }
+    return result;
+}
+
+void Sub_SortByLengthDesc(std::vector<std::string>& names) {
+    std::vector<std::string> sorted(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        std::string carried = names[k];
+        for (std::size_t m = 0; m < k && !sorted[m].empty(); ++m)
+            if (vb::Len(sorted[m]) < vb::Len(carried)) std::swap(sorted[m], carried);
+        sorted[k] = std::move(carried);
+    }
+    names = std::move(sorted);
+}
+
+std::optional<std::vector<std::string>> FunAry_ExtractPlaceholders(const std::string& text, const std::string& opener,
+                                                                   const std::string& closer) {
+    if (text.find(opener) == std::string::npos) return std::vector<std::string>{std::string()};
+    std::vector<std::string> pieces = vb::Split(text, opener);
+    std::vector<std::string> bodies;
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        const std::size_t end = pieces[k].find(closer);
+        if (end == std::string::npos) return std::nullopt;  // an opener without its closer
+        bodies.push_back(pieces[k].substr(0, end));
+    }
+    return bodies;
+}
+
+std::string FunStr_StripBrackets(const std::string& text, const std::string& opening, const std::string& closing) {
+    if (vb::Len(text) > 2 && vb::Left(text, 1) == opening && vb::Right(text, 1) == closing)
+        return vb::Mid(text, 2, vb::Len(text) - 2);
+    return text;
+}
+
+void Sub_StripBracketsAll(std::vector<std::string>& names) {
+    for (std::string& name : names) name = FunStr_StripBrackets(name, "[", "]");
+}
+
+std::string GFun_ConvertToSql(const std::string& kind, std::string& command, std::string& usage) {
+    if (!IsCommandForm(command)) return command = kErrorCommandForm;
+
+    AddTrace("準備 取得資料表的名稱");
+    std::string found = GFunStr_ExtractBracketNames(command, "from");
+    AddTrace("完成 取得資料表的名稱");
+    AddTrace("準備 取得Join表的名稱");
+    found += GFunStr_ExtractBracketNames(command, "join");
+    AddTrace("完成 取得Join表的名稱");
+    if (found.empty()) return command = kErrorSyntax;
+    std::vector<std::string> names = vb::Split(vb::Left(found, vb::Len(found) - 1), ",");
+    Sub_StripBracketsAll(names);
+
+    // Custom reports are answered by the custom-report road; without it a report is no table here.
+    if (kind == "SQL2") return command = kErrorTableNotFound;
+
+    TranslatedCommand translated(command);
+    if (kind == "SQL1" || kind == "SQL5") {
+        if (std::optional<std::string> error = TranslateNames(translated, std::move(names), usage))
+            return command = *error;
+    }
+    // Whatever the kind, only one SELECT reading what the translator put in may leave here.
+    if (!IsPermittedSelect(translated)) return command = kErrorTableNotFound;
+    return command = translated.text();
+}
+
+}  // namespace qv::catalogue
