@@ -1,0 +1,61 @@
+#include "foundation/connection_settings.h"
+
+#include <fmt/format.h>
+
+#include <random>
+
+#include "foundation/cipher.h"
+#include "foundation/credential_archives.h"
+#include "platform/ado/provider.h"
+#include "platform/settings/vb_settings.h"
+
+namespace qv::foundation {
+namespace {
+
+// A password nobody has to know: the embedded engine accepts any account.
+std::string RandomPassword() {
+    std::random_device device;
+    std::uniform_int_distribution<unsigned> digit(0, 15);
+    std::string password;
+    for (int i = 0; i < 20; ++i) password += fmt::format("{:x}", digit(device));
+    return password;
+}
+
+}  // namespace
+
+std::string ReadClientData(std::string_view key) {
+    std::int16_t key_number = 0;
+    return Crypt().Fun解密(settings::GetSetting(kDrevonaApp, kClientDataSection, key, ""), key_number);
+}
+
+void SaveClientData(std::string_view key, std::string_view value) {
+    settings::SaveSetting(kDrevonaApp, kClientDataSection, key, Crypt().Fun加密(value, false));
+}
+
+std::string ConnectionSetting(std::string_view key, std::string_view default_value) {
+    return settings::GetSetting(kQvLinkApp, kConnectionSection, key, default_value);
+}
+
+ExplicitServerAccount FunExplicitServerAccount() {
+    ExplicitServerAccount result;
+    result.account = ConnectionSetting(kExplicitAccountKey, "pcxgikf");
+    const std::string stored = ConnectionSetting(kExplicitPasswordKey, "");
+    std::int16_t key_number = 0;
+    result.password = stored.empty() ? std::string("4093") : Crypt().Fun解密(stored, key_number);
+    return result;
+}
+
+void WriteEmbeddedConnectionSettings() {
+    const std::string password = RandomPassword();
+    WriteSetupArchive(kEmbeddedAccount, password);
+    // LAN mode: the keys carry no access-mode suffix.
+    settings::DeleteSetting(kDrevonaApp, "ClientOptions", "本機上次呼叫遠端主機方式");
+    SaveClientData("servername", ado::kEmbeddedServer);
+    SaveClientData("UserPort", "");
+    SaveClientData("IISPort", "0");
+    SaveClientData("serverlink", "");
+    SaveClientData("UserId", kEmbeddedAccount);
+    SaveClientData("UserPwd", password);
+}
+
+}  // namespace qv::foundation
