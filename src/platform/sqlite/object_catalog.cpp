@@ -112,7 +112,7 @@ std::string_view ObjectCatalog::StorageOf(const SqlType& type) {
         case TypeKind::SmallInt:
         case TypeKind::Int:
         case TypeKind::BigInt: return "INTEGER";
-        case TypeKind::Decimal: return type.scale == 0 ? "INTEGER" : "REAL";
+        case TypeKind::Decimal:
         case TypeKind::Real:
         case TypeKind::Float:
         case TypeKind::SmallMoney:

@@ -118,7 +118,8 @@ inline constexpr std::string_view kColumnsTable = "tsql_columns";
 //   real                             REAL holding a value exactly representable as a 32-bit float
 //   float                            REAL
 //   money, smallmoney                REAL rounded to 4 decimals (INTEGER when whole)
-//   decimal(p,s), numeric(p,s)       REAL rounded to s decimals (INTEGER when whole and s = 0)
+//   decimal(p,s), numeric(p,s)       REAL rounded to s decimals (also when s = 0, so that AVG and
+//                                    division of decimals keep their fractions)
 //   datetime, smalldatetime, date    TEXT "yyyy-mm-dd hh:mm:ss.fff" (sorts in time order)
 //   char, varchar, nchar, nvarchar,
 //   text, ntext                      TEXT (UTF-8), truncated to the declared length on conversion

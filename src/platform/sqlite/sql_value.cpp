@@ -297,7 +297,7 @@ SqlValue Convert(const SqlValue& value, const SqlType& type, std::optional<int> 
             const double rounded = RoundDecimal(ToReal(value, type.kind), type.scale, false);
             if (std::fabs(rounded) >= std::pow(10.0, precision - type.scale))
                 throw ConversionError("Arithmetic overflow error converting numeric to data type numeric.");
-            if (type.scale == 0 && std::fabs(rounded) < 9e15) return SqlValue::Int(static_cast<std::int64_t>(rounded));
+            // Kept as a real even when whole: decimal arithmetic (AVG, division) keeps fractions.
             return SqlValue::Dbl(rounded);
         }
         case TypeKind::SmallDateTime:
