@@ -116,6 +116,24 @@ TEST(EmbeddedProvider, ConnectionsOnSeveralThreadsWriteAndReadTheSameFilesAtOnce
     EXPECT_EQ(Scalar(*check, "SELECT COUNT(DISTINCT id) FROM Ticks"), std::to_string(kThreads * kRows));
 }
 
+TEST(EmbeddedProvider, ConnectionsOpeningAtOnceOnAFreshFolderAllSucceed) {
+    qv::testing::TempHome home;
+    std::atomic<int> opened{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            try {
+                auto provider = OpenEmbeddedProvider(Settings(home, "starter"));
+                if (Scalar(*provider, "SELECT COUNT(*) FROM sysobjects") == "0") ++opened;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(opened.load(), 8);
+}
+
 TEST(EmbeddedProvider, FailuresKeepTheEffectOfEarlierStatementsAndTransactionsRollBack) {
     qv::testing::TempHome home;
     auto provider = OpenEmbeddedProvider(Settings(home, "test"));
