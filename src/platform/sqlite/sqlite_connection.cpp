@@ -141,14 +141,20 @@ PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
     if (cache_.size() >= kStatementCacheLimit) EvictStatements();
     auto prepared = std::make_unique<PreparedStatement>();
     preparing_ = prepared.get();
+    const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &prepared->statement, nullptr);
+                                      &prepared->statement, &tail);
     preparing_ = nullptr;
     if (rc != SQLITE_OK) {
         sqlite3_finalize(prepared->statement);
         throw ado::ProviderError(LastError());
     }
     if (!prepared->statement) throw ado::ProviderError("Incorrect syntax near the end of the statement.");
+    // One call runs one statement: a second one would silently not run.
+    if (tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+        sqlite3_finalize(prepared->statement);
+        throw ado::ProviderError("The embedded engine runs one statement per call; the text holds more than one.");
+    }
     return *cache_.emplace(sql, std::move(prepared)).first->second;
 }
 

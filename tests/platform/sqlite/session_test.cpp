@@ -137,6 +137,9 @@ TEST_F(RuntimeSession, KeysRefuseDuplicatesInTheServerWords) {
               "There is already an object named 'Stocks' in the database.");
     EXPECT_EQ(ErrorOf([&] { Change("SELECT missing_column FROM northwind.Stocks"); }), "Invalid column name 'missing_column'.");
     EXPECT_EQ(ErrorOf([&] { Change("SELECT * FROM northwind.Missing"); }), "Invalid object name 'Missing'.");
+    EXPECT_EQ(ErrorOf([&] { Change("DELETE FROM northwind.Stocks; DROP TABLE northwind.Stocks"); }),
+              "The embedded engine runs one statement per call; the text holds more than one.");
+    EXPECT_EQ(Rows(connection_, "SELECT count(*) FROM northwind.Stocks"), "1");
 }
 
 TEST_F(RuntimeSession, PrimaryKeysAndIndexesAddedLaterWorkLikeDeclaredOnes) {
