@@ -1,0 +1,28 @@
+// The public boundary of the library's classes: an error that nothing on a member's road handled leaves
+// the member as ComError with its number and description, the way a COM client sees it. Any thread.
+#pragma once
+
+#include <exception>
+#include <utility>
+
+#include "qvlink/errors.h"
+
+namespace qv::service {
+
+// VB's "Internal error", for a failure that is not a VB run-time error.
+inline constexpr long kInternalErrorNumber = 51;
+
+template <typename Action>
+auto AtPublicBoundary(Action&& action) -> decltype(action()) {
+    try {
+        return std::forward<Action>(action)();
+    } catch (const ComError&) {
+        throw;
+    } catch (const vb::Error& error) {
+        throw ComError(error.number, error.description);
+    } catch (const std::exception& error) {
+        throw ComError(kInternalErrorNumber, error.what());
+    }
+}
+
+}  // namespace qv::service

@@ -1,0 +1,83 @@
+// QvLogIN: the login check of the account remembered for this computer. The last accepted account is
+// kept per client thread (LoginAccount); an object is used on its own thread only.
+#include "qvlink/qv_login.h"
+
+#include <array>
+
+#include "foundation/cipher.h"
+#include "foundation/query_runner.h"
+#include "foundation/ui_helpers.h"
+#include "platform/settings/vb_settings.h"
+#include "platform/system/thread_state.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/text.h"
+#include "service/login_state.h"
+
+namespace qv::service {
+
+LoginState& Login() {
+    thread_local LoginState state = [] {
+        RegisterThreadStateReset("service.login", [] { Login() = LoginState{}; });
+        return LoginState{};
+    }();
+    return state;
+}
+
+}  // namespace qv::service
+
+namespace qv {
+namespace {
+
+// Account names that stand for the scopes of saved rows and can never log in.
+constexpr std::array<std::string_view, 5> kReservedAccounts = {"", "\\系統的", "\\管理者", "\\使用者", "\\暫存的"};
+
+std::string Decoded(const std::string& stored) {
+    std::int16_t key_number = 0;
+    return foundation::Crypt().Fun解密(stored, key_number);
+}
+
+}  // namespace
+
+void QvLogIN::GSub_Login() {
+    computer_ = vb::UCase(foundation::GFunStr_ComputerName());
+    account_ = Decoded(settings::GetSetting("Drevona", "Clientlog", "ID4",
+                                            foundation::Crypt().Fun加密(service::Login().LoginAccount, false)));
+    password_ = Decoded(settings::GetSetting("Drevona", "Clientlog", "ID6", ""));
+    Sub_CheckLogin();
+}
+
+void QvLogIN::Sub_CheckLogin() {
+    // Every check starts with an empty message, so a failure's message never outlives a later success.
+    ErrorMsg_.clear();
+    try {
+        for (std::string_view reserved : kReservedAccounts) {
+            if (account_ == reserved) {
+                ErrorMsg_ = "帳號不能為[ " + account_ + " ],請重新輸入!";
+                return;
+            }
+        }
+        const std::string account = vb::Replace(vb::UCase(vb::Trim(account_)), "'", "");
+        const std::string password = vb::Replace(vb::Trim(password_), "'", "");
+        if (account != computer_) {
+            auto recordset = foundation::FunRs_Execute("select * from syslogininfo where ID='" + account + "' ", "");
+            if (!recordset) {
+                const std::string& query_error = foundation::QueryRunner().LastQueryError;
+                ErrorMsg_ = query_error.empty() ? vb::ErrorDescription(91) : query_error;
+                return;
+            }
+            if (recordset->Eof()) {
+                ErrorMsg_ = "此帳號無法在他台電腦使用,請重新輸入!";
+                return;
+            }
+            if (vb::TextOf(recordset->Fields("PassWord").Value()) != password) {
+                ErrorMsg_ = "密碼錯誤,請重新輸入!";
+                return;
+            }
+        }
+        service::Login().LoginAccount = account;
+    } catch (const vb::Error& error) {
+        ErrorMsg_ = error.description;
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,199 @@
+// Request preparation and the log folder of each call (see request_preparation.h). Client's thread; it
+// writes this thread's request context, connection, client options and permission list.
+#include "service/request_preparation.h"
+
+#include <filesystem>
+
+#include "catalogue/catalogue_state.h"
+#include "catalogue/table_catalogue_load.h"
+#include "catalogue/table_permissions.h"
+#include "foundation/cipher.h"
+#include "foundation/component_folder.h"
+#include "foundation/connection_chain.h"
+#include "foundation/connection_clock.h"
+#include "foundation/connection_settings.h"
+#include "foundation/credential_archives.h"
+#include "foundation/local_time.h"
+#include "foundation/logs.h"
+#include "foundation/request_context.h"
+#include "foundation/settings_stores.h"
+#include "foundation/ui_helpers.h"
+#include "foundation/web_access.h"
+#include "platform/settings/registry.h"
+#include "platform/settings/vb_settings.h"
+#include "platform/system/system_info.h"
+#include "platform/ui/message_loop.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/date_serial.h"
+#include "platform/vb/text.h"
+#include "service/client_options.h"
+#include "service/request_context.h"
+#include "service/usage_records.h"
+#include "wizard/splash_window.h"
+
+namespace qv::service {
+namespace {
+
+using foundation::AddTrace;
+
+std::string Decoded(std::string_view stored) {
+    std::int16_t key_number = 0;
+    return foundation::Crypt().Fun解密(stored, key_number);
+}
+
+zip::ZipControl* SplashZip() { return &wizard::frmSplash::Default().XceedZip1(); }
+
+// The leading number of `text` written as text, "0" when it does not start with one (VB's Val).
+std::string LeadingNumberText(const std::string& text) { return vb::CStr(vb::Variant(vb::Val(text))); }
+
+}  // namespace
+
+std::string FunStr_RegRead(std::string_view key_path, std::string_view value_name) {
+    try {
+        return settings::ReadRegistry(std::string(key_path) + std::string(value_name)).value_or("");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void Sub_InitLogFolder() {
+    auto& context = Context();
+    const std::string program = FunStr_RegRead(kAppPathsKey, "");
+    if (!program.empty()) {
+        const auto last = program.find_last_of("\\/");
+        context.LogDir = last == std::string::npos ? std::string() : program.substr(0, last + 1);
+        for (int i = 0; i < 2; ++i)
+            if (!context.LogDir.empty() && (context.LogDir.back() == '\\' || context.LogDir.back() == '/'))
+                context.LogDir.pop_back();
+    } else {
+        context.LogDir = (std::filesystem::path(platform::Environ("APPDATA")) / foundation::kComponentName).string();
+        // The component's folder under the application data is made here, so its logs have a place.
+        std::error_code ignored;
+        std::filesystem::create_directories(context.LogDir, ignored);
+    }
+    foundation::Sub_Log("使用路徑=" + context.LogDir, context.LogDir, 0);
+    foundation::Sub_PurgeOldLogs(context.LogDir);
+}
+
+std::string FunStr_ConnectServer(const std::string& server, const std::string& password, const std::string& account,
+                                 const std::string& database, const std::string& alias, const std::string& port) {
+    std::string message;
+    const foundation::ConnectResult result =
+        foundation::GFunAry_ConnectServer(server, password, account, database, true, alias, port, SplashZip(), false,
+                                          message);
+    if (result[0].empty()) return message;
+    auto& context = Context();
+    if (result[4] == context.UserPort && result[0] == context.ServerName) return message;
+    context.ServerName = result[0];
+    context.ServerAlias = result[3];
+    context.DbAccount = result[1];
+    context.DbPassword = result[2];
+    context.UserPort = result[4];
+    return message;
+}
+
+void Sub_LoadEnvironment(bool ap_auth, std::string& message) {
+    auto& context = Context();
+    AddTrace("準備 讀取機碼取得伺服器電腦名稱");
+    context.ServerName = foundation::ReadClientData("servername" + context.AccessMode);
+    context.UserPort = foundation::ReadClientData("UserPort" + context.AccessMode);
+    context.IisPort = foundation::ReadClientData("IISPort" + context.AccessMode);
+    AddTrace("完成 讀取機碼取得伺服器電腦名稱");
+    if (context.IisPort.empty() || context.ServerName.empty()) {
+        AddTrace("準備 解檔取出伺服器電腦名稱資料");
+        const auto values = foundation::GFunAry_ReadStartFile(SplashZip());
+        AddTrace("完成 解檔取出伺服器電腦名稱資料");
+        if (context.ServerName.empty()) {
+            context.ServerName = values[0];
+            context.UserPort = values[4];
+        }
+        if (context.IisPort.empty()) context.IisPort = LeadingNumberText(values[5]);
+    }
+    AddTrace("準備 讀取機碼取得Proxy伺服器資料");
+    AddTrace("完成 讀取機碼取得Proxy伺服器資料");
+    if (!context.ServerName.empty()) {
+        if (!ap_auth) {
+            foundation::GFunBool_ReadSetupArchive(SplashZip(), context.DbAccount, context.DbPassword);
+        } else if (foundation::Fun_FetchDbAccountFromWeb(context.DbAccount, context.DbPassword)) {
+            std::error_code ignored;
+            std::filesystem::remove(foundation::SetupArchivePath(), ignored);
+        } else {
+            AddTrace("準備 解檔取出帳密");
+            foundation::GFunBool_ReadSetupArchive(SplashZip(), context.DbAccount, context.DbPassword);
+            AddTrace("完成 解檔取出帳密");
+        }
+    }
+    ui::Yield();
+    AddTrace("準備 更改伺服器名稱");
+    message = FunStr_ConnectServer(context.ServerName, context.DbPassword, context.DbAccount,
+                                   std::string(kMainDatabase), context.ServerAlias, context.UserPort);
+    AddTrace("完成 更改伺服器名稱");
+    ui::Yield();
+    if (foundation::IsLanMode()) {
+        context.AdminName = "\\管理者";
+        context.ComputerName = vb::UCase(foundation::GFunStr_ComputerName());
+        context.DownLoadStyle = foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "DownLoadStyle", "");
+    }
+    ui::Yield();
+    context.ServerTime = foundation::FunStr_ServerNow();
+    ui::Yield();
+    context.AdminConfirmed = false;
+    if (ui::DefaultInstance<wizard::frmSplash>::Exists()) wizard::frmSplash::Default().Unload();
+}
+
+bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix*/, bool ap_auth,
+                            const std::string& explicit_server) {
+    auto& context = Context();
+    RestartTrace("準備 取得本機呼叫遠端主機方式");
+    context.AccessMode = settings::GetSetting(foundation::kDrevonaApp, "ClientOptions", "本機上次呼叫遠端主機方式", "");
+    AddTrace("完成 取得本機呼叫遠端主機方式");
+    AddTrace("準備 取得連接字串及本機資料");
+    std::string message;
+    if (!explicit_server.empty()) {
+        const foundation::ExplicitServerAccount account = foundation::FunExplicitServerAccount();
+        context.ServerName = explicit_server;
+        context.DbAccount = account.account;
+        context.DbPassword = account.password;
+        context.AdminName = "\\管理者";
+        message = FunStr_ConnectServer(explicit_server, context.DbPassword, context.DbAccount,
+                                       std::string(kMainDatabase), std::string(), std::string());
+        if (!message.empty()) {
+            AddTrace("錯誤 " + message);
+            return false;
+        }
+        context.ServerTime = vb::GeneralDateText(foundation::NowSerial());
+    } else {
+        Sub_LoadEnvironment(ap_auth, message);
+        if (!message.empty()) {
+            AddTrace("錯誤 " + message);
+            return false;
+        }
+    }
+    AddTrace("完成 取得連接字串及本機資料");
+    ui::Yield();
+    AddTrace("準備 讀出本機登錄檔資料");
+    Sub_ReadClientOptions();
+    AddTrace("完成 讀出本機登錄檔資料");
+    ui::Yield();
+    context.MainTable = Decoded(foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "MainTable", ""));
+    AddTrace("準備 取得產生表格資料定義表資料");
+    auto& catalogue = catalogue::Catalogue();
+    catalogue.DelayedDailyClose = ClientOptions().DelayedDailyClose;
+    catalogue.DelayedIndicators = ClientOptions().DelayedIndicators;
+    bool lazy_field_lists = true;
+    std::string caller_name = "QvLink";
+    catalogue::Sub_LoadTableDefinitions(lazy_field_lists, caller_name);
+    AddTrace("完成 取得產生表格資料定義表資料");
+    if (kind == "5" || kind == "1") {
+        AddTrace("準備 取得表格權限");
+        catalogue.TablePermissions = catalogue::GFun_LoadTablePermissions();
+        AddTrace("完成 取得表格權限");
+    }
+    ui::Yield();
+    AddTrace("準備 新增使用次數table資料");
+    Sub_WriteUsageRecord("QvLink6", context.ComputerName, "", "");
+    AddTrace("完成 新增使用次數table資料");
+    return true;
+}
+
+}  // namespace qv::service

@@ -1,0 +1,181 @@
+// The road of the request members of QvConnection (see request_road.h). Client's thread; everything it
+// keeps is the thread's module state (Conn, LastQueryError, UnusualLog, Trace).
+#include "service/request_road.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "catalogue/command_translator.h"
+#include "foundation/cipher.h"
+#include "foundation/component_folder.h"
+#include "foundation/local_time.h"
+#include "foundation/logs.h"
+#include "foundation/query_runner.h"
+#include "foundation/request_context.h"
+#include "foundation/sql_text.h"
+#include "foundation/ui_helpers.h"
+#include "platform/vb/text.h"
+#include "qvlink/version.h"
+#include "service/request_preparation.h"
+#include "service/saved_filter_branches.h"
+#include "service/usage_records.h"
+
+namespace qv::service {
+namespace {
+
+using foundation::Context;
+using foundation::QueryRunner;
+
+void LogG(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 0); }
+void LogU(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 1); }
+void LogC(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 2); }
+
+// Writes one [UseTableTime] row per menu id of the usage list, skipping empty items and "W000".
+void Sub_RecordTableUsage(const std::string& usage_list, const std::string& user_name, std::int16_t function_id) {
+    for (const std::string& item : vb::Split(usage_list, ",")) {
+        if (item.empty() || item == "W000") continue;
+        Sub_AddTableUse(6, function_id, item, user_name);
+    }
+}
+
+// Step 8: the SQL a prepared call runs, from its kind and command.
+std::string ChooseSql(const RoadMember& member, const std::string& kind, const std::string& command,
+                      const RoadRequest& request, bool prepared) {
+    const bool is_kind9 = member.translate_only && kind == "9";
+    if (!prepared && !is_kind9) {
+        const std::string sql = ErrorRowSql(kPreparationError, "4");
+        LogU(std::string("登入驗證失敗：") + std::string(kPreparationError) + ":4");
+        return sql;
+    }
+    if (kind == "TREE") return std::string(kVersionRowSql);
+    const bool accepted = kind == "1" || kind == "2" || kind == "3" || (member.translate_only ? kind == "9" : kind == "5");
+    if (!accepted) {
+        LogU(std::string("命令待解析：") + std::string(kParameterError));
+        return ErrorRowSql(kParameterError, "3");
+    }
+    std::string usage_list;
+    std::string result;
+    if (kind == "3" && command.empty()) {
+        LogU(std::string("命令待解析：") + std::string(kParameterError));
+        result = ErrorRowSql(kParameterError, "1");
+    } else if (kind == "3") {
+        LogG("命令待解析");
+        result = FunStr_Kind3Branch(command, request.stock_names);
+    } else if (kind == "9") {
+        result = FunStr_Kind9Branch(command, request.date1, request.stock_names, request.stocks);
+    } else {
+        LogG("命令待解析");
+        if (member.trace_steps) foundation::AddTrace("準備 解析Sql字串");
+        std::string translated_command = command;
+        result = catalogue::GFun_ConvertToSql("SQL" + kind, translated_command, usage_list);
+        if (member.trace_steps) foundation::AddTrace("完成 解析Sql字串");
+    }
+    if (result.empty()) {
+        LogU(std::string("命令解析錯誤：") + std::string(kParameterError));
+        return ErrorRowSql(kParameterError, "2");
+    }
+    if (vb::Left(result, 6) == "Error_") {
+        LogU("命令解析錯誤：" + result);
+        return ErrorRowSql(result);
+    }
+    if (member.trace_steps) foundation::AddTrace("準備 新增使用Table次數");
+    LogG("命令解析完成");
+    LogG("統計資料待更新");
+    Sub_RecordTableUsage(usage_list, vb::UCase(foundation::GFunStr_ComputerName()),
+                         static_cast<std::int16_t>(kind == "9" ? 9 : std::stoi(kind)));
+    LogG("統計資料更新完成");
+    if (member.trace_steps) foundation::AddTrace("完成 新增使用Table次數");
+    return result;
+}
+
+// Steps 17 to 19: the clean-up, the release of the connection and the call's unusual lines.
+void FinishCall(const RoadMember& member, RoadResult& result) {
+    GSub_DropHostTempTables();
+    if (result.recordset && result.recordset->State() == ado::adStateOpen)
+        result.record_count = result.recordset->RecordCount();
+    if (result.recordset) result.recordset->SetActiveConnection(nullptr);
+    QueryRunner().Conn.reset();
+    LogC(fmt::format("呼叫方法{}結束", member.name));
+    result.error_message = std::move(foundation::Logs().UnusualLog);
+    foundation::Logs().UnusualLog.clear();
+}
+
+}  // namespace
+
+std::string ErrorRowSql(std::string_view text, std::string_view code) {
+    std::string value(text);
+    if (!code.empty()) value += ":" + std::string(code);
+    return "select '" + foundation::SqlTextValue(value) + "' as 股票代號,'' as 股票名稱";
+}
+
+std::string ComponentNameLine() {
+    return fmt::format("Name={}、Version={}", foundation::kComponentName, LibraryVersion());
+}
+
+long MinutesSince(double start) {
+    const auto minute = [](double serial) { return static_cast<long>(std::floor(serial * 1440.0 + 1e-7)); };
+    return minute(foundation::NowSerial()) - minute(start);
+}
+
+void Sub_LogSpecialRecord(const std::vector<std::string_view>& reasons, std::string_view sql,
+                          std::string_view query_error) {
+    if (reasons.empty()) return;
+    std::string joined;
+    for (std::string_view reason : reasons) {
+        if (!joined.empty()) joined += "、";
+        joined += reason;
+    }
+    LogU("特殊記錄：\r\n"
+         "　　記錄原因：" + joined + "\r\n"
+         "　　查詢語法：" + foundation::Crypt().Fun加密(sql, false) + "\r\n"
+         "　　查詢錯誤：" + std::string(query_error) + "\r\n");
+}
+
+RoadResult RunRequestRoad(const RoadMember& member, std::string& kind, const std::string& command,
+                          const RoadRequest& request) {
+    if (member.set_timestamp_level) foundation::Logs().TimestampLogLevel = 1;
+    std::string prefix;
+    if (vb::Left(kind, 1) == "E") {
+        prefix = "E";
+        kind = vb::Mid(kind, 2);
+    }
+    Sub_InitLogFolder();
+    LogG(ComponentNameLine());
+    LogC(fmt::format("呼叫方法{}、命令長度={}輸入參數{}", member.name, vb::Len(command), kind));
+    LogG("命令=" + command);
+    const bool prepared = FunBool_PrepareRequest(kind, prefix, member.ap_auth, request.explicit_server);
+
+    RoadResult result;
+    result.sql = ChooseSql(member, kind, command, request, prepared);
+    if (member.translate_only) {
+        FinishCall(member, result);
+        return result;
+    }
+
+    if (member.trace_steps) foundation::AddTrace("準備 開資料庫Execute");
+    const double start = foundation::NowSerial();
+    LogG("還原命令待查詢");
+    result.recordset = member.open_keyset
+                           ? foundation::FunRs_OpenRecordset(result.sql, ado::adOpenKeyset, ado::adLockReadOnly, "")
+                           : foundation::FunRs_Execute(result.sql, "");
+    LogG("還原命令查詢結束");
+    if (result.recordset && result.recordset->State() == ado::adStateOpen && result.recordset->RecordCount() > 0)
+        LogG(fmt::format("查詢結果：({},{})", result.recordset->Fields().Count(), result.recordset->RecordCount()));
+    if (member.trace_steps) {
+        foundation::AddTrace("完成 開資料庫Execute");
+        result.log = Context().Trace;
+    }
+
+    const std::string& query_error = QueryRunner().LastQueryError;
+    std::vector<std::string_view> reasons;
+    if (vb::InStr(result.sql, "From", vb::CompareMode::Text) == 0) reasons.push_back("可能有錯誤訊息");
+    if (MinutesSince(start) >= 2) reasons.push_back("查詢時間>=2分鐘");
+    if (!query_error.empty()) reasons.push_back("有查詢錯誤訊息");
+    Sub_LogSpecialRecord(reasons, result.sql, query_error);
+    if (member.kind_gets_error && !query_error.empty()) kind = query_error;
+    FinishCall(member, result);
+    return result;
+}
+
+}  // namespace qv::service
