@@ -336,9 +336,9 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
             if (e.text == "NOT") Error("Incorrect syntax near the keyword 'NOT'.");
             Emitted v = Value(*e.args[0], scope);
             if (e.text == "~") {
-                out = {Cat("(~", v.sql, ")"), v.type};
+                out = {Cat("(~ ", v.sql, ")"), v.type};
             } else if (ClassOf(v.type) == TypeClass::Number) {
-                out = {Cat("(-", v.sql, ")"), v.type};
+                out = {Cat("(- ", v.sql, ")"), v.type};
             } else {
                 out = {Call(names::kNegate, {v.sql}), v.type};
             }

@@ -38,6 +38,8 @@ TEST(TsqlInterpreter, SelectsWithoutFrom) {
     ExpectCases(db, {
         {"SELECT 1, 'a', N'中文', NULL", {"1 | a | 中文 | NULL"}},
         {"SELECT 7 / 2, 7 % 3, 7.0 / 2, -7 / 2", {"3 | 1 | 3.5 | -3"}},
+        // a double minus must never become an SQL comment
+        {"SELECT - -3, -(-3), 5 - -3, 1--2\n+ 4", {"3 | 3 | 8 | 5"}},
         {"SELECT 'a' + 'b', 1 + 2, 'x' + NULL", {"ab | 3 | NULL"}},
         {"SELECT CASE WHEN 'abc' = 'ABC' THEN 1 ELSE 0 END", {"1"}},
         {"SELECT CASE WHEN 'abc' LIKE 'A%' THEN 1 ELSE 0 END, CASE WHEN 'abc' NOT LIKE '%B%' THEN 1 ELSE 0 END",

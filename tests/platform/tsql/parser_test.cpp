@@ -159,6 +159,7 @@ TEST(TsqlParser, RefusesFaultsWithTheServersWording) {
         {"WITH c AS (SELECT 1 x) SELECT * FROM c", "WITH is not supported by the embedded database."},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
+    EXPECT_EQ(ErrorOf(std::string_view("SELECT 'a\0b'", 13)), "Incorrect syntax near the character with code 0.");
 }
 
 TEST(TsqlParser, RefusesDeepNestingInsteadOfOverflowing) {
