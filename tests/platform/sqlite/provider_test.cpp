@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/sqlite/embedded_provider.h"
@@ -149,6 +150,33 @@ TEST(EmbeddedProvider, FailuresKeepTheEffectOfEarlierStatementsAndTransactionsRo
     EXPECT_TRUE(std::filesystem::exists(home.path() / "database" / "northwind.db"));
     EXPECT_TRUE(std::filesystem::exists(home.path() / "database" / "d06.db"));
     EXPECT_TRUE(std::filesystem::exists(home.path() / "database" / "master.db"));
+}
+
+TEST(EmbeddedProvider, CancelStopsARunningStatement) {
+    qv::testing::TempHome home;
+    auto provider = OpenEmbeddedProvider(Settings(home, "test"));
+    provider->Execute("CREATE TABLE N (n int NOT NULL)");
+    provider->BeginTrans();
+    for (int i = 0; i < 1000; ++i) provider->Execute("INSERT INTO N VALUES (" + std::to_string(i) + ")");
+    provider->CommitTrans();
+    std::atomic<bool> running{true};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (running) {
+            provider->Cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::string error = "no error";
+    try {
+        provider->Execute("SELECT COUNT(*) FROM N AS a, N AS b, N AS c WHERE a.n + b.n + c.n < 0");
+    } catch (const ado::ProviderError& e) {
+        error = e.what();
+    }
+    running = false;
+    canceller.join();
+    EXPECT_EQ(error, "Operation cancelled by user.");
+    EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM N"), "1000");
 }
 
 TEST(EmbeddedProvider, WithoutAFolderTheDatabasesLiveInTheDataFolder) {
