@@ -30,11 +30,11 @@ struct Profile {
     const char* tables;
 };
 
-// The large profile serves the benchmarks: its daily chips and scores (five more tables of some eight
-// million rows each) are left out unless asked for, so it builds in minutes.
+// The large profile serves the benchmarks: its daily indicators, chips and scores (six more tables of
+// some eight million rows each) are left out unless asked for, so it builds in minutes.
 Profile ProfileDefaults(const std::string& name) {
     if (name == "small") return {20220103, 20240628, 30, "all"};
-    if (name == "large") return {20040701, 20240628, 2000, "quotes,technical,monthly,quarterly,dividends"};
+    if (name == "large") return {20040701, 20240628, 2000, "quotes,monthly,quarterly,dividends"};
     throw std::runtime_error(fmt::format("unknown profile \"{}\" (small or large)", name));
 }
 

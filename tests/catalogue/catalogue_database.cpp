@@ -1,0 +1,85 @@
+// Per-test copies of the small sample database.
+#include "catalogue_database.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "catalogue/catalogue_state.h"
+#include "catalogue/table_catalogue_load.h"
+#include "catalogue/table_permissions.h"
+#include "foundation/query_runner.h"
+#include "foundation/request_context.h"
+#include "platform/ado/connection.h"
+#include "platform/system/thread_state.h"
+#include "platform/vb/conversions.h"
+#include "sampledb/sample_database.h"
+
+namespace qv::catalogue::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder of the database built once for this program; removed when the program ends.
+const fs::path& TemplateFolder() {
+    static const fs::path folder = [] {
+        const fs::path path = fs::temp_directory_path() / ("qv_catalogue_template_" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        sampledb::SampleDbOptions options;
+        options.folder = path / "database";
+        sampledb::BuildSampleDatabase(options);
+        std::atexit([] { std::error_code ignored; fs::remove_all(TemplateFolder().parent_path() / TemplateFolder().filename(), ignored); });
+        return path;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+CatalogueDatabase::CatalogueDatabase() {
+    const fs::path source = TemplateFolder() / "database";
+    ResetThreadState();
+    home_ = std::make_unique<qv::testing::TempHome>();
+    const fs::path target = home_->path() / "database";
+    fs::create_directories(target);
+    for (const auto& entry : fs::directory_iterator(source)) fs::copy_file(entry.path(), target / entry.path().filename());
+    foundation::RequestContext& context = foundation::Context();
+    context.LogDir = home_->path().string();
+    context.ComputerName = "PC01";
+    context.AdminName = "\\管理者";
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(target));
+    foundation::QueryRunner().Conn = connection;
+}
+
+CatalogueDatabase::~CatalogueDatabase() {
+    foundation::Sub_CloseConnection(foundation::QueryRunner().Conn);
+    ResetThreadState();
+}
+
+void CatalogueDatabase::LoadCatalogue(std::string caller) {
+    bool lazy = true;
+    Sub_LoadTableDefinitions(lazy, caller);
+}
+
+void CatalogueDatabase::LoadPermissions() { Catalogue().TablePermissions = GFun_LoadTablePermissions(); }
+
+std::vector<std::vector<std::string>> CatalogueDatabase::Rows(const std::string& sql) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& set : foundation::QueryRunner().Conn->Run(sql)) {
+        for (const auto& row : set.rows) {
+            std::vector<std::string> values;
+            for (const auto& v : row) values.push_back(v.IsNull() ? "NULL" : vb::CStr(v));
+            rows.push_back(values);
+        }
+    }
+    return rows;
+}
+
+std::string CatalogueDatabase::Value(const std::string& sql) {
+    auto rows = Rows(sql);
+    return rows.empty() || rows[0].empty() ? "<no row>" : rows[0][0];
+}
+
+void CatalogueDatabase::Run(const std::string& batch) { foundation::QueryRunner().Conn->Run(batch); }
+
+}  // namespace qv::catalogue::testing
