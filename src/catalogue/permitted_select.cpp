@@ -2,9 +2,11 @@
 #include "catalogue/permitted_select.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
 
+#include "platform/tsql/lexer.h"
 #include "platform/tsql/parser.h"
 #include "platform/vb/text.h"
 
@@ -37,11 +39,24 @@ bool NamesView(const ObjectName& name, const std::string& view) {
            SameName(object->name, name.name);
 }
 
-// Functions that read outside data sources.
-bool ReadsOutsideSource(const std::string& function) {
-    for (const char* name : {"OPENROWSET", "OPENQUERY", "OPENDATASOURCE", "OPENXML", "OPENJSON"})
-        if (function == name) return true;
-    return false;
+// Words the server reserves that the parser here takes as plain names: written bare, the server would read
+// them as the start of another statement (SHUTDOWN, KILL …) or as a table function (OPENROWSET …).
+constexpr std::array<std::string_view, 60> kServerReserved = {
+    "AUTHORIZATION", "BROWSE", "BULK", "CASCADE", "CHECKPOINT", "COMPUTE", "CONTAINS", "CONTAINSTABLE", "CURRENT",
+    "CURSOR", "DATABASE", "DISK", "DISTRIBUTED", "DOUBLE", "DUMP", "ERRLVL", "EXIT", "EXTERNAL", "FILE",
+    "FILLFACTOR", "FOR", "FREETEXT", "FREETEXTTABLE", "FUNCTION", "IDENTITY_INSERT", "IDENTITYCOL", "KILL", "LINENO",
+    "LOAD", "NOCHECK", "OFFSETS", "OPENDATASOURCE", "OPENJSON", "OPENQUERY", "OPENROWSET", "OPENXML", "OPTION",
+    "PLAN", "PROC", "PROCEDURE", "PUBLIC", "READTEXT", "RECONFIGURE", "REPLICATION", "RESTRICT", "REVERT",
+    "ROWCOUNT", "ROWGUIDCOL", "RULE", "SAVE", "SECURITYAUDIT", "SETUSER", "SHUTDOWN", "STATISTICS", "TEXTSIZE",
+    "TRAN", "TRANSACTION", "TRIGGER", "UPDATETEXT", "WRITETEXT"};
+
+bool HasServerStatementWord(const std::string& text) {
+    const tsql::TokenList list = tsql::Tokenize(text);
+    return std::any_of(list.tokens.begin(), list.tokens.end(), [](const tsql::Token& token) {
+        if (token.kind != tsql::TokenKind::Name) return false;
+        const std::string upper = tsql::UpperAscii(token.text);
+        return std::find(kServerReserved.begin(), kServerReserved.end(), upper) != kServerReserved.end();
+    });
 }
 
 class Checker {
@@ -68,7 +83,6 @@ public:
 private:
     bool Expression(const Expr* e) {
         if (!e) return true;
-        if (e->kind == tsql::ExprKind::Function && ReadsOutsideSource(e->text)) return false;
         if (e->query && !Query(*e->query)) return false;
         for (const tsql::ExprPtr& arg : e->args)
             if (!Expression(arg.get())) return false;
@@ -115,6 +129,7 @@ private:
 bool IsPermittedSelect(const TranslatedCommand& command) {
     tsql::Batch batch;
     try {
+        if (HasServerStatementWord(command.text())) return false;
         batch = tsql::Parse(command.text());
     } catch (const std::exception&) {
         return false;

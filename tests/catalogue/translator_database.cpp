@@ -1,0 +1,62 @@
+// The small sample database shared by the translator tests.
+#include "translator_database.h"
+
+#include "catalogue/catalogue_state.h"
+#include "catalogue/table_catalogue_load.h"
+#include "catalogue/table_permissions.h"
+#include "foundation/query_runner.h"
+#include "foundation/request_context.h"
+#include "platform/system/thread_state.h"
+#include "platform/vb/conversions.h"
+#include "sampledb/sample_database.h"
+
+namespace qv::catalogue::testing {
+
+std::unique_ptr<qv::testing::TempHome> TranslatorDatabase::home_;
+ado::ConnectionPtr TranslatorDatabase::connection_;
+
+void TranslatorDatabase::SetUpTestSuite() {
+    if (connection_) return;
+    home_ = std::make_unique<qv::testing::TempHome>();
+    sampledb::SampleDbOptions options;
+    options.folder = home_->path() / "database";
+    sampledb::BuildSampleDatabase(options);
+    connection_ = ado::Connection::Create();
+    connection_->Open(sampledb::EmbeddedConnectionString(options.folder));
+}
+
+void TranslatorDatabase::TearDownTestSuite() {}
+
+void TranslatorDatabase::SetUp() {
+    ResetThreadState();
+    foundation::QueryRunner().Conn = connection_;
+    foundation::RequestContext& context = foundation::Context();
+    context.ComputerName = "PC01";
+    context.AdminName = "\\管理者";
+    bool lazy = true;
+    std::string caller;
+    Sub_LoadTableDefinitions(lazy, caller);
+    Catalogue().TablePermissions = GFun_LoadTablePermissions();
+}
+
+void TranslatorDatabase::TearDown() { ResetThreadState(); }
+
+std::vector<std::vector<std::string>> TranslatorDatabase::Rows(const std::string& sql) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& set : connection_->Run(sql)) {
+        for (const auto& row : set.rows) {
+            std::vector<std::string> values;
+            for (const auto& v : row) values.push_back(v.IsNull() ? "NULL" : vb::CStr(v));
+            rows.push_back(values);
+        }
+    }
+    return rows;
+}
+
+std::vector<std::string> TranslatorDatabase::Column(const std::string& sql) {
+    std::vector<std::string> values;
+    for (const auto& row : Rows(sql)) values.push_back(row.empty() ? std::string() : row[0]);
+    return values;
+}
+
+}  // namespace qv::catalogue::testing
