@@ -196,7 +196,17 @@ std::string SqliteConnection::LastError() const {
         const auto dot = table->find('.');
         return fmt::format("Invalid object name '{}'.", dot == std::string::npos ? *table : table->substr(dot + 1));
     }
-    if (auto column = after("no such column: ")) return fmt::format("Invalid column name '{}'.", *column);
+    if (auto column = after("no such column: ")) {
+        if (column->find('.') != std::string::npos)
+            return fmt::format("The multi-part identifier \"{}\" could not be bound.", *column);
+        return fmt::format("Invalid column name '{}'.", *column);
+    }
+    if (auto column = after("ambiguous column name: ")) return fmt::format("Ambiguous column name '{}'.", *column);
+    if (auto function = after("no such function: "))
+        return fmt::format("'{}' is not a recognized built-in function name.", *function);
+    if (message.rfind("near \"", 0) == 0 && message.size() > 22 &&
+        message.compare(message.size() - 15, 15, "\": syntax error") == 0)
+        return fmt::format("Incorrect syntax near '{}'.", message.substr(6, message.size() - 21));
     if (auto column = after("NOT NULL constraint failed: ")) {
         const auto dot = column->find('.');
         const std::string table = dot == std::string::npos ? std::string{} : column->substr(0, dot);

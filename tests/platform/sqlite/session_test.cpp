@@ -142,6 +142,24 @@ TEST_F(RuntimeSession, KeysRefuseDuplicatesInTheServerWords) {
     EXPECT_EQ(Rows(connection_, "SELECT count(*) FROM northwind.Stocks"), "1");
 }
 
+TEST_F(RuntimeSession, SqliteFailuresReachTheCallerInTheServerWords) {
+    session_.CreateTable(Stocks());
+    session_.CreateTable(Stocks("D06"));
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELECT s.missing FROM northwind.Stocks AS s", "The multi-part identifier \"s.missing\" could not be bound."},
+        {"SELECT price FROM northwind.Stocks, d06.Stocks", "Ambiguous column name 'price'."},
+        {"SELECT no_such_function(1)", "'no_such_function' is not a recognized built-in function name."},
+        {"SELECT FROM WHERE", "Incorrect syntax near 'FROM'."},
+        {"INSERT INTO northwind.Stocks(price) VALUES (1)",
+         "Cannot insert the value NULL into column '代號', table 'Northwind.dbo.Stocks'; column does not allow nulls. "
+         "INSERT fails."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { Change(c.sql); }), c.message) << c.sql;
+}
+
 TEST_F(RuntimeSession, PrimaryKeysAndIndexesAddedLaterWorkLikeDeclaredOnes) {
     TableSchema day;
     day.name = "DayTable";
