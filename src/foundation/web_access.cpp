@@ -7,6 +7,7 @@
 #include "foundation/logs.h"
 #include "foundation/request_context.h"
 #include "foundation/settings_stores.h"
+#include "platform/ado/provider.h"
 #include "platform/net/http_client.h"
 #include "platform/settings/vb_settings.h"
 #include "platform/vb/conversions.h"
@@ -16,10 +17,19 @@
 namespace qv::foundation {
 namespace {
 
+// True when the address names the embedded database as its host: it has no web server, and its name is
+// no host name to look up.
+bool NamesEmbeddedServer(const std::string& address) {
+    const auto scheme_end = address.find("://");
+    const std::string host = scheme_end == std::string::npos ? address : address.substr(scheme_end + 3);
+    return host.rfind(ado::kEmbeddedServer, 0) == 0;
+}
+
 // One GET as both HTTP objects send it; True with the page text on status 200.
 bool Fetch(const std::string& address, std::string& result, std::string_view log_prefix) {
     result.clear();
     try {
+        if (NamesEmbeddedServer(vb::Trim(address))) throw vb::Error(1000, "the embedded database has no web server");
         net::HttpRequest request;
         request.method = "GET";
         request.url = vb::Trim(address);
