@@ -4,6 +4,7 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -15,6 +16,14 @@
 
 namespace qv::sqlite {
 namespace {
+
+bool IsPlainAlnum(std::string_view text) {
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    return true;
+}
+
+char AsciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 int CollationCallback(void* collator, int a_length, const void* a, int b_length, const void* b) {
     return CollateTexts(static_cast<UCollator*>(collator),
@@ -59,6 +68,16 @@ int CollateTexts(UCollator* collator, std::string_view a, std::string_view b) {
     b = TrimTrailingBlanks(b);
     // Byte-equal texts are equal under any collation: no need to ask ICU.
     if (a == b) return 0;
+    // Codes and dates are plain letters and digits: ICU orders those as their lower-case bytes
+    // (digits before letters, case not counted), so compare them without it.
+    if (IsPlainAlnum(a) && IsPlainAlnum(b)) {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const char x = AsciiLowerChar(a[i]), y = AsciiLowerChar(b[i]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    }
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result = ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
                                                      static_cast<int32_t>(b.size()), &status);

@@ -1,0 +1,52 @@
+// The engine's collation: the quick road for plain codes agrees with ICU's stroke collator.
+#include <gtest/gtest.h>
+
+#include <unicode/ucol.h>
+
+#include <random>
+#include <string>
+
+#include "platform/sqlite/functions.h"
+
+namespace qv::sqlite {
+namespace {
+
+int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+TEST(Collation, PlainCodesOrderExactlyAsTheStrokeCollatorOrdersThem) {
+    UCollator* collator = OpenCollator();
+    std::mt19937 random(7);
+    const std::string alphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    auto word = [&] {
+        std::string w(random() % 6, ' ');
+        for (auto& c : w) c = alphabet[random() % alphabet.size()];
+        return w;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = word(), b = i % 3 == 0 ? a.substr(0, a.size() / 2) + word() : word();
+        UErrorCode status = U_ZERO_ERROR;
+        const int icu = ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                         static_cast<int32_t>(b.size()), &status);
+        ASSERT_EQ(Sign(CollateTexts(collator, a, b)), Sign(icu)) << a << " vs " << b;
+    }
+    ucol_close(collator);
+}
+
+TEST(Collation, TextsCompareIgnoringCaseWidthAndTrailingBlanksButNotAccents) {
+    UCollator* collator = OpenCollator();
+    const struct {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"abc", "ABC", 0},    {"abc  ", "abc", 0},    {"Ａ", "a", 0},
+        {"a", "B", -1},       {"2330", "2317", 1},    {"10", "9", -1},       {"abc", "一", -1},
+        {"一", "十", -1},     {"十", "三", -1},       {"台", "國", -1},      {"a b", "ab", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Sign(CollateTexts(collator, c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+    EXPECT_NE(CollateTexts(collator, "é", "e"), 0);
+    ucol_close(collator);
+}
+
+}  // namespace
+}  // namespace qv::sqlite
