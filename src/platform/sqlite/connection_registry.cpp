@@ -12,11 +12,12 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/runtime_names.h"
 
 namespace qv::sqlite {
 namespace {
 
-constexpr const char* kTable = "\"master\".tsql_connections";
+const std::string kTable = fmt::format("\"master\".{}", names::kConnectionsTable);
 
 bool ProcessRuns(std::int64_t pid) {
     return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);

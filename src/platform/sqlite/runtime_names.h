@@ -108,7 +108,11 @@ inline constexpr std::string_view kDatabaseFileSuffix = ".db";
 inline constexpr std::string_view kObjectsTable = "tsql_objects";
 inline constexpr std::string_view kColumnsTable = "tsql_columns";
 // Views run as TEMP views of each connection, so a view may read any database; the TEMP name of view V
-// of database D is "<d>.<V>" (d lower case), e.g. temp."northwind.View_A020".
+// of database D is "<d>.<V>" (d lower case), e.g. temp."northwind.View_A020". Every connection makes
+// them from tsql_objects when it first uses a view, and again when another connection changed a file.
+// master's tsql_connections lists the open connections of every process on the machine; the system
+// object master.dbo.sysprocesses is a TEMP view over it.
+inline constexpr std::string_view kConnectionsTable = "tsql_connections";
 
 // ---- Storage of T-SQL types -----------------------------------------------------------------------------
 // A table column is created with its T-SQL type as the SQLite declared type (so affinity follows

@@ -130,8 +130,9 @@ void SqliteConnection::Attach(const std::string& database) {
     Exec(fmt::format("PRAGMA {0}.journal_mode=WAL; PRAGMA {0}.synchronous=NORMAL;", s));
     Exec(CatalogDdl(schema));
     if (schema == "master")
-        Exec("CREATE TABLE IF NOT EXISTS \"master\".tsql_connections(spid INTEGER PRIMARY KEY, pid INTEGER NOT NULL, "
-             "hostname TEXT COLLATE NOCASE, program_name TEXT COLLATE NOCASE, dbname TEXT, login_time TEXT)");
+        Exec(fmt::format("CREATE TABLE IF NOT EXISTS \"master\".{}(spid INTEGER PRIMARY KEY, pid INTEGER NOT NULL, "
+                         "hostname TEXT COLLATE NOCASE, program_name TEXT COLLATE NOCASE, dbname TEXT, login_time TEXT)",
+                         names::kConnectionsTable));
     databases_.push_back(database);
 }
 
