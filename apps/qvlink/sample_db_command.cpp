@@ -8,6 +8,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include "foundation/connection_settings.h"
+#include "qvlink/errors.h"
 #include "sampledb/quarterly_columns.h"
 #include "sampledb/sample_database.h"
 #include "sampledb/schema_scripts.h"
@@ -64,7 +66,18 @@ void Run(const SampleDbArguments& arguments) {
     fmt::print("sample database ({}) built in {}: {} codes, {} trading days, {} rows, {:.1f} s\n",
                arguments.options.profile, report.folder.string(), report.codes, report.trading_days, report.rows,
                report.seconds);
-    fmt::print("connection string: {}\n", sampledb::EmbeddedConnectionString(report.folder));
+    if (arguments.options.folder.empty()) {
+        // The default folder is where the ordinary connection chain finds the embedded database.
+        try {
+            foundation::WriteEmbeddedConnectionSettings();
+        } catch (const vb::Error& e) {
+            fmt::print(stderr, "sample-db: the connection settings could not be written: {}\n", e.description);
+            throw CLI::RuntimeError(1);
+        }
+        fmt::print("the connection settings now open it\n");
+    } else {
+        fmt::print("connection string: {}\n", sampledb::EmbeddedConnectionString(report.folder));
+    }
 }
 
 }  // namespace
