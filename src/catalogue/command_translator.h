@@ -23,7 +23,8 @@ std::string GFun_ConvertToSql(const std::string& kind, std::string& command, std
 // "]" that closes one, "(" outside brackets yields no word, one-character words are dropped.
 std::string GFunStr_ExtractBracketNames(const std::string& text, const std::string& keyword);
 
-// Reorders `names` longest first (characters counted); equal lengths keep their order, and an empty entry
+// Reorders `names` longest first (characters counted): each name is carried along the places filled so far
+// and exchanged with every strictly shorter one it meets, which is carried on in its stead; an empty entry
 // ends the walk of every later name at its place.
 void Sub_SortByLengthDesc(std::vector<std::string>& names);
 
