@@ -1,0 +1,131 @@
+#include "service/usage_records.h"
+
+#include "foundation/query_runner.h"
+#include "foundation/request_context.h"
+#include "foundation/sql_text.h"
+#include "platform/ui/message_loop.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/text.h"
+
+namespace qv::service {
+namespace {
+
+using foundation::QueryRunner;
+
+// The number of this computer's connections from the maker's programs; nothing when it cannot be read.
+std::optional<double> HostConnectionCount(const std::string& computer_name) {
+    auto recordset = foundation::FunRs_Execute(
+        "SELECT count(hostname) as 所用筆數 From master.dbo.sysprocesses WHERE (hostname = '" +
+            foundation::SqlTextValue(computer_name) + "') AND program_name IN('Drevona','QvExcel','QvDOINDEX') ",
+        "錯誤'458'：");
+    if (!QueryRunner().QueryOk) return std::nullopt;
+    double count = 0;
+    try {
+        if (recordset && recordset->State() == ado::adStateOpen && !recordset->Eof()) {
+            const auto& value = recordset->Fields(0L).Value();
+            const std::string text = value.IsNull() ? std::string() : vb::CStr(value);
+            if (vb::IsNumeric(vb::Variant(text))) count = vb::CDbl(vb::Variant(text));
+        }
+    } catch (const std::exception&) {
+        count = 0;
+    }
+    foundation::Sub_CloseRecordset(recordset);
+    return count;
+}
+
+}  // namespace
+
+void Sub_WriteUsageRecord(std::string_view program, std::string_view user_name, std::string_view suffix,
+                          std::string_view time_mode) {
+    auto recordset =
+        foundation::FunRs_OpenRecordset("select top 1 * from [Clients]", ado::adOpenKeyset, ado::adLockOptimistic,
+                                        "錯誤'129'：");
+    if (!QueryRunner().QueryOk) return;
+    recordset->AddNew();
+    recordset->Fields("Program").SetValue(
+        vb::Variant(suffix.empty() ? std::string(program) : std::string(program) + "_" + std::string(suffix)));
+    recordset->Fields("UserName").SetValue(vb::Variant(std::string(user_name)));
+    if (time_mode.empty()) {
+        recordset->Fields("UseTime").SetValue(vb::CDate(vb::Variant(foundation::Context().ServerTime)));
+        recordset->Fields("UseLogoutTime").SetValue(vb::CDate(vb::Variant(FunStr_ServerNow())));
+    } else {
+        const vb::Variant now = vb::CDate(vb::Variant(FunStr_ServerNow()));
+        recordset->Fields("UseTime").SetValue(now);
+        recordset->Fields("UseLogoutTime").SetValue(now);
+    }
+    recordset->Update();
+    foundation::Sub_CloseRecordset(recordset);
+}
+
+void Sub_AddTableUse(std::int16_t pro_id, std::int16_t function_id, std::string_view qv_menu_id,
+                     std::string_view user_name) {
+    auto recordset = foundation::FunRs_OpenRecordset("select top 1 * from [UseTableTime]", ado::adOpenKeyset,
+                                                     ado::adLockPessimistic, "錯誤'129'：");
+    if (!QueryRunner().QueryOk || !recordset) return;
+    // Each step that fails is skipped and the next one runs.
+    const auto step = [](auto&& action) {
+        try {
+            action();
+        } catch (const std::exception&) {
+        }
+    };
+    step([&] { recordset->AddNew(); });
+    step([&] { recordset->Fields("ProID").SetValue(vb::Variant(pro_id)); });
+    step([&] { recordset->Fields("FunctionID").SetValue(vb::Variant(function_id)); });
+    step([&] { recordset->Fields("QvMenuID").SetValue(vb::Variant(std::string(qv_menu_id))); });
+    step([&] { recordset->Fields("UserName").SetValue(vb::Variant(std::string(user_name))); });
+    step([&] { recordset->Update(); });
+    foundation::Sub_CloseRecordset(recordset);
+}
+
+std::string LikeLiteral(std::string_view text) {
+    std::string pattern;
+    for (char c : text) {
+        if (c == '_' || c == '%' || c == '[') pattern += std::string("[") + c + "]";
+        else pattern += c;
+    }
+    return pattern;
+}
+
+void GSub_DropHostTempTables() {
+    const auto& context = foundation::Context();
+    // Without a computer name no pattern could tell this computer's tables from any other's.
+    if (context.ComputerName.empty()) return;
+    auto& runner = QueryRunner();
+
+    const std::optional<double> count = HostConnectionCount(context.ComputerName);
+    const std::string stamp = !count || *count > 1 ? context.ServerTime : std::string();
+
+    const std::string name = LikeLiteral(context.ComputerName);
+    const std::string sql = " SELECT name FROM sysobjects WHERE (name like '" +
+                            foundation::SqlTextValue(name + "[_]temp" + LikeLiteral(stamp)) +
+                            "%') or (name like '" +
+                            foundation::SqlTextValue("temp多空評鑑[_]" + name + "[_]" + LikeLiteral(stamp)) +
+                            "%')  ";
+
+    const std::string saved_mode = runner.ExecuteMode;
+    runner.ExecuteMode = "2";
+    auto listing = foundation::FunRs_Execute(sql, "錯誤'15'：");
+    try {
+        if (runner.QueryOk && listing && listing->State() == ado::adStateOpen && !listing->Eof()) {
+            listing->MoveLast();
+            const long rows = listing->RecordCount();
+            listing->MoveFirst();
+            for (long i = 1; i <= rows; ++i) {
+                if (i % 20 == 0) ui::Yield();
+                const std::string table = vb::Trim(vb::CStr(listing->Fields(0L).Value()));
+                foundation::FunRs_Execute("if exists(SELECT * FROM sysobjects WHERE (name = '" +
+                                              foundation::SqlTextValue(table) + "')) drop table [" +
+                                              foundation::SqlBracketName(table) + "]",
+                                          "錯誤'16'：");
+                listing->MoveNext();
+            }
+        }
+    } catch (const std::exception&) {
+        // A listing that cannot be walked drops no further table.
+    }
+    foundation::Sub_CloseRecordset(listing);
+    runner.ExecuteMode = saved_mode;
+}
+
+}  // namespace qv::service

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/embedded_database.h"
+#include "foundation/query_runner.h"
+#include "foundation/request_context.h"
+#include "platform/ui/message_loop.h"
+#include "platform/vb/conversions.h"
+#include "service/usage_records.h"
+#include "support/manual_clock.h"
+
+namespace qv::service {
+namespace {
+
+using foundation::Context;
+using foundation::QueryRunner;
+
+class UsageRecords : public ::testing::Test {
+protected:
+    UsageRecords() {
+        db_.Run("create table Clients (Program nvarchar(50), UserName nvarchar(50), UseTime datetime, "
+                "UseLogoutTime datetime)");
+        db_.Run("create table UseTableTime (ProID smallint, FunctionID smallint, QvMenuID nvarchar(10), "
+                "UserName nvarchar(50))");
+    }
+    ~UsageRecords() override {
+        for (auto& connection : others_) connection->Close();
+        ui::SetYieldHook({});
+    }
+
+    std::vector<std::vector<std::string>> Rows(const std::string& sql) {
+        std::vector<std::vector<std::string>> rows;
+        auto recordset = QueryRunner().Conn->Execute(sql);
+        for (; !recordset->Eof(); recordset->MoveNext()) {
+            std::vector<std::string> row;
+            for (long i = 0; i < recordset->Fields().Count(); ++i) {
+                const auto& value = recordset->Fields(i).Value();
+                row.push_back(value.IsNull() ? "NULL" : vb::CStr(value));
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // Table names of the database, sorted.
+    std::vector<std::string> Tables() {
+        std::vector<std::string> names;
+        for (const auto& row : Rows("select name from sysobjects where xtype = 'U'")) names.push_back(row[0]);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void CreateTable(const std::string& name) { db_.Run("create table [" + name + "] (x int)"); }
+
+    // Another connection of a maker's program from `host`, as master.dbo.sysprocesses lists it.
+    void OpenProgramConnection(const std::string& program, const std::string& host) {
+        auto connection = ado::Connection::Create();
+        connection->Open("Provider=SQLOLEDB.1;Data Source=(embedded);Application Name=" + program +
+                         ";Workstation ID=" + host + ";Database Folder=" + (db_.Home() / "database").string());
+        others_.push_back(connection);
+    }
+
+    foundation::testing::EmbeddedDatabase db_;
+    std::vector<ado::ConnectionPtr> others_;
+};
+
+TEST_F(UsageRecords, ClientsRowTakesTheCallStampAndTheServerClock) {
+    Context().ServerTime = "2024/03/15 09:30:00";
+    Sub_WriteUsageRecord("QvLink6", "PC01", "", "");
+    Sub_WriteUsageRecord("▲", "PC01", "bg", "");
+    Sub_WriteUsageRecord("QvLink6", "PC02", "", "now");
+    const auto rows = Rows("select Program, UserName, CONVERT(char(19), UseTime, 120), "
+                           "CONVERT(char(19), UseLogoutTime, 120) from Clients");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "QvLink6");
+    EXPECT_EQ(rows[0][1], "PC01");
+    EXPECT_EQ(rows[0][2], "2024-03-15 09:30:00");
+    EXPECT_NE(rows[0][3], "2024-03-15 09:30:00") << "logout time is the server's time now";
+    EXPECT_EQ(rows[1][0], "▲_bg");
+    EXPECT_EQ(rows[2][2], rows[2][3]) << "a time mode uses the server's time for both";
+}
+
+TEST_F(UsageRecords, MissingTablesWriteNothingAndRaiseNothing) {
+    db_.Run("drop table Clients");
+    db_.Run("drop table UseTableTime");
+    Context().ServerTime = "2024/03/15 09:30:00";
+    EXPECT_NO_THROW(Sub_WriteUsageRecord("QvLink6", "PC01", "", ""));
+    EXPECT_FALSE(QueryRunner().QueryOk);
+    EXPECT_NO_THROW(Sub_AddTableUse(6, 1, "A001", "PC01"));
+    EXPECT_FALSE(QueryRunner().QueryOk);
+}
+
+TEST_F(UsageRecords, TableUseRowsCarryTheirFourValues) {
+    Sub_AddTableUse(6, 1, "A001", "PC01");
+    Sub_AddTableUse(6, 5, "B002", "PC01");
+    EXPECT_EQ(Rows("select ProID, FunctionID, QvMenuID, UserName from UseTableTime"),
+              (std::vector<std::vector<std::string>>{{"6", "1", "A001", "PC01"}, {"6", "5", "B002", "PC01"}}));
+}
+
+TEST_F(UsageRecords, ServerNowReadsTheServerAndFallsBackToTheLocalClock) {
+    const std::string now = FunStr_ServerNow();
+    ASSERT_EQ(now.size(), 19u);
+    EXPECT_EQ(now[4], '/');
+    EXPECT_EQ(now[13], ':');
+    foundation::Sub_CloseConnection(QueryRunner().Conn);
+    qv::testing::ScopedClock clock({2024, 3, 5, 8, 7, 6, 0});
+    EXPECT_EQ(FunStr_ServerNow(), "2024/03/05 08:07:06");
+}
+
+TEST_F(UsageRecords, LikeLiteralBracketsTheWildcards) {
+    EXPECT_EQ(LikeLiteral("PC_1%[x]"), "PC[_]1[%][[]x]");
+    EXPECT_EQ(LikeLiteral("台北01"), "台北01");
+}
+
+TEST_F(UsageRecords, CleanUpDropsOnlyThisComputersScratchTables) {
+    const std::string stamp = "2024/03/15 10:00:00";
+    const std::string older = "2024/03/14 09:00:00";
+    const std::vector<std::string> mine_now = {"PC_1_temp" + stamp + "A", "temp多空評鑑_PC_1_" + stamp + "1"};
+    const std::vector<std::string> mine_older = {"PC_1_temp" + older + "A", "temp多空評鑑_PC_1_" + older + "1"};
+    // Names that an unescaped "_" would also match, and a table that only shares the suffix.
+    const std::vector<std::string> others = {"PCX1_temp" + stamp + "A", "temp多空評鑑_PCX1_" + stamp + "1",
+                                             "PC_1Xtemp" + stamp + "A", "OTHER_temp" + stamp};
+    struct Case {
+        int program_connections;  // of the maker's programs from this computer
+        std::vector<std::string> dropped;
+    };
+    std::vector<std::string> all_mine = mine_now;
+    all_mine.insert(all_mine.end(), mine_older.begin(), mine_older.end());
+    const Case cases[] = {{0, all_mine}, {1, all_mine}, {2, mine_now}};
+    for (const auto& c : cases) {
+        for (const auto& name : mine_now) CreateTable(name);
+        for (const auto& name : mine_older) CreateTable(name);
+        for (const auto& name : others) CreateTable(name);
+        const auto before = Tables();
+        for (int i = 0; i < c.program_connections; ++i) OpenProgramConnection(i % 2 ? "QvExcel" : "Drevona", "PC_1");
+        OpenProgramConnection("Drevona", "PCX1");  // another computer's program counts for nothing
+
+        Context().ComputerName = "PC_1";
+        Context().ServerTime = stamp;
+        QueryRunner().ExecuteMode = "1";
+        GSub_DropHostTempTables();
+        EXPECT_EQ(QueryRunner().ExecuteMode, "1");
+
+        std::vector<std::string> expected;
+        for (const auto& name : before) {
+            if (std::find(c.dropped.begin(), c.dropped.end(), name) == c.dropped.end()) expected.push_back(name);
+        }
+        EXPECT_EQ(Tables(), expected) << c.program_connections << " connections";
+        for (auto& connection : others_) connection->Close();
+        others_.clear();
+        for (const auto& name : Tables()) {
+            if (name != "Clients" && name != "UseTableTime") db_.Run("drop table [" + name + "]");
+        }
+    }
+}
+
+TEST_F(UsageRecords, CleanUpWithoutAComputerNameDropsNothing) {
+    CreateTable("_temp2024/03/15 10:00:00A");
+    CreateTable("temp多空評鑑__2024/03/15 10:00:00 1");
+    CreateTable("PC9_temp2024/03/15 10:00:00A");
+    const auto before = Tables();
+    Context().ComputerName = "";
+    Context().ServerTime = "2024/03/15 10:00:00";
+    GSub_DropHostTempTables();
+    EXPECT_EQ(Tables(), before);
+}
+
+TEST_F(UsageRecords, CleanUpLetsTheMessageLoopRunAtEveryTwentiethName) {
+    Context().ComputerName = "PC1";
+    Context().ServerTime = "2024/03/15 10:00:00";
+    for (int i = 0; i < 45; ++i) CreateTable("PC1_temp2024/03/15 10:00:00_" + std::to_string(i));
+    int yields = 0;
+    ui::SetYieldHook([&] { ++yields; });
+    GSub_DropHostTempTables();
+    ui::SetYieldHook({});
+    EXPECT_EQ(Tables(), (std::vector<std::string>{"Clients", "UseTableTime"}));
+    // One yield after each statement run (count, listing, 45 drops), and two of the loop's own.
+    EXPECT_EQ(yields, 2 + 45 + 2);
+}
+
+}  // namespace
+}  // namespace qv::service
