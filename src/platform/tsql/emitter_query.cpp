@@ -1,6 +1,9 @@
 // Emits T-SQL queries as SQLite SELECTs: FROM sources resolved through the Session, select lists with
 // * expanded and every column typed, ORDER BY by alias or position, TOP n / TOP n PERCENT as LIMIT.
 // One Emitter per statement; not shared between threads.
+#include <charconv>
+#include <cstdlib>
+
 #include <fmt/format.h>
 
 #include "platform/sqlite/runtime_names.h"
@@ -118,7 +121,7 @@ std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, co
     Emitted n = Value(*core.top, &scope);
     if (!core.top_percent) return fmt::format(" LIMIT {}", n.sql);
     if (core.top->kind == ExprKind::Integer || core.top->kind == ExprKind::Number) {
-        double percent = std::stod(core.top->text);
+        double percent = std::strtod(core.top->text.c_str(), nullptr);
         if (percent < 0 || percent > 100) Error("Percent values must be between 0 and 100.");
         if (percent >= 100) return {};
         if (percent == 0) return " LIMIT 0";
@@ -140,8 +143,10 @@ std::string Emitter::EmitOrderBy(const Query& query, const SelectCore& core, con
         std::string term;
         SqlType type;
         if (e.kind == ExprKind::Integer) {
-            std::size_t position = std::stoul(e.text);
-            if (position < 1 || position > columns.size())
+            std::size_t position = 0;
+            auto [end, error] = std::from_chars(e.text.data(), e.text.data() + e.text.size(), position);
+            if (error != std::errc() || end != e.text.data() + e.text.size() || position < 1 ||
+                position > columns.size())
                 Error(fmt::format("The ORDER BY position number {} is out of range of the number of items in the "
                                   "select list.",
                                   e.text));

@@ -1,0 +1,1 @@
+CREATE TABLE T (a decimal(99, 1), b varchar(0), c float(1, 2), d int(5))

@@ -1,0 +1,1 @@
+CREATE TABLE [dbo].[T] ( [c] [nvarchar] (10) COLLATE Chinese_Taiwan_Stroke_CI_AS NOT NULL, [id] [int] IDENTITY (1, 1) NOT NULL, [x] [real] NULL, [t] [ntext] NULL, CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([c] ASC) ) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]

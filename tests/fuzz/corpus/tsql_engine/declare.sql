@@ -1,0 +1,1 @@
+DECLARE @v int, @s nvarchar(20) SET @v = 1 SELECT @s = name FROM t SELECT @v

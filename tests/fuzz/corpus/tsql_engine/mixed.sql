@@ -1,0 +1,1 @@
+SELECT CASE 代號 WHEN '2330' THEN 1 END, ISNULL(量, 0) / 3, - -收盤, 代號 + N'x' FROM 股價 WHERE 代號 IN (2330, '2317') AND 收盤 BETWEEN '1' AND 1000

@@ -1,0 +1,1 @@
+SELECT TOP 100 PERCENT A.[代號], B.* FROM dbo.T A WITH (NOLOCK) INNER JOIN [dbo].[U] B ON A.k = B.k OR A.j = B.j ORDER BY 1

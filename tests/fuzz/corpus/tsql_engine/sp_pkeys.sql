@@ -1,0 +1,1 @@
+D06..sp_pkeys @table_name = 'x'

@@ -1,0 +1,1 @@
+SELECT TOP 50 PERCENT * FROM 股價 a LEFT JOIN 序號 b ON a.代號 = b.名稱 ORDER BY 1

@@ -1,0 +1,1 @@
+UPDATE 股價 SET 量 = o.n FROM 股價 AS p, (SELECT 代號 k, COUNT(*) n FROM 股價 GROUP BY 代號) AS o WHERE p.代號 = o.k
