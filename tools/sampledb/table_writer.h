@@ -1,6 +1,7 @@
-// Writes generated rows into one table as multi-row T-SQL INSERT statements (at most 1000 rows each, as
-// SQL Server allows), several statements per batch, through the embedded engine's provider. Text values
-// are written as N'…' literals with single quotes doubled. One writer belongs to one thread.
+// Writes generated rows into one table as multi-row T-SQL INSERT statements, several statements per batch,
+// through the embedded engine's provider. Statements stay short (SQL Server allows 1000 rows; the embedded
+// engine loads fastest with a few rows per statement, as its cost per value grows with the statement's
+// size). Text values are written as N'…' literals with single quotes doubled. One writer per thread.
 #pragma once
 
 #include <cstdint>
