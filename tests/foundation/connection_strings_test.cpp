@@ -76,6 +76,16 @@ TEST_F(ConnectionStringsTest, FailedOpenLogsTwoLinesWithoutThePasswordAndLeavesC
               "Initial Catalog=NorthWind;Data Source=nowhere");
 }
 
+TEST_F(ConnectionStringsTest, EitherFormReachesTheEmbeddedDatabase) {
+    for (const char* only_tls12 : {"0", "1"}) {
+        settings::SaveSetting("Drevona", "clientdata", "Only_TLS1.2", only_tls12);
+        ASSERT_TRUE(FunBool_OpenConnection(GFunStr_BuildConnectString("qvlink", "pw", "NorthWind", "(embedded)")))
+            << only_tls12;
+        EXPECT_EQ(GFunStr_QueryFirstValue("select db_name()", ""), "Northwind");
+    }
+    EXPECT_TRUE(Targets().empty()) << "no server provider is asked";
+}
+
 TEST_F(ConnectionStringsTest, OpeningReplacesTheCurrentConnection) {
     ASSERT_TRUE(FunBool_OpenConnection(SqlOleDbConnectString("sa", "pw", "NorthWind", "(embedded)")));
     const auto first = QueryRunner().Conn;

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "platform/odbc/odbc_provider.h"
 #include "platform/sqlite/embedded_provider.h"
 
 namespace qv::ado {
@@ -32,16 +33,15 @@ void SetServerProviderOpener(ProviderOpener opener) {
 }
 
 std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection) {
-    const std::string source = Trimmed(connection.Get("Data Source"));
+    std::string source = Trimmed(connection.Get("Data Source"));
+    if (source.empty()) source = Trimmed(connection.Get("Server"));  // the SQLNCLI11 form's name for it
     if (source == kEmbeddedServer) return sqlite::OpenEmbeddedProvider(connection);
     ProviderOpener opener;
     {
         std::lock_guard lock(Server().mutex);
         opener = Server().opener;
     }
-    if (!opener)
-        throw ProviderError("[ODBC] No driver for database servers is installed; cannot connect to server '" +
-                            source + "'.");
+    if (!opener) return odbc::OpenOdbcProvider(connection);
     return opener(connection);
 }
 
