@@ -1,0 +1,59 @@
+// Reading and writing the server's datetime values, and their VB Date serials.
+#include <gtest/gtest.h>
+
+#include "platform/sqlite/sql_datetime.h"
+
+namespace qv::sqlite {
+namespace {
+
+TEST(SqlDateTime, ReadsTheTextsTheServerTakesAndRefusesTheRest) {
+    const struct {
+        const char* text;
+        const char* stored;  // nullptr: refused
+    } cases[] = {
+        {"20240229", "2024-02-29 00:00:00.000"},
+        {" 2024-1-5 ", "2024-01-05 00:00:00.000"},
+        {"2024.01.05 23:59:59.997", "2024-01-05 23:59:59.997"},
+        {"12/31/1999 11:00 PM", "1999-12-31 23:00:00.000"},
+        {"December 31, 1999", "1999-12-31 00:00:00.000"},
+        {"13:04", "1900-01-01 13:04:00.000"},
+        {"1753-01-01", "1753-01-01 00:00:00.000"},
+        {"20230229", nullptr},
+        {"2024-13-01", nullptr},
+        {"2024-01-05 24:00", nullptr},
+        {"12 PM", nullptr},
+        {"abc", nullptr},
+        {"", nullptr},
+        {"2024-01-05x", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseDateTime(c.text);
+        if (c.stored) {
+            ASSERT_TRUE(parsed) << c.text;
+            EXPECT_EQ(StoredText(*parsed), c.stored) << c.text;
+            EXPECT_TRUE(IsStoredDateTime(StoredText(*parsed)));
+        } else {
+            EXPECT_FALSE(parsed) << c.text;
+        }
+    }
+}
+
+TEST(SqlDateTime, VbSerialsRoundTripAcrossTheEpochs) {
+    const struct {
+        const char* stored;
+        double serial;
+    } cases[] = {
+        {"1899-12-30 00:00:00.000", 0.0},
+        {"1900-01-01 00:00:00.000", 2.0},
+        {"2024-01-05 12:00:00.000", 45296.5},
+        {"1899-12-29 06:00:00.000", -1.25},
+    };
+    for (const auto& c : cases) {
+        const SqlDateTime moment = *ParseDateTime(c.stored);
+        EXPECT_DOUBLE_EQ(ToVbSerial(moment), c.serial) << c.stored;
+        EXPECT_EQ(StoredText(FromVbSerial(c.serial)), c.stored) << c.serial;
+    }
+}
+
+}  // namespace
+}  // namespace qv::sqlite
