@@ -140,6 +140,40 @@ void WriteSmallTables(ado::Provider& provider) {
     provider.Execute(batch);
 }
 
+// Three portfolio indices with their headers: two of fixed members (face H, given and automatic
+// weights) and one over the OTC sample (face O).
+void WriteIndexDefinitions(ado::Provider& provider) {
+    struct Index {
+        const char* id;
+        const char* name;
+        const char* face;
+        const char* members;
+        const char* weights;
+        const char* weight_method;
+    };
+    const Index indices[] = {
+        {"S00130", "水泥半導體指數", "H", "1101,2330", "50,50", "2"},
+        {"S00131", "半導體自動權重指數", "H", "2330,2454,3105", "自動", "1"},
+        {"S00132", "上櫃樣本動態指數", "O", "'A225'", "自動", "1"},
+    };
+    TableWriter headers(provider, "sysclece",
+                        {"條件編號", "條件名稱", "權限", "使用者名稱", "條件更新時間", "條件自訂是否顯示",
+                         "條件自訂不顯示之電腦名稱", "條件解密之電腦名稱", "粗體", "關聯暫存"});
+    TableWriter faces(provider, "sysdisher", {"條件編號", "哪一面", "參數一", "事件提示所選代號", "是否含有指定日期", "所屬樣本表", "主表暫存"});
+    TableWriter definitions(provider, "sysindex",
+                            {"條件編號", "股票代號", "權重(%)", "個股權重計算方式", "基準日", "基準日指數初始值", "除權息計算方式", "副表暫存"});
+    for (const Index& index : indices) {
+        headers.BeginRow().Text(index.id).Text(index.name).Text("\\系統的").Text("\\系統的").Text("20240102090000")
+            .Text("1").Text("\\").Text("\\").Integer(0).Integer(0);
+        headers.EndRow();
+        faces.BeginRow().Text(index.id).Text(index.face).Text("").Text("").Integer(0).Text(index.face[0] == 'O' ? "A225" : "").Integer(0);
+        faces.EndRow();
+        definitions.BeginRow().Text(index.id).Text(index.members).Text(index.weights).Text(index.weight_method)
+            .Text("20230103").Number(1000).Text("1").Integer(0);
+        definitions.EndRow();
+    }
+}
+
 void WriteSettings(ado::Provider& provider, const ReferenceFacts& facts) {
     auto& cipher = foundation::Crypt();
     const std::vector<std::vector<std::string>> rows = {
@@ -167,6 +201,7 @@ void WriteReferenceRows(ado::Provider& provider, const std::vector<StockInfo>& u
     WriteCodes(provider, universe);
     WriteSamplesAndGroups(provider);
     WriteSmallTables(provider);
+    WriteIndexDefinitions(provider);
     WriteSettings(provider, facts);
 }
 

@@ -236,6 +236,18 @@ TEST_F(SmallDatabase, SettingsRowsAreThere) {
     EXPECT_EQ(Value("select setting from sysdata where keyname = 'NewQuarter'"), "202401");
 }
 
+TEST_F(SmallDatabase, PortfolioIndicesHaveHeadersAndFaces) {
+    const std::vector<std::vector<std::string>> expected = {
+        {"S00130", "水泥半導體指數", "H", "1101,2330", "50,50"},
+        {"S00131", "半導體自動權重指數", "H", "2330,2454,3105", "自動"},
+        {"S00132", "上櫃樣本動態指數", "O", "'A225'", "自動"},
+    };
+    EXPECT_EQ(Rows("select i.條件編號, c.條件名稱, d.哪一面, i.股票代號, i.[權重(%)] from sysindex as i "
+                   "inner join sysclece as c on c.條件編號 = i.條件編號 inner join sysdisher as d on d.條件編號 = i.條件編號 "
+                   "where c.權限 = '\\系統的' order by i.條件編號"),
+              expected);
+}
+
 TEST_F(SmallDatabase, RefusesToReplaceAnExistingDatabaseWithoutForce) {
     SampleDbOptions options;
     options.folder = report_.folder;
