@@ -97,6 +97,9 @@ private:
                             const std::vector<ado::ColumnInfo>& columns, const std::vector<SqlType>& types,
                             const std::vector<std::string>& item_sql);
     std::string EmitTop(const SelectCore& core, const std::string& body, const Scope& scope);
+    // In a grouped query every column outside an aggregate must be one of the GROUP BY expressions
+    // (SQLite would quietly take any row's value); `clause` names the place for the message.
+    void CheckGrouped(const Expr& e, const Scope& scope, std::string_view clause);
     std::string Param(const vb::Variant& value);
     std::string VariableParam(const std::string& name, SqlType* type);
 
@@ -104,6 +107,8 @@ private:
     const Variables& variables_;
     std::vector<vb::Variant> params_;
     std::map<std::string, int> variable_params_;
+    // The emitted GROUP BY expressions of the grouped query being emitted, or null.
+    const std::vector<std::string>* grouping_ = nullptr;
     // Objects looked up during this statement, by upper-cased "database.name" (nothing: not found).
     std::map<std::string, std::shared_ptr<const TableSchema>> objects_;
 };
@@ -116,6 +121,11 @@ std::string Cat(const Parts&... parts) {
     (out.append(std::string_view(parts)), ...);
     return out;
 }
+
+// Whether `upper_name` is an aggregate function (COUNT, SUM, AVG, MIN, MAX, STDEV …).
+bool IsAggregateName(std::string_view upper_name);
+// Whether `e` holds an aggregate outside any sub-query.
+bool HasAggregate(const Expr& e);
 
 // Quotes a name for SQLite ("a""b").
 std::string QuoteName(std::string_view name);

@@ -98,12 +98,19 @@ constexpr FunctionSpec kFunctions[] = {
     {"DB_NAME", names::kDbName, 0, 0, Result::Name},
 };
 
+}  // namespace
+
 bool IsAggregateName(std::string_view n) {
     return n == "COUNT" || n == "SUM" || n == "AVG" || n == "MIN" || n == "MAX" || n == "STDEV" || n == "STDEVP" ||
            n == "VAR" || n == "VARP" || n == "COUNT_BIG";
 }
 
-}  // namespace
+bool HasAggregate(const Expr& e) {
+    if (e.kind == ExprKind::Function && IsAggregateName(e.text)) return true;
+    for (const auto& a : e.args)
+        if (HasAggregate(*a)) return true;
+    return false;
+}
 
 std::string QuoteName(std::string_view name) {
     std::string out = "\"";

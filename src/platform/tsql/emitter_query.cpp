@@ -170,6 +170,7 @@ std::string Emitter::EmitOrderBy(const Query& query, const SelectCore& core, con
                 Error("ORDER BY items must appear in the select list if the statement contains a UNION, INTERSECT or "
                       "EXCEPT operator.");
             } else {
+                if (grouping_) CheckGrouped(e, scope, "ORDER BY clause");
                 Emitted v = Value(e, &scope);
                 term = v.sql;
                 type = v.type;
@@ -184,6 +185,59 @@ std::string Emitter::EmitOrderBy(const Query& query, const SelectCore& core, con
         if (item.descending) sql += " DESC";
     }
     return sql;
+}
+
+void Emitter::CheckGrouped(const Expr& e, const Scope& scope, std::string_view clause) {
+    switch (e.kind) {
+        case ExprKind::Null:
+        case ExprKind::Integer:
+        case ExprKind::Number:
+        case ExprKind::String:
+        case ExprKind::Variable:
+        case ExprKind::Subquery:
+        case ExprKind::Exists:
+            return;
+        case ExprKind::Function:
+            if (IsAggregateName(e.text)) return;
+            break;
+        default:
+            break;
+    }
+    bool predicate = e.kind == ExprKind::Compare || e.kind == ExprKind::And || e.kind == ExprKind::Or ||
+                     e.kind == ExprKind::IsNull || e.kind == ExprKind::Between || e.kind == ExprKind::Like ||
+                     e.kind == ExprKind::InList || e.kind == ExprKind::InQuery ||
+                     (e.kind == ExprKind::Unary && e.text == "NOT");
+    if (e.kind != ExprKind::Star && !predicate) {
+        std::string sql = Value(e, &scope).sql;
+        for (const std::string& g : *grouping_)
+            if (g == sql) return;
+    }
+    if (e.kind == ExprKind::Column || e.kind == ExprKind::Star) {
+        // Columns of an enclosing query are fixed for each of its rows.
+        if (e.kind == ExprKind::Column) {
+            ResolvedColumn r = ResolveColumn(e, &scope);
+            bool local = false;
+            for (const Source& s : scope.sources) local = local || &s == r.source;
+            if (!local) return;
+            Error(fmt::format("Column '{}.{}' is invalid in the {} because it is not contained in either an aggregate "
+                              "function or the GROUP BY clause.",
+                              r.source->alias, r.column->name, clause));
+        }
+        for (const Source& source : scope.sources) {
+            if (!e.parts.empty() && !SameName(source.alias, e.parts.back())) continue;
+            for (const TableColumn& c : *source.columns) {
+                std::string sql = Cat(source.sql_alias, ".", QuoteName(c.name));
+                bool grouped = false;
+                for (const std::string& g : *grouping_) grouped = grouped || g == sql;
+                if (!grouped)
+                    Error(fmt::format("Column '{}.{}' is invalid in the {} because it is not contained in either an "
+                                      "aggregate function or the GROUP BY clause.",
+                                      source.alias, c.name, clause));
+            }
+        }
+        return;
+    }
+    for (const auto& a : e.args) CheckGrouped(*a, scope, clause);
 }
 
 std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::vector<ado::ColumnInfo>& columns,
@@ -257,16 +311,27 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
     }
     if (!from.empty()) sql += " FROM " + from;
     if (core.where) sql += " WHERE " + Condition(*core.where, &scope);
+    std::vector<std::string> grouping;
     if (!core.group_by.empty()) {
         sql += " GROUP BY ";
         for (std::size_t i = 0; i < core.group_by.size(); ++i) {
             Emitted g = Value(*core.group_by[i], &scope);
             if (i) sql += ", ";
-            sql += IsTextType(g.type) ? fmt::format("{} COLLATE {}", g.sql, names::kCollation) : g.sql;
+            sql += IsTextType(g.type) ? Cat(g.sql, " COLLATE ", names::kCollation) : g.sql;
+            grouping.push_back(std::move(g.sql));
         }
+    }
+    bool grouped = !core.group_by.empty() || (core.having && HasAggregate(*core.having));
+    for (const SelectItem& item : core.items) grouped = grouped || HasAggregate(*item.expr);
+    const std::vector<std::string>* outer_grouping = grouping_;
+    grouping_ = grouped ? &grouping : nullptr;
+    if (grouped) {
+        for (const SelectItem& item : core.items) CheckGrouped(*item.expr, scope, "select list");
+        if (core.having) CheckGrouped(*core.having, scope, "HAVING clause");
     }
     if (core.having) sql += " HAVING " + Condition(*core.having, &scope);
     if (order_by_out && whole) *order_by_out = EmitOrderBy(*whole, core, scope, columns, types, item_sql);
+    grouping_ = outer_grouping;
     return sql;
 }
 
