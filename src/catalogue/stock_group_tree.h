@@ -37,6 +37,24 @@ public:
     // Ids of the direct sub-folders of `id`.
     std::string GetSubForders(const std::string& id);
 
+    // Changing members (stock_group_edits.cpp). They work on the current table pair and leave the loaded
+    // rows and nodes as they are; values reach SQL quoted.
+    // Renames folder `id`; returns the new name.
+    std::string ChangIdName(const std::string& id, const std::string& IdName);
+    // Inserts a folder named `IdName` under `UpId` and returns its new 代號; nothing for a blank name.
+    std::string AddForder(const std::string& UpId, const std::string& IdName);
+    std::string AddSubForder(const std::string& id, const std::string& IdName);
+    // Adds every non-blank code of the comma list to folder `StrId` as written; at the first failure (a code
+    // already there) it tells the user "加入股票可能有重複！" and stops.
+    void AddStocks(const std::string& StrId, const std::string& StrStockids);
+    // Deletes the folder row (a non-numeric id deletes nothing), all member rows of a folder, one member.
+    void DelForder(const std::string& id);
+    void DelForderStock(const std::string& id);
+    void DelStock(const std::string& id, const std::string& StockId);
+    // Mean closing price of the listed stocks on `StockDate` (codes without a row left out); 0 when no code
+    // has a row or a query fails.
+    float GetStock(const std::string& StockId, const std::string& StockDate);
+
     const std::string& id() const { return id_; }
     void set_id(std::string value) { id_ = std::move(value); }
     const std::string& UpId() const { return up_id_; }

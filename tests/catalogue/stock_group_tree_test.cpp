@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/well_known_views.h"
+#include "platform/ui/prompter.h"
 #include "foundation/request_context.h"
 #include "translator_database.h"
 
@@ -46,19 +47,25 @@ protected:
     void SetUp() override {
         TranslatorDatabase::SetUp();
         foundation::Context().ComputerName = "TT";
-        Rows("CREATE TABLE TT_sysgroupmain (代號 int NOT NULL, 名稱 nvarchar(50) NULL, 上層ID int NULL)\n"
-             "CREATE TABLE TT_sysgroupsecond (所屬ID int NOT NULL, 股票代號 nvarchar(50) NOT NULL)\n"
-             "INSERT INTO TT_sysgroupmain VALUES (1, N'甲', 3)\n"
-             "INSERT INTO TT_sysgroupmain VALUES (2, N'乙', 1)\n"
-             "INSERT INTO TT_sysgroupmain VALUES (3, N'丙', 2)\n"
-             "INSERT INTO TT_sysgroupmain VALUES (4, N'丁', 2)\n"
-             "INSERT INTO TT_sysgroupmain VALUES (5, N'空', 0)\n"
+        Rows("CREATE TABLE TT_sysgroupmain (代號 int IDENTITY(1,1) NOT NULL PRIMARY KEY, 名稱 nvarchar(50) NULL, "
+             "上層ID int NULL)\n"
+             "CREATE TABLE TT_sysgroupsecond (所屬ID int NOT NULL, 股票代號 nvarchar(50) NOT NULL, "
+             "PRIMARY KEY (所屬ID, 股票代號))\n"
+             "SET IDENTITY_INSERT TT_sysgroupmain ON\n"
+             "INSERT INTO TT_sysgroupmain (代號, 名稱, 上層ID) VALUES (1, N'甲', 3)\n"
+             "INSERT INTO TT_sysgroupmain (代號, 名稱, 上層ID) VALUES (2, N'乙', 1)\n"
+             "INSERT INTO TT_sysgroupmain (代號, 名稱, 上層ID) VALUES (3, N'丙', 2)\n"
+             "INSERT INTO TT_sysgroupmain (代號, 名稱, 上層ID) VALUES (4, N'丁', 2)\n"
+             "INSERT INTO TT_sysgroupmain (代號, 名稱, 上層ID) VALUES (5, N'空', 0)\n"
+             "SET IDENTITY_INSERT TT_sysgroupmain OFF\n"
              "INSERT INTO TT_sysgroupsecond VALUES (1, N'abc')\n"
              "INSERT INTO TT_sysgroupsecond VALUES (2, N'ABC')\n"
              "INSERT INTO TT_sysgroupsecond VALUES (2, N'o''k')\n"
              "INSERT INTO TT_sysgroupsecond VALUES (3, N'x1')\n"
              "INSERT INTO TT_sysgroupsecond VALUES (4, N'x2')\n"
-             "INSERT INTO TT_sysgroupsecond VALUES (4, N'x2 ')");
+             "INSERT INTO TT_sysgroupsecond VALUES (4, N' x2')");
+        GroupTree().GroupFolderTable = "[TT_sysgroupmain]";
+        GroupTree().GroupMemberTable = "[TT_sysgroupsecond]";
     }
     void TearDown() override {
         Rows("DROP TABLE TT_sysgroupmain\nDROP TABLE TT_sysgroupsecond");
@@ -73,8 +80,6 @@ TEST_F(BrokenUserTreeTest, ACycleIsWalkedOnceAndQuotesAreDoubled) {
 }
 
 TEST_F(BrokenUserTreeTest, NodesAnswerForTheWholeTree) {
-    GroupTree().GroupFolderTable = "[TT_sysgroupmain]";
-    GroupTree().GroupMemberTable = "[TT_sysgroupsecond]";
     Sub_LoadGroupTree();
     ASSERT_EQ(GroupTree().GroupNodes.size(), 5u);
     ClassGroup& node = *GroupTree().GroupNodes.back();  // any node answers
@@ -87,6 +92,45 @@ TEST_F(BrokenUserTreeTest, NodesAnswerForTheWholeTree) {
     EXPECT_EQ(node.GetAllSubForder("4"), "");
     EXPECT_EQ(node.GetAllSubStock("2"), "ABC,o'k,x1,x2");
     EXPECT_TRUE(GroupTree().GroupRowsLoaded);
+}
+
+TEST_F(BrokenUserTreeTest, FoldersAndMembersAreChangedWithTheirValuesQuoted) {
+    auto prompter = std::make_shared<ui::ScriptedPrompter>();
+    ui::SetPrompter(prompter);
+    ClassGroup node;
+    EXPECT_EQ(node.AddForder("2", "  "), "");
+    const std::string id = node.AddSubForder("2", "新'夾");
+    EXPECT_EQ(id, "6");
+    EXPECT_EQ(node.ChangIdName(id, "改'名"), "改'名");
+    EXPECT_EQ(Rows("select 名稱, 上層ID from TT_sysgroupmain where 代號 = 6"),
+              (std::vector<std::vector<std::string>>{{"改'名", "2"}}));
+
+    node.AddStocks(id, "a1,, b2 ,a1,c3");  // the repeated a1 stops the list
+    EXPECT_EQ(Column("select 股票代號 from TT_sysgroupsecond where 所屬ID = 6 order by 股票代號"),
+              (std::vector<std::string>{" b2 ", "a1"}));
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(prompter->Messages()[0].prompt, "加入股票可能有重複！");
+    EXPECT_EQ(prompter->Messages()[0].title, "注意");
+
+    node.DelStock(id, "a1' or '1'='1");
+    node.DelStock(id, "a1");
+    EXPECT_EQ(Column("select 股票代號 from TT_sysgroupsecond where 所屬ID = 6"), std::vector<std::string>{" b2 "});
+    node.DelForderStock(id);
+    node.DelForder("6 or 1=1");
+    EXPECT_EQ(Column("select count(*) from TT_sysgroupmain"), std::vector<std::string>{"6"});
+    node.DelForder(id);
+    EXPECT_EQ(Column("select count(*) from TT_sysgroupmain"), std::vector<std::string>{"5"});
+    EXPECT_EQ(Column("select count(*) from TT_sysgroupsecond where 所屬ID = 6"), std::vector<std::string>{"0"});
+    ui::SetPrompter(nullptr);
+}
+
+TEST_F(StockGroupTreeTest, MeanClosingPriceLeavesOutCodesWithoutARow) {
+    const std::string day = Column("select max(日期) from sysdbase where 股票代號 = '2330'").at(0);
+    const float mean = std::stof(
+        Column("select avg(cast(收盤價 as float)) from sysdbase where 日期 = '" + day + "' and 股票代號 in ('2330','2317')").at(0));
+    ClassGroup node;
+    EXPECT_NEAR(node.GetStock("2330, ,2317,NONE", day), mean, 0.01);
+    EXPECT_EQ(node.GetStock("NONE", day), 0.0f);
 }
 
 }  // namespace
