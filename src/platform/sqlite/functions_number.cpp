@@ -107,21 +107,25 @@ SqlValue Exp(const FunctionCall& call) {
     return SqlValue::Dbl(r);
 }
 
+// The type named by argument `i`. A type text is constant in a statement: it is parsed once and kept
+// with the statement (in `parsed` when SQLite keeps nothing).
+const tsql::SqlType& TypeArg(const FunctionCall& call, int i, std::optional<tsql::SqlType>& parsed) {
+    if (const auto* kept = static_cast<const tsql::SqlType*>(sqlite3_get_auxdata(call.Raw(), i))) return *kept;
+    parsed = ParseTypeText(TextOf(call.Arg(i)));
+    if (!parsed) throw ConversionError("Type " + TextOf(call.Arg(i)) + " is not a defined system type.");
+    sqlite3_set_auxdata(call.Raw(), i, new tsql::SqlType(*parsed), [](void* p) { delete static_cast<tsql::SqlType*>(p); });
+    return *parsed;
+}
+
 SqlValue ConvertTo(const FunctionCall& call) {
     if (call.IsNull(1)) return {};
-    // The type text is constant in a statement: parse it once and keep it with the statement.
-    const auto* type = static_cast<const tsql::SqlType*>(sqlite3_get_auxdata(call.Raw(), 1));
-    std::optional<tsql::SqlType> parsed;
-    if (!type) {
-        parsed = ParseTypeText(TextOf(call.Arg(1)));
-        if (!parsed) throw ConversionError("Type " + TextOf(call.Arg(1)) + " is not a defined system type.");
-        sqlite3_set_auxdata(call.Raw(), 1, new tsql::SqlType(*parsed),
-                            [](void* p) { delete static_cast<tsql::SqlType*>(p); });
-        type = &*parsed;
-    }
+    std::optional<tsql::SqlType> target_parsed, source_parsed;
+    const tsql::SqlType& target = TypeArg(call, 1, target_parsed);
     std::optional<int> style;
     if (call.Count() > 2 && !call.IsNull(2)) style = static_cast<int>(call.Int(2));
-    return Convert(call.Arg(0), *type, style);
+    const tsql::SqlType* source = nullptr;
+    if (call.Count() > 3 && !call.IsNull(3)) source = &TypeArg(call, 3, source_parsed);
+    return Convert(call.Arg(0), target, style, source);
 }
 
 constexpr ScalarSpec kSpecs[] = {
@@ -132,6 +136,7 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kSign, 1, Invoke<SignOf>},     {names::kLog, 1, Invoke<Logarithm<NaturalLog>>},
     {names::kLog10, 1, Invoke<Logarithm<DecimalLog>>}, {names::kExp, 1, Invoke<Exp>},
     {names::kConvert, 2, Invoke<ConvertTo>}, {names::kConvert, 3, Invoke<ConvertTo>},
+    {names::kConvert, 4, Invoke<ConvertTo>},
 };
 
 }  // namespace

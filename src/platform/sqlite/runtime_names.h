@@ -33,6 +33,9 @@ inline constexpr std::string_view kLike = "tsql_like";
 // tsql_convert(x, 'type', style). The type text is the T-SQL type as written ("int", "nvarchar(20)",
 // "decimal(18,4)", "datetime", "char(19)", "real", "money", "bit" …); the result follows the storage
 // conventions below. Text that is no valid value raises the server's conversion error.
+// tsql_convert(x, 'type', style-or-NULL, 'source type') also names x's own type when it is known, so
+// that a conversion to text writes it as the server does: money with 2 decimals, decimal(p,s) with s
+// decimals, datetime in style 0 ("Jan  5 2024  1:04PM") when no style is given.
 inline constexpr std::string_view kConvert = "tsql_convert";
 
 // Text functions (1-based positions, characters not bytes).

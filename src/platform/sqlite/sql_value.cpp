@@ -190,9 +190,30 @@ SqlValue ToDateTime(const SqlValue& v, TypeKind target) {
     return SqlValue::Str(StoredText(moment));
 }
 
-SqlValue ToText(const SqlValue& v, const SqlType& type, std::optional<int> style) {
+// A number of a money or decimal type as the server writes it: fixed decimals, money with
+// thousands separators in style 1.
+std::string FixedText(double value, int decimals, bool thousands) {
+    std::string text = fmt::format("{:.{}f}", RoundDecimal(value, decimals, false), decimals);
+    if (thousands) {
+        const auto point = text.find('.');
+        const std::size_t digits_start = text[0] == '-' ? 1 : 0;
+        for (std::size_t i = point == std::string::npos ? text.size() : point; i > digits_start + 3; i -= 3)
+            text.insert(i - 3, ",");
+    }
+    return text;
+}
+
+SqlValue ToText(const SqlValue& v, const SqlType& type, std::optional<int> style, const SqlType* source) {
+    const TypeKind from = source ? source->kind : TypeKind::Unknown;
+    const bool date_source = from == TypeKind::DateTime || from == TypeKind::SmallDateTime;
+    if (date_source && !style) style = 0;  // a datetime written without a style takes style 0
     std::string text;
-    if (v.kind == SqlValue::Kind::Integer) {
+    if (v.IsNumber() && (from == TypeKind::Money || from == TypeKind::SmallMoney)) {
+        const int s = style.value_or(0);
+        text = FixedText(v.AsDouble(), s == 2 ? 4 : 2, s == 1);
+    } else if (v.IsNumber() && from == TypeKind::Decimal) {
+        text = FixedText(v.AsDouble(), source->scale, false);
+    } else if (v.kind == SqlValue::Kind::Integer) {
         text = std::to_string(v.integer);
     } else if (v.kind == SqlValue::Kind::Real) {
         text = FloatText(v.real);
@@ -279,7 +300,7 @@ bool IsIntegerType(TypeKind kind) {
     return kind == TypeKind::TinyInt || kind == TypeKind::SmallInt || kind == TypeKind::Int || kind == TypeKind::BigInt;
 }
 
-SqlValue Convert(const SqlValue& value, const SqlType& type, std::optional<int> style) {
+SqlValue Convert(const SqlValue& value, const SqlType& type, std::optional<int> style, const SqlType* source) {
     if (value.IsNull()) return {};
     switch (type.kind) {
         case TypeKind::Unknown: return value;
@@ -302,7 +323,7 @@ SqlValue Convert(const SqlValue& value, const SqlType& type, std::optional<int> 
         }
         case TypeKind::SmallDateTime:
         case TypeKind::DateTime: return ToDateTime(value, type.kind);
-        default: return ToText(value, type, style);
+        default: return ToText(value, type, style, source);
     }
 }
 

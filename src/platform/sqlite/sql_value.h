@@ -49,8 +49,11 @@ bool IsTextType(tsql::TypeKind kind);
 bool IsIntegerType(tsql::TypeKind kind);
 
 // CAST(value AS type) when `style` is empty, else CONVERT(type, value, style). A stored datetime text
-// converted to text with a style is written in that style.
-SqlValue Convert(const SqlValue& value, const tsql::SqlType& type, std::optional<int> style);
+// converted to text with a style is written in that style. `source`, when known, is the value's T-SQL
+// type: to text, money is written with 2 decimals (4 in style 2, thousands separators in style 1),
+// decimal(p,s) with s decimals, datetime in style 0 when no style is given.
+SqlValue Convert(const SqlValue& value, const tsql::SqlType& type, std::optional<int> style,
+                 const tsql::SqlType* source = nullptr);
 
 // A float as the server writes it in text: at most 6 significant digits ("100", "3.14159",
 // "1.23457e+006").

@@ -125,6 +125,21 @@ TEST_F(RuntimeFunctions, FloatsBecomeTextWithAtMostSixSignificantDigits) {
     });
 }
 
+TEST_F(RuntimeFunctions, ValuesOfAKnownTypeBecomeTextAsTheServerWritesThatType) {
+    Check({
+        {"tsql_convert(1234.5, 'varchar(20)', NULL, 'money')", "1234.50"},
+        {"tsql_convert(1234567.125, 'varchar(20)', 1, 'money')", "1,234,567.13"},
+        {"tsql_convert(-1234.5, 'varchar(20)', 1, 'money')", "-1,234.50"},
+        {"tsql_convert(3, 'varchar(20)', 2, 'money')", "3.0000"},
+        {"tsql_convert(2.5, 'nvarchar(20)', NULL, 'decimal(10,3)')", "2.500"},
+        {"tsql_convert(7, 'nvarchar(20)', NULL, 'decimal(18,0)')", "7"},
+        {"tsql_convert('2024-01-05 13:04:05.000', 'nvarchar(30)', NULL, 'datetime')", "Jan  5 2024  1:04PM"},
+        {"tsql_convert('2024-01-05 13:04:05.000', 'nvarchar(30)', 112, 'datetime')", "20240105"},
+        {"tsql_convert(0.1, 'nvarchar(30)', NULL, 'float')", "0.1"},
+        {"tsql_convert(NULL, 'nvarchar(30)', NULL, 'money')", "NULL"},
+    });
+}
+
 TEST_F(RuntimeFunctions, DatetimeTextIsReadAndWrittenInTheServerStyles) {
     Check({
         {"tsql_convert('20240105', 'datetime')", "2024-01-05 00:00:00.000"},
