@@ -12,9 +12,9 @@ namespace qv::sqlite {
 
 // Opens the embedded engine for `connection`. Keys read:
 //   "Database Folder"  the folder of the database files (default: <data folder>/database)
-//   "Initial Catalog"  the current database (default "Northwind")
-//   "Application Name" / "App"  the program name shown by master.dbo.sysprocesses
-//   "Workstation ID"   the host name shown there (default: this computer's name)
+//   "Initial Catalog" / "Database"  the current database (default "Northwind"); a plain name only
+//   "Application Name" / "App"      the program name shown by master.dbo.sysprocesses
+//   "Workstation ID" / "WSID"       the host name shown there (default: this computer's name)
 // Throws ado::ProviderError when the folder cannot be made or a file cannot be opened.
 std::unique_ptr<ado::Provider> OpenEmbeddedProvider(const ado::ConnectionString& connection);
 
