@@ -120,12 +120,12 @@ void Sub_SortByLengthDesc(std::vector<std::string>& names) {
 std::optional<std::vector<std::string>> FunAry_ExtractPlaceholders(const std::string& text, const std::string& opener,
                                                                    const std::string& closer) {
     if (text.find(opener) == std::string::npos) return std::vector<std::string>{std::string()};
-    std::vector<std::string> pieces = vb::Split(text, opener);
+    std::vector<std::string> segments = vb::Split(text, opener);
     std::vector<std::string> bodies;
-    for (std::size_t k = 1; k < pieces.size(); ++k) {
-        const std::size_t end = pieces[k].find(closer);
+    for (std::size_t k = 1; k < segments.size(); ++k) {
+        const std::size_t end = segments[k].find(closer);
         if (end == std::string::npos) return std::nullopt;  // an opener without its closer
-        bodies.push_back(pieces[k].substr(0, end));
+        bodies.push_back(segments[k].substr(0, end));
     }
     return bodies;
 }
