@@ -27,7 +27,8 @@ CivilDate ToCivil(const SqlDateTime& moment);
 
 // Reads the texts the server takes for a datetime: "20240105", "2024-01-05", "2024/1/5", "2024.01.05",
 // "01/05/2024" (month first), "Jan 5 2024", each optionally followed by a time "hh:mm[:ss[.fff]]"
-// with AM/PM (or "T" before it), and a time alone (on 1900-01-01). Blanks around are allowed.
+// with AM/PM (or "T" before it), and a time alone (on 1900-01-01). Blanks around are allowed. Days
+// before 1753 or after 9999 are out of the server's range and refused.
 std::optional<SqlDateTime> ParseDateTime(std::string_view text);
 // Whether `text` is exactly the stored form "yyyy-mm-dd hh:mm:ss.fff".
 bool IsStoredDateTime(std::string_view text);

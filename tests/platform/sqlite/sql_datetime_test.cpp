@@ -18,6 +18,7 @@ TEST(SqlDateTime, ReadsTheTextsTheServerTakesAndRefusesTheRest) {
         {"December 31, 1999", "1999-12-31 00:00:00.000"},
         {"13:04", "1900-01-01 13:04:00.000"},
         {"1753-01-01", "1753-01-01 00:00:00.000"},
+        {"1752-12-31", nullptr},
         {"20230229", nullptr},
         {"2024-13-01", nullptr},
         {"2024-01-05 24:00", nullptr},
