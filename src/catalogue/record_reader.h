@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "qvlink/recordset.h"
 
@@ -13,6 +14,7 @@ namespace qv::catalogue {
 // A value as text: the empty text for Null or Empty, otherwise CStr.
 std::string TextValue(const vb::Variant& value);
 
+// Column names are passed as literals that outlive the reader.
 class RecordReader {
 public:
     explicit RecordReader(ado::Recordset& recordset) : recordset_(recordset) {}
@@ -23,7 +25,11 @@ public:
     bool Flag(std::string_view column) const;
 
 private:
+    // The value of `column` in the current row; the column's position is looked up once per reader.
+    const vb::Variant& Value(std::string_view column) const;
+
     ado::Recordset& recordset_;
+    mutable std::unordered_map<std::string_view, long> positions_;
 };
 
 }  // namespace qv::catalogue
