@@ -11,13 +11,7 @@ namespace qv::sqlite {
 namespace {
 
 SqlDateTime DateArg(const FunctionCall& call, int i) {
-    const SqlValue v = call.Arg(i);
-    if (v.kind == SqlValue::Kind::Text) {
-        auto moment = ParseDateTime(v.text);
-        if (!moment) throw ConversionError("Conversion failed when converting date and/or time from character string.");
-        return *moment;
-    }
-    return FromDayNumber(v.AsDouble());
+    return *ParseDateTime(Convert(call.Arg(i), {tsql::TypeKind::DateTime}, std::nullopt).text);
 }
 
 DatePart PartArg(const FunctionCall& call, std::string_view function) {
@@ -25,6 +19,21 @@ DatePart PartArg(const FunctionCall& call, std::string_view function) {
     auto part = ParseDatePart(name);
     if (!part) throw ConversionError(fmt::format("'{}' is not a recognized {} option.", name, function));
     return *part;
+}
+
+// More of `part` than ten thousand years hold always leaves the datetime range.
+std::int64_t MaxAmount(DatePart part) {
+    switch (part) {
+        case DatePart::Year: return 10'000;
+        case DatePart::Quarter: return 40'000;
+        case DatePart::Month: return 120'000;
+        case DatePart::Week: return 530'000;
+        case DatePart::Hour: return 88'000'000;
+        case DatePart::Minute: return 5'300'000'000;
+        case DatePart::Second: return 320'000'000'000;
+        case DatePart::Millisecond: return 320'000'000'000'000;
+        default: return 3'700'000;  // days
+    }
 }
 
 SqlValue GetDate(const FunctionCall&) {
@@ -37,7 +46,15 @@ SqlValue DateAddOf(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const DatePart part = PartArg(call, "dateadd");
     const std::int64_t amount = Convert(call.Arg(1), {tsql::TypeKind::BigInt}, std::nullopt).integer;
-    return SqlValue::Str(StoredText(DateAdd(part, amount, DateArg(call, 2))));
+    const SqlDateTime start = DateArg(call, 2);
+    // Beyond the datetime range (1753 to 9999) the server refuses; so do we, before the calendar
+    // arithmetic leaves the years it can count.
+    if (amount > MaxAmount(part) || amount < -MaxAmount(part))
+        throw ConversionError("Adding a value to a 'datetime' column caused an overflow.");
+    const SqlDateTime moved = DateAdd(part, amount, start);
+    if (moved.day < FromCivil({1753, 1, 1}).day || moved.day > FromCivil({9999, 12, 31}).day)
+        throw ConversionError("Adding a value to a 'datetime' column caused an overflow.");
+    return SqlValue::Str(StoredText(moved));
 }
 
 SqlValue DateDiffOf(const FunctionCall& call) {

@@ -66,7 +66,9 @@ SqlValue MoveDate(const SqlValue& date, const SqlValue& days, int sign) {
     SqlValue n = days.kind == Kind::Text ? NumberForOperator(days, Kind::Real) : days;
     const SqlDateTime moment = *ParseDateTime(date.text);
     const double serial = static_cast<double>(moment.day) + static_cast<double>(moment.ms) / 86'400'000.0;
-    return SqlValue::Str(StoredText(FromDayNumber(serial + sign * n.AsDouble())));
+    const double moved = serial + sign * n.AsDouble();
+    if (!InDatetimeRange(moved)) throw ConversionError("Arithmetic overflow error converting expression to data type datetime.");
+    return SqlValue::Str(StoredText(FromDayNumber(moved)));
 }
 
 SqlValue Add(const FunctionCall& call) {
@@ -88,6 +90,8 @@ SqlValue Subtract(const FunctionCall& call) {
     if (IsDate(a) && IsDate(b)) {  // datetime - datetime is the distance as a datetime after day 0
         const SqlDateTime x = *ParseDateTime(a.text), y = *ParseDateTime(b.text);
         const double days = static_cast<double>(x.day - y.day) + static_cast<double>(x.ms - y.ms) / 86'400'000.0;
+        if (!InDatetimeRange(days))
+            throw ConversionError("Arithmetic overflow error converting expression to data type datetime.");
         return SqlValue::Str(StoredText(FromDayNumber(days)));
     }
     return Arithmetic('-', std::move(a), std::move(b));

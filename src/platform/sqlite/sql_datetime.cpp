@@ -267,6 +267,8 @@ SqlDateTime FromVbSerial(double serial) {
     return FromDayNumber(linear);
 }
 
+bool InDatetimeRange(double days) { return days >= -53690.0 && days < 2958464.0; }
+
 SqlDateTime FromDayNumber(double days) {
     const double whole = std::floor(days);
     const auto ms = static_cast<std::int64_t>(std::llround((days - whole) * kMsPerDay));

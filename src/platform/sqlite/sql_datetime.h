@@ -41,8 +41,11 @@ std::optional<std::string> StyledText(const SqlDateTime& moment, int style);
 // A VB Date serial (days since 1899-12-30) and back.
 double ToVbSerial(const SqlDateTime& moment);
 SqlDateTime FromVbSerial(double serial);
-// A number read as a datetime: days since 1900-01-01 with the fraction as time of day.
+// A number read as a datetime: days since 1900-01-01 with the fraction as time of day. Only for
+// numbers InDatetimeRange.
 SqlDateTime FromDayNumber(double days);
+// Whether days since 1900-01-01 fall in the datetime range (1753-01-01 to 9999-12-31).
+bool InDatetimeRange(double days);
 
 // The date parts by any of their T-SQL names and abbreviations.
 enum class DatePart {

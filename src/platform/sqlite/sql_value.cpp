@@ -179,7 +179,11 @@ SqlValue ToDateTime(const SqlValue& v, TypeKind target) {
         if (!parsed) throw ConversionError("Conversion failed when converting date and/or time from character string.");
         moment = *parsed;
     } else {
-        moment = FromDayNumber(v.AsDouble());
+        // Days since 1900-01-01 within the datetime range (1753-01-01 to 9999-12-31).
+        const double days = v.AsDouble();
+        if (!InDatetimeRange(days))
+            throw ConversionError("Arithmetic overflow error converting expression to data type datetime.");
+        moment = FromDayNumber(days);
     }
     if (target == TypeKind::SmallDateTime) {  // to the nearest minute
         const std::int64_t minutes = (moment.ms + 30'000) / 60'000;

@@ -122,7 +122,9 @@ vb::Variant ColumnVariant(sqlite3_stmt* statement, int column, int ado_type) {
                 if (!moment) return ByStorage(statement, column, storage);
                 return vb::Variant::Date(ToVbSerial(*moment));
             }
-            return vb::Variant::Date(ToVbSerial(FromDayNumber(sqlite3_column_double(statement, column))));
+            const double days = sqlite3_column_double(statement, column);
+            if (!InDatetimeRange(days)) return ByStorage(statement, column, storage);
+            return vb::Variant::Date(ToVbSerial(FromDayNumber(days)));
         }
         default: return ByStorage(statement, column, storage);
     }
