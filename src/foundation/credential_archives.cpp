@@ -1,7 +1,11 @@
 #include "foundation/credential_archives.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "foundation/cipher.h"
 #include "foundation/component_folder.h"
@@ -27,6 +31,14 @@ bool Exists(const fs::path& path) {
 std::string ArchiveValue(const fs::path& ini, std::string_view key) {
     std::string path = ini.string();
     return DecodeArchiveValue(FunStr_GetIniValue(std::string(kArchiveIniSection), std::string(key), path));
+}
+
+// Each reading extracts into a folder of its own under the extraction folder, so readings on several
+// client threads (or processes) at once never delete each other's ini file.
+fs::path ReaderFolder() {
+    std::ostringstream name;
+    name << "reader-" << ::getpid() << "-" << std::this_thread::get_id();
+    return ExtractionFolder() / name.str();
 }
 
 std::string Decode(std::string_view text) {
@@ -57,16 +69,17 @@ std::string EncodeArchiveValue(std::string_view value) {
 std::array<std::string, 6> GFunAry_ReadStartFile(zip::ZipControl* zip) {
     std::array<std::string, 6> result;
     if (!Exists(StartArchivePath())) return result;
-    Sub_UnzipFile(zip, StartArchivePath().string(), ExtractionFolder().string(), StartArchivePassword(),
+    const fs::path folder = ReaderFolder();
+    Sub_UnzipFile(zip, StartArchivePath().string(), folder.string(), StartArchivePassword(),
                   std::string(kStartIniName), false);
-    const fs::path ini = ExtractionFolder() / kStartIniName;
+    const fs::path ini = folder / kStartIniName;
     result[0] = ArchiveValue(ini, "UserName");
     result[1] = ArchiveValue(ini, "UserId");
     result[2] = ArchiveValue(ini, "UserPwd");
     result[4] = ArchiveValue(ini, "UserPort");
     result[5] = ArchiveValue(ini, "IISPort");
     std::error_code error;
-    fs::remove(ini, error);
+    fs::remove_all(folder, error);
     return result;
 }
 
@@ -76,15 +89,16 @@ bool GFunBool_ReadSetupArchive(zip::ZipControl* zip, std::string& account, std::
             Sub_ErrorLog("無法從qvstart.set取得帳密，檔案不存在！");
             return false;
         }
-        Sub_UnzipFile(zip, SetupArchivePath().string(), ExtractionFolder().string(), SetupArchivePassword(),
+        const fs::path folder = ReaderFolder();
+        Sub_UnzipFile(zip, SetupArchivePath().string(), folder.string(), SetupArchivePassword(),
                       std::string(kSetupIniName), false);
-        const fs::path ini = ExtractionFolder() / kSetupIniName;
+        const fs::path ini = folder / kSetupIniName;
         account = ArchiveValue(ini, "UserId");
         password = ArchiveValue(ini, "UserPwd");
         const bool ok = !account.empty() && !password.empty();
         if (!ok) Sub_ErrorLog("解壓取帳密失敗- 空的帳密或解密失敗");
         std::error_code error;
-        fs::remove(ini, error);
+        fs::remove_all(folder, error);
         return ok;
     } catch (const vb::Error& error) {
         Sub_ErrorLog("解壓取帳密失敗-" + error.description);
