@@ -141,8 +141,8 @@ void WriteSmallTables(ado::Provider& provider) {
 }
 
 // Three portfolio indices with their headers: two of fixed members (face H, given and automatic
-// weights) and one over the OTC sample (face O).
-void WriteIndexDefinitions(ado::Provider& provider) {
+// weights) and one over the OTC sample (face O); and one formula column with its header.
+void WriteIndexesAndFormula(ado::Provider& provider) {
     struct Index {
         const char* id;
         const char* name;
@@ -162,6 +162,13 @@ void WriteIndexDefinitions(ado::Provider& provider) {
     TableWriter faces(provider, "sysdisher", {"條件編號", "哪一面", "參數一", "事件提示所選代號", "是否含有指定日期", "所屬樣本表", "主表暫存"});
     TableWriter definitions(provider, "sysindex",
                             {"條件編號", "股票代號", "權重(%)", "個股權重計算方式", "基準日", "基準日指數初始值", "除權息計算方式", "副表暫存"});
+    // A formula column of the daily quotes, listed among the advanced-query fields by its id.
+    headers.BeginRow().Text("S00401").Text("成交值估算").Text("\\系統的").Text("\\系統的").Text("20240102090000")
+        .Text("1").Text("\\").Text("\\").Integer(0).Integer(0);
+    headers.EndRow();
+    provider.Execute("INSERT INTO sysforma (公式編號, QvMenuId或編號, 公式內容, Where條件, 副表暫存) "
+                     "VALUES (N'S00401', N'M002', N'[收盤價]*[成交量]', N'', 0)\n"
+                     "INSERT INTO sysa043 (欄位編號) VALUES (N'[S00401]')");
     for (const Index& index : indices) {
         headers.BeginRow().Text(index.id).Text(index.name).Text("\\系統的").Text("\\系統的").Text("20240102090000")
             .Text("1").Text("\\").Text("\\").Integer(0).Integer(0);
@@ -201,7 +208,7 @@ void WriteReferenceRows(ado::Provider& provider, const std::vector<StockInfo>& u
     WriteCodes(provider, universe);
     WriteSamplesAndGroups(provider);
     WriteSmallTables(provider);
-    WriteIndexDefinitions(provider);
+    WriteIndexesAndFormula(provider);
     WriteSettings(provider, facts);
 }
 
