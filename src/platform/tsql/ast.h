@@ -97,6 +97,10 @@ struct Expr {
     bool has_else = false;
     std::optional<std::string> collate;  // expr COLLATE name
     std::uint32_t pos = 0;     // byte offset in the batch text, for messages
+
+    // Nodes come from a per-thread pool of same-sized blocks: a statement makes hundreds of them.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 };
 
 struct TableRef;
