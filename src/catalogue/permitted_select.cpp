@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <stdexcept>
 
 #include "platform/tsql/lexer.h"
@@ -20,23 +19,26 @@ using tsql::TableRef;
 
 bool SameName(const std::string& a, const std::string& b) { return vb::StrComp(a, b, vb::CompareMode::Text) == 0; }
 
-// The object name a view text stands for, as the parser reads it after FROM; nothing when it is no name.
-std::optional<ObjectName> ViewObject(const std::string& view) {
+// The object name a view text stands for, as the parser reads it after FROM; a text that is no name there
+// (a view whose name holds blanks, written between brackets in the command) stands for itself.
+ObjectName ViewObject(const std::string& view) {
     try {
         Query query = tsql::ParseQuery("SELECT * FROM " + view);
-        if (query.cores.size() != 1 || query.cores[0].from.size() != 1) return std::nullopt;
-        const TableRef& ref = *query.cores[0].from[0];
-        if (ref.kind != TableRef::Kind::Named || !ref.alias.empty()) return std::nullopt;
-        return ref.name;
+        if (query.cores.size() == 1 && query.cores[0].from.size() == 1) {
+            const TableRef& ref = *query.cores[0].from[0];
+            if (ref.kind == TableRef::Kind::Named && ref.alias.empty()) return ref.name;
+        }
     } catch (const std::exception&) {
-        return std::nullopt;
     }
+    ObjectName whole;
+    whole.name = view;
+    return whole;
 }
 
 bool NamesView(const ObjectName& name, const std::string& view) {
-    const std::optional<ObjectName> object = ViewObject(view);
-    return object && SameName(object->database, name.database) && SameName(object->schema, name.schema) &&
-           SameName(object->name, name.name);
+    const ObjectName object = ViewObject(view);
+    return SameName(object.database, name.database) && SameName(object.schema, name.schema) &&
+           SameName(object.name, name.name);
 }
 
 // Words the server reserves that the parser here takes as plain names: written bare, the server would read

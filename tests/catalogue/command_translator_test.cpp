@@ -161,6 +161,13 @@ TEST_F(CommandTranslatorTest, ANameWithBlanksFindsItsEntryAndAnotherLetterCaseDo
     spaced.ViewName = "[sysmian]";
     EXPECT_EQ(Translate("SELECT COUNT(*) FROM [Monthly Sales]"), "SELECT COUNT(*) FROM [sysmian]");
     EXPECT_EQ(Translate("SELECT COUNT(*) FROM [monthly sales]"), kErrorTableNotFound);
+
+    Catalogue().TablePermissions.push_back(TableDefinition{});
+    TableDefinition& spaced_view = Catalogue().TablePermissions.back();
+    spaced_view.QvMenuId = "M900";
+    spaced_view.DisplayName = "空白視圖";
+    spaced_view.ViewName = "[sys mian view]";
+    EXPECT_EQ(Translate("select count(*) from [空白視圖]"), "select count(*) from [sys mian view]");
 }
 
 TEST_F(CommandTranslatorTest, UsageListKeepsIdsTheCallerHeldAndAddsEachNewOnce) {
