@@ -66,7 +66,10 @@ SqlValue Power(const FunctionCall& call) {
     const double y = Number(call, 1).AsDouble();
     const double r = std::pow(x.AsDouble(), y);
     if (std::isnan(r) || std::isinf(r)) InvalidFloat();
-    if (x.kind == Kind::Integer) return SqlValue::Int(static_cast<std::int64_t>(std::trunc(r)));
+    if (x.kind == Kind::Integer) {
+        if (std::fabs(r) >= 9.2e18) throw ConversionError("Arithmetic overflow error converting expression to data type bigint.");
+        return SqlValue::Int(static_cast<std::int64_t>(std::trunc(r)));
+    }
     return SqlValue::Dbl(r);
 }
 

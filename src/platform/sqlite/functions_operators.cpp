@@ -49,14 +49,17 @@ SqlValue Arithmetic(char op, SqlValue a, SqlValue b) {
         }
     }
     const double x = a.AsDouble(), y = b.AsDouble();
+    double r = 0;
     switch (op) {
-        case '+': return SqlValue::Dbl(x + y);
-        case '-': return SqlValue::Dbl(x - y);
-        case '*': return SqlValue::Dbl(x * y);
+        case '+': r = x + y; break;
+        case '-': r = x - y; break;
+        case '*': r = x * y; break;
         default:
             if (y == 0.0) throw ConversionError(std::string(kDivideByZero));
-            return SqlValue::Dbl(op == '/' ? x / y : std::fmod(x, y));
+            r = op == '/' ? x / y : std::fmod(x, y);
     }
+    if (!std::isfinite(r)) throw ConversionError("Arithmetic overflow error converting expression to data type float.");
+    return SqlValue::Dbl(r);
 }
 
 bool IsDate(const SqlValue& v) { return v.kind == Kind::Text && IsStoredDateTime(v.text); }

@@ -45,7 +45,9 @@ SqlValue Substring(const FunctionCall& call) {
     const std::u32string chars = DecodeUtf8(TextOf(call.Arg(0)));
     // Characters from `start` to start + length - 1, counted from 1; positions before 1 take nothing.
     const std::int64_t first = std::max<std::int64_t>(start, 1);
-    const std::int64_t last = std::min<std::int64_t>(start + length - 1, static_cast<std::int64_t>(chars.size()));
+    std::int64_t end = 0;  // one past the last position, saturated
+    if (__builtin_add_overflow(start, length, &end)) end = INT64_MAX;
+    const std::int64_t last = std::min<std::int64_t>(end - 1, static_cast<std::int64_t>(chars.size()));
     if (last < first) return SqlValue::Str({});
     return SqlValue::Str(EncodeUtf8(std::u32string_view(chars).substr(static_cast<std::size_t>(first - 1),
                                                                       static_cast<std::size_t>(last - first + 1))));

@@ -351,7 +351,8 @@ SqlValue NumberForOperator(const SqlValue& text, SqlValue::Kind other) {
 }
 
 double RoundDecimal(double value, int digits, bool truncate) {
-    if (!std::isfinite(value)) return value;
+    if (!std::isfinite(value) || digits > 17) return value;  // nothing to round beyond a double's digits
+    if (digits < -308) return 0.0;
     const double scale = std::pow(10.0, std::abs(digits));
     double scaled = digits >= 0 ? value * scale : value / scale;
     // Drop the binary noise of the scaling (2.675 * 100 = 267.49999…) before deciding the half.

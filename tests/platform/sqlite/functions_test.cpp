@@ -48,6 +48,8 @@ TEST_F(RuntimeFunctions, OperatorsFollowTheRunTimeTypesOfTheirOperands) {
         {"tsql_mod(7.5, 2)", "1.5"},
         {"tsql_neg(5)", "-5"},
         {"tsql_neg(NULL)", "NULL"},
+        {"tsql_mul(1e300, 1e300)", "error: Arithmetic overflow error converting expression to data type float."},
+        {"tsql_mul(9223372036854775807, 2)", "error: Arithmetic overflow error converting expression to data type bigint."},
     });
 }
 
@@ -173,6 +175,7 @@ TEST_F(RuntimeFunctions, TextFunctionsCountCharactersNotBytes) {
         {"tsql_right('ab', 5)", "ab"},
         {"tsql_substring('abcdef', 2, 3)", "bcd"},
         {"tsql_substring('abcdef', 0, 3)", "ab"},
+        {"tsql_substring('abcdef', 3, 9223372036854775807)", "cdef"},
         {"tsql_substring('台灣股市', 3, 9)", "股市"},
         {"tsql_len('ab  ')", "2"},
         {"tsql_len('  ab')", "4"},
@@ -219,6 +222,8 @@ TEST_F(RuntimeFunctions, RoundingIsHalfAwayFromZeroAndTruncatesOnRequest) {
         {"tsql_round(-1250, -2)", "-1300"},
         {"tsql_round(1299, -2, 1)", "1200"},
         {"tsql_round(NULL, 2)", "NULL"},
+        {"tsql_round(2.5, 400)", "2.5"},
+        {"tsql_round(2.5, -400)", "0"},
     });
 }
 
@@ -232,6 +237,7 @@ TEST_F(RuntimeFunctions, MathFunctionsKeepIntegersWhereTheServerDoes) {
         {"tsql_power(2, 10)", "1024"},
         {"tsql_power(2, -1)", "0"},
         {"tsql_power(2.0, -1)", "0.5"},
+        {"tsql_power(10, 30)", "error: Arithmetic overflow error converting expression to data type bigint."},
         {"tsql_floor(-1.5)", "-2"},
         {"tsql_floor(7)", "7"},
         {"tsql_ceiling(1.2)", "2"},
