@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "foundation/connection_settings.h"
 #include "foundation/desktop_hooks.h"
 #include "foundation/logs.h"
 #include "foundation/ui_helpers.h"
@@ -110,8 +111,10 @@ bool Fun_DownloadInChunks(const net::HttpRequest& source, const std::string& pat
             received += static_cast<std::int32_t>(chunk.size());
             return true;
         };
+        net::HttpRequest request = source;
+        if (request.extra_ca_file.empty()) request.extra_ca_file = ConnectionSetting(kExtraCaFileKey, "");
         try {
-            net::Download(source, 1024, on_chunk);
+            net::Download(request, 1024, on_chunk);
         } catch (const net::HttpError&) {
             // The transfer ended early or never started: what arrived is judged below, as the transfer
             // control ends its chunks when the connection goes.

@@ -37,6 +37,7 @@ void Sub_UnzipFile(zip::ZipControl* zip, const std::string& archive_path, const 
 // Downloads `source` into the file at `path` in 1024-byte chunks, stepping `bar` (Max = expected / 1024)
 // once per chunk. True when at least 90 % of `expected_size` bytes arrived; otherwise the partial file is
 // deleted and the result is False. A file that cannot be written shows "錯誤'581'：…" and gives False.
+// An https source trusts the configured extra CA file unless the request names one.
 bool Fun_DownloadInChunks(const net::HttpRequest& source, const std::string& path, std::int32_t expected_size,
                           ui::ProgressBar& bar);
 

@@ -8,6 +8,7 @@
 
 #include "foundation/web_transfer.h"
 #include "platform/net/http_client.h"
+#include "platform/settings/vb_settings.h"
 #include "platform/system/thread_state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -164,6 +165,19 @@ TEST_F(WebTransfer, ChunkedDownloadStepsTheBarOncePerKilobyte) {
     // The four yields of the set-up, then one per chunk with the value already stepped.
     ASSERT_EQ(values.size(), 4u + 10u);
     for (int i = 1; i <= 10; ++i) EXPECT_FLOAT_EQ(values[3 + i], static_cast<float>(i));
+}
+
+TEST_F(WebTransfer, ChunkedDownloadOverHttpsTrustsTheConfiguredCaFile) {
+    const auto tls = qv::testing::MakeSelfSignedCertificate(home_.path());
+    qv::testing::HttpServer server(tls);
+    server.Route("/f", [](const ServerRequest&) { return ServerResponse(200, "OK", {}, std::string(2048, 's')); });
+    net::HttpRequest request;
+    request.url = server.BaseUrl() + "/f";
+    const fs::path file = home_.path() / "f";
+    EXPECT_FALSE(Fun_DownloadInChunks(request, file.string(), 2048, bar_)) << "not trusted";
+    settings::SaveSetting("QvLink", "Connection", "ExtraCaFile", tls.certificate.string());
+    EXPECT_TRUE(Fun_DownloadInChunks(request, file.string(), 2048, bar_));
+    EXPECT_EQ(Read(file), std::string(2048, 's'));
 }
 
 TEST_F(WebTransfer, DownloadIntoAFolderThatDoesNotExistShowsError581) {
