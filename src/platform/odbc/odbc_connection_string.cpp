@@ -63,10 +63,12 @@ ServerAddress ParseDataSource(std::string_view source) {
 
 class OdbcStringWriter {
 public:
+    explicit OdbcStringWriter(OdbcKeySet keys) : keys_(keys) {}
+
     void Add(std::string_view key, std::string_view value) {
         if (value.empty()) return;
         Start(key);
-        text_ += QuoteOdbcValue(value);
+        text_ += QuoteOdbcValue(key, value, keys_);
     }
     // For a driver that reads values up to the next ";" and knows no braces: a value that could not
     // be read back whole is refused rather than cut.
@@ -79,7 +81,10 @@ public:
         Start(key);
         text_ += value;
     }
-    std::string Take() { return std::move(text_); }
+    std::string Take() {
+        if (keys_ == OdbcKeySet::FreeTds) text_ += ';';
+        return std::move(text_);
+    }
 
 private:
     void Start(std::string_view key) {
@@ -88,6 +93,7 @@ private:
         text_ += '=';
     }
 
+    OdbcKeySet keys_;
     std::string text_;
 };
 
@@ -98,7 +104,7 @@ bool IsTrue(std::string_view value) {
 
 void AddServerKeys(OdbcStringWriter& out, const ado::ConnectionString& connection, const OdbcDriver& driver) {
     const ServerAddress address =
-        ParseDataSource(FirstGiven(connection, {"Data Source", "Server", "Address", "Addr", "Network Address"}));
+        ParseDataSource(ServerOf(connection));
     if (driver.keys == OdbcKeySet::FreeTds) {
         // FreeTDS asks the server's browser service for a named instance's port itself.
         out.Add("Server", address.instance.empty() ? address.host : address.host + "\\" + address.instance);
@@ -133,6 +139,10 @@ void AddServerKeys(OdbcStringWriter& out, const ado::ConnectionString& connectio
 
 }  // namespace
 
+std::string ServerOf(const ado::ConnectionString& connection) {
+    return FirstGiven(connection, {"Data Source", "Server", "Address", "Addr", "Network Address"});
+}
+
 OdbcKeySet KeySetOfDriver(std::string_view driver_name) {
     if (Contains(driver_name, "sqlite")) return OdbcKeySet::Sqlite;
     if (Contains(driver_name, "ODBC Driver")) return OdbcKeySet::SqlServer;
@@ -156,23 +166,37 @@ OdbcDriver DriverFromEnvironment(const ado::ConnectionString& connection) {
     return driver;
 }
 
-std::string QuoteOdbcValue(std::string_view value) {
-    if (value.find('\0') != std::string_view::npos)
-        throw ado::ProviderError("[ODBC] A connection value cannot hold a NUL character.");
+std::string QuoteOdbcValue(std::string_view key, std::string_view value, OdbcKeySet keys) {
+    auto refuse = [&](std::string_view what) {
+        throw ado::ProviderError(fmt::format("[ODBC] The {} cannot hold {}.", key, what));
+    };
+    if (value.find('\0') != std::string_view::npos) refuse("a NUL character");
     std::string quoted = "{";
-    for (char c : value) {
-        quoted += c;
-        if (c == '}') quoted += '}';
+    if (keys == OdbcKeySet::FreeTds) {
+        if (value.find("};") != std::string_view::npos) refuse("\"};\" for the FreeTDS driver");
+        if (!value.empty() && value.back() == '}') refuse("a \"}\" at its end for the FreeTDS driver");
+        // FreeTDS reads the connection string in ISO-8859-1, whatever ClientCharset says: any other
+        // character would reach the server as a different one (a password that never matches).
+        for (char c : value) {
+            if (static_cast<unsigned char>(c) >= 0x80) refuse("characters beyond ASCII for the FreeTDS driver");
+        }
+        quoted += value;
+    } else {
+        for (char c : value) {
+            quoted += c;
+            if (c == '}') quoted += '}';
+        }
     }
     quoted += '}';
     return quoted;
 }
 
 std::string BuildOdbcConnectionString(const ado::ConnectionString& connection, const OdbcDriver& driver) {
-    OdbcStringWriter out;
+    OdbcStringWriter out(driver.keys);
     out.Add("DRIVER", driver.name);
     if (driver.keys == OdbcKeySet::Sqlite) {
-        const std::string file = FirstGiven(connection, {"Data Source", "Database"});
+        std::string file = ServerOf(connection);
+        if (file.empty()) file = FirstGiven(connection, {"Database"});
         if (file.empty()) throw ado::ProviderError("[ODBC] The connection names no database file (Data Source).");
         out.AddUnbraced("Database", file);
     } else {

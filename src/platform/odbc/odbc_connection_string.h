@@ -33,11 +33,20 @@ OdbcKeySet KeySetOfDriver(std::string_view driver_name);
 // "sqlite") when set, else from its name; the TDS version from "TDS Version" or QVLINK_TDS_VERSION.
 OdbcDriver DriverFromEnvironment(const ado::ConnectionString& connection);
 
-// `value` braced for an ODBC connection string: "{" + value + "}" with every "}" doubled. A value
-// holding a NUL character cannot be passed and raises ado::ProviderError.
-std::string QuoteOdbcValue(std::string_view value);
+// `value` braced for the connection string of a driver with the key set `keys`. Microsoft's driver
+// reads "}}" inside braces as one "}". FreeTDS ends a braced value at the first "};" and knows no
+// doubling, so its values are braced as they are and one holding "};" or ending in "}" is refused (the
+// driver manager, which reads "}}" as one "}", then sees the same value), as is one with characters
+// beyond ASCII, which FreeTDS would read in the wrong code page. A value holding a NUL character is
+// refused for every driver. A refusal raises ado::ProviderError naming `key`, never the value.
+std::string QuoteOdbcValue(std::string_view key, std::string_view value, OdbcKeySet keys);
 
-// The ODBC connection string for `connection` through `driver`. Data Source "host,port" gives the
+// The server the connection names, as written: Data Source, or its other names Server, Address, Addr,
+// Network Address (for the SQLite driver, the database file).
+std::string ServerOf(const ado::ConnectionString& connection);
+
+// The ODBC connection string for `connection` through `driver`; for FreeTDS it ends with ";", which
+// FreeTDS needs to read the last braced value without its brace. Data Source "host,port" gives the
 // port, "host\instance" the named instance (found by the driver), "(local)" and "." this computer.
 // Raises ado::ProviderError when the Data Source names no server.
 std::string BuildOdbcConnectionString(const ado::ConnectionString& connection, const OdbcDriver& driver);

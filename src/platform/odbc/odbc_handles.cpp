@@ -7,6 +7,30 @@
 
 namespace qv::odbc {
 
+namespace {
+
+Diagnostic ReadDiagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) {
+    std::vector<Diagnostic> records;
+    for (SQLSMALLINT record = 1;; ++record) {
+        auto read = GetDiagnosticRecord(handle_type, handle, record);
+        if (!read) break;
+        records.push_back({std::move(read->sql_state), read->native_error,
+                           std::string(StripComponentPrefixes(read->message)), {}});
+    }
+    if (records.empty()) return {};
+    // Warnings (class 01) and PRINT texts come before and between errors; the first error is what failed.
+    std::size_t chosen = 0;
+    while (chosen < records.size() && records[chosen].sql_state.rfind("01", 0) == 0) ++chosen;
+    if (chosen == records.size()) chosen = 0;
+    Diagnostic diagnostic = std::move(records[chosen]);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i != chosen) diagnostic.others.push_back(std::move(records[i].message));
+    }
+    return diagnostic;
+}
+
+}  // namespace
+
 OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
     const SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
     if (Succeeded(rc)) return;
@@ -40,33 +64,7 @@ std::string_view StripComponentPrefixes(std::string_view text) {
     return text;
 }
 
-Diagnostic ReadDiagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) {
-    Diagnostic first;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        std::string message(1024, '\0');
-        SQLRETURN rc = SQLGetDiagRec(handle_type, handle, record, state, &native,
-                                     reinterpret_cast<SQLCHAR*>(message.data()),
-                                     static_cast<SQLSMALLINT>(message.size()), &length);
-        if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
-            message.assign(static_cast<std::size_t>(length) + 1, '\0');
-            rc = SQLGetDiagRec(handle_type, handle, record, state, &native,
-                               reinterpret_cast<SQLCHAR*>(message.data()),
-                               static_cast<SQLSMALLINT>(message.size()), &length);
-        }
-        if (!Succeeded(rc)) break;
-        message.resize(std::min<std::size_t>(static_cast<std::size_t>(length), message.size()));
-        Diagnostic current{reinterpret_cast<const char*>(state), native,
-                           std::string(StripComponentPrefixes(message))};
-        // Warnings (class 01) and PRINT texts come before and between errors; the error is what failed.
-        const bool warning = current.sql_state.rfind("01", 0) == 0;
-        if (!warning) return current;
-        if (first.sql_state.empty()) first = std::move(current);
-    }
-    return first;
-}
+Diagnostic ReadDiagnostic(const OdbcHandle& handle) { return ReadDiagnostic(handle.type(), handle.get()); }
 
 std::string FailureText(const Diagnostic& diagnostic, std::string_view fallback) {
     if (diagnostic.sql_state == "HYT00" || diagnostic.sql_state == "HYT01")
@@ -79,7 +77,7 @@ std::string FailureText(const Diagnostic& diagnostic, std::string_view fallback)
 void Check(SQLRETURN rc, const OdbcHandle& handle, std::string_view what) {
     if (Succeeded(rc)) return;
     throw ado::ProviderError(
-        FailureText(ReadDiagnostic(handle.type(), handle.get()), fmt::format("[ODBC] {} failed.", what)));
+        FailureText(ReadDiagnostic(handle), fmt::format("[ODBC] {} failed.", what)));
 }
 
 }  // namespace qv::odbc

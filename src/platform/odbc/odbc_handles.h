@@ -2,11 +2,11 @@
 // the server's own text. A handle belongs to the thread that uses it (SQLCancel excepted).
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/odbc/odbc_text_calls.h"
 
 namespace qv::odbc {
 
@@ -39,8 +39,9 @@ struct Diagnostic {
     std::string sql_state;  // five characters, "" when the handle has no record
     SQLINTEGER native_error = 0;
     std::string message;    // the driver's text with its "[vendor][driver][source]" prefixes removed
+    std::vector<std::string> others;  // the texts of the handle's other records, in order
 };
-Diagnostic ReadDiagnostic(SQLSMALLINT handle_type, SQLHANDLE handle);
+Diagnostic ReadDiagnostic(const OdbcHandle& handle);
 
 // `text` without the bracketed component names that drivers put in front of a message:
 // "[unixODBC][FreeTDS][SQL Server]Invalid object name 't'." gives "Invalid object name 't'.".

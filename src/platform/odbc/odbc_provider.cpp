@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "platform/odbc/odbc_handles.h"
 #include "platform/odbc/odbc_values.h"
@@ -14,14 +15,6 @@ namespace qv::odbc {
 namespace {
 
 SQLPOINTER IntegerAttribute(long value) { return reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(value)); }
-
-std::string StringAttribute(const OdbcHandle& statement, SQLUSMALLINT column, SQLUSMALLINT field) {
-    char buffer[512] = {};
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLColAttribute(statement.get(), column, field, buffer, sizeof buffer, &length, nullptr);
-    if (!Succeeded(rc) || length <= 0) return {};
-    return std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1));
-}
 
 SQLLEN NumberAttribute(const OdbcHandle& statement, SQLUSMALLINT column, SQLUSMALLINT field) {
     SQLLEN value = 0;
@@ -36,33 +29,21 @@ struct DescribedColumn {
 
 DescribedColumn Describe(const OdbcHandle& statement, SQLUSMALLINT column) {
     DescribedColumn described;
-    std::string name(256, '\0');
-    SQLSMALLINT name_length = 0;
-    SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-    auto describe = [&] {
-        Check(SQLDescribeCol(statement.get(), column, reinterpret_cast<SQLCHAR*>(name.data()),
-                             static_cast<SQLSMALLINT>(name.size()), &name_length, &described.driver.sql_type,
-                             &described.driver.column_size, &described.driver.decimal_digits, &nullable),
-              statement, "SQLDescribeCol");
-    };
-    describe();
-    if (name_length >= static_cast<SQLSMALLINT>(name.size())) {
-        name.assign(static_cast<std::size_t>(name_length) + 1, '\0');
-        describe();
-    }
-    name.resize(static_cast<std::size_t>(name_length));
-    described.driver.type_name = StringAttribute(statement, column, SQL_DESC_TYPE_NAME);
-
+    ColumnDescription description;
+    Check(DescribeColumn(statement.get(), column, description), statement, "SQLDescribeCol");
+    described.driver = {description.sql_type, description.column_size, description.decimal_digits,
+                        ColumnTextAttribute(statement.get(), column, SQL_DESC_TYPE_NAME)};
     const AdoColumnType type = AdoTypeOf(described.driver);
     ado::ColumnInfo& info = described.info;
-    info.name = std::move(name);
+    info.name = std::move(description.name);
     info.type = type.type;
     info.defined_size = type.defined_size;
     info.precision = type.precision;
     info.scale = type.scale;
-    info.nullable = nullable != SQL_NO_NULLS;
-    info.base_table = StringAttribute(statement, column, SQL_DESC_BASE_TABLE_NAME);
-    if (!info.base_table.empty()) info.base_column = StringAttribute(statement, column, SQL_DESC_BASE_COLUMN_NAME);
+    info.nullable = description.nullable != SQL_NO_NULLS;
+    info.base_table = ColumnTextAttribute(statement.get(), column, SQL_DESC_BASE_TABLE_NAME);
+    if (!info.base_table.empty())
+        info.base_column = ColumnTextAttribute(statement.get(), column, SQL_DESC_BASE_COLUMN_NAME);
     info.identity = NumberAttribute(statement, column, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE;
     return described;
 }
@@ -88,20 +69,22 @@ ado::ResultSet ReadRows(const OdbcHandle& statement, SQLSMALLINT column_count) {
 
 class OdbcProvider final : public ado::Provider {
 public:
-    OdbcProvider(const std::string& odbc_connection_string, long login_timeout, std::string_view driver_name)
+    // `target` names the server (or file) in messages.
+    OdbcProvider(const std::string& odbc_connection_string, long login_timeout, std::string_view driver_name,
+                 std::string_view target)
         : environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
         Check(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0),
               environment_, "SQLSetEnvAttr");
         connection_ = OdbcHandle(SQL_HANDLE_DBC, environment_.get());
         Check(SQLSetConnectAttr(connection_.get(), SQL_ATTR_LOGIN_TIMEOUT, IntegerAttribute(login_timeout), 0),
               connection_, "SQLSetConnectAttr");
-        const SQLRETURN rc =
-            SQLDriverConnect(connection_.get(), nullptr,
-                             reinterpret_cast<SQLCHAR*>(const_cast<char*>(odbc_connection_string.c_str())), SQL_NTS,
-                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN rc = DriverConnect(connection_.get(), odbc_connection_string);
         if (!Succeeded(rc)) {
-            const Diagnostic diagnostic = ReadDiagnostic(SQL_HANDLE_DBC, connection_.get());
-            std::string text = FailureText(diagnostic, "The driver refused the connection.");
+            const Diagnostic diagnostic = ReadDiagnostic(connection_);
+            std::string text =
+                fmt::format("Cannot connect to '{}': {}", target, FailureText(diagnostic, "the driver refused."));
+            // FreeTDS gives the reason (an unknown host, a refused port) in the records after the error.
+            if (!diagnostic.others.empty()) text += fmt::format(" ({})", fmt::join(diagnostic.others, " "));
             // The driver manager reports a driver it cannot load as a warning or an IM state.
             const std::string_view state_class = std::string_view(diagnostic.sql_state).substr(0, 2);
             if (state_class == "IM" || state_class == "01")
@@ -120,8 +103,7 @@ public:
             SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT, IntegerAttribute(command_timeout_), 0);
         const Running running(*this, statement);
         std::vector<ado::ResultSet> results;
-        SQLRETURN rc = SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(batch.data())),
-                                     static_cast<SQLINTEGER>(batch.size()));
+        SQLRETURN rc = ExecDirect(statement.get(), batch);
         for (;;) {
             // SQL_NO_DATA from the first statement is a change that touched no row.
             if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecDirect");
@@ -225,7 +207,8 @@ std::unique_ptr<ado::Provider> OpenOdbcProvider(const ado::ConnectionString& con
 
 std::unique_ptr<ado::Provider> OpenOdbcProvider(const ado::ConnectionString& connection, const OdbcDriver& driver) {
     return std::make_unique<OdbcProvider>(BuildOdbcConnectionString(connection, driver),
-                                          LoginTimeoutSeconds(connection), driver.name);
+                                          LoginTimeoutSeconds(connection), driver.name,
+                                          ServerOf(connection));
 }
 
 }  // namespace qv::odbc

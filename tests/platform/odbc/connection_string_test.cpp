@@ -31,19 +31,19 @@ TEST(OdbcConnectionString, TranslatesTheServerKeysOfEachDriver) {
          Keys({{"Provider", "SQLOLEDB.1"}, {"Data Source", "db.example,1433"}, {"Initial Catalog", "D06"},
                {"User ID", "sa"}, {"Password", "pw"}, {"Application Name", "QVDATA"}, {"Connect Timeout", "5"}}),
          "DRIVER={FreeTDS};Server={db.example};Port={1433};" + fixed +
-             ";Database={D06};UID={sa};PWD={pw};APP={QVDATA}"},
+             ";Database={D06};UID={sa};PWD={pw};APP={QVDATA};"},
         {"named instance", kFreeTds, Keys({{"Data Source", "HOST\\SQLEXPRESS"}, {"User ID", "u"}}),
-         "DRIVER={FreeTDS};Server={HOST\\SQLEXPRESS};" + fixed + ";UID={u}"},
+         "DRIVER={FreeTDS};Server={HOST\\SQLEXPRESS};" + fixed + ";UID={u};"},
         {"this computer", kFreeTds, Keys({{"Data Source", "(local)"}, {"Database", "master"}}),
-         "DRIVER={FreeTDS};Server={localhost};" + fixed + ";Database={master}"},
+         "DRIVER={FreeTDS};Server={localhost};" + fixed + ";Database={master};"},
         {"tcp prefix and blanks", kFreeTds, Keys({{"Server", " tcp:10.0.0.5 , 1500 "}, {"UID", "u"}, {"PWD", "p"}}),
-         "DRIVER={FreeTDS};Server={10.0.0.5};Port={1500};" + fixed + ";UID={u};PWD={p}"},
+         "DRIVER={FreeTDS};Server={10.0.0.5};Port={1500};" + fixed + ";UID={u};PWD={p};"},
         {"workstation and encryption", kFreeTds,
          Keys({{"Data Source", "db"}, {"Workstation ID", "PC01"}, {"Use Encryption for Data", "True"}}),
-         "DRIVER={FreeTDS};Server={db};" + fixed + ";WSID={PC01};Encryption={require}"},
+         "DRIVER={FreeTDS};Server={db};" + fixed + ";WSID={PC01};Encryption={require};"},
         {"integrated security drops the account", kFreeTds,
          Keys({{"Data Source", "db"}, {"Integrated Security", "SSPI"}, {"User ID", "sa"}, {"Password", "pw"}}),
-         "DRIVER={FreeTDS};Server={db};" + fixed + ";Trusted_Connection={Yes}"},
+         "DRIVER={FreeTDS};Server={db};" + fixed + ";Trusted_Connection={Yes};"},
         {"Microsoft's driver", kMicrosoft,
          Keys({{"Data Source", "db\\INST,1433"}, {"Initial Catalog", "D06"}, {"User ID", "sa"}, {"Password", "pw"},
                {"Encrypt", "yes"}}),
@@ -56,18 +56,38 @@ TEST(OdbcConnectionString, TranslatesTheServerKeysOfEachDriver) {
 }
 
 TEST(OdbcConnectionString, BracesEveryValueSoNoValueCanAddAKey) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain", "{plain}"},
-        {"a;b=c", "{a;b=c}"},
-        {"x};DRIVER={evil", "{x}};DRIVER={evil}"},
-        {"}}", "{}}}}}"},
-        {"{", "{{}"},
-        {" spaced ", "{ spaced }"},
-        {"密碼", "{密碼}"},
+    struct Case {
+        std::string value;
+        std::optional<std::string> microsoft;  // nothing: refused
+        std::optional<std::string> freetds;
     };
-    for (const auto& [value, quoted] : cases) EXPECT_EQ(QuoteOdbcValue(value), quoted) << value;
-    EXPECT_THROW(QuoteOdbcValue(std::string("a\0b", 3)), ado::ProviderError);
-
+    const Case cases[] = {
+        {"plain", "{plain}", "{plain}"},
+        {"a;b=c", "{a;b=c}", "{a;b=c}"},
+        {"p}w", "{p}}w}", "{p}w}"},
+        {"a}}b", "{a}}}}b}", "{a}}b}"},
+        {"x};DRIVER={evil", "{x}};DRIVER={evil}", std::nullopt},
+        {"ends}", "{ends}}}", std::nullopt},
+        {"{", "{{}", "{{}"},
+        {" spaced ", "{ spaced }", "{ spaced }"},
+        {"密碼", "{密碼}", std::nullopt},
+        {"café", "{café}", std::nullopt},
+        {std::string("a\0b", 3), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [keys, expected] :
+             {std::pair{OdbcKeySet::SqlServer, c.microsoft}, std::pair{OdbcKeySet::FreeTds, c.freetds}}) {
+            try {
+                const std::string quoted = QuoteOdbcValue("PWD", c.value, keys);
+                EXPECT_EQ(std::optional(quoted), expected) << c.value;
+            } catch (const ado::ProviderError& error) {
+                EXPECT_EQ(expected, std::nullopt) << c.value;
+                // The refusal names the key, never the value (it may be a password).
+                EXPECT_NE(std::string(error.what()).find("PWD"), std::string::npos) << error.what();
+                EXPECT_EQ(std::string(error.what()).find(c.value), std::string::npos) << error.what();
+            }
+        }
+    }
     // A password keeps the blanks at its ends; the other values are trimmed.
     EXPECT_EQ(BuildOdbcConnectionString(Keys({{"Data Source", "db"}, {"Password", " p;w} "}}), kMicrosoft),
               "DRIVER={ODBC Driver 18 for SQL Server};Server={db};PWD={ p;w}} }");

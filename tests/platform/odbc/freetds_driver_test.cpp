@@ -1,0 +1,212 @@
+// The ODBC provider through unixODBC and the real FreeTDS driver, talking TDS to a test server on
+// 127.0.0.1: the login it sends, the batch passed unchanged, several results, server types, the
+// server's error text, transactions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/odbc/odbc_provider.h"
+#include "tds_test_server.h"
+
+namespace qv::odbc {
+namespace {
+
+using testing::TdsColumn;
+using testing::TdsReply;
+using testing::TdsTestServer;
+using vb::Variant;
+using Kind = TdsColumn::Kind;
+
+const OdbcDriver kFreeTds{"FreeTDS", OdbcKeySet::FreeTds, "7.4"};
+
+ado::ConnectionString Server(const TdsTestServer& server, std::string password = "pw") {
+    return {{{"Provider", "SQLOLEDB.1"},
+             {"Data Source", "127.0.0.1," + std::to_string(server.port())},
+             {"Initial Catalog", "D06"},
+             {"User ID", "qv"},
+             {"Password", std::move(password)},
+             {"Application Name", "QVDATA"},
+             {"Workstation ID", "PC01"},
+             {"Connect Timeout", "5"}}};
+}
+
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ado::ProviderError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+TEST(FreeTdsDriver, LogsInWithTheAccountAsWritten) {
+    TdsTestServer server([](const std::string&) { return TdsReply(); });
+    // Braces, semicolons and a DRIVER key inside the password reach the server as its own characters.
+    const std::string passwords[] = {"pw", "p}w;DRIVER={SQLite3}x=", "}{;= DSN=x "};
+    for (const auto& password : passwords) {
+        auto provider = OpenOdbcProvider(Server(server, password), kFreeTds);
+        provider->Close();
+    }
+    const auto logins = server.Logins();
+    ASSERT_EQ(logins.size(), std::size(passwords));
+    for (std::size_t i = 0; i < logins.size(); ++i) {
+        EXPECT_EQ(logins[i].password, passwords[i]);
+        EXPECT_EQ(logins[i].user, "qv");
+        EXPECT_EQ(logins[i].database, "D06");
+        EXPECT_EQ(logins[i].application, "QVDATA");
+        EXPECT_EQ(logins[i].host, "PC01");
+    }
+}
+
+TEST(FreeTdsDriver, PassesTheBatchUnchangedAndReturnsEveryResult) {
+    const std::string batch =
+        "SET NOCOUNT OFF\nUPDATE 股價 SET 收盤價 = 收盤價 WHERE 日期 = '20240105'\n"
+        "SELECT TOP 2 代號, 名稱 FROM 股票 ORDER BY 代號\nSELECT COUNT(*) AS n FROM 股票";
+    TdsTestServer server([&](const std::string& sql) {
+        TdsReply reply;
+        if (sql != batch) return reply;
+        reply.Done(3);
+        reply.Columns({{"代號", Kind::NVarChar, 0, 0, 10}, {"名稱", Kind::NVarChar, 0, 0, 20}})
+            .Row({std::string("1101"), std::string("台泥")})
+            .Row({std::string("2330"), std::string("台積電")})
+            .Done(2);
+        reply.Columns({{"n", Kind::Int}}).Row({std::int64_t{1700}}).Done(1);
+        return reply;
+    });
+    auto provider = OpenOdbcProvider(Server(server), kFreeTds);
+    const auto results = provider->Execute(batch);
+    const auto batches = server.Batches();
+    ASSERT_FALSE(batches.empty());
+    EXPECT_EQ(batches.back(), batch);
+
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_FALSE(results[0].has_rows);
+    EXPECT_EQ(results[0].records_affected, 3);
+    ASSERT_TRUE(results[1].has_rows);
+    ASSERT_EQ(results[1].columns.size(), 2u);
+    EXPECT_EQ(results[1].columns[0].name, "代號");
+    EXPECT_EQ(results[1].columns[1].name, "名稱");
+    EXPECT_EQ(results[1].columns[1].type, ado::adVarWChar);
+    EXPECT_EQ(results[1].columns[1].defined_size, 20);
+    ASSERT_EQ(results[1].rows.size(), 2u);
+    EXPECT_EQ(results[1].rows[1][1], Variant("台積電"));
+    EXPECT_EQ(results[1].rows[0][0], Variant("1101"));
+    ASSERT_EQ(results[2].rows.size(), 1u);
+    EXPECT_EQ(results[2].rows[0][0], Variant(std::int32_t{1700}));
+}
+
+TEST(FreeTdsDriver, MapsServerTypesToAdoTypesAndVariants) {
+    const double stamp = 45296.0 + (13 * 3600 + 4 * 60 + 5) / 86400.0;
+    struct Case {
+        TdsColumn column;
+        testing::TdsValue sent;
+        int type;
+        Variant value;
+    };
+    const std::vector<Case> cases = {
+        {{"tiny", Kind::TinyInt}, std::int64_t{255}, ado::adUnsignedTinyInt, Variant(std::int16_t{255})},
+        {{"small", Kind::SmallInt}, std::int64_t{-2}, ado::adSmallInt, Variant(std::int16_t{-2})},
+        {{"int", Kind::Int}, std::int64_t{-70000}, ado::adInteger, Variant(std::int32_t{-70000})},
+        {{"big", Kind::BigInt}, std::int64_t{5000000000}, ado::adBigInt, Variant(5000000000.0)},
+        {{"small big", Kind::BigInt}, std::int64_t{42}, ado::adBigInt, Variant(std::int32_t{42})},
+        {{"real", Kind::Real}, 1.1, ado::adSingle, Variant(1.1f)},
+        {{"float", Kind::Float}, 0.1, ado::adDouble, Variant(0.1)},
+        {{"money", Kind::Money}, std::int64_t{-123456}, ado::adCurrency, Variant(vb::Currency{-123456})},
+        {{"bit", Kind::Bit}, std::int64_t{1}, ado::adBoolean, Variant(true)},
+        {{"datetime", Kind::DateTime}, stamp, ado::adDBTimeStamp, Variant::Date(stamp)},
+        {{"decimal", Kind::Decimal, 10, 2}, std::int64_t{-31415}, ado::adNumeric, Variant(-314.15)},
+        {{"text", Kind::NVarChar}, std::string("半導體 ABC"), ado::adVarWChar, Variant("半導體 ABC")},
+    };
+    std::vector<TdsColumn> columns;
+    std::vector<testing::TdsValue> values;
+    const std::vector<testing::TdsValue> nulls(cases.size());  // each NULL
+    for (const auto& c : cases) {
+        columns.push_back(c.column);
+        values.push_back(c.sent);
+    }
+    TdsTestServer server([&](const std::string& sql) {
+        TdsReply reply;
+        if (sql == "SELECT * FROM 型別") reply.Columns(columns).Row(values).Row(nulls).Done(2);
+        return reply;
+    });
+    auto provider = OpenOdbcProvider(Server(server), kFreeTds);
+    const auto results = provider->Execute("SELECT * FROM 型別");
+    ASSERT_EQ(results.size(), 1u);
+    const auto& rs = results[0];
+    ASSERT_EQ(rs.columns.size(), std::size(cases));
+    ASSERT_EQ(rs.rows.size(), 2u);
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        EXPECT_EQ(rs.columns[c].name, cases[c].column.name);
+        EXPECT_EQ(rs.columns[c].type, cases[c].type) << cases[c].column.name;
+        const Variant& got = rs.rows[0][c];
+        if (cases[c].type == ado::adDBTimeStamp) {
+            ASSERT_EQ(got.Type(), vb::VarType::Date);
+            EXPECT_NEAR(got.Double(), stamp, 0.5 / 86400.0);
+        } else {
+            EXPECT_EQ(got, cases[c].value) << cases[c].column.name;
+        }
+        EXPECT_TRUE(rs.rows[1][c].IsNull()) << cases[c].column.name;
+    }
+    EXPECT_EQ(rs.columns[10].precision, 10);
+    EXPECT_EQ(rs.columns[10].scale, 2);
+}
+
+TEST(FreeTdsDriver, ReportsTheServersMessageAsItsOwnText) {
+    TdsTestServer server([](const std::string& sql) {
+        TdsReply reply;
+        if (sql == "SELECT * FROM nosuch") reply.Error(208, 16, "Invalid object name 'nosuch'.");
+        if (sql == "INSERT INTO t VALUES (1)\nSELECT * FROM nosuch") {
+            reply.Done(1);
+            reply.Error(208, 16, "Invalid object name 'nosuch'.");
+        }
+        return reply;
+    });
+    auto provider = OpenOdbcProvider(Server(server), kFreeTds);
+    EXPECT_EQ(ErrorOf([&] { provider->Execute("SELECT * FROM nosuch"); }), "Invalid object name 'nosuch'.");
+    EXPECT_EQ(ErrorOf([&] { provider->Execute("INSERT INTO t VALUES (1)\nSELECT * FROM nosuch"); }),
+              "Invalid object name 'nosuch'.");
+    // The connection goes on working.
+    EXPECT_EQ(provider->Execute("UPDATE t SET k = 1").size(), 1u);
+}
+
+TEST(FreeTdsDriver, KeepsTransactionsOnTheServer) {
+    TdsTestServer server([](const std::string&) { return TdsReply(); });
+    auto provider = OpenOdbcProvider(Server(server), kFreeTds);
+    const std::size_t before = server.Batches().size();
+    provider->BeginTrans();
+    provider->Execute("INSERT INTO t VALUES (1)");
+    provider->CommitTrans();
+    provider->BeginTrans();
+    provider->Execute("INSERT INTO t VALUES (2)");
+    provider->RollbackTrans();
+    const auto batches = server.Batches();
+    const std::vector<std::string> sent(batches.begin() + static_cast<long>(before), batches.end());
+    // FreeTDS begins a transaction at once, ends each with a commit or rollback right after its
+    // statement, and leaves none open once the provider is back in auto-commit.
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "BEGIN TRANSACTION");
+    auto after = [&](const std::string& statement) {
+        const auto at = std::find(sent.begin(), sent.end(), statement);
+        return at == sent.end() || at + 1 == sent.end() ? std::string("(none)") : *(at + 1);
+    };
+    EXPECT_EQ(after("INSERT INTO t VALUES (1)"), "COMMIT TRANSACTION");
+    EXPECT_EQ(after("INSERT INTO t VALUES (2)"), "ROLLBACK TRANSACTION");
+    EXPECT_NE(sent.back(), "BEGIN TRANSACTION");
+}
+
+TEST(FreeTdsDriver, NamesTheServerItCannotReach) {
+    int port = 0;
+    {
+        TdsTestServer closed([](const std::string&) { return TdsReply(); });
+        port = closed.port();
+    }
+    const std::string error = ErrorOf([&] {
+        OpenOdbcProvider(ado::ConnectionString{{{"Data Source", "127.0.0.1," + std::to_string(port)},
+                                                {"Connect Timeout", "3"}}},
+                         kFreeTds);
+    });
+    EXPECT_EQ(error.rfind("[ODBC] Cannot connect to '127.0.0.1," + std::to_string(port) + "': ", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace qv::odbc

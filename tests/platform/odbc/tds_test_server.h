@@ -1,0 +1,87 @@
+// A small TDS 7.4 server on 127.0.0.1 for tests of the FreeTDS path: it answers the pre-login and the
+// login, keeps every login and batch it receives, and answers each batch with the tokens the test
+// builds (result columns, rows, counts, server errors). One thread accepts, one serves each connection;
+// the handler is set before clients connect.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace qv::testing {
+
+// A column of a reply, by its SQL Server type.
+struct TdsColumn {
+    enum class Kind { TinyInt, SmallInt, Int, BigInt, Real, Float, Money, Bit, DateTime, Decimal, NVarChar };
+    std::string name;
+    Kind kind = Kind::Int;
+    int precision = 18;  // Decimal
+    int scale = 0;       // Decimal
+    int length = 50;     // NVarChar, in characters
+};
+
+// A value of a row: nullptr for NULL; integers for the integer kinds, Bit, Money (times 10,000) and
+// Decimal (unscaled); doubles for Real, Float and DateTime (a VB Date serial); UTF-8 text for NVarChar.
+using TdsValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+// The token stream of one reply.
+class TdsReply {
+public:
+    TdsReply& Columns(std::vector<TdsColumn> columns);
+    TdsReply& Row(const std::vector<TdsValue>& values);
+    // Ends one statement: `count` rows (nothing counted when negative).
+    TdsReply& Done(std::int64_t count = -1);
+    // A server error, as SQL Server sends it; a Done follows it in the reply.
+    TdsReply& Error(int number, int severity, const std::string& message);
+    // The bytes to send, each Done but the last marked as followed by more.
+    std::string Finish() const;
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> done_positions_;
+    std::vector<TdsColumn> columns_;
+};
+
+// What a client sent in its login.
+struct TdsLogin {
+    std::string host, user, password, application, server, library, language, database;
+};
+
+class TdsTestServer {
+public:
+    using Handler = std::function<TdsReply(const std::string& sql)>;
+
+    // Listens on an ephemeral port of 127.0.0.1; batches the handler does not know get a plain Done.
+    explicit TdsTestServer(Handler handler);
+    ~TdsTestServer();
+    TdsTestServer(const TdsTestServer&) = delete;
+    TdsTestServer& operator=(const TdsTestServer&) = delete;
+
+    int port() const { return port_; }
+    std::vector<TdsLogin> Logins() const;
+    // Every batch received, and every transaction request as "BEGIN TRANSACTION", "COMMIT TRANSACTION"
+    // or "ROLLBACK TRANSACTION".
+    std::vector<std::string> Batches() const;
+    int Attentions() const;
+
+private:
+    void Accept();
+    void Serve(int socket);
+
+    Handler handler_;
+    int listener_ = -1;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<TdsLogin> logins_;
+    std::vector<std::string> batches_;
+    int attentions_ = 0;
+    std::vector<int> sockets_;
+    std::vector<std::thread> threads_;
+    std::thread acceptor_;
+};
+
+}  // namespace qv::testing
