@@ -99,6 +99,7 @@ void PrintTable(const std::vector<std::vector<std::string>>& grid) {
             line += row[i];
             if (i + 1 < row.size()) line += std::string(widths[i] - DisplayWidth(row[i]), ' ');
         }
+        line.erase(line.find_last_not_of(' ') + 1);
         fmt::print("{}\n", line);
     };
     print_row(grid[0]);
