@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/odbc/odbc_provider.h"
 #include "tds_test_server.h"
@@ -155,6 +157,7 @@ TEST(FreeTdsDriver, ReportsTheServersMessageAsItsOwnText) {
     TdsTestServer server([](const std::string& sql) {
         TdsReply reply;
         if (sql == "SELECT * FROM nosuch") reply.Error(208, 16, "Invalid object name 'nosuch'.");
+        if (sql == "SELECT * FROM 無此表") reply.Error(208, 16, "無效的物件名稱 '無此表'。");
         if (sql == "INSERT INTO t VALUES (1)\nSELECT * FROM nosuch") {
             reply.Done(1);
             reply.Error(208, 16, "Invalid object name 'nosuch'.");
@@ -163,6 +166,8 @@ TEST(FreeTdsDriver, ReportsTheServersMessageAsItsOwnText) {
     });
     auto provider = OpenOdbcProvider(Server(server), kFreeTds);
     EXPECT_EQ(ErrorOf([&] { provider->Execute("SELECT * FROM nosuch"); }), "Invalid object name 'nosuch'.");
+    // A server that speaks Chinese is read in Chinese.
+    EXPECT_EQ(ErrorOf([&] { provider->Execute("SELECT * FROM 無此表"); }), "無效的物件名稱 '無此表'。");
     EXPECT_EQ(ErrorOf([&] { provider->Execute("INSERT INTO t VALUES (1)\nSELECT * FROM nosuch"); }),
               "Invalid object name 'nosuch'.");
     // The connection goes on working.
@@ -192,6 +197,31 @@ TEST(FreeTdsDriver, KeepsTransactionsOnTheServer) {
     EXPECT_EQ(after("INSERT INTO t VALUES (1)"), "COMMIT TRANSACTION");
     EXPECT_EQ(after("INSERT INTO t VALUES (2)"), "ROLLBACK TRANSACTION");
     EXPECT_NE(sent.back(), "BEGIN TRANSACTION");
+}
+
+TEST(FreeTdsDriver, StopsAStatementAtItsTimeOutOrWhenCancelled) {
+    TdsTestServer server([](const std::string& sql) {
+        TdsReply reply;
+        if (sql == "WAITFOR DELAY '00:00:03'") reply.Delay(std::chrono::seconds(3));
+        return reply;
+    });
+    auto provider = OpenOdbcProvider(Server(server), kFreeTds);
+    provider->SetCommandTimeout(1);
+    EXPECT_EQ(ErrorOf([&] { provider->Execute("WAITFOR DELAY '00:00:03'"); }),
+              "Timeout expired. The timeout period elapsed prior to completion of the operation.");
+
+    provider->SetCommandTimeout(0);
+    const std::size_t sent_before = server.Batches().size();
+    std::thread canceller([&] {
+        // Once the server has the statement, it is running.
+        while (server.Batches().size() == sent_before) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        provider->Cancel();
+    });
+    EXPECT_EQ(ErrorOf([&] { provider->Execute("WAITFOR DELAY '00:00:03'"); }), "Operation cancelled by user.");
+    canceller.join();
+    EXPECT_EQ(server.Attentions(), 2);
+    // The connection goes on working.
+    EXPECT_EQ(provider->Execute("UPDATE t SET k = 1").size(), 1u);
 }
 
 TEST(FreeTdsDriver, NamesTheServerItCannotReach) {

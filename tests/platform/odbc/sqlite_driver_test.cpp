@@ -2,6 +2,7 @@
 // temporary database file: result sets, types, NULLs, Chinese text, errors, transactions, cancel.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -212,13 +213,18 @@ TEST_F(SqliteDriver, ClosingRollsBackAnOpenTransactionAndEndsTheConnection) {
 
 TEST_F(SqliteDriver, CancelStopsARunningStatementFromAnotherThread) {
     provider->Cancel();  // nothing runs: no effect
+    std::atomic<bool> done = false;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        provider->Cancel();
+        // Asked again until it stops: a cancel before the statement starts has nothing to stop.
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            provider->Cancel();
+        }
     });
     const std::string error =
         ErrorOf("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
                 "SELECT COUNT(*) FROM c");
+    done = true;
     canceller.join();
     EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
     EXPECT_EQ(Value("SELECT 7"), Variant(std::int32_t{7}));

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -306,6 +307,11 @@ TdsReply& TdsReply::Row(const std::vector<TdsValue>& values) {
     return *this;
 }
 
+TdsReply& TdsReply::Delay(std::chrono::milliseconds delay) {
+    delay_ = delay;
+    return *this;
+}
+
 TdsReply& TdsReply::Done(std::int64_t count) {
     bytes_ += static_cast<char>(kTokenDone);
     done_positions_.push_back(bytes_.size());
@@ -406,7 +412,17 @@ void TdsTestServer::Serve(int socket) {
                 std::lock_guard lock(mutex_);
                 batches_.push_back(sql);
             }
-            SendMessage(socket, handler_(sql).Finish());
+            const TdsReply reply = handler_(sql);
+            if (reply.delay().count() > 0) {
+                // The statement runs for its time unless an attention stops it first.
+                pollfd waiting{socket, POLLIN, 0};
+                if (::poll(&waiting, 1, static_cast<int>(reply.delay().count())) > 0) {
+                    if (!ReadMessage(socket, type, payload) || type != kPacketAttention) return;
+                    AnswerAttention(socket);
+                    continue;
+                }
+            }
+            SendMessage(socket, reply.Finish());
         } else if (type == kPacketTransaction) {
             // A transaction manager request, kept as the T-SQL it stands for.
             const std::uint16_t request = Get16(payload, Get32(payload, 0));
@@ -420,20 +436,24 @@ void TdsTestServer::Serve(int socket) {
             }
             SendMessage(socket, TdsReply().Finish());
         } else if (type == kPacketAttention) {
-            {
-                std::lock_guard lock(mutex_);
-                ++attentions_;
-            }
-            std::string done;
-            done += static_cast<char>(kTokenDone);
-            Put16(done, kDoneAttention);
-            Put16(done, 0);
-            Put64(done, 0);
-            SendMessage(socket, done);
+            AnswerAttention(socket);
         } else {
             return;
         }
     }
+}
+
+void TdsTestServer::AnswerAttention(int socket) {
+    {
+        std::lock_guard lock(mutex_);
+        ++attentions_;
+    }
+    std::string done;
+    done += static_cast<char>(kTokenDone);
+    Put16(done, kDoneAttention);
+    Put16(done, 0);
+    Put64(done, 0);
+    SendMessage(socket, done);
 }
 
 std::vector<TdsLogin> TdsTestServer::Logins() const {

@@ -4,6 +4,7 @@
 // the handler is set before clients connect.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -37,10 +38,14 @@ public:
     TdsReply& Done(std::int64_t count = -1);
     // A server error, as SQL Server sends it; a Done follows it in the reply.
     TdsReply& Error(int number, int severity, const std::string& message);
+    // The time the statement takes before its reply; an attention within it stops the statement.
+    TdsReply& Delay(std::chrono::milliseconds delay);
+    std::chrono::milliseconds delay() const { return delay_; }
     // The bytes to send, each Done but the last marked as followed by more.
     std::string Finish() const;
 
 private:
+    std::chrono::milliseconds delay_{0};
     std::string bytes_;
     std::vector<std::size_t> done_positions_;
     std::vector<TdsColumn> columns_;
@@ -71,6 +76,7 @@ public:
 private:
     void Accept();
     void Serve(int socket);
+    void AnswerAttention(int socket);
 
     Handler handler_;
     int listener_ = -1;
