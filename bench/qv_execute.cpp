@@ -1,0 +1,115 @@
+// One QvExecute("1", …) on the small sample database, through the whole road (preparation, translation,
+// usage rows, query, clean-up), next to the same statements written for SQLite and run straight through
+// the sqlite3 C API in the same program: the server clock, the settings rows, the catalogue and
+// permission queries, the two usage rows, the translated SELECT and the scratch-table listing. The goal
+// is a ratio under 1.5.
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "catalogue/table_catalogue_load.h"
+#include "catalogue/table_permissions.h"
+#include "foundation/connection_settings.h"
+#include "foundation/request_context.h"
+#include "qvlink/qv_connection.h"
+#include "sampledb/sample_database.h"
+#include "support/temp_home.h"
+
+namespace {
+
+constexpr const char* kCommand =
+    "select top 3 股票代號,收盤價 from 日收盤表排行 where 股票代號 in <Qv代號,1> order by 股票代號, 日期";
+
+struct Fixture {
+    qv::testing::TempHome home;
+    Fixture() {
+        ::setenv("QVLINK_COMPUTERNAME", "PC01", 1);
+        qv::sampledb::SampleDbOptions options;
+        qv::sampledb::BuildSampleDatabase(options);
+        qv::foundation::WriteEmbeddedConnectionSettings();
+    }
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void QvExecuteKindOne(benchmark::State& state) {
+    Shared();
+    qv::QvConnection connection;
+    for (auto _ : state) {
+        std::string kind = "1";
+        auto rs = connection.QvExecute(kind, kCommand);
+        if (!rs || rs->RecordCount() != 3) state.SkipWithError("wrong answer");
+        benchmark::DoNotOptimize(rs);
+    }
+}
+BENCHMARK(QvExecuteKindOne)->Unit(benchmark::kMillisecond);
+
+// Runs `sql` and reads every value of every row, as the recordset does.
+void RunRaw(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw statement failed: %s\n%s\n", sqlite3_errmsg(db), sql.c_str());
+        std::abort();
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(statement, i)); break;
+                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(statement, i)); break;
+                case SQLITE_TEXT: {
+                    std::string text(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
+                    benchmark::DoNotOptimize(text);
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+}
+
+void SameStatementsStraightThroughSqlite(benchmark::State& state) {
+    Fixture& fixture = Shared();
+    auto& context = qv::foundation::Context();
+    context.ComputerName = "PC01";
+    context.AdminName = "\\管理者";
+    const std::string catalogue = qv::catalogue::CatalogueQuery();
+    const std::string permissions = qv::catalogue::PermissionQuery();
+    const std::string folder = (fixture.home.path() / "database").string();
+    const auto setting = [](const char* app, const char* section, const char* key) {
+        return std::string("SELECT setting FROM sysdata WHERE appname = '") + app + "' AND sectionname = '" + section +
+               "' AND keyname = '" + key + "'";
+    };
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open((folder + "/northwind.db").c_str(), &db);
+        RunRaw(db, "ATTACH DATABASE '" + folder + "/d06.db' AS d06");
+        RunRaw(db, "SELECT strftime('%Y/%m/%d %H:%M:%S', 'now', 'localtime')");
+        RunRaw(db, setting("DrevonaServer", "TYPE", "DownLoadStyle"));
+        for (const char* key : {"News", "Do", "TIME"}) RunRaw(db, setting("QvQuote", "TYPE", key));
+        RunRaw(db, setting("DrevonaServer", "TYPE", "TIME"));
+        RunRaw(db, setting("DrevonaServer", "TYPE", "MainTable"));
+        RunRaw(db, "SELECT COUNT(*) FROM (" + catalogue + ")");
+        RunRaw(db, catalogue + " ORDER BY M.系統或匯入表,M.選單排序,M.顯示名稱 DESC,D.條件名稱 DESC");
+        RunRaw(db, "SELECT COUNT(*) FROM (" + permissions + ")");
+        RunRaw(db, permissions +
+                       " ORDER BY sysqan.系統或匯入表,sysqan.選單排序,sysqan.顯示名稱 DESC,[選股與使用者關聯].條件名稱 DESC");
+        RunRaw(db, "INSERT INTO Clients (Program, UserName, UseTime, UseLogoutTime) VALUES "
+                   "('QvLink6', 'PC01', datetime('now'), datetime('now'))");
+        RunRaw(db, "INSERT INTO UseTableTime (ProID, FunctionID, QvMenuID, UserName) VALUES (6, 1, 'M002', 'PC01')");
+        RunRaw(db, "select 股票代號,收盤價 from sysdbase where 股票代號 in (select 股票代號 from sysindicall where "
+                   "上市上櫃 = '1') order by 股票代號, 日期 limit 3");
+        RunRaw(db, "SELECT name FROM tsql_objects WHERE name LIKE 'PC01\\_temp%' ESCAPE '\\'");
+        sqlite3_close(db);
+    }
+}
+BENCHMARK(SameStatementsStraightThroughSqlite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
