@@ -2,7 +2,9 @@
 #include "catalogue_database.h"
 
 #include <filesystem>
-#include <mutex>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/table_catalogue_load.h"
@@ -19,18 +21,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder of the database built once for this program; removed when the program ends.
-const fs::path& TemplateFolder() {
-    static const fs::path folder = [] {
-        const fs::path path = fs::temp_directory_path() / ("qv_catalogue_template_" + std::to_string(::getpid()));
-        fs::remove_all(path);
+// The database built once for this program, in a folder removed when the program ends. The catalogue
+// needs the catalogue, reference and settings rows, which every profile holds; a short daily window keeps
+// the build quick.
+struct TemplateDatabase {
+    fs::path folder = fs::temp_directory_path() / ("qv_catalogue_template_" + std::to_string(::getpid()));
+
+    TemplateDatabase() {
+        fs::remove_all(folder);
         sampledb::SampleDbOptions options;
-        options.folder = path / "database";
+        options.folder = folder / "database";
+        options.stocks = 12;
+        options.from = 20240603;
+        options.tables = "quotes";
         sampledb::BuildSampleDatabase(options);
-        std::atexit([] { std::error_code ignored; fs::remove_all(TemplateFolder().parent_path() / TemplateFolder().filename(), ignored); });
-        return path;
-    }();
-    return folder;
+    }
+    ~TemplateDatabase() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+const fs::path& TemplateFolder() {
+    static const TemplateDatabase database;
+    return database.folder;
 }
 
 }  // namespace
