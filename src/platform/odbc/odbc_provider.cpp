@@ -3,74 +3,25 @@
 #include "platform/odbc/odbc_provider.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "platform/odbc/odbc_handles.h"
-#include "platform/odbc/odbc_values.h"
+#include "platform/odbc/odbc_results.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::odbc {
 namespace {
 
 SQLPOINTER IntegerAttribute(long value) { return reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(value)); }
 
-SQLLEN NumberAttribute(const OdbcHandle& statement, SQLUSMALLINT column, SQLUSMALLINT field) {
-    SQLLEN value = 0;
-    const SQLRETURN rc = SQLColAttribute(statement.get(), column, field, nullptr, 0, nullptr, &value);
-    return Succeeded(rc) ? value : 0;
-}
-
-struct DescribedColumn {
-    DriverColumn driver;
-    ado::ColumnInfo info;
-};
-
-DescribedColumn Describe(const OdbcHandle& statement, SQLUSMALLINT column) {
-    DescribedColumn described;
-    ColumnDescription description;
-    Check(DescribeColumn(statement.get(), column, description), statement, "SQLDescribeCol");
-    described.driver = {description.sql_type, description.column_size, description.decimal_digits,
-                        ColumnTextAttribute(statement.get(), column, SQL_DESC_TYPE_NAME)};
-    const AdoColumnType type = AdoTypeOf(described.driver);
-    ado::ColumnInfo& info = described.info;
-    info.name = std::move(description.name);
-    info.type = type.type;
-    info.defined_size = type.defined_size;
-    info.precision = type.precision;
-    info.scale = type.scale;
-    info.nullable = description.nullable != SQL_NO_NULLS;
-    info.base_table = ColumnTextAttribute(statement.get(), column, SQL_DESC_BASE_TABLE_NAME);
-    if (!info.base_table.empty())
-        info.base_column = ColumnTextAttribute(statement.get(), column, SQL_DESC_BASE_COLUMN_NAME);
-    info.identity = NumberAttribute(statement, column, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE;
-    return described;
-}
-
-ado::ResultSet ReadRows(const OdbcHandle& statement, SQLSMALLINT column_count) {
-    ado::ResultSet result;
-    result.has_rows = true;
-    std::vector<DescribedColumn> columns;
-    for (SQLSMALLINT c = 1; c <= column_count; ++c) columns.push_back(Describe(statement, static_cast<SQLUSMALLINT>(c)));
-    for (const auto& column : columns) result.columns.push_back(column.info);
-    for (;;) {
-        const SQLRETURN rc = SQLFetch(statement.get());
-        if (rc == SQL_NO_DATA) break;
-        Check(rc, statement, "SQLFetch");
-        std::vector<vb::Variant> row;
-        row.reserve(columns.size());
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            row.push_back(ReadValue(statement, static_cast<SQLUSMALLINT>(c + 1), columns[c].driver, columns[c].info.type));
-        result.rows.push_back(std::move(row));
-    }
-    return result;
-}
-
 class OdbcProvider final : public ado::Provider {
 public:
     // `target` names the server (or file) in messages.
-    OdbcProvider(const std::string& odbc_connection_string, long login_timeout, std::string_view driver_name,
+    OdbcProvider(const std::string& odbc_connection_string, long login_timeout, const OdbcDriver& driver,
                  std::string_view target)
         : environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
         Check(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0),
@@ -88,10 +39,19 @@ public:
             // The driver manager reports a driver it cannot load as a warning or an IM state.
             const std::string_view state_class = std::string_view(diagnostic.sql_state).substr(0, 2);
             if (state_class == "IM" || state_class == "01")
-                text += fmt::format(" (is the ODBC driver '{}' installed and named in /etc/odbcinst.ini?)", driver_name);
+                text += fmt::format(" (is the ODBC driver '{}' installed and named in /etc/odbcinst.ini?)", driver.name);
             throw ado::ProviderError("[ODBC] " + text);
         }
         connected_ = true;
+        // As ADO's client cursors do, have the server say which table and column each result column is
+        // read from, so a recordset can write its changes back.
+        if (driver.keys == OdbcKeySet::Sqlite) return;
+        try {
+            Execute("SET NO_BROWSETABLE ON");
+        } catch (const ado::ProviderError&) {
+            Close();
+            throw;
+        }
     }
     ~OdbcProvider() override { Close(); }
 
@@ -102,25 +62,8 @@ public:
         if (command_timeout_ > 0)
             SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT, IntegerAttribute(command_timeout_), 0);
         const Running running(*this, statement);
-        std::vector<ado::ResultSet> results;
-        SQLRETURN rc = ExecDirect(statement.get(), batch);
-        for (;;) {
-            // SQL_NO_DATA from the first statement is a change that touched no row.
-            if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecDirect");
-            SQLSMALLINT column_count = 0;
-            Check(SQLNumResultCols(statement.get(), &column_count), statement, "SQLNumResultCols");
-            if (column_count > 0) {
-                results.push_back(ReadRows(statement, column_count));
-            } else {
-                SQLLEN count = -1;
-                Check(SQLRowCount(statement.get(), &count), statement, "SQLRowCount");
-                ado::ResultSet changed;
-                changed.records_affected = rc == SQL_NO_DATA ? 0 : static_cast<long>(count);
-                results.push_back(std::move(changed));
-            }
-            rc = SQLMoreResults(statement.get());
-            if (rc == SQL_NO_DATA) break;
-        }
+        std::vector<ado::ResultSet> results = ReadResults(statement, ExecDirect(statement.get(), batch));
+        MarkKeys(results);
         return results;
     }
 
@@ -184,6 +127,21 @@ private:
     void Require() const {
         if (!connected_) throw ado::ProviderError("The connection is closed.");
     }
+    // Marks the primary-key columns of the base tables the results read, as the driver's catalogue has
+    // them (asked once per table and connection).
+    void MarkKeys(std::vector<ado::ResultSet>& results) {
+        for (auto& result : results) {
+            for (auto& column : result.columns) {
+                if (column.base_table.empty() || !column.base_database.empty()) continue;
+                const std::string table = vb::ascii::Lower(column.base_table);
+                auto known = primary_keys_.find(table);
+                if (known == primary_keys_.end())
+                    known = primary_keys_.emplace(table, PrimaryKeyColumns(connection_, column.base_table)).first;
+                for (const auto& key : known->second)
+                    if (vb::ascii::EqualsNoCase(key, column.base_column)) column.key = true;
+            }
+        }
+    }
     void EndTransaction(SQLSMALLINT completion) {
         Check(SQLEndTran(SQL_HANDLE_DBC, connection_.get(), completion), connection_, "SQLEndTran");
         Check(SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, IntegerAttribute(SQL_AUTOCOMMIT_ON), 0),
@@ -192,6 +150,7 @@ private:
 
     OdbcHandle environment_;
     OdbcHandle connection_;
+    std::map<std::string, std::vector<std::string>> primary_keys_;  // by lower-case table name
     bool connected_ = false;
     int transaction_depth_ = 0;
     long command_timeout_ = 0;
@@ -207,7 +166,7 @@ std::unique_ptr<ado::Provider> OpenOdbcProvider(const ado::ConnectionString& con
 
 std::unique_ptr<ado::Provider> OpenOdbcProvider(const ado::ConnectionString& connection, const OdbcDriver& driver) {
     return std::make_unique<OdbcProvider>(BuildOdbcConnectionString(connection, driver),
-                                          LoginTimeoutSeconds(connection), driver.name,
+                                          LoginTimeoutSeconds(connection), driver,
                                           ServerOf(connection));
 }
 

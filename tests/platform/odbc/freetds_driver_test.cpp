@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <chrono>
 #include <thread>
 
@@ -222,6 +223,51 @@ TEST(FreeTdsDriver, StopsAStatementAtItsTimeOutOrWhenCancelled) {
     EXPECT_EQ(server.Attentions(), 2);
     // The connection goes on working.
     EXPECT_EQ(provider->Execute("UPDATE t SET k = 1").size(), 1u);
+}
+
+TEST(FreeTdsDriver, LearnsTheBaseTableAndKeyOfEachColumn) {
+    const std::string query = "SELECT 名稱 AS n, 代號 * 1 AS x, 代號 FROM 股票";
+    TdsTestServer server([&](const std::string& sql) {
+        TdsReply reply;
+        if (sql == query) {
+            // In browse mode the server adds the key a query does not select as a hidden column.
+            reply.Columns({{"n", Kind::NVarChar}, {"x", Kind::Int}, {"代號", Kind::Int}, {"流水號", Kind::Int}})
+                .Origins({"股票"}, {{1, "名稱", false, false},
+                                    {0, "", false, false},
+                                    {1, "", true, false},
+                                    {1, "", true, true}})
+                .Row({std::string("台泥"), std::int64_t{1101}, std::int64_t{1101}, std::int64_t{7}})
+                .Done(1);
+        }
+        if (sql == "EXEC sp_pkeys N'股票'") {
+            reply.Columns({{"TABLE_QUALIFIER", Kind::NVarChar}, {"TABLE_OWNER", Kind::NVarChar},
+                           {"TABLE_NAME", Kind::NVarChar}, {"COLUMN_NAME", Kind::NVarChar},
+                           {"KEY_SEQ", Kind::SmallInt}, {"PK_NAME", Kind::NVarChar}});
+            for (const auto& [column, sequence] : {std::pair{"代號", 1}, std::pair{"流水號", 2}})
+                reply.Row({std::string("D06"), std::string("dbo"), std::string("股票"), std::string(column),
+                           std::int64_t{sequence}, std::string("PK_股票")});
+            reply.Done(2);
+        }
+        return reply;
+    });
+    auto provider = OpenOdbcProvider(Server(server), kFreeTds);
+    EXPECT_EQ(server.Batches().back(), "SET NO_BROWSETABLE ON");
+    for (int run = 0; run < 2; ++run) {
+        const auto results = provider->Execute(query);
+        ASSERT_EQ(results.size(), 1u);
+        const auto& columns = results[0].columns;
+        ASSERT_EQ(columns.size(), 3u);  // the hidden key stays hidden
+        EXPECT_EQ(results[0].rows.at(0).size(), 3u);
+        const std::tuple<const char*, const char*, bool> expected[] = {
+            {"股票", "名稱", false}, {"", "", false}, {"股票", "代號", true}};
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            EXPECT_EQ(columns[c].base_table, std::get<0>(expected[c])) << columns[c].name;
+            EXPECT_EQ(columns[c].base_column, std::get<1>(expected[c])) << columns[c].name;
+            EXPECT_EQ(columns[c].key, std::get<2>(expected[c])) << columns[c].name;
+        }
+    }
+    const auto batches = server.Batches();
+    EXPECT_EQ(std::count(batches.begin(), batches.end(), "EXEC sp_pkeys N'股票'"), 1);
 }
 
 TEST(FreeTdsDriver, NamesTheServerItCannotReach) {

@@ -101,6 +101,8 @@ TEST_F(SqliteDriver, GivesEachColumnItsAdoTypeAndVariant) {
     }
     EXPECT_TRUE(rs.columns[0].identity);
     EXPECT_FALSE(rs.columns[1].identity);
+    EXPECT_TRUE(rs.columns[0].key);
+    EXPECT_FALSE(rs.columns[1].key);
 }
 
 TEST_F(SqliteDriver, KeepsChineseTextAndNamesAsUtf8) {

@@ -16,9 +16,9 @@
 namespace qv::testing {
 namespace {
 
-constexpr unsigned char kPacketBatch = 0x01, kPacketReply = 0x04, kPacketAttention = 0x06,
+constexpr unsigned char kPacketBatch = 0x01, kPacketRpc = 0x03, kPacketReply = 0x04, kPacketAttention = 0x06,
                         kPacketTransaction = 0x0E, kPacketLogin = 0x10, kPacketPreLogin = 0x12;
-constexpr unsigned char kTokenColumns = 0x81, kTokenRow = 0xD1, kTokenDone = 0xFD, kTokenError = 0xAA,
+constexpr unsigned char kTokenTableNames = 0xA4, kTokenColumnInfo = 0xA5, kTokenColumns = 0x81, kTokenRow = 0xD1, kTokenDone = 0xFD, kTokenError = 0xAA,
                         kTokenLoginAck = 0xAD, kTokenEnvChange = 0xE3;
 constexpr std::uint16_t kDoneMore = 0x0001, kDoneError = 0x0002, kDoneCount = 0x0010, kDoneAttention = 0x0020;
 // Latin1_General_CI_AS, as a column's collation.
@@ -144,6 +144,35 @@ std::string PreLoginReply() {
     options += std::string("\x10\x00\x07\xD0\x00\x00", 6);
     options += '\x02';
     return options;
+}
+
+// A remote procedure call as the text "EXEC name N'value', NULL, …" (its text parameters; the
+// reading stops at a parameter of another type).
+std::string ParseRpc(const std::string& rpc) {
+    std::size_t at = Get32(rpc, 0);  // past the headers
+    const std::size_t name_chars = Get16(rpc, at);
+    at += 2;
+    std::string text = "EXEC " + Utf8(rpc.substr(at, 2 * name_chars));
+    at += 2 * name_chars + 2;  // the name, then the option flags
+    const char* separator = " ";
+    while (at < rpc.size()) {
+        const std::size_t parameter_name_chars = static_cast<unsigned char>(rpc[at]);
+        at += 1 + 2 * parameter_name_chars + 1;  // the name, then the status
+        const auto type = static_cast<unsigned char>(rpc.at(at));
+        if (type != 0xE7 && type != 0xEF) break;
+        at += 1 + 2 + 5;  // type, maximum length, collation
+        const std::size_t bytes = Get16(rpc, at);
+        at += 2;
+        text += separator;
+        separator = ", ";
+        if (bytes == 0xFFFF) {
+            text += "NULL";
+        } else {
+            text += "N'" + Utf8(rpc.substr(at, bytes)) + "'";
+            at += bytes;
+        }
+    }
+    return text;
 }
 
 TdsLogin ParseLogin(const std::string& login) {
@@ -307,6 +336,33 @@ TdsReply& TdsReply::Row(const std::vector<TdsValue>& values) {
     return *this;
 }
 
+TdsReply& TdsReply::Origins(const std::vector<std::string>& tables, const std::vector<ColumnOrigin>& columns) {
+    std::string names;
+    for (const auto& table : tables) {
+        names += '\x01';  // one part
+        const std::string wide = Utf16(table);
+        Put16(names, static_cast<std::uint16_t>(wide.size() / 2));
+        names += wide;
+    }
+    bytes_ += static_cast<char>(kTokenTableNames);
+    Put16(bytes_, static_cast<std::uint16_t>(names.size()));
+    bytes_ += names;
+    std::string info;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const ColumnOrigin& origin = columns[c];
+        info += static_cast<char>(c + 1);
+        info += static_cast<char>(origin.table);
+        const int status = (origin.table == 0 ? 0x04 : 0) | (origin.key ? 0x08 : 0) | (origin.hidden ? 0x10 : 0) |
+                           (origin.base_name.empty() ? 0 : 0x20);
+        info += static_cast<char>(status);
+        if (!origin.base_name.empty()) PutShortText(info, origin.base_name);
+    }
+    bytes_ += static_cast<char>(kTokenColumnInfo);
+    Put16(bytes_, static_cast<std::uint16_t>(info.size()));
+    bytes_ += info;
+    return *this;
+}
+
 TdsReply& TdsReply::Delay(std::chrono::milliseconds delay) {
     delay_ = delay;
     return *this;
@@ -405,9 +461,9 @@ void TdsTestServer::Serve(int socket) {
                 logins_.push_back(login);
             }
             SendMessage(socket, LoginReply(login));
-        } else if (type == kPacketBatch) {
+        } else if (type == kPacketBatch || type == kPacketRpc) {
             // The batch text follows the headers, whose total length comes first.
-            const std::string sql = Utf8(payload.substr(Get32(payload, 0)));
+            const std::string sql = type == kPacketRpc ? ParseRpc(payload) : Utf8(payload.substr(Get32(payload, 0)));
             {
                 std::lock_guard lock(mutex_);
                 batches_.push_back(sql);

@@ -34,6 +34,16 @@ class TdsReply {
 public:
     TdsReply& Columns(std::vector<TdsColumn> columns);
     TdsReply& Row(const std::vector<TdsValue>& values);
+    // Where the columns of the last Columns come from, as a server in browse mode tells: the base
+    // tables, then for each column the table (1-based; 0 for an expression), its name there when it
+    // differs, and whether it is a key or hidden.
+    struct ColumnOrigin {
+        int table = 1;
+        std::string base_name;
+        bool key = false;
+        bool hidden = false;
+    };
+    TdsReply& Origins(const std::vector<std::string>& tables, const std::vector<ColumnOrigin>& columns);
     // Ends one statement: `count` rows (nothing counted when negative).
     TdsReply& Done(std::int64_t count = -1);
     // A server error, as SQL Server sends it; a Done follows it in the reply.
@@ -58,6 +68,7 @@ struct TdsLogin {
 
 class TdsTestServer {
 public:
+    // Answers a batch, or a procedure call in the form Batches shows.
     using Handler = std::function<TdsReply(const std::string& sql)>;
 
     // Listens on an ephemeral port of 127.0.0.1; batches the handler does not know get a plain Done.
@@ -68,8 +79,8 @@ public:
 
     int port() const { return port_; }
     std::vector<TdsLogin> Logins() const;
-    // Every batch received, and every transaction request as "BEGIN TRANSACTION", "COMMIT TRANSACTION"
-    // or "ROLLBACK TRANSACTION".
+    // Every batch received; every procedure call as "EXEC name N'text', NULL" (its text parameters);
+    // every transaction request as "BEGIN TRANSACTION", "COMMIT TRANSACTION" or "ROLLBACK TRANSACTION".
     std::vector<std::string> Batches() const;
     int Attentions() const;
 
