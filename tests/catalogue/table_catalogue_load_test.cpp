@@ -10,6 +10,7 @@
 #include "foundation/cipher.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
+#include "platform/ui/prompter.h"
 #include "sampledb/catalogue_rows.h"
 
 namespace qv::catalogue::testing {
@@ -218,13 +219,21 @@ TEST_F(CatalogueLoad, FailedQueryKeepsThePreviousCatalogue) {
     EXPECT_EQ(Catalogue().TableDefinitions.size(), loaded);
 }
 
-TEST_F(CatalogueLoad, EmptyCatalogueLoadsNoEntry) {
+TEST_F(CatalogueLoad, EmptyCatalogueShowsTheFatalMessageAndLoadsNoEntry) {
+    auto prompter = std::make_shared<ui::ScriptedPrompter>();
+    ui::SetPrompter(prompter);
     LoadCatalogue();
+    EXPECT_TRUE(prompter->Messages().empty());
     Run("delete from sysqan");
     LoadCatalogue();
-    EXPECT_TRUE(foundation::QueryRunner().QueryOk);
+    ui::SetPrompter(nullptr);
     EXPECT_TRUE(Catalogue().TableDefinitions.empty());
     EXPECT_TRUE(Catalogue().SampleViews.empty());
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(prompter->Messages()[0].prompt, "錯誤'3'：找不到資料,程式即將結束！");
+    EXPECT_EQ(prompter->Messages()[0].title, "錯誤");
+    // The fatal message releases the call's connection.
+    EXPECT_TRUE(!foundation::QueryRunner().Conn || foundation::QueryRunner().Conn->State() == 0);
 }
 
 TEST_F(CatalogueLoad, QuotesInTheUsersNamesStayInsideTheirLiterals) {
