@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+#include <unicode/ucol.h>
 
 #include <cstdlib>
 #include <memory>
@@ -51,6 +52,25 @@ void QvExecuteKindOne(benchmark::State& state) {
 }
 BENCHMARK(QvExecuteKindOne)->Unit(benchmark::kMillisecond);
 
+// The text collation the database's columns are declared with: the same ICU stroke-order comparison,
+// case not counted, that the engine registers.
+int CompareTexts(void* collator, int a_size, const void* a, int b_size, const void* b) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = ucol_strcollUTF8(static_cast<UCollator*>(collator), static_cast<const char*>(a),
+                                                     a_size, static_cast<const char*>(b), b_size, &status);
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+UCollator* StrokeCollator() {
+    static UCollator* const collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* opened = ucol_open("zh_TW@collation=stroke", &status);
+        ucol_setStrength(opened, UCOL_SECONDARY);
+        return opened;
+    }();
+    return collator;
+}
+
 // Runs `sql` and reads every value of every row, as the recordset does.
 void RunRaw(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
@@ -90,6 +110,7 @@ void SameStatementsStraightThroughSqlite(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open((folder + "/northwind.db").c_str(), &db);
+        sqlite3_create_collation(db, "tsql_ci", SQLITE_UTF8, StrokeCollator(), CompareTexts);
         RunRaw(db, "ATTACH DATABASE '" + folder + "/d06.db' AS d06");
         RunRaw(db, "SELECT strftime('%Y/%m/%d %H:%M:%S', 'now', 'localtime')");
         RunRaw(db, setting("DrevonaServer", "TYPE", "DownLoadStyle"));
