@@ -71,6 +71,7 @@ bool IsReserved(std::string_view word) {
     if (word.size() < 2 || word.size() > sizeof buffer) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
         char c = word[i];
+        if (static_cast<unsigned char>(c) >= 0x80) return false;  // names in Chinese are never reserved
         buffer[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     }
     return std::binary_search(kReserved.begin(), kReserved.end(), std::string_view(buffer, word.size()));
