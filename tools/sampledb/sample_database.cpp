@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "platform/ado/connection_string.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "sampledb/catalogue_rows.h"
 #include "sampledb/market_data.h"
@@ -65,17 +66,6 @@ MarketWindow MakeWindow(int from, int to) {
     return window;
 }
 
-std::string QuoteValue(const std::string& value) {
-    if (value.find_first_of(";=\"'") == std::string::npos && (value.empty() || (value.front() != ' ' && value.back() != ' ')))
-        return value;
-    std::string quoted = "\"";
-    for (char c : value) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 ado::ConnectionString ConnectionFor(const fs::path& folder) {
     ado::ConnectionString connection;
     connection.items = {{"Provider", "SQLOLEDB.1"},
@@ -104,8 +94,12 @@ void RunScript(ado::Provider& provider, std::string_view name, std::string_view 
 }  // namespace
 
 std::string EmbeddedConnectionString(const fs::path& folder) {
-    return fmt::format("Provider=SQLOLEDB.1;Data Source={};Initial Catalog=Northwind;Database Folder={}",
-                       ado::kEmbeddedServer, QuoteValue(folder.string()));
+    ado::ConnectionString connection;
+    connection.items = {{"Provider", "SQLOLEDB.1"},
+                        {"Data Source", std::string(ado::kEmbeddedServer)},
+                        {"Initial Catalog", "Northwind"},
+                        {"Database Folder", folder.string()}};
+    return ado::FormatConnectionString(connection);
 }
 
 bool SampleDatabaseExists(const fs::path& folder) { return fs::exists(folder / kDatabaseFiles[0]); }

@@ -3,6 +3,7 @@
 
 #include "platform/ado/connection.h"
 #include "platform/vb/conversions.h"
+#include "sampledb/catalogue_rows.h"
 #include "sampledb/sample_database.h"
 #include "support/temp_home.h"
 
@@ -96,6 +97,21 @@ TEST(SampleDatabaseGenerator, ForceReplacesTheDatabase) {
     // Nothing of the side folder the build worked in stays behind.
     for (const auto& entry : std::filesystem::directory_iterator(home.path()))
         EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos) << entry.path();
+}
+
+TEST(SampleDatabaseGenerator, ConnectionStringKeepsAFolderWithSeparatorsInOneValue) {
+    qv::testing::TempHome home;
+    SampleDbOptions options;
+    options.folder = home.path() / "a;b=c 'd'";
+    options.stocks = 12;
+    options.from = 20240624;
+    options.tables = "quotes";
+    BuildSampleDatabase(options);
+    auto connection = ado::Connection::Create();
+    connection->Open(EmbeddedConnectionString(options.folder));
+    EXPECT_EQ(vb::CStr(connection->Run("select count(*) from sysqan").at(0).rows.at(0).at(0)),
+              std::to_string(CatalogueRows().size()));
+    connection->Close();
 }
 
 }  // namespace
