@@ -93,7 +93,7 @@ private:
     std::string EmitSelectCore(const SelectCore& core, Scope& scope, std::vector<ado::ColumnInfo>& columns,
                                std::vector<SqlType>& types, const std::vector<SqlType>* convert_to,
                                const Query* whole, std::string* order_by_out);
-    std::string EmitOrderBy(const Query& query, const SelectCore& core, const Scope& scope,
+    std::string EmitOrderBy(const Query& query, const Scope& scope,
                             const std::vector<ado::ColumnInfo>& columns, const std::vector<SqlType>& types,
                             const std::vector<std::string>& item_sql);
     std::string EmitTop(const SelectCore& core, const std::string& body, const Scope& scope);

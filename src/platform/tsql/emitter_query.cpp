@@ -131,7 +131,7 @@ std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, co
                        body);
 }
 
-std::string Emitter::EmitOrderBy(const Query& query, const SelectCore& core, const Scope& scope,
+std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope,
                                  const std::vector<ado::ColumnInfo>& columns, const std::vector<SqlType>& types,
                                  const std::vector<std::string>& item_sql) {
     if (query.order_by.empty()) return {};
@@ -178,7 +178,6 @@ std::string Emitter::EmitOrderBy(const Query& query, const SelectCore& core, con
                     if (item_sql[c] == v.sql) term = fmt::format("{}", c + 1);
             }
         }
-        (void)core;
         if (IsTextType(type)) term = fmt::format("{} COLLATE {}", term, names::kCollation);
         if (i) sql += ", ";
         sql += term;
@@ -330,7 +329,7 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
         if (core.having) CheckGrouped(*core.having, scope, "HAVING clause");
     }
     if (core.having) sql += " HAVING " + Condition(*core.having, &scope);
-    if (order_by_out && whole) *order_by_out = EmitOrderBy(*whole, core, scope, columns, types, item_sql);
+    if (order_by_out && whole) *order_by_out = EmitOrderBy(*whole, scope, columns, types, item_sql);
     grouping_ = outer_grouping;
     return sql;
 }
@@ -376,7 +375,7 @@ EmittedQuery Emitter::EmitQuery(const Query& query, const std::vector<SqlType>* 
     // ORDER BY of a UNION names result columns or positions.
     Scope none;
     std::vector<std::string> no_items;
-    out.sql += EmitOrderBy(query, query.cores[0], none, out.columns, out.types, no_items);
+    out.sql += EmitOrderBy(query, none, out.columns, out.types, no_items);
     return out;
 }
 
