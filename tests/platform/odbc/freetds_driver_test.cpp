@@ -159,9 +159,11 @@ TEST(FreeTdsDriver, ReportsTheServersMessageAsItsOwnText) {
         TdsReply reply;
         if (sql == "SELECT * FROM nosuch") reply.Error(208, 16, "Invalid object name 'nosuch'.");
         if (sql == "SELECT * FROM 無此表") reply.Error(208, 16, "無效的物件名稱 '無此表'。");
-        if (sql == "INSERT INTO t VALUES (1)\nSELECT * FROM nosuch") {
+        if (sql == "INSERT INTO t VALUES (1)\nSELECT * FROM nosuch\nSELECT 1 AS one") {
+            // The server goes on after the failed statement; its later results are dropped with it.
             reply.Done(1);
             reply.Error(208, 16, "Invalid object name 'nosuch'.");
+            reply.Columns({{"one", Kind::Int}}).Row({std::int64_t{1}}).Done(1);
         }
         return reply;
     });
@@ -169,7 +171,7 @@ TEST(FreeTdsDriver, ReportsTheServersMessageAsItsOwnText) {
     EXPECT_EQ(ErrorOf([&] { provider->Execute("SELECT * FROM nosuch"); }), "Invalid object name 'nosuch'.");
     // A server that speaks Chinese is read in Chinese.
     EXPECT_EQ(ErrorOf([&] { provider->Execute("SELECT * FROM 無此表"); }), "無效的物件名稱 '無此表'。");
-    EXPECT_EQ(ErrorOf([&] { provider->Execute("INSERT INTO t VALUES (1)\nSELECT * FROM nosuch"); }),
+    EXPECT_EQ(ErrorOf([&] { provider->Execute("INSERT INTO t VALUES (1)\nSELECT * FROM nosuch\nSELECT 1 AS one"); }),
               "Invalid object name 'nosuch'.");
     // The connection goes on working.
     EXPECT_EQ(provider->Execute("UPDATE t SET k = 1").size(), 1u);
