@@ -25,7 +25,7 @@ void StatementRunner::SetRowCount(long count) {
 
 void StatementRunner::Changed(long count) {
     SetRowCount(count);
-    if (nocount_) return;
+    if (session_.options.nocount) return;
     ado::ResultSet closed;
     closed.records_affected = count;
     results_.push_back(std::move(closed));
@@ -145,9 +145,9 @@ void StatementRunner::RunNode(const SetVarStmt& s) {
 
 void StatementRunner::RunNode(const SetOptionStmt& s) {
     if (s.option == "NOCOUNT") {
-        nocount_ = s.on;
+        session_.options.nocount = s.on;
     } else if (s.option == "XACT_ABORT") {
-        xact_abort_ = s.on;
+        session_.options.xact_abort = s.on;
     } else if (s.option == "IDENTITY_INSERT") {
         Emitter emitter(session_, variables_);
         TableSchema schema;

@@ -41,9 +41,17 @@ struct TableSchema {
     std::string view_definition;   // views: the T-SQL SELECT text as written
 };
 
+// SET options that last for the connection, kept by the interpreter.
+struct SessionOptions {
+    bool nocount = false;      // SET NOCOUNT ON: changes give no closed results
+    bool xact_abort = false;   // SET XACT_ABORT ON: an error rolls the open transaction back
+};
+
 class Session {
 public:
     virtual ~Session() = default;
+
+    SessionOptions options;
 
     // The connection's main database (its Initial Catalog).
     virtual std::string MainDatabase() const = 0;

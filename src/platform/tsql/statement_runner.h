@@ -18,7 +18,7 @@ public:
 
     void RunList(const std::vector<Statement>& list);
     void Run(const Statement& statement);
-    bool XactAbort() const { return xact_abort_; }
+    bool XactAbort() const { return session_.options.xact_abort; }
     std::vector<ado::ResultSet> TakeResults() { return std::move(results_); }
 
     void RunNode(const SelectStmt& s);
@@ -55,8 +55,6 @@ private:
     Session& session_;
     Variables variables_;
     std::vector<ado::ResultSet> results_;
-    bool nocount_ = false;
-    bool xact_abort_ = false;
 };
 
 }  // namespace qv::tsql

@@ -137,11 +137,22 @@ TEST(TsqlInterpreter, ChangesRowsWithTsqlMeaning) {
          "INSERT INTO 序號 SELECT 股票代號, 收盤價 FROM 股價 ORDER BY 收盤價 DESC SELECT id, 代號, 量 FROM 序號 ORDER BY id",
          {"1 | 2330 | 593", "2 | 2317 | 104", "3 | 1101 | 32"}},
     });
-    auto results = db.Run("UPDATE 股價 SET 成交量 = 0 DELETE FROM 股價 WHERE 1 = 0");
+    auto results = db.Run("SET NOCOUNT OFF UPDATE 股價 SET 成交量 = 0 DELETE FROM 股價 WHERE 1 = 0");
     ASSERT_EQ(results.size(), 2u);
     EXPECT_FALSE(results[0].has_rows);
     EXPECT_EQ(results[0].records_affected, 3);
     EXPECT_EQ(results[1].records_affected, 0);
+}
+
+TEST(TsqlInterpreter, KeepsSetOptionsForTheConnection) {
+    testing::Engine db;
+    db.Run(kStocks);
+    EXPECT_EQ(db.Run("UPDATE 股價 SET 成交量 = 1").size(), 1u);
+    db.Run("SET NOCOUNT ON");
+    EXPECT_TRUE(db.Run("UPDATE 股價 SET 成交量 = 2 DELETE FROM 股價 WHERE 1 = 0").empty());
+    db.Run("SET NOCOUNT OFF SET XACT_ABORT ON");
+    EXPECT_EQ(db.ErrorOf("BEGIN TRAN DELETE FROM 股價 SELECT 1 / 0"), "Divide by zero error encountered.");
+    EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM 股價"), (Rows{"5"}));
 }
 
 TEST(TsqlInterpreter, DefinesAndDropsObjects) {
