@@ -39,7 +39,8 @@ public:
             // The driver manager reports a driver it cannot load as a warning or an IM state.
             const std::string_view state_class = std::string_view(diagnostic.sql_state).substr(0, 2);
             if (state_class == "IM" || state_class == "01")
-                text += fmt::format(" (is the ODBC driver '{}' installed and named in /etc/odbcinst.ini?)", driver.name);
+                text += fmt::format(" (is the ODBC driver '{}' installed and named in /etc/odbcinst.ini?)",
+                                    driver.name);
             throw ado::ProviderError("[ODBC] " + text);
         }
         connected_ = true;

@@ -45,7 +45,8 @@ ado::ResultSet ReadRows(const OdbcHandle& statement, SQLSMALLINT column_count) {
     ado::ResultSet result;
     result.has_rows = true;
     std::vector<DescribedColumn> columns;
-    for (SQLSMALLINT c = 1; c <= column_count; ++c) columns.push_back(Describe(statement, static_cast<SQLUSMALLINT>(c)));
+    for (SQLSMALLINT c = 1; c <= column_count; ++c)
+        columns.push_back(Describe(statement, static_cast<SQLUSMALLINT>(c)));
     for (const auto& column : columns) result.columns.push_back(column.info);
     for (;;) {
         const SQLRETURN rc = SQLFetch(statement.get());
@@ -53,8 +54,10 @@ ado::ResultSet ReadRows(const OdbcHandle& statement, SQLSMALLINT column_count) {
         Check(rc, statement, "SQLFetch");
         std::vector<vb::Variant> row;
         row.reserve(columns.size());
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            row.push_back(ReadValue(statement, static_cast<SQLUSMALLINT>(c + 1), columns[c].driver, columns[c].info.type));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const auto column = static_cast<SQLUSMALLINT>(c + 1);
+            row.push_back(ReadValue(statement, column, columns[c].driver, columns[c].info.type));
+        }
         result.rows.push_back(std::move(row));
     }
     return result;
@@ -87,8 +90,8 @@ std::vector<std::string> PrimaryKeyColumns(const OdbcHandle& connection, const s
     std::vector<std::string> keys;
     OdbcHandle statement(SQL_HANDLE_STMT, connection.get());
     std::string name = table;
-    const SQLRETURN rc = SQLPrimaryKeys(statement.get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
-                                        static_cast<SQLSMALLINT>(name.size()));
+    const SQLRETURN rc = SQLPrimaryKeys(statement.get(), nullptr, 0, nullptr, 0,
+                                        reinterpret_cast<SQLCHAR*>(name.data()), static_cast<SQLSMALLINT>(name.size()));
     if (!Succeeded(rc)) return keys;
     SQLSMALLINT column_count = 0;
     if (!Succeeded(SQLNumResultCols(statement.get(), &column_count)) || column_count < 4) return keys;

@@ -1,8 +1,10 @@
 // ODBC column types to ADO types, and row values to Variants.
 #include "platform/odbc/odbc_values.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "platform/vb/ascii.h"
 #include "platform/vb/date_serial.h"
@@ -47,7 +49,7 @@ std::optional<std::string> ReadBytes(const OdbcHandle& statement, SQLUSMALLINT c
             value.append(buffer, std::min(room, static_cast<std::size_t>(indicator)));
             break;
         }
-        value.append(buffer, room);
+        value.append(buffer, room);  // a full buffer, a character cut at its end continued in the next
     }
     return value;
 }
@@ -145,8 +147,8 @@ vb::Variant ReadValue(const OdbcHandle& statement, SQLUSMALLINT column, const Dr
         case ado::adBigInt: {
             const auto value = ReadFixed<std::int64_t>(statement, column, SQL_C_SBIGINT);
             if (!value) return vb::Variant::Null();
-            if (*value >= std::numeric_limits<std::int32_t>::min() && *value <= std::numeric_limits<std::int32_t>::max())
-                return vb::Variant(static_cast<std::int32_t>(*value));
+            using Long = std::numeric_limits<std::int32_t>;
+            if (*value >= Long::min() && *value <= Long::max()) return vb::Variant(static_cast<std::int32_t>(*value));
             return vb::Variant(static_cast<double>(*value));
         }
         case ado::adSingle: return Fixed(ReadFixed<float>(statement, column, SQL_C_FLOAT));

@@ -154,6 +154,21 @@ TEST(FreeTdsDriver, MapsServerTypesToAdoTypesAndVariants) {
     EXPECT_EQ(rs.columns[10].scale, 2);
 }
 
+TEST(FreeTdsDriver, ReadsLongTextWhole) {
+    // 8,000 bytes on the wire, 11,996 in UTF-8: the driver's pieces end inside a character.
+    std::string text = "AB";
+    for (int i = 0; i < 3998; ++i) text += "台";
+    TdsTestServer server([&](const std::string& sql) {
+        TdsReply reply;
+        if (sql == "SELECT 說明 FROM 公告") reply.Columns({{"說明", Kind::NVarChar, 0, 0, 4000}}).Row({text}).Done(1);
+        return reply;
+    });
+    auto provider = OpenOdbcProvider(Server(server), kFreeTds);
+    const auto results = provider->Execute("SELECT 說明 FROM 公告");
+    ASSERT_EQ(results.at(0).rows.size(), 1u);
+    EXPECT_EQ(results[0].rows[0][0], Variant(text));
+}
+
 TEST(FreeTdsDriver, ReportsTheServersMessageAsItsOwnText) {
     TdsTestServer server([](const std::string& sql) {
         TdsReply reply;

@@ -190,7 +190,8 @@ TEST_F(SqliteDriver, CommitsAndRollsBackTransactions) {
 
     const std::pair<std::function<void()>, const char*> unmatched[] = {
         {[&] { provider->CommitTrans(); }, "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."},
-        {[&] { provider->RollbackTrans(); }, "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+        {[&] { provider->RollbackTrans(); },
+         "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."},
     };
     for (const auto& [call, message] : unmatched) {
         try {

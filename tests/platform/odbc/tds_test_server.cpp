@@ -18,8 +18,8 @@ namespace {
 
 constexpr unsigned char kPacketBatch = 0x01, kPacketRpc = 0x03, kPacketReply = 0x04, kPacketAttention = 0x06,
                         kPacketTransaction = 0x0E, kPacketLogin = 0x10, kPacketPreLogin = 0x12;
-constexpr unsigned char kTokenTableNames = 0xA4, kTokenColumnInfo = 0xA5, kTokenColumns = 0x81, kTokenRow = 0xD1, kTokenDone = 0xFD, kTokenError = 0xAA,
-                        kTokenLoginAck = 0xAD, kTokenEnvChange = 0xE3;
+constexpr unsigned char kTokenTableNames = 0xA4, kTokenColumnInfo = 0xA5, kTokenColumns = 0x81, kTokenRow = 0xD1,
+                        kTokenDone = 0xFD, kTokenError = 0xAA, kTokenLoginAck = 0xAD, kTokenEnvChange = 0xE3;
 constexpr std::uint16_t kDoneMore = 0x0001, kDoneError = 0x0002, kDoneCount = 0x0010, kDoneAttention = 0x0020;
 // Latin1_General_CI_AS, as a column's collation.
 constexpr unsigned char kCollation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
@@ -38,7 +38,9 @@ std::uint16_t Get16(const std::string& in, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(in.at(at)) |
                                       static_cast<unsigned char>(in.at(at + 1)) << 8);
 }
-std::uint32_t Get32(const std::string& in, std::size_t at) { return Get16(in, at) | std::uint32_t{Get16(in, at + 2)} << 16; }
+std::uint32_t Get32(const std::string& in, std::size_t at) {
+    return Get16(in, at) | std::uint32_t{Get16(in, at + 2)} << 16;
+}
 
 std::string Utf16(const std::string& utf8) {
     std::string out;
