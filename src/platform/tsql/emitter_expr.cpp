@@ -8,14 +8,13 @@
 
 #include "platform/sqlite/runtime_names.h"
 #include "platform/tsql/emitter.h"
+#include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/types.h"
 
 namespace qv::tsql {
 namespace names = qv::sqlite::names;
 namespace {
-
-[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
 
 int CharacterCount(std::string_view s) {
     int n = 0;
@@ -152,7 +151,7 @@ std::string Emitter::VariableParam(const std::string& name, SqlType* type) {
         return Call(names::kScopeIdentity, {});
     }
     auto found = variables_.find(key);
-    if (found == variables_.end()) Error(fmt::format("Must declare the scalar variable \"{}\".", name));
+    if (found == variables_.end()) Refuse(fmt::format("Must declare the scalar variable \"{}\".", name));
     *type = found->second.type;
     auto known = variable_params_.find(key);
     if (known != variable_params_.end()) return "?" + std::to_string(known->second);
@@ -182,7 +181,7 @@ Emitter::ResolvedColumn Emitter::ResolveColumn(const Expr& e, const Scope* scope
             qualifier_seen = true;
             for (const TableColumn& c : *source.columns) {
                 if (!SameName(c.name, column)) continue;
-                if (found.column) Error(fmt::format("Ambiguous column name '{}'.", column));
+                if (found.column) Refuse(fmt::format("Ambiguous column name '{}'.", column));
                 found = ResolvedColumn{&source, &c};
             }
         }
@@ -191,9 +190,9 @@ Emitter::ResolvedColumn Emitter::ResolveColumn(const Expr& e, const Scope* scope
     if (qualifier && !qualifier_seen) {
         std::string written;
         for (const auto& p : e.parts) written += (written.empty() ? "" : ".") + p;
-        Error(fmt::format("The multi-part identifier \"{}\" could not be bound.", written));
+        Refuse(fmt::format("The multi-part identifier \"{}\" could not be bound.", written));
     }
-    Error(fmt::format("Invalid column name '{}'.", column));
+    Refuse(fmt::format("Invalid column name '{}'.", column));
 }
 
 Emitted Emitter::EmitColumn(const Expr& e, const Scope* scope) {
@@ -239,17 +238,17 @@ Emitted Emitter::EmitArithmetic(const std::string& op, const Emitted& a, const E
 
 Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_view name) {
     if (e.star) {
-        if (name != "COUNT" && name != "COUNT_BIG") Error(fmt::format("Incorrect syntax near '*'."));
+        if (name != "COUNT" && name != "COUNT_BIG") Refuse(fmt::format("Incorrect syntax near '*'."));
         return {"count(*)", SqlType{name == "COUNT" ? TypeKind::Int : TypeKind::BigInt}};
     }
     if (e.args.size() != 1)
-        Error(fmt::format("The {} function requires 1 argument(s).", UpperAscii(name)));
+        Refuse(fmt::format("The {} function requires 1 argument(s).", UpperAscii(name)));
     Emitted arg = Value(*e.args[0], scope);
     std::string inner = e.distinct ? "DISTINCT " + arg.sql : arg.sql;
     TypeClass c = ClassOf(arg.type);
     auto numeric_only = [&] {
         if (c == TypeClass::Text || c == TypeClass::Date)
-            Error(fmt::format("Operand data type {} is invalid for {} operator.", TypeText(arg.type), UpperAscii(name)));
+            Refuse(fmt::format("Operand data type {} is invalid for {} operator.", TypeText(arg.type), UpperAscii(name)));
     };
     if (name == "COUNT") return {Cat("count(", inner, ")"), SqlType{TypeKind::Int}};
     if (name == "COUNT_BIG") return {Cat("count(", inner, ")"), SqlType{TypeKind::BigInt}};
@@ -280,12 +279,12 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     const std::string& name = e.text;
     if (IsAggregateName(name)) return EmitAggregate(e, scope, name);
     auto spec = std::find_if(std::begin(kFunctions), std::end(kFunctions), [&](const FunctionSpec& f) { return f.name == name; });
-    if (spec == std::end(kFunctions)) Error(fmt::format("'{}' is not a recognized built-in function name.", name));
-    if (e.star || e.distinct) Error(fmt::format("Incorrect syntax near '{}'.", e.star ? "*" : "DISTINCT"));
+    if (spec == std::end(kFunctions)) Refuse(fmt::format("'{}' is not a recognized built-in function name.", name));
+    if (e.star || e.distinct) Refuse(fmt::format("Incorrect syntax near '{}'.", e.star ? "*" : "DISTINCT"));
     int count = int(e.args.size());
     if (count < spec->min_args || count > spec->max_args) {
         int shown = spec->min_args + (spec->date_part ? 1 : 0);
-        Error(fmt::format("The {} function requires {} argument(s).", UpperAscii(name), shown));
+        Refuse(fmt::format("The {} function requires {} argument(s).", UpperAscii(name), shown));
     }
     std::vector<Emitted> args;
     args.reserve(e.args.size());
@@ -338,9 +337,9 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
             break;
         case ExprKind::Variable: out.sql = VariableParam(e.text, &out.type); break;
         case ExprKind::Column: out = EmitColumn(e, scope); break;
-        case ExprKind::Star: Error("Incorrect syntax near '*'.");
+        case ExprKind::Star: Refuse("Incorrect syntax near '*'.");
         case ExprKind::Unary: {
-            if (e.text == "NOT") Error("Incorrect syntax near the keyword 'NOT'.");
+            if (e.text == "NOT") Refuse("Incorrect syntax near the keyword 'NOT'.");
             Emitted v = Value(*e.args[0], scope);
             if (e.text == "~") {
                 out = {Cat("(~ ", v.sql, ")"), v.type};
@@ -393,18 +392,16 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
         case ExprKind::Subquery: {
             EmittedQuery q = EmitQuery(*e.query, nullptr, scope);
             if (q.types.size() != 1)
-                Error("Only one expression can be specified in the select list when the subquery is not introduced "
+                Refuse("Only one expression can be specified in the select list when the subquery is not introduced "
                       "with EXISTS.");
             out = {Cat("(", q.sql, ")"), q.types[0]};
             break;
         }
         default:
-            Error(fmt::format("Incorrect syntax near '{}'.", e.text.empty() ? std::string("=") : e.text));
+            Refuse(fmt::format("Incorrect syntax near '{}'.", e.text.empty() ? std::string("=") : e.text));
     }
     if (e.collate) {
-        std::string upper = UpperAscii(*e.collate);
-        if (upper != "DATABASE_DEFAULT" && upper.find("_CI_") == std::string::npos)
-            Error(fmt::format("The collation '{}' is not supported by the embedded database.", *e.collate));
+        CheckCollation(*e.collate);
         out.sql = Cat("(", CollatedText(out.sql), ")");
     }
     return out;
@@ -429,7 +426,7 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
             return e.negated ? Cat("(NOT ", sql, ")") : sql;
         }
         case ExprKind::Like: {
-            if (e.args.size() > 2) Error("LIKE … ESCAPE is not supported by the embedded database.");
+            if (e.args.size() > 2) RefuseUnsupported("LIKE … ESCAPE");
             std::string sql = Call(names::kLike, {Value(*e.args[0], scope).sql, Value(*e.args[1], scope).sql});
             return e.negated ? Cat("(NOT ", sql, ")") : sql;
         }
@@ -460,7 +457,7 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
             Emitted v = Value(*e.args[0], scope);
             EmittedQuery q = EmitQuery(*e.query, nullptr, scope);
             if (q.types.size() != 1)
-                Error("Only one expression can be specified in the select list when the subquery is not introduced "
+                Refuse("Only one expression can be specified in the select list when the subquery is not introduced "
                       "with EXISTS.");
             std::string left = ClassOf(v.type) == TypeClass::Text ? Cat("(", CollatedText(v.sql), ")") : v.sql;
             return Cat("(", left, " ", e.negated ? "NOT " : "", "IN (", q.sql, "))");
@@ -472,7 +469,7 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
         default:
             break;
     }
-    Error("An expression of non-boolean type specified in a context where a condition is expected.");
+    Refuse("An expression of non-boolean type specified in a context where a condition is expected.");
 }
 
 }  // namespace qv::tsql

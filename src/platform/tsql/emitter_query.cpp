@@ -8,6 +8,7 @@
 
 #include "platform/sqlite/runtime_names.h"
 #include "platform/tsql/emitter.h"
+#include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/parser.h"
 #include "platform/tsql/types.h"
@@ -16,8 +17,6 @@ namespace qv::tsql {
 namespace names = qv::sqlite::names;
 namespace {
 
-[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
-
 bool IsTextType(const SqlType& t) { return ClassOf(t) == TypeClass::Text; }
 
 }  // namespace
@@ -25,13 +24,13 @@ bool IsTextType(const SqlType& t) { return ClassOf(t) == TypeClass::Text; }
 std::string Emitter::DatabaseOf(const ObjectName& name) {
     if (name.database.empty()) return {};
     if (!session_.HasDatabase(name.database))
-        Error(fmt::format("Database '{}' does not exist. Make sure that the name is entered correctly.", name.database));
+        Refuse(fmt::format("Database '{}' does not exist. Make sure that the name is entered correctly.", name.database));
     return name.database;
 }
 
 Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, TableSchema* schema_out) {
     if (!name.schema.empty() && !SameName(name.schema, "dbo"))
-        Error(fmt::format("Invalid object name '{}'.", WrittenName(name)));
+        Refuse(fmt::format("Invalid object name '{}'.", WrittenName(name)));
     std::string database = DatabaseOf(name);
     std::string key = UpperAscii(database) + "." + UpperAscii(name.name);
     auto cached = objects_.find(key);
@@ -40,7 +39,7 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
         cached = objects_.emplace(key, found ? std::make_shared<const TableSchema>(std::move(*found)) : nullptr).first;
     }
     std::shared_ptr<const TableSchema> schema = cached->second;
-    if (!schema) Error(fmt::format("Invalid object name '{}'.", WrittenName(name)));
+    if (!schema) Refuse(fmt::format("Invalid object name '{}'.", WrittenName(name)));
     Source source;
     source.alias = alias.empty() ? name.name : alias;
     source.sql_alias = QuoteName(source.alias);
@@ -66,7 +65,7 @@ std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
             Source source = ResolveObject(ref.name, ref.alias);
             for (const Source& s : scope.sources)
                 if (SameName(s.alias, source.alias))
-                    Error(fmt::format("The objects \"{}\" and \"{}\" in the FROM clause have the same exposed names. "
+                    Refuse(fmt::format("The objects \"{}\" and \"{}\" in the FROM clause have the same exposed names. "
                                       "Use correlation names to distinguish them.",
                                       s.alias, source.alias));
             std::string sql = Cat(source.sql_name, " AS ", source.sql_alias);
@@ -81,7 +80,7 @@ std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
             auto columns = std::make_shared<std::vector<TableColumn>>();
             for (std::size_t i = 0; i < q.columns.size(); ++i) {
                 if (q.columns[i].name.empty())
-                    Error(fmt::format("No column name was specified for column {} of '{}'.", i + 1, ref.alias));
+                    Refuse(fmt::format("No column name was specified for column {} of '{}'.", i + 1, ref.alias));
                 TableColumn c;
                 c.name = q.columns[i].name;
                 c.type = q.types[i];
@@ -122,7 +121,7 @@ std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, co
     if (!core.top_percent) return fmt::format(" LIMIT {}", n.sql);
     if (core.top->kind == ExprKind::Integer || core.top->kind == ExprKind::Number) {
         double percent = std::strtod(core.top->text.c_str(), nullptr);
-        if (percent < 0 || percent > 100) Error("Percent values must be between 0 and 100.");
+        if (percent < 0 || percent > 100) Refuse("Percent values must be between 0 and 100.");
         if (percent >= 100) return {};
         if (percent == 0) return " LIMIT 0";
     }
@@ -147,7 +146,7 @@ std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope,
             auto [end, error] = std::from_chars(e.text.data(), e.text.data() + e.text.size(), position);
             if (error != std::errc() || end != e.text.data() + e.text.size() || position < 1 ||
                 position > columns.size())
-                Error(fmt::format("The ORDER BY position number {} is out of range of the number of items in the "
+                Refuse(fmt::format("The ORDER BY position number {} is out of range of the number of items in the "
                                   "select list.",
                                   e.text));
             term = e.text;
@@ -167,7 +166,7 @@ std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope,
                 term = fmt::format("{}", found + 1);
                 type = types[found];
             } else if (compound) {
-                Error("ORDER BY items must appear in the select list if the statement contains a UNION, INTERSECT or "
+                Refuse("ORDER BY items must appear in the select list if the statement contains a UNION, INTERSECT or "
                       "EXCEPT operator.");
             } else {
                 if (grouping_) CheckGrouped(e, scope, "ORDER BY clause");
@@ -218,7 +217,7 @@ void Emitter::CheckGrouped(const Expr& e, const Scope& scope, std::string_view c
             bool local = false;
             for (const Source& s : scope.sources) local = local || &s == r.source;
             if (!local) return;
-            Error(fmt::format("Column '{}.{}' is invalid in the {} because it is not contained in either an aggregate "
+            Refuse(fmt::format("Column '{}.{}' is invalid in the {} because it is not contained in either an aggregate "
                               "function or the GROUP BY clause.",
                               r.source->alias, r.column->name, clause));
         }
@@ -229,7 +228,7 @@ void Emitter::CheckGrouped(const Expr& e, const Scope& scope, std::string_view c
                 bool grouped = false;
                 for (const std::string& g : *grouping_) grouped = grouped || g == sql;
                 if (!grouped)
-                    Error(fmt::format("Column '{}.{}' is invalid in the {} because it is not contained in either an "
+                    Refuse(fmt::format("Column '{}.{}' is invalid in the {} because it is not contained in either an "
                                       "aggregate function or the GROUP BY clause.",
                                       source.alias, c.name, clause));
             }
@@ -271,9 +270,9 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
                 for (const TableColumn& c : *source.columns)
                     add(Emitted{Cat(source.sql_alias, ".", QuoteName(c.name)), c.type}, c.name, &source, &c);
             }
-            if (!any && e.parts.empty()) Error("Must specify table to select from.");
+            if (!any && e.parts.empty()) Refuse("Must specify table to select from.");
             if (!any)
-                Error(fmt::format("The column prefix '{}' does not match with a table name or alias name used in the "
+                Refuse(fmt::format("The column prefix '{}' does not match with a table name or alias name used in the "
                                   "query.",
                                   e.parts.back()));
             continue;
@@ -281,7 +280,7 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
         if (!item.variable.empty()) {
             Emitted v = Value(e, &scope);
             auto var = variables_.find(UpperAscii(item.variable));
-            if (var == variables_.end()) Error(fmt::format("Must declare the scalar variable \"{}\".", item.variable));
+            if (var == variables_.end()) Refuse(fmt::format("Must declare the scalar variable \"{}\".", item.variable));
             add(Emitted{ConvertTo(v, var->second.type), var->second.type}, item.variable, nullptr, nullptr);
             continue;
         }
@@ -294,7 +293,7 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
         add(Value(e, &scope), item.alias, nullptr, nullptr);
     }
     if (convert_to && convert_to->size() != columns.size())
-        Error("Insert Error: Column name or number of supplied values does not match table definition.");
+        Refuse("Insert Error: Column name or number of supplied values does not match table definition.");
 
     std::string sql = core.distinct ? "SELECT DISTINCT " : "SELECT ";
     for (std::size_t i = 0; i < item_sql.size(); ++i) {
@@ -339,7 +338,7 @@ EmittedQuery Emitter::EmitQuery(const Query& query, const std::vector<SqlType>* 
     bool compound = query.cores.size() > 1;
     for (std::size_t i = 0; i < query.cores.size(); ++i) {
         const SelectCore& core = query.cores[i];
-        if (core.into && (compound || i > 0)) Error("Incorrect syntax near the keyword 'INTO'.");
+        if (core.into && (compound || i > 0)) Refuse("Incorrect syntax near the keyword 'INTO'.");
         Scope scope;
         scope.parent = outer;
         std::vector<ado::ColumnInfo> columns;
@@ -359,7 +358,7 @@ EmittedQuery Emitter::EmitQuery(const Query& query, const std::vector<SqlType>* 
             out.types = std::move(types);
         } else {
             if (columns.size() != out.columns.size())
-                Error("All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number of "
+                Refuse("All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number of "
                       "expressions in their target lists.");
             for (std::size_t c = 0; c < types.size(); ++c) {
                 out.types[c] = Dominant(out.types[c], types[c]);

@@ -8,14 +8,13 @@
 #include <fmt/format.h>
 
 #include "platform/tsql/emitter.h"
+#include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/statement_runner.h"
 #include "platform/tsql/types.h"
 
 namespace qv::tsql {
 namespace {
-
-[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
 
 }  // namespace
 
@@ -69,7 +68,7 @@ void StatementRunner::RunNode(const SelectStmt& s) {
     for (const SelectCore& core : s.query.cores)
         for (const SelectItem& item : core.items) (item.variable.empty() ? retrieves : assigns) = true;
     if (assigns && retrieves)
-        Error("A SELECT statement that assigns a value to a variable must not be combined with data-retrieval "
+        Refuse("A SELECT statement that assigns a value to a variable must not be combined with data-retrieval "
               "operations.");
     Emitter emitter(session_, variables_);
     EmittedQuery q = emitter.EmitQuery(s.query);
@@ -92,7 +91,7 @@ void StatementRunner::SelectInto(const Query& query) {
     Emitter emitter(session_, variables_);
     std::string database = emitter.DatabaseOf(target);
     if (session_.FindObject(database, target.name))
-        Error(fmt::format("There is already an object named '{}' in the database.", target.name));
+        Refuse(fmt::format("There is already an object named '{}' in the database.", target.name));
     EmittedQuery q = emitter.EmitQuery(query);
     TableSchema schema;
     schema.database = database;
@@ -100,11 +99,11 @@ void StatementRunner::SelectInto(const Query& query) {
     std::string column_list;
     for (std::size_t i = 0; i < q.columns.size(); ++i) {
         if (q.columns[i].name.empty())
-            Error(fmt::format("An object or column name is missing or empty. For SELECT INTO statements, verify each "
+            Refuse(fmt::format("An object or column name is missing or empty. For SELECT INTO statements, verify each "
                               "column has a name."));
         for (std::size_t j = 0; j < i; ++j)
             if (SameName(q.columns[j].name, q.columns[i].name))
-                Error(fmt::format("Column names in each table must be unique. Column name '{}' in table '{}' is "
+                Refuse(fmt::format("Column names in each table must be unique. Column name '{}' in table '{}' is "
                                   "specified more than once.",
                                   q.columns[i].name, target.name));
         TableColumn c;
@@ -116,7 +115,7 @@ void StatementRunner::SelectInto(const Query& query) {
     }
     session_.CreateTable(schema);
     std::optional<TableSchema> created = session_.FindObject(database, target.name);
-    if (!created) Error(fmt::format("Invalid object name '{}'.", WrittenName(target)));
+    if (!created) Refuse(fmt::format("Invalid object name '{}'.", WrittenName(target)));
     ado::ResultSet rs = session_.Execute(fmt::format("INSERT INTO {} ({}) {}", created->sql_name, column_list, q.sql),
                                          emitter.Params(), nullptr);
     Changed(rs.records_affected);
@@ -126,7 +125,7 @@ void StatementRunner::RunNode(const DeclareStmt& s) {
     for (const auto& var : s.vars) {
         std::string key = UpperAscii(var.name);
         if (variables_.count(key))
-            Error(fmt::format("The variable name '{}' has already been declared. Variable names must be unique within "
+            Refuse(fmt::format("The variable name '{}' has already been declared. Variable names must be unique within "
                               "a query batch or stored procedure.",
                               var.name));
         variables_[key] = Variable{var.type, vb::Variant::Null()};
@@ -137,7 +136,7 @@ void StatementRunner::RunNode(const DeclareStmt& s) {
 void StatementRunner::RunNode(const SetVarStmt& s) {
     auto found = variables_.find(UpperAscii(s.variable));
     if (found == variables_.end() || s.variable.starts_with("@@"))
-        Error(fmt::format("Must declare the scalar variable \"{}\".", s.variable));
+        Refuse(fmt::format("Must declare the scalar variable \"{}\".", s.variable));
     SqlType type = found->second.type;
     vb::Variant value = Evaluate(*s.value, type);
     variables_[UpperAscii(s.variable)].value = std::move(value);
@@ -152,7 +151,7 @@ void StatementRunner::RunNode(const SetOptionStmt& s) {
         Emitter emitter(session_, variables_);
         TableSchema schema;
         emitter.ResolveObject(s.table, "", &schema);
-        if (schema.kind != ObjectKind::Table) Error(fmt::format("Invalid object name '{}'.", WrittenName(s.table)));
+        if (schema.kind != ObjectKind::Table) Refuse(fmt::format("Invalid object name '{}'.", WrittenName(s.table)));
         session_.SetIdentityInsert(schema.database, schema.name, s.on);
     }
     // ANSI_NULLS, QUOTED_IDENTIFIER and the like describe how the engine always behaves.
@@ -177,12 +176,12 @@ void StatementRunner::RunNode(const TransactionStmt& s) {
             break;
         case TransactionStmt::Kind::Commit:
             if (!session_.InTransaction())
-                Error("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+                Refuse("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
             session_.CommitTransaction();
             break;
         case TransactionStmt::Kind::Rollback:
             if (!session_.InTransaction())
-                Error("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+                Refuse("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
             session_.RollbackTransaction();
             break;
     }
@@ -190,13 +189,13 @@ void StatementRunner::RunNode(const TransactionStmt& s) {
 
 void StatementRunner::RunNode(const ExecStmt& s) {
     if (!SameName(s.procedure.name, "sp_pkeys"))
-        Error(fmt::format("Could not find stored procedure '{}'.", s.procedure.name));
+        Refuse(fmt::format("Could not find stored procedure '{}'.", s.procedure.name));
     std::string table;
     for (std::size_t i = 0; i < s.arguments.size(); ++i) {
         const auto& [name, value] = s.arguments[i];
         bool is_table = (name.empty() && i == 0) || SameName(name, "@table_name");
         if (!is_table && !SameName(name, "@table_owner") && !SameName(name, "@table_qualifier"))
-            Error(fmt::format("Procedure sp_pkeys has no parameter named '{}'.", name.empty() ? "#" + std::to_string(i + 1) : name));
+            Refuse(fmt::format("Procedure sp_pkeys has no parameter named '{}'.", name.empty() ? "#" + std::to_string(i + 1) : name));
         if (!is_table) continue;
         vb::Variant v = Evaluate(*value, SqlType{TypeKind::NVarChar, 128});
         if (v.IsString()) table = v.Str();

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/statement_runner.h"
 #include "platform/tsql/types.h"
@@ -12,14 +13,12 @@
 namespace qv::tsql {
 namespace {
 
-[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
-
 void CheckColumns(const std::vector<TableColumn>& columns, const std::vector<KeyColumn>& keys) {
     for (const KeyColumn& k : keys) {
         bool found = false;
         for (const TableColumn& c : columns) found = found || SameName(c.name, k.name);
         if (!found)
-            Error(fmt::format("Column name '{}' does not exist in the target table or view.", k.name));
+            Refuse(fmt::format("Column name '{}' does not exist in the target table or view.", k.name));
     }
 }
 
@@ -27,10 +26,10 @@ void CheckColumns(const std::vector<TableColumn>& columns, const std::vector<Key
 
 void StatementRunner::FailIfExists(Emitter& emitter, const ObjectName& name) {
     if (!name.schema.empty() && !SameName(name.schema, "dbo"))
-        Error(fmt::format("The specified schema name \"{}\" either does not exist or you do not have permission to use it.",
+        Refuse(fmt::format("The specified schema name \"{}\" either does not exist or you do not have permission to use it.",
                           name.schema));
     if (session_.FindObject(emitter.DatabaseOf(name), name.name))
-        Error(fmt::format("There is already an object named '{}' in the database.", name.name));
+        Refuse(fmt::format("There is already an object named '{}' in the database.", name.name));
 }
 
 void StatementRunner::RunNode(const CreateTableStmt& s) {
@@ -44,7 +43,7 @@ void StatementRunner::RunNode(const CreateTableStmt& s) {
     for (const ColumnDecl& d : s.columns) {
         for (const TableColumn& seen : schema.columns)
             if (SameName(seen.name, d.name))
-                Error(fmt::format("Column names in each table must be unique. Column name '{}' in table '{}' is "
+                Refuse(fmt::format("Column names in each table must be unique. Column name '{}' in table '{}' is "
                                   "specified more than once.",
                                   d.name, s.table.name));
         TableColumn c;
@@ -57,23 +56,21 @@ void StatementRunner::RunNode(const CreateTableStmt& s) {
         c.identity_increment = d.identity_increment;
         if (d.identity) {
             if (!IsIntegerKind(c.type.kind) && !(c.type.kind == TypeKind::Decimal && c.type.scale == 0))
-                Error(fmt::format("Identity column '{}' must be of data type int, bigint, smallint, tinyint, or decimal "
+                Refuse(fmt::format("Identity column '{}' must be of data type int, bigint, smallint, tinyint, or decimal "
                                   "or numeric with a scale of 0, and constrained to be nonnullable.",
                                   d.name));
             if (++identities > 1)
-                Error(fmt::format("Multiple identity columns specified for table '{}'. Only one identity column per "
+                Refuse(fmt::format("Multiple identity columns specified for table '{}'. Only one identity column per "
                                   "table is allowed.",
                                   s.table.name));
         }
         if (d.collation) {
-            std::string upper = UpperAscii(*d.collation);
-            if (upper != "DATABASE_DEFAULT" && upper.find("_CI_") == std::string::npos)
-                Error(fmt::format("The collation '{}' is not supported by the embedded database.", *d.collation));
+            CheckCollation(*d.collation);
             c.collation = *d.collation;
         }
         if (d.default_value) {
             Emitted value = emitter.Value(*d.default_value, nullptr);
-            if (!emitter.Params().empty()) Error("Variables are not allowed in a DEFAULT definition.");
+            if (!emitter.Params().empty()) Refuse("Variables are not allowed in a DEFAULT definition.");
             c.default_sql = emitter.ConvertTo(value, c.type);
         }
         schema.columns.push_back(std::move(c));
@@ -107,7 +104,7 @@ void StatementRunner::RunNode(const AlterTableAddKeyStmt& s) {
     }
     if (!schema.key_name.empty() || std::any_of(schema.columns.begin(), schema.columns.end(),
                                                 [](const TableColumn& c) { return c.key_ordinal > 0; }))
-        Error(fmt::format("Table '{}' already has a primary key defined on it.", schema.name));
+        Refuse(fmt::format("Table '{}' already has a primary key defined on it.", schema.name));
     session_.AddPrimaryKey(schema.database, schema.name, s.key_name.empty() ? "PK_" + schema.name : s.key_name, s.key);
 }
 
@@ -122,20 +119,20 @@ void StatementRunner::RunNode(const CreateIndexStmt& s) {
 void StatementRunner::RunNode(const CreateViewStmt& s) {
     Emitter emitter(session_, variables_);
     FailIfExists(emitter, s.view);
-    if (s.query->cores[0].into) Error("Incorrect syntax near the keyword 'INTO'.");
+    if (s.query->cores[0].into) Refuse("Incorrect syntax near the keyword 'INTO'.");
     EmittedQuery q = emitter.EmitQuery(*s.query);
-    if (!emitter.Params().empty()) Error("Variables are not allowed in a view definition.");
+    if (!emitter.Params().empty()) Refuse("Variables are not allowed in a view definition.");
     if (!s.columns.empty() && s.columns.size() != q.columns.size())
-        Error(fmt::format("'{}' has more columns than were specified in the column list.", s.view.name));
+        Refuse(fmt::format("'{}' has more columns than were specified in the column list.", s.view.name));
     std::vector<TableColumn> columns;
     for (std::size_t i = 0; i < q.columns.size(); ++i) {
         TableColumn c;
         c.name = s.columns.empty() ? q.columns[i].name : s.columns[i];
         if (c.name.empty())
-            Error(fmt::format("Create View or Function failed because no column name was specified for column {}.", i + 1));
+            Refuse(fmt::format("Create View or Function failed because no column name was specified for column {}.", i + 1));
         for (const TableColumn& seen : columns)
             if (SameName(seen.name, c.name))
-                Error(fmt::format("Column names in each view or function must be unique. Column name '{}' in view or "
+                Refuse(fmt::format("Column names in each view or function must be unique. Column name '{}' in view or "
                                   "function '{}' is specified more than once.",
                                   c.name, s.view.name));
         c.type = q.types[i];
@@ -166,11 +163,11 @@ void StatementRunner::RunNode(const DropStmt& s) {
         std::string_view word = s.kind == ObjectKind::Table ? "table" : "view";
         if (!found) {
             if (s.if_exists) continue;
-            Error(fmt::format("Cannot drop the {} '{}', because it does not exist or you do not have permission.", word,
+            Refuse(fmt::format("Cannot drop the {} '{}', because it does not exist or you do not have permission.", word,
                               WrittenName(name)));
         }
         if (found->kind != s.kind)
-            Error(fmt::format("Cannot use DROP {} with '{}' because '{}' is a {}. Use DROP {}.",
+            Refuse(fmt::format("Cannot use DROP {} with '{}' because '{}' is a {}. Use DROP {}.",
                               s.kind == ObjectKind::Table ? "TABLE" : "VIEW", name.name, name.name,
                               found->kind == ObjectKind::Table ? "table" : "view",
                               found->kind == ObjectKind::Table ? "TABLE" : "VIEW"));

@@ -3,14 +3,13 @@
 // One StatementRunner per batch; not shared between threads.
 #include <fmt/format.h>
 
+#include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/statement_runner.h"
 #include "platform/tsql/types.h"
 
 namespace qv::tsql {
 namespace {
-
-[[noreturn]] void Error(std::string message) { throw ado::ProviderError(std::move(message)); }
 
 // The leaves and ON conditions of a join tree; false when an outer join is part of it.
 bool FlattenInner(const TableRef& ref, std::vector<const TableRef*>& leaves, std::vector<const Expr*>& conditions) {
@@ -58,7 +57,7 @@ bool Contains(const TableRef& ref, const TableRef* leaf) {
 const TableColumn& ColumnOf(const TableSchema& schema, const std::string& name) {
     for (const TableColumn& c : schema.columns)
         if (SameName(c.name, name)) return c;
-    Error(fmt::format("Invalid column name '{}'.", name));
+    Refuse(fmt::format("Invalid column name '{}'.", name));
 }
 
 }  // namespace
@@ -67,7 +66,7 @@ Source StatementRunner::TargetTable(Emitter& emitter, const ObjectName& name, co
                                     TableSchema& schema) {
     Source source = emitter.ResolveObject(name, alias, &schema);
     if (schema.kind != ObjectKind::Table)
-        Error(fmt::format("The view '{}' cannot be changed by the embedded database; change its base table.",
+        Refuse(fmt::format("The view '{}' cannot be changed by the embedded database; change its base table.",
                           WrittenName(name)));
     return source;
 }
@@ -89,7 +88,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
             const TableColumn* c = &ColumnOf(schema, name);
             for (const TableColumn* seen : columns)
                 if (seen == c)
-                    Error(fmt::format("The column name '{}' is specified more than once in the SET clause or column "
+                    Refuse(fmt::format("The column name '{}' is specified more than once in the SET clause or column "
                                       "list of an INSERT.",
                                       name));
             columns.push_back(c);
@@ -111,14 +110,14 @@ void StatementRunner::RunNode(const InsertStmt& s) {
             const auto& row = s.rows[r];
             if (row.size() != columns.size()) {
                 if (!s.columns.empty())
-                    Error(row.size() < columns.size()
+                    Refuse(row.size() < columns.size()
                               ? "There are more columns in the INSERT statement than values specified in the VALUES "
                                 "clause. The number of values in the VALUES clause must match the number of columns "
                                 "specified in the INSERT statement."
                               : "There are fewer columns in the INSERT statement than values specified in the VALUES "
                                 "clause. The number of values in the VALUES clause must match the number of columns "
                                 "specified in the INSERT statement.");
-                Error("Insert Error: Column name or number of supplied values does not match table definition.");
+                Refuse("Insert Error: Column name or number of supplied values does not match table definition.");
             }
             sql += r ? ", (" : "(";
             for (std::size_t i = 0; i < row.size(); ++i) {
@@ -153,7 +152,7 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
             continue;
         }
         if (!inner)
-            Error("An UPDATE whose target takes part in an outer join is not supported by the embedded database.");
+            RefuseUnsupported("An UPDATE whose target takes part in an outer join");
         for (const TableRef* l : leaves)
             if (l != leaf) from += (from.empty() ? "" : ", ") + emitter.EmitTableRef(*l, scope);
         conditions.insert(conditions.end(), on.begin(), on.end());
@@ -162,12 +161,12 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
     std::string sets;
     for (const Assignment& a : s.sets) {
         if (a.column[0].starts_with("@"))
-            Error("Assigning variables in an UPDATE is not supported by the embedded database.");
+            RefuseUnsupported("Assigning variables in an UPDATE");
         if (a.column.size() > 2 || (a.column.size() == 2 && !SameName(a.column[0], alias) &&
                                     !SameName(a.column[0], schema.name)))
-            Error(fmt::format("The multi-part identifier \"{}.{}\" could not be bound.", a.column[0], a.column.back()));
+            Refuse(fmt::format("The multi-part identifier \"{}.{}\" could not be bound.", a.column[0], a.column.back()));
         const TableColumn& column = ColumnOf(schema, a.column.back());
-        if (column.identity) Error(fmt::format("Cannot update identity column '{}'.", column.name));
+        if (column.identity) Refuse(fmt::format("Cannot update identity column '{}'.", column.name));
         Emitted value = emitter.Value(*a.value, &scope);
         sets += fmt::format("{}{} = {}", sets.empty() ? "" : ", ", QuoteName(column.name),
                             emitter.ConvertTo(value, column.type));

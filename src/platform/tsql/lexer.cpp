@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/ado/provider.h"
+#include "platform/tsql/errors.h"
 
 namespace qv::tsql {
 namespace {
@@ -35,7 +35,7 @@ constexpr std::array<std::string_view, 99> kReserved = {
     "WHERE", "WHILE", "WITH"};
 
 [[noreturn]] void Unclosed(std::string_view rest) {
-    throw ado::ProviderError(fmt::format("Unclosed quotation mark after the character string '{}'.", rest));
+    Refuse(fmt::format("Unclosed quotation mark after the character string '{}'.", rest));
 }
 
 // Reads a quoted run starting after the opening quote at `i`; `close` doubled stands for itself.
@@ -103,7 +103,7 @@ TokenList Tokenize(std::string_view s) {
     const std::size_t n = s.size();
     // SQLite would end the emitted statement at a NUL byte; no text of the system carries one.
     if (s.find('\0') != std::string_view::npos)
-        throw ado::ProviderError("Incorrect syntax near the character with code 0.");
+        Refuse("Incorrect syntax near the character with code 0.");
     auto push = [&](TokenKind kind, std::string_view text, std::size_t pos) {
         tokens.push_back(Token{kind, text, std::uint32_t(pos), std::uint32_t(i)});
     };
@@ -129,7 +129,7 @@ TokenList Tokenize(std::string_view s) {
                     ++i;
                 }
             }
-            if (depth != 0) throw ado::ProviderError("Missing end comment mark '*/'.");
+            if (depth != 0) Refuse("Missing end comment mark '*/'.");
         } else if (c == '\'') {
             ++i;
             push(TokenKind::String, ReadQuoted(s, i, '\'', list.unescaped), start);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/tsql/errors.h"
 #include "platform/tsql/parser_state.h"
 
 namespace qv::tsql {
@@ -91,7 +92,7 @@ private:
                    word == "GRANT" || word == "REVOKE" || word == "DENY" || word == "USE" || word == "MERGE" ||
                    word == "WITH" || word == "RAISERROR" || word == "DBCC" || word == "BACKUP" || word == "RESTORE") {
             // Loops, cursors, jumps, permissions and the like have no meaning here; refuse them plainly.
-            throw ado::ProviderError(fmt::format("{} is not supported by the embedded database.", word));
+            RefuseUnsupported(word);
         } else if (first_in_batch && (t.kind == TokenKind::QuotedName || !IsReserved(word))) {
             // A batch may start with a procedure call without EXEC.
             s.node = ParseExecBody();
@@ -225,10 +226,6 @@ private:
         return del;
     }
 
-    [[noreturn]] void Unsupported(std::string_view what) {
-        throw ado::ProviderError(fmt::format("{} is not supported by the embedded database.", what));
-    }
-
     void ParseColumnDecl(CreateTableStmt& table) {
         ColumnDecl c;
         c.name = p_.ExpectName();
@@ -269,7 +266,7 @@ private:
             } else if (p_.IsKeyword("ROWGUIDCOL")) {
                 p_.Next();
             } else if (p_.IsKeyword("REFERENCES") || p_.IsKeyword("CHECK") || p_.IsKeyword("FOREIGN")) {
-                Unsupported("A FOREIGN KEY or CHECK constraint");
+                RefuseUnsupported("A FOREIGN KEY or CHECK constraint");
             } else {
                 break;
             }
@@ -300,7 +297,7 @@ private:
             if (!p_.AcceptKeyword("CLUSTERED")) p_.AcceptKeyword("NONCLUSTERED");
             table.uniques.push_back({std::move(name), ParseKeyColumns()});
         } else if (p_.IsKeyword("FOREIGN") || p_.IsKeyword("CHECK")) {
-            Unsupported("A FOREIGN KEY or CHECK constraint");
+            RefuseUnsupported("A FOREIGN KEY or CHECK constraint");
         } else {
             p_.Fail();
         }
@@ -359,7 +356,7 @@ private:
         if (!p_.AcceptKeyword("CLUSTERED")) p_.AcceptKeyword("NONCLUSTERED");
         if (p_.IsKeyword("PROCEDURE") || p_.IsKeyword("PROC") || p_.IsKeyword("FUNCTION") ||
             p_.IsKeyword("TRIGGER"))
-            Unsupported(fmt::format("CREATE {}", UpperAscii(p_.Peek().text)));
+            RefuseUnsupported(fmt::format("CREATE {}", UpperAscii(p_.Peek().text)));
         p_.ExpectKeyword("INDEX");
         index.index = p_.ExpectName();
         p_.ExpectKeyword("ON");
@@ -385,7 +382,7 @@ private:
         if (p_.AcceptKeyword("WITH")) {
             if (!p_.AcceptKeyword("NOCHECK")) p_.ExpectKeyword("CHECK");
         }
-        if (!p_.IsKeyword("ADD")) Unsupported("This ALTER TABLE form");
+        if (!p_.IsKeyword("ADD")) RefuseUnsupported("This ALTER TABLE form");
         p_.Next();
         if (p_.AcceptKeyword("CONSTRAINT")) alter.key_name = p_.ExpectName();
         if (p_.AcceptKeyword("PRIMARY")) {
@@ -393,7 +390,7 @@ private:
         } else if (p_.AcceptKeyword("UNIQUE")) {
             alter.unique_only = true;
         } else {
-            Unsupported("This ALTER TABLE form");
+            RefuseUnsupported("This ALTER TABLE form");
         }
         if (!p_.AcceptKeyword("CLUSTERED")) p_.AcceptKeyword("NONCLUSTERED");
         alter.key = ParseKeyColumns();
@@ -445,7 +442,7 @@ private:
             DeclareStmt::Var var;
             var.name = p_.Next().text;
             p_.AcceptKeyword("AS");
-            if (p_.IsKeyword("TABLE") || p_.IsKeyword("CURSOR")) Unsupported("A table or cursor variable");
+            if (p_.IsKeyword("TABLE") || p_.IsKeyword("CURSOR")) RefuseUnsupported("A table or cursor variable");
             var.type = p_.ParseType();
             if (p_.AcceptSymbol("=")) var.init = p_.ParseExpr();
             decl.vars.push_back(std::move(var));
@@ -483,12 +480,12 @@ private:
                 "NUMERIC_ROUNDABORT", "IMPLICIT_TRANSACTIONS"};
             bool known = false;
             for (auto o : kOptions) known = known || o == opt.option;
-            if (!known) Unsupported(fmt::format("SET {}", opt.option));
+            if (!known) RefuseUnsupported(fmt::format("SET {}", opt.option));
             while (p_.AcceptSymbol(",")) {  // SET ANSI_NULLS, QUOTED_IDENTIFIER ON
                 std::string more = UpperAscii(p_.ExpectName());
                 bool ok = false;
                 for (auto o : kOptions) ok = ok || o == more;
-                if (!ok) Unsupported(fmt::format("SET {}", more));
+                if (!ok) RefuseUnsupported(fmt::format("SET {}", more));
             }
         }
         if (p_.AcceptKeyword("ON")) {
@@ -496,7 +493,7 @@ private:
         } else if (!p_.AcceptKeyword("OFF")) {
             p_.Fail();
         }
-        if (opt.option == "IMPLICIT_TRANSACTIONS" && opt.on) Unsupported("SET IMPLICIT_TRANSACTIONS ON");
+        if (opt.option == "IMPLICIT_TRANSACTIONS" && opt.on) RefuseUnsupported("SET IMPLICIT_TRANSACTIONS ON");
         s.node = std::move(opt);
     }
 

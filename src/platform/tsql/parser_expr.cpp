@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/ado/provider.h"
+#include "platform/tsql/errors.h"
 #include "platform/tsql/parser_state.h"
 
 namespace qv::tsql::detail {
@@ -85,14 +85,14 @@ void ParserState::FailAt(const Token& token) const {
     const Token* near = &token;
     // At the end of the text the server names the last token it read.
     if (token.kind == TokenKind::End && tokens_.size() >= 2) near = &tokens_[tokens_.size() - 2];
-    if (near->kind == TokenKind::End) throw ado::ProviderError("Incorrect syntax near the end of the batch.");
-    throw ado::ProviderError(
+    if (near->kind == TokenKind::End) Refuse("Incorrect syntax near the end of the batch.");
+    Refuse(
         fmt::format("Incorrect syntax near '{}'.", text_.substr(near->pos, near->end - near->pos)));
 }
 
 void ParserState::EnterNesting() {
     if (++depth_ > kMaxNesting)
-        throw ado::ProviderError(
+        Refuse(
             "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
             "smaller queries.");
 }
@@ -413,7 +413,7 @@ SqlType ParserState::ParseType() {
         upper = upper == "NCHAR" ? "NVARCHAR" : "VARCHAR";
     auto found = std::find_if(kTypeNames.begin(), kTypeNames.end(), [&](const TypeName& n) { return n.name == upper; });
     if (found == kTypeNames.end())
-        throw ado::ProviderError(fmt::format("Cannot find data type {}.", t.text));
+        Refuse(fmt::format("Cannot find data type {}.", t.text));
     SqlType type;
     type.kind = found->kind;
     if (upper == "SYSNAME") type.length = 128;
@@ -633,7 +633,7 @@ SelectCore ParserState::ParseSelectCore() {
         }
         if (AcceptKeyword("PERCENT")) core.top_percent = true;
         if (IsKeyword("WITH") && IsKeyword("TIES", 1))
-            throw ado::ProviderError("TOP WITH TIES is not supported by the embedded database.");
+            RefuseUnsupported("TOP WITH TIES");
     }
     ParseSelectItems(core);
     if (AcceptKeyword("INTO")) core.into = ParseObjectName();
