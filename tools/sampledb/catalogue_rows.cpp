@@ -10,7 +10,7 @@
 namespace qv::sampledb {
 namespace {
 
-struct Spec {
+struct TableSeed {
     const char* code;
     const char* name;
     const char* view;
@@ -24,7 +24,7 @@ struct Spec {
 };
 
 // code, display name, view, code kind, period, one row per period, shown, sample table, code source, keys.
-constexpr Spec kSpecs[] = {
+constexpr TableSeed kTables[] = {
     // Market data.
     {"M002", "日收盤表排行", "sysdbase", "S", "D", true, true, "B001", "sysindicall", "股票代號,日期"},
     {"M061", "日收盤還原表排行", "sysdbasere", "S", "D", true, true, "B001", "sysindicall", "股票代號,日期"},
@@ -117,19 +117,19 @@ constexpr Spec kSpecs[] = {
 std::vector<CatalogueRow> BuildRows() {
     std::vector<CatalogueRow> rows;
     int number = 100001;
-    for (const Spec& spec : kSpecs) {
+    for (const TableSeed& seed : kTables) {
         CatalogueRow row;
         row.id = fmt::format("{}", number++);
-        row.code = spec.code;
-        row.name = spec.name;
-        row.view = spec.view;
-        row.code_kind = spec.code_kind;
-        row.period = spec.period;
-        row.one_per_period = spec.one_per_period;
-        row.visible = spec.visible;
-        row.sample_table = spec.sample_table;
-        row.code_source = spec.code_source;
-        row.keys = spec.keys;
+        row.code = seed.code;
+        row.name = seed.name;
+        row.view = seed.view;
+        row.code_kind = seed.code_kind;
+        row.period = seed.period;
+        row.one_per_period = seed.one_per_period;
+        row.visible = seed.visible;
+        row.sample_table = seed.sample_table;
+        row.code_source = seed.code_source;
+        row.keys = seed.keys;
         if (row.code == "M061") row.index_stock = "TWA00";
         if (row.code == "B021" || row.code == "B022") row.daily_close = row.code;
         if (row.code.rfind("MA", 0) == 0) row.sample_kind = row.code;
