@@ -313,6 +313,11 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
     if (!core.group_by.empty()) {
         sql += " GROUP BY ";
         for (std::size_t i = 0; i < core.group_by.size(); ++i) {
+            ExprKind kind = core.group_by[i]->kind;
+            // SQLite would read a number here as a column position.
+            if (kind == ExprKind::Integer || kind == ExprKind::Number || kind == ExprKind::String ||
+                kind == ExprKind::Null || kind == ExprKind::Variable)
+                Refuse("Each GROUP BY expression must contain at least one column that is not an outer reference.");
             Emitted g = Value(*core.group_by[i], &scope);
             if (i) sql += ", ";
             sql += IsTextType(g.type) ? Cat(g.sql, " COLLATE ", names::kCollation) : g.sql;
