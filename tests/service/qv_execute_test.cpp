@@ -65,6 +65,7 @@ TEST_F(QvExecuteTest, KindOneAnswersRealRowsAndRecordsItsTable) {
 }
 
 struct ErrorRowCase {
+    const char* name;
     const char* kind;
     const char* command;
     const char* row_text;      // 股票代號 of the one row
@@ -92,16 +93,17 @@ TEST_P(ErrorRows, AnswerOneRowLogTheirLineAndASpecialRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ErrorRows,
     ::testing::Values(
-        ErrorRowCase{"e1", kListedCloses, "Error_參數錯誤！:3", "命令待解析：Error_參數錯誤！", "e1"},
-        ErrorRowCase{"E", kListedCloses, "Error_參數錯誤！:3", "命令待解析：Error_參數錯誤！", ""},
-        ErrorRowCase{"9", kListedCloses, "Error_參數錯誤！:3", "命令待解析：Error_參數錯誤！", "9"},
-        ErrorRowCase{"3", "", "Error_參數錯誤！:1", "命令待解析：Error_參數錯誤！", "3"},
-        ErrorRowCase{"3", "基本面篩選,高成長", "Error_找不到指定的進階篩選！:4",
+        ErrorRowCase{"LowerCasePrefix", "e1", kListedCloses, "Error_參數錯誤！:3", "命令待解析：Error_參數錯誤！", "e1"},
+        ErrorRowCase{"PrefixAlone", "E", kListedCloses, "Error_參數錯誤！:3", "命令待解析：Error_參數錯誤！", ""},
+        ErrorRowCase{"KindNineOutsideQvExecute2", "9", kListedCloses, "Error_參數錯誤！:3", "命令待解析：Error_參數錯誤！", "9"},
+        ErrorRowCase{"KindThreeWithoutCommand", "3", "", "Error_參數錯誤！:1", "命令待解析：Error_參數錯誤！", "3"},
+        ErrorRowCase{"SavedFilterNotFound", "3", "基本面篩選,高成長", "Error_找不到指定的進階篩選！:4",
                      "命令解析錯誤：Error_找不到指定的進階篩選！:4", "3"},
-        ErrorRowCase{"1", "delete from 日收盤表排行", "Error_SQL語法不可以載入DELETE、UPDATE以及必需要有SELECT!",
+        ErrorRowCase{"TranslatorRefusesDelete", "1", "delete from 日收盤表排行", "Error_SQL語法不可以載入DELETE、UPDATE以及必需要有SELECT!",
                      "命令解析錯誤：Error_SQL語法不可以載入DELETE、UPDATE以及必需要有SELECT!", "1"},
-        ErrorRowCase{"5", "select * from 沒有這張表", "Error_SQL語法錯誤!找不到資料表",
-                     "命令解析錯誤：Error_SQL語法錯誤!找不到資料表", "5"}));
+        ErrorRowCase{"UnknownTable", "5", "select * from 沒有這張表", "Error_SQL語法錯誤!找不到資料表",
+                     "命令解析錯誤：Error_SQL語法錯誤!找不到資料表", "5"}),
+    [](const ::testing::TestParamInfo<ErrorRowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QvExecuteTest, KindThreeWithoutCommandStillLogsTheUsageSteps) {
     QvConnection connection;
@@ -202,16 +204,14 @@ TEST_F(QvExecuteTest, CountOfQvExecute3StopsAtTheLargestSixteenBitNumber) {
 }
 
 TEST_F(QvExecuteTest, FailedPreparationAnswersErrorRowFourWithoutAConnection) {
-    foundation::SaveClientData("servername", "no-such-server.invalid");
+    // A named server that refuses at once: nothing listens on port 1 of this machine.
     QvConnection connection;
     std::string kind = "1";
-    EXPECT_FALSE(connection.QvExecute(kind, kListedCloses));
+    EXPECT_FALSE(connection.QvExecuteWithIP(kind, "127.0.0.1,1", kListedCloses));
+    EXPECT_EQ(kind, "1");
     EXPECT_NE(connection.get_ErrorMessage().find("登入驗證失敗：Error_"), std::string::npos)
         << connection.get_ErrorMessage();
-
-    kind = "1";
-    EXPECT_FALSE(connection.QvExecuteWithIP(kind, "no-such-server.invalid", kListedCloses));
-    EXPECT_NE(connection.get_ErrorMessage().find("登入驗證失敗：Error_"), std::string::npos);
+    EXPECT_EQ(Value("select count(*) from Clients"), "0");
 }
 
 TEST_F(QvExecuteTest, ErrorMessageHoldsOnlyTheLastCallsLines) {

@@ -39,20 +39,26 @@ Outcome RunProgram(const std::string& arguments) {
     return outcome;
 }
 
-const fs::path& TemplateDatabase() {
-    static const fs::path folder = [] {
-        const fs::path path = fs::temp_directory_path() / ("qv_app_template_" + std::to_string(::getpid()));
-        fs::remove_all(path);
+// The folder of the database built once for this program, removed with everything in it at exit.
+struct TemplateFolder {
+    fs::path root;
+    fs::path database;
+    TemplateFolder() : root(fs::temp_directory_path() / ("qv_app_template_" + std::to_string(::getpid()))) {
+        fs::remove_all(root);
         sampledb::SampleDbOptions options;
-        options.folder = path / "database";
+        options.folder = root / "database";
         sampledb::BuildSampleDatabase(options);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(TemplateDatabase().parent_path(), ignored);
-        });
-        return options.folder;
-    }();
-    return folder;
+        database = options.folder;
+    }
+    ~TemplateFolder() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+const fs::path& TemplateDatabase() {
+    static const TemplateFolder folder;
+    return folder.database;
 }
 
 class HostProgram : public ::testing::Test {
