@@ -118,7 +118,20 @@ std::string Emitter::EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope
 std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, const Scope& scope) {
     if (!core.top) return {};
     Emitted n = Value(*core.top, &scope);
-    if (!core.top_percent) return fmt::format(" LIMIT {}", n.sql);
+    // SQLite reads a negative LIMIT as no limit at all; the server refuses it.
+    bool negative = (core.top->kind == ExprKind::Integer || core.top->kind == ExprKind::Number) &&
+                    core.top->text[0] == '-';
+    if (core.top->kind == ExprKind::Variable) {
+        auto var = variables_.find(UpperAscii(core.top->text));
+        if (var != variables_.end()) {
+            const vb::Variant& v = var->second.value;
+            negative = (v.Type() == vb::VarType::Long && v.Long() < 0) ||
+                       (v.Type() == vb::VarType::Integer && v.Integer() < 0) ||
+                       (v.Type() == vb::VarType::Double && v.Double() < 0);
+        }
+    }
+    if (negative) Refuse(core.top_percent ? "Percent values must be between 0 and 100." : "A TOP N value may not be negative.");
+    if (!core.top_percent) return Cat(" LIMIT ", n.sql);
     if (core.top->kind == ExprKind::Integer || core.top->kind == ExprKind::Number) {
         double percent = std::strtod(core.top->text.c_str(), nullptr);
         if (percent < 0 || percent > 100) Refuse("Percent values must be between 0 and 100.");
