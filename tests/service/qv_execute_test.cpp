@@ -225,5 +225,22 @@ TEST_F(QvExecuteTest, ErrorMessageHoldsOnlyTheLastCallsLines) {
     EXPECT_EQ(connection.get_ErrorMessage(), "");
 }
 
+TEST_F(QvExecuteTest, RunTimeErrorNothingHandlesLeavesTheMemberAsComError) {
+    // A usage table whose rows cannot take the request's values makes the usage row fail unhandled.
+    Run("drop table Clients; create table Clients (Program int NULL, UserName nvarchar(50) NULL, "
+        "UseTime datetime NULL, UseLogoutTime datetime NULL)");
+    QvConnection connection;
+    connection.put_ErrorMessage("before");
+    std::string kind = "1";
+    try {
+        connection.QvExecute(kind, kListedCloses);
+        FAIL() << "the member returned";
+    } catch (const ComError& error) {
+        EXPECT_NE(error.number, 0);
+        EXPECT_FALSE(error.description.empty());
+    }
+    EXPECT_EQ(connection.get_ErrorMessage(), "before");
+}
+
 }  // namespace
 }  // namespace qv::service::testing
