@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -63,8 +64,9 @@ public:
         if (command_timeout_ > 0)
             SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT, IntegerAttribute(command_timeout_), 0);
         const Running running(*this, statement);
-        std::vector<ado::ResultSet> results = ReadResults(statement, ExecDirect(statement.get(), batch));
-        MarkKeys(results);
+        const SQLRETURN executed = ExecDirect(statement.get(), batch);
+        std::vector<ado::ResultSet> results = ReadResults(statement, executed);
+        CompleteBaseTables(results);
         return results;
     }
 
@@ -128,16 +130,21 @@ private:
     void Require() const {
         if (!connected_) throw ado::ProviderError("The connection is closed.");
     }
-    // Marks the primary-key columns of the base tables the results read, as the driver's catalogue has
-    // them (asked once per table and connection).
-    void MarkKeys(std::vector<ado::ResultSet>& results) {
+    // Keeps the database of a base table only when it is not the current one, and marks the primary-key
+    // columns of the base tables, as the driver's catalogue has them (asked once per table).
+    void CompleteBaseTables(std::vector<ado::ResultSet>& results) {
+        std::optional<std::string> current;
         for (auto& result : results) {
             for (auto& column : result.columns) {
-                if (column.base_table.empty() || !column.base_database.empty()) continue;
-                const std::string table = vb::ascii::Lower(column.base_table);
+                if (column.base_table.empty()) continue;
+                if (!current) current = CurrentDatabase(connection_);
+                if (vb::ascii::EqualsNoCase(column.base_database, *current)) column.base_database.clear();
+                const std::string table = vb::ascii::Lower(column.base_database + "." + column.base_table);
                 auto known = primary_keys_.find(table);
-                if (known == primary_keys_.end())
-                    known = primary_keys_.emplace(table, PrimaryKeyColumns(connection_, column.base_table)).first;
+                if (known == primary_keys_.end()) {
+                    auto keys = PrimaryKeyColumns(connection_, column.base_database, column.base_table);
+                    known = primary_keys_.emplace(table, std::move(keys)).first;
+                }
                 for (const auto& key : known->second)
                     if (vb::ascii::EqualsNoCase(key, column.base_column)) column.key = true;
             }
@@ -151,7 +158,7 @@ private:
 
     OdbcHandle environment_;
     OdbcHandle connection_;
-    std::map<std::string, std::vector<std::string>> primary_keys_;  // by lower-case table name
+    std::map<std::string, std::vector<std::string>> primary_keys_;  // by lower-case "database.table"
     bool connected_ = false;
     int transaction_depth_ = 0;
     long command_timeout_ = 0;

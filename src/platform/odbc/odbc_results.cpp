@@ -1,6 +1,8 @@
 // Results of a statement, column descriptions and primary keys.
 #include "platform/odbc/odbc_results.h"
 
+#include <algorithm>
+
 #include "platform/odbc/odbc_values.h"
 
 namespace qv::odbc {
@@ -36,6 +38,8 @@ DescribedColumn Describe(const OdbcHandle& statement, SQLUSMALLINT column) {
         info.base_column = ColumnTextAttribute(statement.get(), column, SQL_DESC_BASE_COLUMN_NAME);
         // FreeTDS names the base column only when the result renames it.
         if (info.base_column.empty()) info.base_column = info.name;
+        // The table's database as the driver tells it (the provider keeps it only for another database).
+        info.base_database = ColumnTextAttribute(statement.get(), column, SQL_DESC_CATALOG_NAME);
     }
     info.identity = NumberAttribute(statement, column, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE;
     return described;
@@ -65,6 +69,21 @@ ado::ResultSet ReadRows(const OdbcHandle& statement, SQLSMALLINT column_count) {
 
 }  // namespace
 
+std::string CurrentDatabase(const OdbcHandle& connection) {
+    std::vector<SQLCHAR> name(256);
+    SQLINTEGER length = 0;
+    SQLRETURN rc = SQLGetConnectAttr(connection.get(), SQL_ATTR_CURRENT_CATALOG, name.data(),
+                                     static_cast<SQLINTEGER>(name.size()), &length);
+    if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLINTEGER>(name.size())) {
+        name.resize(static_cast<std::size_t>(length) + 1);
+        rc = SQLGetConnectAttr(connection.get(), SQL_ATTR_CURRENT_CATALOG, name.data(),
+                               static_cast<SQLINTEGER>(name.size()), &length);
+    }
+    if (!Succeeded(rc) || length <= 0) return {};
+    return std::string(reinterpret_cast<const char*>(name.data()),
+                       std::min(static_cast<std::size_t>(length), name.size() - 1));
+}
+
 std::vector<ado::ResultSet> ReadResults(const OdbcHandle& statement, SQLRETURN executed) {
     std::vector<ado::ResultSet> results;
     for (SQLRETURN rc = executed;; rc = SQLMoreResults(statement.get())) {
@@ -86,12 +105,15 @@ std::vector<ado::ResultSet> ReadResults(const OdbcHandle& statement, SQLRETURN e
     return results;
 }
 
-std::vector<std::string> PrimaryKeyColumns(const OdbcHandle& connection, const std::string& table) {
+std::vector<std::string> PrimaryKeyColumns(const OdbcHandle& connection, const std::string& database,
+                                           const std::string& table) {
     std::vector<std::string> keys;
     OdbcHandle statement(SQL_HANDLE_STMT, connection.get());
-    std::string name = table;
-    const SQLRETURN rc = SQLPrimaryKeys(statement.get(), nullptr, 0, nullptr, 0,
-                                        reinterpret_cast<SQLCHAR*>(name.data()), static_cast<SQLSMALLINT>(name.size()));
+    std::string catalog = database, name = table;
+    const SQLRETURN rc =
+        SQLPrimaryKeys(statement.get(), catalog.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(catalog.data()),
+                       static_cast<SQLSMALLINT>(catalog.size()), nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
+                       static_cast<SQLSMALLINT>(name.size()));
     if (!Succeeded(rc)) return keys;
     SQLSMALLINT column_count = 0;
     if (!Succeeded(SQLNumResultCols(statement.get(), &column_count)) || column_count < 4) return keys;

@@ -243,28 +243,36 @@ TEST(FreeTdsDriver, StopsAStatementAtItsTimeOutOrWhenCancelled) {
 }
 
 TEST(FreeTdsDriver, LearnsTheBaseTableAndKeyOfEachColumn) {
-    const std::string query = "SELECT 名稱 AS n, 代號 * 1 AS x, 代號 FROM 股票";
+    const std::string query = "SELECT s.名稱 AS n, s.代號 * 1 AS x, s.代號, c.客戶名 FROM 股票 s, Northwind.dbo.客戶 c";
+    const std::string kNorthwindKeys = "EXEC sp_pkeys @table_qualifier=N'Northwind', @table_name=N'客戶'";
+    auto primary_keys = [](const std::string& database, const std::string& table,
+                           const std::vector<std::string>& columns) {
+        TdsReply reply;
+        reply.Columns({{"TABLE_QUALIFIER", Kind::NVarChar}, {"TABLE_OWNER", Kind::NVarChar},
+                       {"TABLE_NAME", Kind::NVarChar}, {"COLUMN_NAME", Kind::NVarChar},
+                       {"KEY_SEQ", Kind::SmallInt}, {"PK_NAME", Kind::NVarChar}});
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            reply.Row({database, std::string("dbo"), table, columns[i], std::int64_t(i + 1), "PK_" + table});
+        return reply.Done(static_cast<std::int64_t>(columns.size()));
+    };
     TdsTestServer server([&](const std::string& sql) {
         TdsReply reply;
         if (sql == query) {
             // In browse mode the server adds the key a query does not select as a hidden column.
-            reply.Columns({{"n", Kind::NVarChar}, {"x", Kind::Int}, {"代號", Kind::Int}, {"流水號", Kind::Int}})
-                .Origins({"股票"}, {{1, "名稱", false, false},
-                                    {0, "", false, false},
-                                    {1, "", true, false},
-                                    {1, "", true, true}})
-                .Row({std::string("台泥"), std::int64_t{1101}, std::int64_t{1101}, std::int64_t{7}})
+            reply.Columns({{"n", Kind::NVarChar}, {"x", Kind::Int}, {"代號", Kind::Int}, {"客戶名", Kind::NVarChar},
+                           {"流水號", Kind::Int}, {"客戶編號", Kind::Int}})
+                .Origins({"D06.dbo.股票", "Northwind.dbo.客戶"}, {{1, "名稱", false, false},
+                                                                {0, "", false, false},
+                                                                {1, "", true, false},
+                                                                {2, "", false, false},
+                                                                {1, "", true, true},
+                                                                {2, "", false, true}})
+                .Row({std::string("台泥"), std::int64_t{1101}, std::int64_t{1101}, std::string("甲"), std::int64_t{7},
+                      std::int64_t{3}})
                 .Done(1);
         }
-        if (sql == "EXEC sp_pkeys N'股票'") {
-            reply.Columns({{"TABLE_QUALIFIER", Kind::NVarChar}, {"TABLE_OWNER", Kind::NVarChar},
-                           {"TABLE_NAME", Kind::NVarChar}, {"COLUMN_NAME", Kind::NVarChar},
-                           {"KEY_SEQ", Kind::SmallInt}, {"PK_NAME", Kind::NVarChar}});
-            for (const auto& [column, sequence] : {std::pair{"代號", 1}, std::pair{"流水號", 2}})
-                reply.Row({std::string("D06"), std::string("dbo"), std::string("股票"), std::string(column),
-                           std::int64_t{sequence}, std::string("PK_股票")});
-            reply.Done(2);
-        }
+        if (sql == "EXEC sp_pkeys @table_name=N'股票'") reply = primary_keys("D06", "股票", {"代號", "流水號"});
+        if (sql == kNorthwindKeys) reply = primary_keys("Northwind", "客戶", {"客戶名"});
         return reply;
     });
     auto provider = OpenOdbcProvider(Server(server), kFreeTds);
@@ -273,18 +281,27 @@ TEST(FreeTdsDriver, LearnsTheBaseTableAndKeyOfEachColumn) {
         const auto results = provider->Execute(query);
         ASSERT_EQ(results.size(), 1u);
         const auto& columns = results[0].columns;
-        ASSERT_EQ(columns.size(), 3u);  // the hidden key stays hidden
-        EXPECT_EQ(results[0].rows.at(0).size(), 3u);
-        const std::tuple<const char*, const char*, bool> expected[] = {
-            {"股票", "名稱", false}, {"", "", false}, {"股票", "代號", true}};
+        ASSERT_EQ(columns.size(), 4u);  // the hidden keys stay hidden
+        EXPECT_EQ(results[0].rows.at(0).size(), 4u);
+        // The database of a table is named only when it is not the connection's own (D06).
+        const std::tuple<const char*, const char*, const char*, bool> expected[] = {
+            {"", "股票", "名稱", false},
+            {"", "", "", false},
+            {"", "股票", "代號", true},
+            {"Northwind", "客戶", "客戶名", true},
+        };
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            EXPECT_EQ(columns[c].base_table, std::get<0>(expected[c])) << columns[c].name;
-            EXPECT_EQ(columns[c].base_column, std::get<1>(expected[c])) << columns[c].name;
-            EXPECT_EQ(columns[c].key, std::get<2>(expected[c])) << columns[c].name;
+            EXPECT_EQ(columns[c].base_database, std::get<0>(expected[c])) << columns[c].name;
+            EXPECT_EQ(columns[c].base_table, std::get<1>(expected[c])) << columns[c].name;
+            EXPECT_EQ(columns[c].base_column, std::get<2>(expected[c])) << columns[c].name;
+            EXPECT_EQ(columns[c].key, std::get<3>(expected[c])) << columns[c].name;
         }
     }
-    const auto batches = server.Batches();
-    EXPECT_EQ(std::count(batches.begin(), batches.end(), "EXEC sp_pkeys N'股票'"), 1);
+    // The catalogue is asked once per table.
+    std::vector<std::string> asked;
+    for (const auto& batch : server.Batches())
+        if (batch.rfind("EXEC sp_pkeys", 0) == 0) asked.push_back(batch);
+    EXPECT_EQ(asked, (std::vector<std::string>{"EXEC sp_pkeys @table_name=N'股票'", kNorthwindKeys}));
 }
 
 TEST(FreeTdsDriver, NamesTheServerItCannotReach) {

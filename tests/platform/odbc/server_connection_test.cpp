@@ -26,7 +26,7 @@ TEST(ServerConnection, RecordsetChangesReachTheServerAsWriteBackBatches) {
                 .Origins({"股票"}, {{1, "", true, false}, {1, "", false, false}})
                 .Row({std::string("1101"), std::string("台泥")})
                 .Done(1);
-        if (sql == "EXEC sp_pkeys N'股票'")
+        if (sql == "EXEC sp_pkeys @table_name=N'股票'")
             reply.Columns({{"TABLE_QUALIFIER", Kind::NVarChar}, {"TABLE_OWNER", Kind::NVarChar},
                            {"TABLE_NAME", Kind::NVarChar}, {"COLUMN_NAME", Kind::NVarChar},
                            {"KEY_SEQ", Kind::SmallInt}, {"PK_NAME", Kind::NVarChar}})

@@ -148,8 +148,8 @@ std::string PreLoginReply() {
     return options;
 }
 
-// A remote procedure call as the text "EXEC name N'value', NULL, …" (its text parameters; the
-// reading stops at a parameter of another type).
+// A remote procedure call as the text "EXEC name @a=N'value', NULL, …" (its text parameters, with
+// their names when given; the reading stops at a parameter of another type).
 std::string ParseRpc(const std::string& rpc) {
     std::size_t at = Get32(rpc, 0);  // past the headers
     const std::size_t name_chars = Get16(rpc, at);
@@ -159,6 +159,7 @@ std::string ParseRpc(const std::string& rpc) {
     const char* separator = " ";
     while (at < rpc.size()) {
         const std::size_t parameter_name_chars = static_cast<unsigned char>(rpc[at]);
+        const std::string parameter_name = Utf8(rpc.substr(at + 1, 2 * parameter_name_chars));
         at += 1 + 2 * parameter_name_chars + 1;  // the name, then the status
         const auto type = static_cast<unsigned char>(rpc.at(at));
         if (type != 0xE7 && type != 0xEF) break;
@@ -167,6 +168,7 @@ std::string ParseRpc(const std::string& rpc) {
         at += 2;
         text += separator;
         separator = ", ";
+        if (!parameter_name.empty()) text += parameter_name + "=";
         if (bytes == 0xFFFF) {
             text += "NULL";
         } else {
@@ -341,10 +343,20 @@ TdsReply& TdsReply::Row(const std::vector<TdsValue>& values) {
 TdsReply& TdsReply::Origins(const std::vector<std::string>& tables, const std::vector<ColumnOrigin>& columns) {
     std::string names;
     for (const auto& table : tables) {
-        names += '\x01';  // one part
-        const std::string wide = Utf16(table);
-        Put16(names, static_cast<std::uint16_t>(wide.size() / 2));
-        names += wide;
+        // "D06.dbo.t" goes as its three parts.
+        std::vector<std::string> parts;
+        for (std::size_t start = 0;;) {
+            const std::size_t dot = table.find('.', start);
+            parts.push_back(table.substr(start, dot - start));
+            if (dot == std::string::npos) break;
+            start = dot + 1;
+        }
+        names += static_cast<char>(parts.size());
+        for (const auto& part : parts) {
+            const std::string wide = Utf16(part);
+            Put16(names, static_cast<std::uint16_t>(wide.size() / 2));
+            names += wide;
+        }
     }
     bytes_ += static_cast<char>(kTokenTableNames);
     Put16(bytes_, static_cast<std::uint16_t>(names.size()));

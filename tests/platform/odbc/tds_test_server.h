@@ -79,7 +79,7 @@ public:
 
     int port() const { return port_; }
     std::vector<TdsLogin> Logins() const;
-    // Every batch received; every procedure call as "EXEC name N'text', NULL" (its text parameters);
+    // Every batch received; every procedure call as "EXEC name @a=N'text', NULL" (its text parameters);
     // every transaction request as "BEGIN TRANSACTION", "COMMIT TRANSACTION" or "ROLLBACK TRANSACTION".
     std::vector<std::string> Batches() const;
     int Attentions() const;
