@@ -119,6 +119,8 @@ TEST(FreeTdsDriver, MapsServerTypesToAdoTypesAndVariants) {
         {{"datetime", Kind::DateTime}, stamp, ado::adDBTimeStamp, Variant::Date(stamp)},
         {{"decimal", Kind::Decimal, 10, 2}, std::int64_t{-31415}, ado::adNumeric, Variant(-314.15)},
         {{"text", Kind::NVarChar}, std::string("半導體 ABC"), ado::adVarWChar, Variant("半導體 ABC")},
+        // Text in the server's Big5 code page (and "\" as a trail byte of 功) arrives as UTF-8.
+        {{"big5", Kind::VarChar}, std::string("台積電 功能"), ado::adVarChar, Variant("台積電 功能")},
     };
     std::vector<TdsColumn> columns;
     std::vector<testing::TdsValue> values;

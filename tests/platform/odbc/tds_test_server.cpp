@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/vb/cp950.h"
 #include "platform/vb/utf8.h"
 
 namespace qv::testing {
@@ -21,8 +22,9 @@ constexpr unsigned char kPacketBatch = 0x01, kPacketRpc = 0x03, kPacketReply = 0
 constexpr unsigned char kTokenTableNames = 0xA4, kTokenColumnInfo = 0xA5, kTokenColumns = 0x81, kTokenRow = 0xD1,
                         kTokenDone = 0xFD, kTokenError = 0xAA, kTokenLoginAck = 0xAD, kTokenEnvChange = 0xE3;
 constexpr std::uint16_t kDoneMore = 0x0001, kDoneError = 0x0002, kDoneCount = 0x0010, kDoneAttention = 0x0020;
-// Latin1_General_CI_AS, as a column's collation.
+// Latin1_General_CI_AS and Chinese_Taiwan_Stroke_CI_AS, as a column's collation.
 constexpr unsigned char kCollation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
+constexpr unsigned char kChineseCollation[5] = {0x04, 0x04, 0xD0, 0x00, 0x00};
 
 void Put16(std::string& out, std::uint16_t v) {
     out += static_cast<char>(v & 0xFF);
@@ -264,6 +266,11 @@ TdsReply& TdsReply::Columns(std::vector<TdsColumn> columns) {
                 Put16(bytes_, static_cast<std::uint16_t>(2 * column.length));
                 bytes_.append(reinterpret_cast<const char*>(kCollation), sizeof kCollation);
                 break;
+            case Kind::VarChar:
+                bytes_ += '\xA7';
+                Put16(bytes_, static_cast<std::uint16_t>(column.length));
+                bytes_.append(reinterpret_cast<const char*>(kChineseCollation), sizeof kChineseCollation);
+                break;
         }
         PutShortText(bytes_, column.name);
     }
@@ -278,7 +285,7 @@ TdsReply& TdsReply::Row(const std::vector<TdsValue>& values) {
         using Kind = TdsColumn::Kind;
         const Kind kind = columns_[c].kind;
         if (std::holds_alternative<std::nullptr_t>(value)) {
-            if (kind == Kind::NVarChar) Put16(bytes_, 0xFFFF);
+            if (kind == Kind::NVarChar || kind == Kind::VarChar) Put16(bytes_, 0xFFFF);
             else bytes_ += '\0';
             continue;
         }
@@ -333,6 +340,12 @@ TdsReply& TdsReply::Row(const std::vector<TdsValue>& values) {
                 const std::string wide = Utf16(std::get<std::string>(value));
                 Put16(bytes_, static_cast<std::uint16_t>(wide.size()));
                 bytes_ += wide;
+                break;
+            }
+            case Kind::VarChar: {
+                const std::string big5 = vb::ToCp950(std::get<std::string>(value));
+                Put16(bytes_, static_cast<std::uint16_t>(big5.size()));
+                bytes_ += big5;
                 break;
             }
         }

@@ -17,16 +17,18 @@ namespace qv::testing {
 
 // A column of a reply, by its SQL Server type.
 struct TdsColumn {
-    enum class Kind { TinyInt, SmallInt, Int, BigInt, Real, Float, Money, Bit, DateTime, Decimal, NVarChar };
+    // VarChar holds Big5 (CP950) text under the collation Chinese_Taiwan_Stroke_CI_AS.
+    enum class Kind { TinyInt, SmallInt, Int, BigInt, Real, Float, Money, Bit, DateTime, Decimal, NVarChar, VarChar };
     std::string name;
     Kind kind = Kind::Int;
     int precision = 18;  // Decimal
     int scale = 0;       // Decimal
-    int length = 50;     // NVarChar, in characters
+    int length = 50;     // NVarChar and VarChar, in characters (bytes for VarChar)
 };
 
 // A value of a row: nullptr for NULL; integers for the integer kinds, Bit, Money (times 10,000) and
-// Decimal (unscaled); doubles for Real, Float and DateTime (a VB Date serial); UTF-8 text for NVarChar.
+// Decimal (unscaled); doubles for Real, Float and DateTime (a VB Date serial); UTF-8 text for NVarChar
+// and VarChar (sent in CP950 for VarChar).
 using TdsValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 
 // The token stream of one reply.
