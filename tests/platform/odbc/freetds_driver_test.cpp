@@ -306,6 +306,35 @@ TEST(FreeTdsDriver, LearnsTheBaseTableAndKeyOfEachColumn) {
     EXPECT_EQ(asked, (std::vector<std::string>{"EXEC sp_pkeys @table_name=N'股票'", kNorthwindKeys}));
 }
 
+TEST(FreeTdsDriver, ServesConnectionsOnSeveralThreadsAtOnce) {
+    TdsTestServer server([](const std::string& sql) {
+        TdsReply reply;
+        if (sql.rfind("SELECT ", 0) == 0)
+            reply.Columns({{"n", Kind::NVarChar}}).Row({sql.substr(7)}).Done(1);
+        return reply;
+    });
+    constexpr int kThreads = 6, kQueries = 40;
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                auto provider = OpenOdbcProvider(Server(server), kFreeTds);
+                for (int q = 0; q < kQueries; ++q) {
+                    const std::string text = "執行緒" + std::to_string(t) + "-" + std::to_string(q);
+                    const auto results = provider->Execute("SELECT " + text);
+                    if (results.at(0).rows.at(0).at(0) != Variant(text)) failures[t] = "wrong row for " + text;
+                }
+            } catch (const std::exception& error) {
+                failures[t] = error.what();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& failure : failures) EXPECT_EQ(failure, "");
+    EXPECT_EQ(server.Logins().size(), static_cast<std::size_t>(kThreads));
+}
+
 TEST(FreeTdsDriver, NamesTheServerItCannotReach) {
     int port = 0;
     {
