@@ -52,5 +52,34 @@ TEST(ServerConnection, RecordsetChangesReachTheServerAsWriteBackBatches) {
     connection->Close();
 }
 
+TEST(ServerConnection, AnAddedRowTakesTheIdentityTheServerGaveIt) {
+    const std::string query = "SELECT TOP 0 * FROM 日誌";
+    const std::string insert = "INSERT INTO [日誌] ([內容]) VALUES (N'開盤');SELECT SCOPE_IDENTITY()";
+    TdsTestServer server([&](const std::string& sql) {
+        TdsReply reply;
+        if (sql == query) {
+            TdsColumn number{"編號", Kind::Int};
+            number.identity = true;
+            reply.Columns({number, {"內容", Kind::NVarChar}})
+                .Origins({"日誌"}, {{1, "", false, false}, {1, "", false, false}})
+                .Done(0);
+        }
+        if (sql == insert) reply.Done(1).Columns({{"", Kind::Decimal, 38, 0}}).Row({std::int64_t{42}}).Done(1);
+        return reply;
+    });
+    auto connection = Connection::Create();
+    connection->Open("Provider=SQLOLEDB.1;Data Source=127.0.0.1," + std::to_string(server.port()) +
+                     ";Initial Catalog=D06;User ID=qv;Password=pw");
+    Recordset rs;
+    rs.Open(query, connection, adOpenKeyset, adLockOptimistic);
+    ASSERT_TRUE(rs.Eof());
+    rs.AddNew();
+    rs.Fields()("內容").SetValue(vb::Variant("開盤"));
+    rs.Update();
+    const auto batches = server.Batches();
+    EXPECT_NE(std::find(batches.begin(), batches.end(), insert), batches.end()) << batches.back();
+    EXPECT_EQ(rs.Fields()("編號").Value(), vb::Variant(std::int32_t{42}));
+}
+
 }  // namespace
 }  // namespace qv::ado

@@ -240,7 +240,7 @@ TdsReply& TdsReply::Columns(std::vector<TdsColumn> columns) {
     Put16(bytes_, static_cast<std::uint16_t>(columns_.size()));
     for (const auto& column : columns_) {
         Put32(bytes_, 0);       // user type
-        Put16(bytes_, 0x0009);  // nullable, updatable unknown
+        Put16(bytes_, column.identity ? 0x0019 : 0x0009);  // nullable, updatable unknown, identity
         using Kind = TdsColumn::Kind;
         auto intn = [&](char type, char size) {
             bytes_ += type;

@@ -24,6 +24,7 @@ struct TdsColumn {
     int precision = 18;  // Decimal
     int scale = 0;       // Decimal
     int length = 50;     // NVarChar and VarChar, in characters (bytes for VarChar)
+    bool identity = false;
 };
 
 // A value of a row: nullptr for NULL; integers for the integer kinds, Bit, Money (times 10,000) and
