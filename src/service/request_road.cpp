@@ -31,14 +31,6 @@ void LogG(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 0
 void LogU(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 1); }
 void LogC(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 2); }
 
-// Writes one [UseTableTime] row per menu id of the usage list, skipping empty items and "W000".
-void Sub_RecordTableUsage(const std::string& usage_list, const std::string& user_name, std::int16_t function_id) {
-    for (const std::string& item : vb::Split(usage_list, ",")) {
-        if (item.empty() || item == "W000") continue;
-        Sub_AddTableUse(6, function_id, item, user_name);
-    }
-}
-
 // Step 8: the SQL a prepared call runs, from its kind and command.
 std::string ChooseSql(const RoadMember& member, const std::string& kind, const std::string& command,
                       const RoadRequest& request, bool prepared) {
@@ -102,6 +94,13 @@ void FinishCall(const RoadMember& member, RoadResult& result) {
 }
 
 }  // namespace
+
+void Sub_RecordTableUsage(const std::string& usage_list, const std::string& user_name, std::int16_t function_id) {
+    for (const std::string& item : vb::Split(usage_list, ",")) {
+        if (item.empty() || item == "W000") continue;
+        Sub_AddTableUse(6, function_id, item, user_name);
+    }
+}
 
 std::string ErrorRowSql(std::string_view text, std::string_view code) {
     std::string value(text);

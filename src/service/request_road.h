@@ -4,6 +4,7 @@
 // members differ only in the points RoadMember names. Runs on the client's thread over its module state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,10 @@ std::string ErrorRowSql(std::string_view text, std::string_view code = {});
 // on the road handles leaves as vb::Error; the member turns it into ComError.
 RoadResult RunRequestRoad(const RoadMember& member, std::string& kind, const std::string& command,
                           const RoadRequest& request);
+
+// Writes one [UseTableTime] row per menu id of the comma list `usage_list`, in order, skipping empty
+// items and "W000".
+void Sub_RecordTableUsage(const std::string& usage_list, const std::string& user_name, std::int16_t function_id);
 
 // "Name=qvlink、Version=x.y.z": the first General line of every call.
 std::string ComponentNameLine();

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/connection_settings.h"
+#include "foundation/query_runner.h"
+#include "platform/ado/connection.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
+#include "sampledb/sample_database.h"
+#include "service/request_road.h"
 
 namespace qv::service::testing {
 namespace {
@@ -71,6 +75,7 @@ struct ErrorRowCase {
     const char* row_text;      // 股票代號 of the one row
     const char* unusual_line;  // the Unusual line the road logs
     const char* kind_after;
+    friend void PrintTo(const ErrorRowCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ErrorRows : public QvExecuteTest, public ::testing::WithParamInterface<ErrorRowCase> {};
@@ -223,6 +228,16 @@ TEST_F(QvExecuteTest, ErrorMessageHoldsOnlyTheLastCallsLines) {
     kind = "1";
     connection.QvExecute(kind, kListedCloses);
     EXPECT_EQ(connection.get_ErrorMessage(), "");
+}
+
+TEST_F(QvExecuteTest, UsageListWritesOneRowPerMenuIdButTheCustomTablePlaceholder) {
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(Home() / "database"));
+    foundation::QueryRunner().Conn = connection;
+    Sub_RecordTableUsage(",M001,W000,,M020", "PC01", 5);
+    Sub_RecordTableUsage("", "PC01", 5);
+    EXPECT_EQ(Rows("select ProID, FunctionID, QvMenuID, UserName from UseTableTime"),
+              (std::vector<std::vector<std::string>>{{"6", "5", "M001", "PC01"}, {"6", "5", "M020", "PC01"}}));
 }
 
 TEST_F(QvExecuteTest, RunTimeErrorNothingHandlesLeavesTheMemberAsComError) {
