@@ -31,7 +31,9 @@ SqlValue Round(const FunctionCall& call) {
         for (int i = 0; i < -digits; ++i) unit *= 10;
         std::int64_t whole = x.integer / unit * unit;
         const std::int64_t rest = x.integer - whole;
-        if (!truncate && rest != 0 && (rest < 0 ? -rest : rest) * 2 >= unit) whole += rest < 0 ? -unit : unit;
+        if (!truncate && rest != 0 && (rest < 0 ? -rest : rest) * 2 >= unit &&
+            __builtin_add_overflow(whole, rest < 0 ? -unit : unit, &whole))
+            throw ConversionError("Arithmetic overflow error converting expression to data type bigint.");
         return SqlValue::Int(whole);
     }
     return SqlValue::Dbl(RoundDecimal(x.real, digits, truncate));

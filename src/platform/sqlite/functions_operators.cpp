@@ -44,7 +44,11 @@ SqlValue Arithmetic(char op, SqlValue a, SqlValue b) {
             case '/':
             case '%':
                 if (b.integer == 0) throw ConversionError(std::string(kDivideByZero));
-                if (b.integer == -1) return SqlValue::Int(op == '/' ? -a.integer : 0);
+                if (b.integer == -1) {
+                    if (op == '%') return SqlValue::Int(0);
+                    if (a.integer == INT64_MIN) Overflow();
+                    return SqlValue::Int(-a.integer);
+                }
                 return SqlValue::Int(op == '/' ? a.integer / b.integer : a.integer % b.integer);
         }
     }

@@ -47,6 +47,7 @@ SqlValue Substring(const FunctionCall& call) {
     const std::int64_t first = std::max<std::int64_t>(start, 1);
     std::int64_t end = 0;  // one past the last position, saturated
     if (__builtin_add_overflow(start, length, &end)) end = INT64_MAX;
+    if (end <= first) return SqlValue::Str({});
     const std::int64_t last = std::min<std::int64_t>(end - 1, static_cast<std::int64_t>(chars.size()));
     if (last < first) return SqlValue::Str({});
     return SqlValue::Str(EncodeUtf8(std::u32string_view(chars).substr(static_cast<std::size_t>(first - 1),
@@ -151,8 +152,13 @@ SqlValue Replicate(const FunctionCall& call) {
     const std::int64_t n = Whole(call, 1);
     if (n < 0) return {};
     const std::string unit = TextOf(call.Arg(0));
+    // The result is capped at 8000 characters' worth of bytes, as the server caps non-max text.
+    constexpr std::size_t kCap = 8000 * 4;
     std::string out;
-    for (std::int64_t i = 0; i < n && out.size() < 8000 * 4; ++i) out += unit;
+    if (unit.empty()) return SqlValue::Str(std::move(out));
+    const std::size_t copies = std::min<std::size_t>(static_cast<std::size_t>(n), kCap / unit.size() + 1);
+    out.reserve(copies * unit.size());
+    for (std::size_t i = 0; i < copies; ++i) out += unit;
     return SqlValue::Str(std::move(out));
 }
 
