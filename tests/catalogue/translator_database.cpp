@@ -27,6 +27,25 @@ void TranslatorDatabase::SetUpTestSuite() {
 
 void TranslatorDatabase::TearDownTestSuite() {}
 
+void TranslatorDatabase::Release() {
+    if (connection_) connection_->Close();
+    connection_.reset();
+    home_.reset();
+}
+
+namespace {
+
+class ReleaseDatabase : public ::testing::Environment {
+public:
+    void TearDown() override { TranslatorDatabase::Release(); }
+};
+
+// GoogleTest owns the environment it is given.
+[[maybe_unused]] ::testing::Environment* const kReleaseDatabase =
+    ::testing::AddGlobalTestEnvironment(new ReleaseDatabase);
+
+}  // namespace
+
 void TranslatorDatabase::SetUp() {
     ResetThreadState();
     foundation::QueryRunner().Conn = connection_;

@@ -15,9 +15,14 @@
 namespace qv::catalogue::testing {
 
 class TranslatorDatabase : public ::testing::Test {
+public:
+    // Closes the shared database once every test has run, before the program's static state goes away.
+    static void Release();
+
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
+
     void SetUp() override;
     void TearDown() override;
 
