@@ -153,6 +153,15 @@ TEST_F(CommandTranslatorTest, BadCommandsAnswerTheirErrorTexts) {
     }
 }
 
+TEST_F(CommandTranslatorTest, OtherKindsLeaveNoTableUntranslated) {
+    std::string usage;
+    EXPECT_EQ(Translate("select * from 月營收表", usage, "SQL2"), kErrorTableNotFound);  // no custom report road here
+    EXPECT_EQ(Translate("select * from 月營收表", usage, "SQL3"), kErrorTableNotFound);
+    EXPECT_EQ(Translate("select 1 as fromage", usage, "SQL3"), "select 1 as fromage");
+    EXPECT_EQ(Translate("select 1 as fromage", usage, "SQL3x"), "select 1 as fromage");
+    EXPECT_EQ(usage, "");
+}
+
 TEST_F(CommandTranslatorTest, ANameWithBlanksFindsItsEntryAndAnotherLetterCaseDoesNot) {
     Catalogue().TablePermissions.push_back(TableDefinition{});
     TableDefinition& spaced = Catalogue().TablePermissions.back();

@@ -63,6 +63,8 @@ TEST_F(TranslatorInjectionTest, HostileCommandsNeitherReadUnpermittedTablesNorCh
         {"select * from 自訂資料表二", Outcome::Refused},
         {"select * from 月營收表 a, sysqan b", Outcome::Refused},
         {"select * from 月營收表, sysmian", Outcome::Refused},
+        {"select * from 日收盤表排行 a, sysdbase b", Outcome::Refused},  // the very view the name becomes
+        {"select * from 全部代號表 a, sysindicall b where a.股票代號 in <Qv代號,1>", Outcome::Refused},
         {"select * from [月營收表] x, [sysqan] y", Outcome::Refused},
         {"select * from 月營收表 a join 日收盤表排行 b on 1=1, sysqan c", Outcome::Refused},
         {"select * from [月營收表].dbo.sysqan", Outcome::Refused},
