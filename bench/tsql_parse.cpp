@@ -83,6 +83,16 @@ void BM_ParseAndEmit(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndEmit);
 
+// The runtime's share of the emit: the lookups of the statement's two tables.
+void BM_CatalogueLookups(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.session->FindObject("", "日收盤"));
+        benchmark::DoNotOptimize(f.session->FindObject("", "公司基本資料"));
+    }
+}
+BENCHMARK(BM_CatalogueLookups);
+
 void BM_SqlitePrepareOfEmitted(benchmark::State& state) {
     Fixture& f = Shared();
     std::string sql = Emit(qv::tsql::Parse(kStatement), *f.session);
