@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/file_keeper.h"
 #include "platform/sqlite/functions.h"
 #include "platform/sqlite/runtime_names.h"
 #include "platform/sqlite/utf8_text.h"
@@ -83,6 +84,10 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         Attach(context_.main_database);
         for (const char* fixed : kFixedDatabases)
             if (!EqualsNoCase(fixed, context_.main_database)) Attach(fixed);
+        std::vector<std::filesystem::path> files;
+        for (const auto& database : databases_)
+            files.push_back(options_.folder / (SchemaOf(database) + std::string(names::kDatabaseFileSuffix)));
+        KeepFilesOpen(options_.folder, files);
     } catch (...) {
         if (context_.collator) ucol_close(context_.collator);
         sqlite3_close_v2(db_);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/sqlite/embedded_provider.h"
@@ -177,6 +178,21 @@ TEST(EmbeddedProvider, CancelStopsARunningStatement) {
     canceller.join();
     EXPECT_EQ(error, "Operation cancelled by user.");
     EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM N"), "1000");
+}
+
+TEST(EmbeddedProvider, DataSurvivesConnectionsOpenedAndClosedAcrossManyFolders) {
+    // Files of recent folders stay open between client calls; older folders are let go.
+    std::vector<std::unique_ptr<qv::testing::TempHome>> homes;
+    for (int i = 0; i < 7; ++i) {
+        homes.push_back(std::make_unique<qv::testing::TempHome>());
+        auto provider = OpenEmbeddedProvider(Settings(*homes.back(), "test"));
+        provider->Execute("CREATE TABLE T (n int NULL) INSERT INTO T VALUES (" + std::to_string(i) + ")");
+    }
+    for (int i = 0; i < 7; ++i) {
+        auto provider = OpenEmbeddedProvider(Settings(*homes[static_cast<std::size_t>(i)], "test"));
+        EXPECT_EQ(Scalar(*provider, "SELECT n FROM T"), std::to_string(i));
+    }
+    while (!homes.empty()) homes.pop_back();  // in reverse order of making
 }
 
 TEST(EmbeddedProvider, WithoutAFolderTheDatabasesLiveInTheDataFolder) {
