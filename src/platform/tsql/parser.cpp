@@ -28,8 +28,9 @@ public:
                 return list;
             }
             if (in_block && p_.IsKeyword("END")) return list;
-            if (p_.IsKeyword("GO")) {  // the client tools' batch separator
+            if (!in_block && p_.IsKeyword("GO")) {  // the client tools' batch separator: a new batch starts
                 p_.Next();
+                first = true;
                 continue;
             }
             list.push_back(ParseStatement(first));

@@ -81,6 +81,12 @@ TEST(TsqlParser, SplitsStatementsWithoutSemicolons) {
     EXPECT_TRUE(std::holds_alternative<SelectStmt>(b.statements[2].node));
 }
 
+TEST(TsqlParser, StartsAFreshBatchAfterGo) {
+    Batch b = Parse("CREATE TABLE T (a int)\nGO\nsp_pkeys @table_name = 'T'\nGO\nSELECT 1");
+    ASSERT_EQ(b.statements.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<ExecStmt>(b.statements[1].node));
+}
+
 TEST(TsqlParser, NestsIfElseAndBlocks) {
     Batch b = Parse("IF EXISTS (SELECT 1) IF 1 = 2 SELECT 1 ELSE SELECT 2 ELSE BEGIN SELECT 3 SELECT 4 END");
     ASSERT_EQ(b.statements.size(), 1u);
