@@ -1,0 +1,75 @@
+// Request preparation on the sample database: the log folder from the App Paths key, the trace of a
+// successful preparation, the permission list reloaded only for kinds "1" and "5", and the explicit
+// server that cannot be reached.
+#include "service/request_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue_state.h"
+#include "foundation/request_context.h"
+#include "platform/settings/registry.h"
+#include "platform/system/thread_state.h"
+#include "platform/vb/text.h"
+#include "road_database.h"
+
+namespace qv::service::testing {
+namespace {
+
+TEST(LogFolder, ComesFromTheDesktopProgramsPathOrTheApplicationData) {
+    struct Case {
+        const char* program_path;  // nullptr: no App Paths entry
+        std::string log_dir;
+    } cases[] = {
+        {"C:\\Program Files\\Drevona\\Drevona.exe", "C:\\Program Files\\Drevona"},
+        {"/opt/drevona/bin/drevona", "/opt/drevona/bin"},
+        {"Drevona.exe", ""},
+        {nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        qv::testing::TempHome home;
+        ResetThreadState();
+        if (c.program_path) settings::WriteRegistry(kAppPathsKey, c.program_path);
+        Sub_InitLogFolder();
+        const std::string expected = c.program_path ? c.log_dir : (home.path() / "qvlink").string();
+        EXPECT_EQ(foundation::Context().LogDir, expected) << (c.program_path ? c.program_path : "(none)");
+    }
+    ResetThreadState();
+}
+
+class PreparationTest : public RoadDatabase {};
+
+TEST_F(PreparationTest, SuccessfulPreparationTracesEveryStepAndLoadsPermissionsForKindsOneAndFive) {
+    Sub_InitLogFolder();
+    ASSERT_TRUE(FunBool_PrepareRequest("1", "", true, ""));
+    const auto lines = vb::Split(foundation::Context().Trace, "\r\n");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front().substr(lines.front().find('\t') + 1), "準備 取得本機呼叫遠端主機方式");
+    EXPECT_EQ(lines[lines.size() - 2].substr(lines[lines.size() - 2].find('\t') + 1), "完成 新增使用次數table資料");
+    EXPECT_EQ(foundation::Context().ComputerName, "PC01");
+    EXPECT_EQ(foundation::Context().AdminName, "\\管理者");
+    EXPECT_EQ(foundation::Context().ServerTime.size(), 19u);
+    ASSERT_FALSE(catalogue::Catalogue().TablePermissions.empty());
+
+    // Other kinds keep the list the previous call left.
+    catalogue::Catalogue().TablePermissions.resize(1);
+    for (const char* kind : {"TREE", "2", "3"}) {
+        ASSERT_TRUE(FunBool_PrepareRequest(kind, "", true, "")) << kind;
+        EXPECT_EQ(catalogue::Catalogue().TablePermissions.size(), 1u) << kind;
+    }
+    ASSERT_TRUE(FunBool_PrepareRequest("5", "", true, ""));
+    EXPECT_GT(catalogue::Catalogue().TablePermissions.size(), 1u);
+    EXPECT_EQ(Value("select count(*) from Clients where Program = 'QvLink6'"), "5");
+}
+
+TEST_F(PreparationTest, UnreachableExplicitServerEndsWithItsTraceLineAndNoUsageRow) {
+    Sub_InitLogFolder();
+    EXPECT_FALSE(FunBool_PrepareRequest("1", "", true, "127.0.0.1,1"));
+    const std::string& trace = foundation::Context().Trace;
+    EXPECT_NE(trace.find("\t錯誤 "), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("取得產生表格資料定義表資料"), std::string::npos);
+    EXPECT_EQ(foundation::Context().ServerName, "127.0.0.1,1");
+    EXPECT_EQ(Value("select count(*) from Clients"), "0");
+}
+
+}  // namespace
+}  // namespace qv::service::testing
