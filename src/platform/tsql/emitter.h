@@ -96,7 +96,8 @@ private:
     std::string EmitOrderBy(const Query& query, const Scope& scope,
                             const std::vector<ado::ColumnInfo>& columns, const std::vector<SqlType>& types,
                             const std::vector<std::string>& item_sql);
-    std::string EmitTop(const SelectCore& core, const std::string& body, const Scope& scope);
+    std::string EmitTop(const SelectCore& core, const std::string& body, const Scope& scope,
+                        std::size_t first_resolved);
     // In a grouped query every column outside an aggregate must be one of the GROUP BY expressions
     // (SQLite would quietly take any row's value); `clause` names the place for the message.
     void CheckGrouped(const Expr& e, const Scope& scope, std::string_view clause);
@@ -107,6 +108,8 @@ private:
     const Variables& variables_;
     std::vector<vb::Variant> params_;
     std::map<std::string, int> variable_params_;
+    // The scope of every column resolved so far, in order (to tell correlated sub-queries).
+    std::vector<const Scope*> resolved_in_;
     // The emitted GROUP BY expressions of the grouped query being emitted, or null.
     const std::vector<std::string>* grouping_ = nullptr;
     // Objects looked up during this statement, by upper-cased "database.name" (nothing: not found).

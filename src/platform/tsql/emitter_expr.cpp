@@ -185,7 +185,10 @@ Emitter::ResolvedColumn Emitter::ResolveColumn(const Expr& e, const Scope* scope
                 found = ResolvedColumn{&source, &c};
             }
         }
-        if (found.column) return found;
+        if (found.column) {
+            resolved_in_.push_back(s);
+            return found;
+        }
     }
     if (qualifier && !qualifier_seen) {
         std::string written;

@@ -115,7 +115,8 @@ std::string Emitter::EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope
     return sql;
 }
 
-std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, const Scope& scope) {
+std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, const Scope& scope,
+                             std::size_t first_resolved) {
     if (!core.top) return {};
     Emitted n = Value(*core.top, &scope);
     // SQLite reads a negative LIMIT as no limit at all; the server refuses it.
@@ -138,6 +139,10 @@ std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, co
         if (percent >= 100) return {};
         if (percent == 0) return " LIMIT 0";
     }
+    // SQLite cannot read a column of an enclosing query inside LIMIT.
+    for (std::size_t i = first_resolved; i < resolved_in_.size(); ++i)
+        for (const Scope* outer = scope.parent; outer; outer = outer->parent)
+            if (resolved_in_[i] == outer) RefuseUnsupported("TOP … PERCENT in a correlated sub-query");
     // The ceiling of n % of the rows the query gives without its TOP.
     return fmt::format(" LIMIT (SELECT CAST({}(count(*) * {} / 100.0) AS INTEGER) FROM ({}))", names::kCeiling, n.sql,
                        body);
@@ -362,9 +367,10 @@ EmittedQuery Emitter::EmitQuery(const Query& query, const std::vector<SqlType>* 
         std::vector<ado::ColumnInfo> columns;
         std::vector<SqlType> types;
         std::string order_by;
+        std::size_t first_resolved = resolved_in_.size();
         std::string body = EmitSelectCore(core, scope, columns, types, convert_to, compound ? nullptr : &query,
                                           compound ? nullptr : &order_by);
-        std::string top = EmitTop(core, body, scope);
+        std::string top = EmitTop(core, body, scope, first_resolved);
         if (!compound) {
             out.sql = body + order_by + top;
             out.columns = std::move(columns);
