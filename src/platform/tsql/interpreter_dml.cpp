@@ -1,10 +1,13 @@
 // INSERT, UPDATE (also with FROM and the target re-aliased there), DELETE (also with FROM) and
 // TRUNCATE, emitted as SQLite statements with values converted to the columns' declared types.
 // One StatementRunner per batch; not shared between threads.
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
+#include "platform/tsql/parser.h"
 #include "platform/tsql/statement_runner.h"
 #include "platform/tsql/types.h"
 
@@ -60,14 +63,37 @@ const TableColumn& ColumnOf(const TableSchema& schema, const std::string& name) 
     Refuse(fmt::format("Invalid column name '{}'.", name));
 }
 
+// The one table a view shows whole ("SELECT * FROM t", nothing else), which changes to the view
+// go to; nothing for any other view.
+std::optional<ObjectName> WholeTableOf(const TableSchema& view) {
+    if (view.view_definition.empty()) return std::nullopt;
+    Query query = ParseQuery(view.view_definition);
+    if (query.cores.size() != 1 || !query.order_by.empty()) return std::nullopt;
+    const SelectCore& core = query.cores[0];
+    if (core.distinct || core.top || core.into || core.where || !core.group_by.empty() || core.having ||
+        core.from.size() != 1 || core.from[0]->kind != TableRef::Kind::Named || core.items.size() != 1 ||
+        core.items[0].expr->kind != ExprKind::Star)
+        return std::nullopt;
+    ObjectName base = core.from[0]->name;
+    // The view's own database holds the names it leaves unqualified.
+    if (base.database.empty()) base.database = view.database;
+    return base;
+}
+
 }  // namespace
 
 Source StatementRunner::TargetTable(Emitter& emitter, const ObjectName& name, const std::string& alias,
                                     TableSchema& schema) {
     Source source = emitter.ResolveObject(name, alias, &schema);
+    // A view that shows one table whole changes that table (also across databases), as on the server.
+    for (int depth = 0; schema.kind != ObjectKind::Table && depth < 8; ++depth) {
+        std::optional<ObjectName> base = WholeTableOf(schema);
+        if (!base) break;
+        source = emitter.ResolveObject(*base, alias.empty() ? name.name : alias, &schema);
+    }
     if (schema.kind != ObjectKind::Table)
         Refuse(fmt::format("The view '{}' cannot be changed by the embedded database; change its base table.",
-                          WrittenName(name)));
+                           WrittenName(name)));
     return source;
 }
 
