@@ -141,7 +141,7 @@ Emitter::Emitter(Session& session, const Variables& variables) : session_(sessio
 
 std::string Emitter::Param(const vb::Variant& value) {
     params_.push_back(value);
-    return "?" + std::to_string(params_.size());
+    return Cat("?", std::to_string(params_.size()));
 }
 
 std::string Emitter::VariableParam(const std::string& name, SqlType* type) {
@@ -154,7 +154,7 @@ std::string Emitter::VariableParam(const std::string& name, SqlType* type) {
     if (found == variables_.end()) Refuse(fmt::format("Must declare the scalar variable \"{}\".", name));
     *type = found->second.type;
     auto known = variable_params_.find(key);
-    if (known != variable_params_.end()) return "?" + std::to_string(known->second);
+    if (known != variable_params_.end()) return Cat("?", std::to_string(known->second));
     std::string sql = Param(found->second.value);
     variable_params_[key] = int(params_.size());
     return sql;
@@ -247,7 +247,7 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
     if (e.args.size() != 1)
         Refuse(fmt::format("The {} function requires 1 argument(s).", UpperAscii(name)));
     Emitted arg = Value(*e.args[0], scope);
-    std::string inner = e.distinct ? "DISTINCT " + arg.sql : arg.sql;
+    std::string inner = e.distinct ? Cat("DISTINCT ", arg.sql) : arg.sql;
     TypeClass c = ClassOf(arg.type);
     auto numeric_only = [&] {
         if (c == TypeClass::Text || c == TypeClass::Date)

@@ -323,10 +323,10 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
             // Computed text compares ignoring case too (DISTINCT, UNION, outer queries).
             value = Cat("(", value, " COLLATE ", names::kCollation, ")");
         }
-        sql += Cat(value, " AS ", QuoteName(columns[i].name.empty() ? "#" + std::to_string(i + 1) : columns[i].name));
+        sql += Cat(value, " AS ", QuoteName(columns[i].name.empty() ? Cat("#", std::to_string(i + 1)) : columns[i].name));
     }
-    if (!from.empty()) sql += " FROM " + from;
-    if (core.where) sql += " WHERE " + Condition(*core.where, &scope);
+    if (!from.empty()) sql += Cat(" FROM ", from);
+    if (core.where) sql += Cat(" WHERE ", Condition(*core.where, &scope));
     std::vector<std::string> grouping;
     if (!core.group_by.empty()) {
         sql += " GROUP BY ";
@@ -350,7 +350,7 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
         for (const SelectItem& item : core.items) CheckGrouped(*item.expr, scope, "select list");
         if (core.having) CheckGrouped(*core.having, scope, "HAVING clause");
     }
-    if (core.having) sql += " HAVING " + Condition(*core.having, &scope);
+    if (core.having) sql += Cat(" HAVING ", Condition(*core.having, &scope));
     if (order_by_out && whole) *order_by_out = EmitOrderBy(*whole, scope, columns, types, item_sql);
     grouping_ = outer_grouping;
     return sql;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -74,7 +75,17 @@ bool IsReserved(std::string_view word) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;  // names in Chinese are never reserved
         buffer[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     }
-    return std::binary_search(kReserved.begin(), kReserved.end(), std::string_view(buffer, word.size()));
+    // Words grouped by length and first letter, so a name meets at most a handful of candidates.
+    static const auto buckets = [] {
+        std::array<std::vector<std::string_view>, 17 * 26> table;
+        for (std::string_view w : kReserved) table[w.size() * 26 + std::size_t(w[0] - 'A')].push_back(w);
+        return table;
+    }();
+    if (buffer[0] < 'A' || buffer[0] > 'Z') return false;
+    std::string_view upper(buffer, word.size());
+    for (std::string_view w : buckets[word.size() * 26 + std::size_t(buffer[0] - 'A')])
+        if (w == upper) return true;
+    return false;
 }
 
 std::string UpperAscii(std::string_view text) {
