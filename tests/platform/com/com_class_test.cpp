@@ -34,7 +34,9 @@ TEST(Guid, ReadsAndWritesTheBracedText) {
     for (const Case& c : cases) {
         const auto id = ParseGuid(c.text);
         EXPECT_EQ(id.has_value(), c.valid) << c.text;
-        if (id) EXPECT_EQ(GuidText(*id), "{FA04616C-9B80-4D61-8228-5BC1963E07CB}");
+        if (id) {
+            EXPECT_EQ(GuidText(*id), "{FA04616C-9B80-4D61-8228-5BC1963E07CB}");
+        }
     }
     const Guid id = GuidOf("{FA04616C-9B80-4D61-8228-5BC1963E07CB}");
     EXPECT_EQ(id.Data1, 0xFA04616Cu);
