@@ -16,6 +16,7 @@
 
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/utf8_text.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
 
@@ -59,7 +60,8 @@ constexpr TypeName kTypeNames[] = {
     {"char", TypeKind::Char},         {"varchar", TypeKind::VarChar},   {"text", TypeKind::Text},
     {"nchar", TypeKind::NChar},       {"nvarchar", TypeKind::NVarChar}, {"ntext", TypeKind::NText},
     {"smalldatetime", TypeKind::SmallDateTime}, {"datetime", TypeKind::DateTime},
-    {"date", TypeKind::DateTime},
+    {"date", TypeKind::DateTime},      {"binary", TypeKind::Binary},     {"varbinary", TypeKind::VarBinary},
+    {"image", TypeKind::Image},
 };
 
 std::string_view NameOf(TypeKind kind) {
@@ -163,8 +165,8 @@ double ToReal(const SqlValue& v, TypeKind target) {
 SqlValue ToBit(const SqlValue& v) {
     if (v.kind == SqlValue::Kind::Text) {
         std::string_view t = Trim(v.text);
-        if (EqualsNoCase(t, "true")) return SqlValue::Int(1);
-        if (EqualsNoCase(t, "false")) return SqlValue::Int(0);
+        if (vb::ascii::EqualsNoCase(t, "true")) return SqlValue::Int(1);
+        if (vb::ascii::EqualsNoCase(t, "false")) return SqlValue::Int(0);
         auto number = ParseReal(t);
         if (!number) FailTextConversion(v.text, TypeKind::Bit);
         return SqlValue::Int(*number != 0.0);
@@ -248,7 +250,7 @@ SqlValue ToText(const SqlValue& v, const SqlType& type, std::optional<int> style
 std::optional<SqlType> ParseTypeText(std::string_view text) {
     std::string_view t = Trim(text);
     const auto open = t.find('(');
-    std::string name = AsciiLower(Trim(t.substr(0, open)));
+    std::string name = vb::ascii::Lower(Trim(t.substr(0, open)));
     if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
     SqlType type;
     bool found = false;
@@ -268,7 +270,7 @@ std::optional<SqlType> ParseTypeText(std::string_view text) {
         if (close == std::string_view::npos) return std::nullopt;
         std::string_view args = t.substr(open + 1, close - open - 1);
         const auto comma = args.find(',');
-        std::string first = AsciiLower(Trim(args.substr(0, comma)));
+        std::string first = vb::ascii::Lower(Trim(args.substr(0, comma)));
         int a = first == "max" ? -1 : std::atoi(first.c_str());
         int b = comma == std::string_view::npos ? 0 : std::atoi(std::string(Trim(args.substr(comma + 1))).c_str());
         if (type.kind == TypeKind::Decimal) {
@@ -288,7 +290,8 @@ std::string TypeText(const SqlType& type) {
     const std::string_view name = NameOf(type.kind);
     if (type.kind == TypeKind::Decimal) return fmt::format("{}({},{})", name, type.precision, type.scale);
     if ((type.kind == TypeKind::Char || type.kind == TypeKind::VarChar || type.kind == TypeKind::NChar ||
-         type.kind == TypeKind::NVarChar) && type.length != 0) {
+         type.kind == TypeKind::NVarChar || type.kind == TypeKind::Binary || type.kind == TypeKind::VarBinary) &&
+        type.length != 0) {
         if (type.length < 0) return fmt::format("{}(max)", name);
         return fmt::format("{}({})", name, type.length);
     }

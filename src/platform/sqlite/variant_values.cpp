@@ -151,6 +151,10 @@ AdoType AdoTypeOf(const tsql::SqlType& type) {
         case TypeKind::NText: return {ado::adLongVarWChar, 1073741823};
         case TypeKind::SmallDateTime:
         case TypeKind::DateTime: return {ado::adDBTimeStamp, 16};
+        case TypeKind::Binary: return {ado::adBinary, text_size(1)};
+        case TypeKind::VarBinary:
+            return type.length < 0 ? AdoType{ado::adLongVarBinary, 2147483647} : AdoType{ado::adVarBinary, text_size(1)};
+        case TypeKind::Image: return {ado::adLongVarBinary, 2147483647};
         case TypeKind::Unknown: break;
     }
     return {ado::adEmpty, 0};

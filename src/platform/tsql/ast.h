@@ -32,6 +32,9 @@ enum class TypeKind {
     NText,
     SmallDateTime,
     DateTime,
+    Binary,    // binary(n)
+    VarBinary, // varbinary(n), -1 for max
+    Image,
 };
 
 // A T-SQL type with its size: length in characters for text (-1 for max), precision and scale for
@@ -60,6 +63,7 @@ enum class ExprKind {
     Integer,      // text: the digits
     Number,       // text: a decimal or float literal (with '.' or exponent)
     String,       // text: the value; national: N'…'
+    Bytes,        // text: the hex digits of 0x… (binary data)
     Variable,     // text: @name
     Column,       // parts: [table alias or qualifier…,] column
     Star,         // parts: the qualifier of t.* (empty for *)

@@ -167,6 +167,8 @@ std::string Emitter::ConvertTo(const Emitted& value, const SqlType& type) {
                 (type.length < 0 || (value.type.length >= 0 && value.type.length <= type.length) ||
                  ClassOf(type) != TypeClass::Text);
     if (same && value.type.kind != TypeKind::Unknown) return value.sql;
+    // Bytes stay bytes: SQLite keeps a blob as it is in any column.
+    if (ClassOf(type) == TypeClass::Bytes && ClassOf(value.type) == TypeClass::Bytes) return value.sql;
     return Call(names::kConvert, {value.sql, QuoteText(TypeText(type))});
 }
 
@@ -205,7 +207,8 @@ Emitted Emitter::EmitColumn(const Expr& e, const Scope* scope) {
 
 Emitted Emitter::EmitCompare(const std::string& op, const Emitted& a, const Emitted& b) {
     TypeClass ca = ClassOf(a.type), cb = ClassOf(b.type);
-    if (a.sql == "NULL" || b.sql == "NULL" || (ca == cb && (ca == TypeClass::Number || ca == TypeClass::Date)))
+    if (a.sql == "NULL" || b.sql == "NULL" ||
+        (ca == cb && (ca == TypeClass::Number || ca == TypeClass::Date || ca == TypeClass::Bytes)))
         return {Cat("(", a.sql, " ", op, " ", b.sql, ")"), SqlType{TypeKind::Bit}};
     if (ca == TypeClass::Text && cb == TypeClass::Text)
         return {Cat("(", a.sql, " ", op, " ", CollatedText(b.sql), ")"), SqlType{TypeKind::Bit}};
@@ -338,6 +341,12 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
             out = {QuoteText(e.text),
                    SqlType{e.national ? TypeKind::NVarChar : TypeKind::VarChar, std::max(1, CharacterCount(e.text))}};
             break;
+        case ExprKind::Bytes: {
+            // 0x123 is 0x0123 on the server; SQLite wants whole bytes.
+            std::string digits = e.text.size() % 2 ? Cat("0", e.text) : e.text;
+            out = {Cat("X'", digits, "'"), SqlType{TypeKind::VarBinary, std::max<int>(1, int(digits.size() / 2))}};
+            break;
+        }
         case ExprKind::Variable: out.sql = VariableParam(e.text, &out.type); break;
         case ExprKind::Column: out = EmitColumn(e, scope); break;
         case ExprKind::Star: Refuse("Incorrect syntax near '*'.");

@@ -209,6 +209,7 @@ void Emitter::CheckGrouped(const Expr& e, const Scope& scope, std::string_view c
         case ExprKind::Integer:
         case ExprKind::Number:
         case ExprKind::String:
+        case ExprKind::Bytes:
         case ExprKind::Variable:
         case ExprKind::Subquery:
         case ExprKind::Exists:
@@ -334,7 +335,7 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
             ExprKind kind = core.group_by[i]->kind;
             // SQLite would read a number here as a column position.
             if (kind == ExprKind::Integer || kind == ExprKind::Number || kind == ExprKind::String ||
-                kind == ExprKind::Null || kind == ExprKind::Variable)
+                kind == ExprKind::Bytes || kind == ExprKind::Null || kind == ExprKind::Variable)
                 Refuse("Each GROUP BY expression must contain at least one column that is not an outer reference.");
             Emitted g = Value(*core.group_by[i], &scope);
             if (i) sql += ", ";

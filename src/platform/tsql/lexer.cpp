@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <vector>
 
 #include <fmt/format.h>
@@ -153,6 +154,11 @@ TokenList Tokenize(std::string_view s) {
         } else if (c == '"') {
             ++i;
             push(TokenKind::QuotedName, ReadQuoted(s, i, '"', list.unescaped), start);
+        } else if (c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+            i += 2;
+            std::size_t digits = i;
+            while (i < n && std::isxdigit(static_cast<unsigned char>(s[i]))) ++i;
+            push(TokenKind::HexBytes, s.substr(digits, i - digits), start);
         } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(static_cast<unsigned char>(s[i + 1])))) {
             bool real = false;
             while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;

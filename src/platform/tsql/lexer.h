@@ -19,6 +19,7 @@ enum class TokenKind {
     NString,       // N'text'
     Integer,       // digits only
     Number,        // digits with a point or an exponent
+    HexBytes,      // 0x followed by hex digits; text holds the digits
     Variable,      // @name or @@name, text with the @ signs
     Symbol,        // operators and punctuation: ( ) , . ; = <> != < <= > >= !< !> + - * / % & | ^ ~
 };

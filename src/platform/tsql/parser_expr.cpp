@@ -22,7 +22,7 @@ struct TypeName {
     TypeKind kind;
 };
 
-constexpr std::array<TypeName, 24> kTypeNames = {{
+constexpr std::array<TypeName, 27> kTypeNames = {{
     {"BIT", TypeKind::Bit},           {"TINYINT", TypeKind::TinyInt},   {"SMALLINT", TypeKind::SmallInt},
     {"INT", TypeKind::Int},           {"INTEGER", TypeKind::Int},       {"BIGINT", TypeKind::BigInt},
     {"REAL", TypeKind::Real},         {"FLOAT", TypeKind::Float},       {"SMALLMONEY", TypeKind::SmallMoney},
@@ -31,7 +31,8 @@ constexpr std::array<TypeName, 24> kTypeNames = {{
     {"VARCHAR", TypeKind::VarChar},   {"TEXT", TypeKind::Text},         {"NCHAR", TypeKind::NChar},
     {"NVARCHAR", TypeKind::NVarChar}, {"NTEXT", TypeKind::NText},       {"DATETIME", TypeKind::DateTime},
     {"SMALLDATETIME", TypeKind::SmallDateTime}, {"SYSNAME", TypeKind::NVarChar},
-    {"DOUBLE", TypeKind::Float},
+    {"DOUBLE", TypeKind::Float},      {"BINARY", TypeKind::Binary},     {"VARBINARY", TypeKind::VarBinary},
+    {"IMAGE", TypeKind::Image},
 }};
 
 }  // namespace
@@ -266,6 +267,8 @@ ExprPtr ParserState::ParsePrimary() {
             return MakeExpr(ExprKind::Integer, t.pos, TakeText());
         case TokenKind::Number:
             return MakeExpr(ExprKind::Number, t.pos, TakeText());
+        case TokenKind::HexBytes:
+            return MakeExpr(ExprKind::Bytes, t.pos, TakeText());
         case TokenKind::String:
         case TokenKind::NString: {
             bool national = t.kind == TokenKind::NString;
@@ -436,6 +439,8 @@ SqlType ParserState::ParseType() {
         case TypeKind::VarChar:
         case TypeKind::NChar:
         case TypeKind::NVarChar:
+        case TypeKind::Binary:
+        case TypeKind::VarBinary:
             if (max) {
                 type.length = -1;
             } else if (!sizes.empty()) {

@@ -12,24 +12,27 @@ namespace {
 // Higher wins when two types meet, as on the server.
 int Precedence(TypeKind kind) {
     switch (kind) {
-        case TypeKind::DateTime: return 20;
-        case TypeKind::SmallDateTime: return 19;
-        case TypeKind::Float: return 18;
-        case TypeKind::Real: return 17;
-        case TypeKind::Decimal: return 16;
-        case TypeKind::Money: return 15;
-        case TypeKind::SmallMoney: return 14;
-        case TypeKind::BigInt: return 13;
-        case TypeKind::Int: return 12;
-        case TypeKind::SmallInt: return 11;
-        case TypeKind::TinyInt: return 10;
-        case TypeKind::Bit: return 9;
-        case TypeKind::NText: return 8;
-        case TypeKind::Text: return 7;
-        case TypeKind::NVarChar: return 6;
-        case TypeKind::NChar: return 5;
-        case TypeKind::VarChar: return 4;
-        case TypeKind::Char: return 3;
+        case TypeKind::DateTime: return 23;
+        case TypeKind::SmallDateTime: return 22;
+        case TypeKind::Float: return 21;
+        case TypeKind::Real: return 20;
+        case TypeKind::Decimal: return 19;
+        case TypeKind::Money: return 18;
+        case TypeKind::SmallMoney: return 17;
+        case TypeKind::BigInt: return 16;
+        case TypeKind::Int: return 15;
+        case TypeKind::SmallInt: return 14;
+        case TypeKind::TinyInt: return 13;
+        case TypeKind::Bit: return 12;
+        case TypeKind::NText: return 11;
+        case TypeKind::Text: return 10;
+        case TypeKind::Image: return 9;
+        case TypeKind::NVarChar: return 8;
+        case TypeKind::NChar: return 7;
+        case TypeKind::VarChar: return 6;
+        case TypeKind::Char: return 5;
+        case TypeKind::VarBinary: return 4;
+        case TypeKind::Binary: return 3;
         case TypeKind::Unknown: return 0;
     }
     return 0;
@@ -50,6 +53,9 @@ TypeClass ClassOf(const SqlType& type) {
         case TypeKind::NText: return TypeClass::Text;
         case TypeKind::SmallDateTime:
         case TypeKind::DateTime: return TypeClass::Date;
+        case TypeKind::Binary:
+        case TypeKind::VarBinary:
+        case TypeKind::Image: return TypeClass::Bytes;
         default: return TypeClass::Number;
     }
 }
@@ -69,6 +75,11 @@ SqlType Dominant(const SqlType& a, const SqlType& b) {
             if (t.kind == TypeKind::Char) t.kind = TypeKind::NChar;
             if (t.kind == TypeKind::Text) t.kind = TypeKind::NText;
         }
+        t.length = (a.length < 0 || b.length < 0) ? -1 : std::max(a.length, b.length);
+        return t;
+    }
+    if (ClassOf(a) == TypeClass::Bytes && ClassOf(b) == TypeClass::Bytes) {
+        SqlType t = Precedence(a.kind) >= Precedence(b.kind) ? a : b;
         t.length = (a.length < 0 || b.length < 0) ? -1 : std::max(a.length, b.length);
         return t;
     }
@@ -106,6 +117,9 @@ std::string TypeText(const SqlType& type) {
         case TypeKind::NText: return "ntext";
         case TypeKind::SmallDateTime: return "smalldatetime";
         case TypeKind::DateTime: return "datetime";
+        case TypeKind::Binary: return sized("binary");
+        case TypeKind::VarBinary: return sized("varbinary");
+        case TypeKind::Image: return "image";
     }
     return "sql_variant";
 }
@@ -142,6 +156,16 @@ void DescribeColumn(const SqlType& type, ado::ColumnInfo& c) {
         case TypeKind::NText: c.type = ado::adLongVarWChar; c.defined_size = 1073741823; break;
         case TypeKind::SmallDateTime:
         case TypeKind::DateTime: c.type = ado::adDBTimeStamp; c.defined_size = 16; break;
+        case TypeKind::Binary: text(ado::adBinary, 8000); break;
+        case TypeKind::VarBinary:
+            if (type.length < 0) {
+                c.type = ado::adLongVarBinary;
+                c.defined_size = 2147483647;
+            } else {
+                text(ado::adVarBinary, 8000);
+            }
+            break;
+        case TypeKind::Image: c.type = ado::adLongVarBinary; c.defined_size = 2147483647; break;
     }
 }
 

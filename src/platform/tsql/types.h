@@ -10,7 +10,7 @@
 
 namespace qv::tsql {
 
-enum class TypeClass { Unknown, Number, Text, Date };
+enum class TypeClass { Unknown, Number, Text, Date, Bytes };
 
 TypeClass ClassOf(const SqlType& type);
 bool IsIntegerKind(TypeKind kind);

@@ -22,7 +22,7 @@ std::string ErrorOf(std::string_view text) {
 }
 
 TEST(TsqlLexer, ReadsNamesStringsNumbersAndSkipsComments) {
-    auto tokens = Tokenize("SELECT [a]]b], N'it''s', 0DELETE, 1.5e3, 100AS /* x /* y */ */ @v -- c\n[股票 代號/日:期]");
+    auto tokens = Tokenize("SELECT [a]]b], N'it''s', 0DELETE, 1.5e3, 100AS /* x /* y */ */ @v -- c\n[股票 代號/日:期], 0x0aF9");
     std::vector<std::pair<TokenKind, std::string>> got;
     for (const auto& t : tokens.tokens) got.emplace_back(t.kind, std::string(t.text));
     std::vector<std::pair<TokenKind, std::string>> want = {
@@ -30,7 +30,8 @@ TEST(TsqlLexer, ReadsNamesStringsNumbersAndSkipsComments) {
         {TokenKind::NString, "it's"}, {TokenKind::Symbol, ","},           {TokenKind::Integer, "0"},
         {TokenKind::Name, "DELETE"},  {TokenKind::Symbol, ","},           {TokenKind::Number, "1.5e3"},
         {TokenKind::Symbol, ","},     {TokenKind::Integer, "100"},        {TokenKind::Name, "AS"},
-        {TokenKind::Variable, "@v"},  {TokenKind::QuotedName, "股票 代號/日:期"}, {TokenKind::End, ""}};
+        {TokenKind::Variable, "@v"},  {TokenKind::QuotedName, "股票 代號/日:期"}, {TokenKind::Symbol, ","},
+        {TokenKind::HexBytes, "0aF9"}, {TokenKind::End, ""}};
     EXPECT_EQ(got, want);
 }
 

@@ -16,7 +16,8 @@ TEST(TsqlTypeInference, TypesEveryKindOfResultColumn) {
     testing::Engine db;
     db.Run("CREATE TABLE T (n nvarchar(10) NULL, v varchar(6) NULL, c char(4) NULL, i int NULL, s smallint NULL, "
            "b bigint NULL, r real NULL, f float NULL, m money NULL, d decimal(12,3) NULL, t datetime NULL, "
-           "x ntext NULL, k bit NULL, y tinyint NULL)");
+           "x ntext NULL, k bit NULL, y tinyint NULL, bn binary(8) NULL, vb varbinary(16) NULL, "
+           "vm varbinary(max) NULL, im image NULL)");
     const TypeCase cases[] = {
         {"n", ado::adVarWChar, 10},
         {"v", ado::adVarChar, 6},
@@ -24,6 +25,11 @@ TEST(TsqlTypeInference, TypesEveryKindOfResultColumn) {
         {"x", ado::adLongVarWChar, 1073741823},
         {"k", ado::adBoolean, 2},
         {"y", ado::adUnsignedTinyInt, 1},
+        {"bn", ado::adBinary, 8},
+        {"vb", ado::adVarBinary, 16},
+        {"vm", ado::adLongVarBinary, 2147483647},
+        {"im", ado::adLongVarBinary, 2147483647},
+        {"0x0102ff", ado::adVarBinary, 3},
         {"'abc'", ado::adVarChar, 3},
         {"N'中文字'", ado::adVarWChar, 3},
         {"1", ado::adInteger, 4},
