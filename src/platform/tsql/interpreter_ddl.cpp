@@ -49,7 +49,10 @@ void StatementRunner::RunNode(const CreateTableStmt& s) {
         TableColumn c;
         c.name = d.name;
         c.type = d.type;
-        if (ClassOf(c.type) == TypeClass::Text && c.type.length == 0) c.type.length = 1;
+        // char(…) and binary(…) without a length hold one character or byte.
+        bool sized = c.type.kind != TypeKind::Text && c.type.kind != TypeKind::NText && c.type.kind != TypeKind::Image;
+        if ((ClassOf(c.type) == TypeClass::Text || ClassOf(c.type) == TypeClass::Bytes) && sized && c.type.length == 0)
+            c.type.length = 1;
         c.nullable = d.nullable && !d.identity;
         c.identity = d.identity;
         c.identity_seed = d.identity_seed;
