@@ -12,6 +12,14 @@ namespace qv::tsql::detail {
 namespace {
 
 constexpr int kMaxNesting = 256;
+// Terms joined by one operator (a OR b OR …) nest as deeply in the tree; SQLite takes about a thousand.
+constexpr int kMaxChain = 1000;
+
+void CheckChain(int& terms) {
+    if (++terms > kMaxChain)
+        Refuse("Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller "
+               "queries.");
+}
 
 bool IsDatePartFunction(std::string_view upper) {
     return upper == "DATEADD" || upper == "DATEDIFF" || upper == "DATEPART" || upper == "DATENAME";
@@ -109,7 +117,9 @@ ExprPtr ParserState::ParseExpr() {
 
 ExprPtr ParserState::ParseOr() {
     ExprPtr left = ParseAnd();
+    int terms = 0;
     while (IsKeyword("OR")) {
+        CheckChain(terms);
         auto node = MakeExpr(ExprKind::Or, Next().pos);
         node->args.push_back(std::move(left));
         node->args.push_back(ParseAnd());
@@ -120,7 +130,9 @@ ExprPtr ParserState::ParseOr() {
 
 ExprPtr ParserState::ParseAnd() {
     ExprPtr left = ParseNot();
+    int terms = 0;
     while (IsKeyword("AND")) {
+        CheckChain(terms);
         auto node = MakeExpr(ExprKind::And, Next().pos);
         node->args.push_back(std::move(left));
         node->args.push_back(ParseNot());
@@ -215,7 +227,9 @@ ExprPtr ParserState::ParsePredicate() {
 
 ExprPtr ParserState::ParseAdditive() {
     ExprPtr left = ParseMultiplicative();
+    int terms = 0;
     while (IsSymbol("+") || IsSymbol("-") || IsSymbol("&") || IsSymbol("|") || IsSymbol("^")) {
+        CheckChain(terms);
         const Token& op = Next();
         auto node = MakeExpr(ExprKind::Binary, op.pos, std::string(op.text));
         node->args.push_back(std::move(left));
@@ -227,7 +241,9 @@ ExprPtr ParserState::ParseAdditive() {
 
 ExprPtr ParserState::ParseMultiplicative() {
     ExprPtr left = ParseUnary();
+    int terms = 0;
     while (IsSymbol("*") || IsSymbol("/") || IsSymbol("%")) {
+        CheckChain(terms);
         const Token& op = Next();
         auto node = MakeExpr(ExprKind::Binary, op.pos, std::string(op.text));
         node->args.push_back(std::move(left));

@@ -170,8 +170,16 @@ TEST(TsqlParser, RefusesFaultsWithTheServersWording) {
 }
 
 TEST(TsqlParser, RefusesDeepNestingInsteadOfOverflowing) {
-    std::string text = "SELECT " + std::string(5000, '(') + "1" + std::string(5000, ')');
-    EXPECT_NE(ErrorOf(text).find("nested too deeply"), std::string::npos);
+    std::string parens = "SELECT " + std::string(5000, '(') + "1" + std::string(5000, ')');
+    std::string chain = "SELECT 1 WHERE 1 = 1";
+    for (int i = 0; i < 200000; ++i) chain += " OR 1 = 1";
+    std::string sum = "SELECT 1";
+    for (int i = 0; i < 200000; ++i) sum += " + 1";
+    for (const std::string* text : {&parens, &chain, &sum})
+        EXPECT_NE(ErrorOf(*text).find("nested too deeply"), std::string::npos);
+    std::string fine = "SELECT 1 WHERE 1 = 1";
+    for (int i = 0; i < 500; ++i) fine += " OR 1 = 1";
+    EXPECT_EQ(ErrorOf(fine), "(parsed)");
 }
 
 }  // namespace
