@@ -105,6 +105,34 @@ TEST(TsqlInterpreter, DescribesColumnsOfEmptyResults) {
     EXPECT_TRUE(results[0].rows.empty());
 }
 
+TEST(TsqlInterpreter, NamesTheBaseColumnsThatChangesGoBackTo) {
+    testing::Engine db;
+    db.Run("CREATE TABLE 紀錄 (序號 int IDENTITY(1,1) NOT NULL, 代號 nvarchar(4) NOT NULL, 值 real NULL, "
+           "CONSTRAINT PK_紀錄 PRIMARY KEY (代號)) CREATE VIEW V紀錄 AS SELECT * FROM 紀錄");
+    auto results = db.Run("SELECT TOP 0 r.序號, r.代號 AS 別名, r.值, r.值 * 2 AS 兩倍 FROM 紀錄 r");
+    const auto& c = results.at(0).columns;
+    ASSERT_EQ(c.size(), 4u);
+    struct Want {
+        const char* name;
+        const char* base_table;
+        const char* base_column;
+        bool key, identity, nullable;
+    } want[] = {{"序號", "紀錄", "序號", false, true, false},
+                {"別名", "紀錄", "代號", true, false, false},
+                {"值", "紀錄", "值", false, false, true},
+                {"兩倍", "", "", false, false, true}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(c[i].name, want[i].name);
+        EXPECT_EQ(c[i].base_table, want[i].base_table);
+        EXPECT_EQ(c[i].base_column, want[i].base_column);
+        EXPECT_EQ(c[i].key, want[i].key);
+        EXPECT_EQ(c[i].identity, want[i].identity);
+        EXPECT_EQ(c[i].nullable, want[i].nullable);
+    }
+    EXPECT_EQ(db.Run("SELECT TOP 0 代號 FROM V紀錄").at(0).columns.at(0).base_table, "");
+}
+
 TEST(TsqlInterpreter, RunsBatchesWithVariablesAndIfElse) {
     testing::Engine db;
     db.Run(kStocks);
