@@ -297,10 +297,13 @@ struct PrintStmt {
     ExprPtr value;
 };
 
+// GO: the client tools' batch separator; variables end there.
+struct GoStmt {};
+
 struct Statement {
     std::variant<SelectStmt, InsertStmt, UpdateStmt, DeleteStmt, CreateTableStmt, AlterTableAddKeyStmt,
                  CreateIndexStmt, CreateViewStmt, DropStmt, TruncateStmt, DeclareStmt, SetVarStmt,
-                 SetOptionStmt, ExecStmt, TransactionStmt, IfStmt, BlockStmt, PrintStmt>
+                 SetOptionStmt, ExecStmt, TransactionStmt, IfStmt, BlockStmt, PrintStmt, GoStmt>
         node;
     std::uint32_t pos = 0;
 };

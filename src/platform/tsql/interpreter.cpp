@@ -167,6 +167,12 @@ void StatementRunner::RunNode(const IfStmt& s) {
 
 void StatementRunner::RunNode(const BlockStmt& s) { RunList(s.body); }
 
+void StatementRunner::RunNode(const GoStmt&) {
+    // A new batch: the variables of the last one are gone.
+    for (auto it = variables_.begin(); it != variables_.end();)
+        it = it->first.starts_with("@@") ? std::next(it) : variables_.erase(it);
+}
+
 void StatementRunner::RunNode(const PrintStmt& s) { Evaluate(*s.value, SqlType{TypeKind::NVarChar, 4000}); }
 
 void StatementRunner::RunNode(const TransactionStmt& s) {

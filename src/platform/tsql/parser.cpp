@@ -29,7 +29,10 @@ public:
             }
             if (in_block && p_.IsKeyword("END")) return list;
             if (!in_block && p_.IsKeyword("GO")) {  // the client tools' batch separator: a new batch starts
-                p_.Next();
+                Statement go;
+                go.pos = p_.Next().pos;
+                go.node = GoStmt{};
+                list.push_back(std::move(go));
                 first = true;
                 continue;
             }

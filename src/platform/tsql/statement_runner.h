@@ -39,6 +39,7 @@ public:
     void RunNode(const IfStmt& s);
     void RunNode(const BlockStmt& s);
     void RunNode(const PrintStmt& s);
+    void RunNode(const GoStmt& s);
 
 private:
     void SelectInto(const Query& query);

@@ -84,8 +84,9 @@ TEST(TsqlParser, SplitsStatementsWithoutSemicolons) {
 
 TEST(TsqlParser, StartsAFreshBatchAfterGo) {
     Batch b = Parse("CREATE TABLE T (a int)\nGO\nsp_pkeys @table_name = 'T'\nGO\nSELECT 1");
-    ASSERT_EQ(b.statements.size(), 3u);
-    EXPECT_TRUE(std::holds_alternative<ExecStmt>(b.statements[1].node));
+    ASSERT_EQ(b.statements.size(), 5u);
+    EXPECT_TRUE(std::holds_alternative<GoStmt>(b.statements[1].node));
+    EXPECT_TRUE(std::holds_alternative<ExecStmt>(b.statements[2].node));
 }
 
 TEST(TsqlParser, NestsIfElseAndBlocks) {
