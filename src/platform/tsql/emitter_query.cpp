@@ -345,6 +345,8 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
     }
     bool grouped = !core.group_by.empty() || (core.having && HasAggregate(*core.having));
     for (const SelectItem& item : core.items) grouped = grouped || HasAggregate(*item.expr);
+    if (whole)
+        for (const OrderItem& item : whole->order_by) grouped = grouped || HasAggregate(*item.expr);
     const std::vector<std::string>* outer_grouping = grouping_;
     grouping_ = grouped ? &grouping : nullptr;
     if (grouped) {
