@@ -10,6 +10,7 @@
 #include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/cp950.h"
+#include "platform/vb/numbers.h"
 #include "platform/vb/text.h"
 #include "qvlink/errors.h"
 
@@ -51,9 +52,6 @@ std::vector<int> AnsiCodes(std::string_view text) {
     }
     return codes;
 }
-
-// Nearest whole number, halves to the even neighbour.
-double RoundHalfEven(double value) { return std::nearbyint(value); }
 
 // The numeric-format parameters, made afresh for every numeric call.
 struct NumericParams {
@@ -105,7 +103,7 @@ std::string cls_加解密::Fun加密(std::string_view text, bool keyed) {
         double factor = numeric.factor;
         char key_letter = 0;
         if (keyed) {
-            const double k = RoundHalfEven(vb::Val(vb::Right(text, 2)));
+            const double k = vb::Round(vb::Val(vb::Right(text, 2)));
             if (k < 0) return {};
             key_letter = numeric.letters.at(static_cast<std::size_t>(std::fmod(k, 20.0)));
             factor = static_cast<unsigned char>(key_letter) / numeric.divisor;
@@ -149,8 +147,8 @@ std::string cls_加解密::FunStr_NumericDecode(std::string_view text) {
                 for (std::size_t p = 1; p < piece.size(); ++p)
                     if (piece[p] == '-') piece[p] = '.';
             }
-            const double number = RoundHalfEven(vb::CDbl(vb::Variant(piece)));
-            const double code = RoundHalfEven(number / factor / i);
+            const double number = vb::Round(vb::CDbl(vb::Variant(piece)));
+            const double code = vb::Round(number / factor / i);
             if (code < -32768 || code > 65535) vb::Raise(5);
             decoded += vb::Chr(static_cast<int>(code));
             start = cut + 1;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ado/ado_errors.h"
-#include "platform/ado/text_fold.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::ado {
 namespace {
@@ -87,7 +87,7 @@ std::optional<std::vector<Token>> Tokenize(std::string_view text) {
 }
 
 bool IsPasswordKey(std::string_view key) {
-    return EqualsIgnoreCase(key, "password") || EqualsIgnoreCase(key, "pwd");
+    return vb::ascii::EqualsNoCase(key, "password") || vb::ascii::EqualsNoCase(key, "pwd");
 }
 
 bool NeedsQuotes(std::string_view value) {
@@ -105,7 +105,7 @@ ConnectionString ParseConnectionString(std::string_view text) {
     for (auto& token : *tokens) {
         bool replaced = false;
         for (auto& [key, value] : result.items) {
-            if (EqualsIgnoreCase(key, token.key)) {
+            if (vb::ascii::EqualsNoCase(key, token.key)) {
                 value = std::move(token.value);
                 replaced = true;
                 break;
@@ -148,7 +148,7 @@ std::string RedactPassword(std::string_view text) {
     auto tokens = Tokenize(text);
     if (!tokens) {
         // Malformed: hide everything from the first password key's value on.
-        const std::string folded = FoldCase(text);
+        const std::string folded = vb::ascii::Lower(text);
         std::size_t at = std::string::npos;
         for (std::string_view key : {"password", "pwd"}) {
             std::size_t pos = folded.find(key);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ado/ado_errors.h"
-#include "platform/ado/text_fold.h"
+#include "platform/vb/ascii.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 
@@ -132,7 +132,7 @@ public:
 private:
     void Advance() { current_ = tokens_.Next(); }
     bool AtWord(std::string_view word) const {
-        return current_.kind == Token::kWord && EqualsIgnoreCase(current_.text, word);
+        return current_.kind == Token::kWord && vb::ascii::EqualsNoCase(current_.text, word);
     }
 
     Criteria Join(Criteria::Kind kind, Criteria first, Criteria (Parser::*next)(), std::string_view word) {
@@ -165,7 +165,7 @@ private:
         if (current_.kind != Token::kName && current_.kind != Token::kWord) Raise(kErrArguments);
         Criteria comparison;
         for (int i = 0; i < int(columns_.size()) && comparison.field < 0; ++i)
-            if (EqualsIgnoreCase(columns_[i].name, current_.text)) comparison.field = i;
+            if (vb::ascii::EqualsNoCase(columns_[i].name, current_.text)) comparison.field = i;
         if (comparison.field < 0) Raise(kErrArguments);
         Advance();
         if (AtWord("like")) {

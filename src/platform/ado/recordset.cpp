@@ -6,7 +6,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/criteria.h"
 #include "platform/ado/recordset_rows.h"
-#include "platform/ado/text_fold.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::ado {
 
@@ -230,7 +230,7 @@ int Recordset::FieldIndex(std::string_view name) const {
     RequireOpen();
     const auto& columns = rows_->columns;
     for (int i = 0; i < int(columns.size()); ++i)
-        if (EqualsIgnoreCase(columns[i].name, name)) return i;
+        if (vb::ascii::EqualsNoCase(columns[i].name, name)) return i;
     return -1;
 }
 

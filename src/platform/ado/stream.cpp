@@ -9,21 +9,21 @@
 #include <system_error>
 
 #include "platform/ado/ado_errors.h"
-#include "platform/ado/text_fold.h"
+#include "platform/vb/ascii.h"
 #include "platform/vb/utf8.h"
 
 namespace qv::ado {
 namespace {
 
 std::string IconvName(std::string_view charset) {
-    if (EqualsIgnoreCase(charset, "unicode")) return "UTF-16LE";
-    if (EqualsIgnoreCase(charset, "big5")) return "CP950";
+    if (vb::ascii::EqualsNoCase(charset, "unicode")) return "UTF-16LE";
+    if (vb::ascii::EqualsNoCase(charset, "big5")) return "CP950";
     return std::string(charset);
 }
 
 std::string_view ByteOrderMark(std::string_view charset) {
-    if (EqualsIgnoreCase(charset, "unicode")) return "\xFF\xFE";
-    if (EqualsIgnoreCase(charset, "utf-8")) return "\xEF\xBB\xBF";
+    if (vb::ascii::EqualsNoCase(charset, "unicode")) return "\xFF\xFE";
+    if (vb::ascii::EqualsNoCase(charset, "utf-8")) return "\xEF\xBB\xBF";
     return {};
 }
 

@@ -4,7 +4,7 @@
 #include "platform/ado/ado_errors.h"
 #include "platform/ado/field_values.h"
 #include "platform/ado/sql_literal.h"
-#include "platform/ado/text_fold.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::ado {
 namespace {
@@ -22,8 +22,8 @@ std::vector<BaseTable> BaseTables(const std::vector<ColumnInfo>& columns) {
         if (column.base_table.empty() || column.base_column.empty()) continue;
         BaseTable* target = nullptr;
         for (auto& table : tables)
-            if (EqualsIgnoreCase(table.table, column.base_table) &&
-                EqualsIgnoreCase(table.database, column.base_database))
+            if (vb::ascii::EqualsNoCase(table.table, column.base_table) &&
+                vb::ascii::EqualsNoCase(table.database, column.base_database))
                 target = &table;
         if (!target) {
             tables.push_back({column.base_database, column.base_table, {}});
@@ -31,7 +31,7 @@ std::vector<BaseTable> BaseTables(const std::vector<ColumnInfo>& columns) {
         }
         bool seen = false;
         for (int field : target->fields)
-            if (EqualsIgnoreCase(columns[field].base_column, column.base_column)) seen = true;
+            if (vb::ascii::EqualsNoCase(columns[field].base_column, column.base_column)) seen = true;
         if (!seen) target->fields.push_back(i);
     }
     if (tables.empty()) Raise(kErrNoBaseTable);
@@ -105,12 +105,12 @@ std::vector<RowWrite> BuildUpdate(const std::vector<ColumnInfo>& columns, const 
         for (int i = 0; i < int(columns.size()); ++i) {
             const ColumnInfo& column = columns[i];
             if (current[i] == original[i] || column.base_column.empty() ||
-                !EqualsIgnoreCase(column.base_table, table.table) ||
-                !EqualsIgnoreCase(column.base_database, table.database))
+                !vb::ascii::EqualsNoCase(column.base_table, table.table) ||
+                !vb::ascii::EqualsNoCase(column.base_database, table.database))
                 continue;
             bool repeated = false;
             for (std::string_view name : assigned)
-                repeated = repeated || EqualsIgnoreCase(name, column.base_column);
+                repeated = repeated || vb::ascii::EqualsNoCase(name, column.base_column);
             if (repeated) continue;
             assigned.push_back(column.base_column);
             if (!assignments.empty()) assignments += ',';

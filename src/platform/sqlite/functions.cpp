@@ -13,6 +13,7 @@
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/runtime_names.h"
 #include "platform/sqlite/utf8_text.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
 namespace {
@@ -22,8 +23,6 @@ bool IsPlainAlnum(std::string_view text) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
     return true;
 }
-
-char AsciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 int CollationCallback(void* collator, int a_length, const void* a, int b_length, const void* b) {
     return CollateTexts(static_cast<UCollator*>(collator),
@@ -73,7 +72,7 @@ int CollateTexts(UCollator* collator, std::string_view a, std::string_view b) {
     if (IsPlainAlnum(a) && IsPlainAlnum(b)) {
         const std::size_t n = std::min(a.size(), b.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const char x = AsciiLowerChar(a[i]), y = AsciiLowerChar(b[i]);
+            const char x = vb::ascii::Lower(a[i]), y = vb::ascii::Lower(b[i]);
             if (x != y) return x < y ? -1 : 1;
         }
         return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;

@@ -11,6 +11,7 @@
 #include "platform/sqlite/runtime_names.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/utf8_text.h"
+#include "platform/vb/utf8.h"
 
 namespace qv::sqlite {
 namespace {
@@ -234,19 +235,19 @@ SqlValue Like(const FunctionCall& call) {
     if (call.IsNull(0) || call.IsNull(1)) return {};
     std::optional<char32_t> escape;
     if (call.Count() > 2 && !call.IsNull(2)) {
-        const std::u32string e = DecodeUtf8(TextOf(call.Arg(2)));
+        const std::u32string e = vb::utf8::DecodeAll(TextOf(call.Arg(2)));
         if (!e.empty()) escape = e[0];
     }
     // A constant pattern is compiled once per statement and kept with it.
     const auto* kept = static_cast<const CompiledPattern*>(sqlite3_get_auxdata(call.Raw(), 1));
     CompiledPattern local;
     if (!kept || kept->escape != escape) {
-        local = {escape, CompilePattern(FoldCase(DecodeUtf8(TextOf(call.Arg(1)))), escape)};
+        local = {escape, CompilePattern(FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(1)))), escape)};
         sqlite3_set_auxdata(call.Raw(), 1, new CompiledPattern(local),
                             [](void* p) { delete static_cast<CompiledPattern*>(p); });
         kept = &local;
     }
-    const std::u32string value = FoldCase(DecodeUtf8(TextOf(call.Arg(0))));
+    const std::u32string value = FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(0))));
     return SqlValue::Int(Matches(kept->items, 0, value, 0) ? 1 : 0);
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/runtime_names.h"
-#include "platform/sqlite/utf8_text.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
 namespace {
@@ -68,7 +68,7 @@ SqlValue ObjectId(const FunctionCall& call) {
     const std::vector<std::string> parts = NameParts(TextOf(call.Arg(0)));
     if (parts.size() > 3 || parts.back().empty()) return {};
     const ConnectionContext& connection = call.Connection();
-    const std::string schema = parts.size() == 3 && !parts[0].empty() ? AsciiLower(parts[0]) : connection.main_schema;
+    const std::string schema = parts.size() == 3 && !parts[0].empty() ? vb::ascii::Lower(parts[0]) : connection.main_schema;
     return QueryOne(sqlite3_context_db_handle(call.Raw()),
                     fmt::format("SELECT id FROM {}.{} WHERE name = ?1", QuoteName(schema), names::kObjectsTable),
                     SqlValue::Str(parts.back()));
@@ -77,7 +77,7 @@ SqlValue ObjectId(const FunctionCall& call) {
 SqlValue ObjectProperty(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const SqlValue id = Convert(call.Arg(0), {tsql::TypeKind::Int}, std::nullopt);
-    const std::string property = AsciiLower(TextOf(call.Arg(1)));
+    const std::string property = vb::ascii::Lower(TextOf(call.Arg(1)));
     const SqlValue xtype = QueryOne(sqlite3_context_db_handle(call.Raw()),
                                     fmt::format("SELECT xtype FROM {}.{} WHERE id = ?1",
                                                 QuoteName(call.Connection().main_schema), names::kObjectsTable),

@@ -9,6 +9,8 @@
 #include "platform/sqlite/runtime_names.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/utf8_text.h"
+#include "platform/vb/text.h"
+#include "platform/vb/utf8.h"
 
 namespace qv::sqlite {
 namespace {
@@ -33,16 +35,16 @@ SqlValue Left(const FunctionCall& call) {
 SqlValue Right(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const std::int64_t n = Length(call, 1, "right");
-    const std::u32string chars = DecodeUtf8(TextOf(call.Arg(0)));
+    const std::u32string chars = vb::utf8::DecodeAll(TextOf(call.Arg(0)));
     const std::size_t keep = std::min<std::size_t>(chars.size(), static_cast<std::size_t>(n));
-    return SqlValue::Str(EncodeUtf8(std::u32string_view(chars).substr(chars.size() - keep)));
+    return SqlValue::Str(vb::utf8::Encode(std::u32string_view(chars).substr(chars.size() - keep)));
 }
 
 SqlValue Substring(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const std::int64_t start = Whole(call, 1);
     const std::int64_t length = Length(call, 2, "substring");
-    const std::u32string chars = DecodeUtf8(TextOf(call.Arg(0)));
+    const std::u32string chars = vb::utf8::DecodeAll(TextOf(call.Arg(0)));
     // Characters from `start` to start + length - 1, counted from 1; positions before 1 take nothing.
     const std::int64_t first = std::max<std::int64_t>(start, 1);
     std::int64_t end = 0;  // one past the last position, saturated
@@ -50,7 +52,7 @@ SqlValue Substring(const FunctionCall& call) {
     if (end <= first) return SqlValue::Str({});
     const std::int64_t last = std::min<std::int64_t>(end - 1, static_cast<std::int64_t>(chars.size()));
     if (last < first) return SqlValue::Str({});
-    return SqlValue::Str(EncodeUtf8(std::u32string_view(chars).substr(static_cast<std::size_t>(first - 1),
+    return SqlValue::Str(vb::utf8::Encode(std::u32string_view(chars).substr(static_cast<std::size_t>(first - 1),
                                                                       static_cast<std::size_t>(last - first + 1))));
 }
 
@@ -66,7 +68,7 @@ SqlValue DataLength(const FunctionCall& call) {
     if (v.kind == SqlValue::Kind::Real) return SqlValue::Int(8);
     if (IsStoredDateTime(v.text)) return SqlValue::Int(8);
     std::int64_t units = 0;  // UTF-16 code units, two bytes each
-    for (char32_t c : DecodeUtf8(v.text)) units += c > 0xFFFF ? 2 : 1;
+    for (char32_t c : vb::utf8::DecodeAll(v.text)) units += c > 0xFFFF ? 2 : 1;
     return SqlValue::Int(units * 2);
 }
 
@@ -105,8 +107,8 @@ std::size_t FindFolded(const std::u32string& s, const std::u32string& find, std:
 
 SqlValue CharIndex(const FunctionCall& call) {
     if (call.IsNull(0) || call.IsNull(1)) return {};
-    const std::u32string find = FoldCase(DecodeUtf8(TextOf(call.Arg(0))));
-    const std::u32string s = FoldCase(DecodeUtf8(TextOf(call.Arg(1))));
+    const std::u32string find = FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(0))));
+    const std::u32string s = FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(1))));
     std::int64_t start = call.Count() > 2 && !call.IsNull(2) ? Whole(call, 2) : 1;
     if (start < 1) start = 1;
     const std::size_t at = FindFolded(s, find, static_cast<std::size_t>(start - 1));
@@ -115,10 +117,10 @@ SqlValue CharIndex(const FunctionCall& call) {
 
 SqlValue Replace(const FunctionCall& call) {
     if (call.AnyNull()) return {};
-    const std::u32string s = DecodeUtf8(TextOf(call.Arg(0)));
-    const std::u32string find = DecodeUtf8(TextOf(call.Arg(1)));
-    const std::u32string with = DecodeUtf8(TextOf(call.Arg(2)));
-    if (find.empty()) return SqlValue::Str(EncodeUtf8(s));
+    const std::u32string s = vb::utf8::DecodeAll(TextOf(call.Arg(0)));
+    const std::u32string find = vb::utf8::DecodeAll(TextOf(call.Arg(1)));
+    const std::u32string with = vb::utf8::DecodeAll(TextOf(call.Arg(2)));
+    if (find.empty()) return SqlValue::Str(vb::utf8::Encode(s));
     const std::u32string folded = FoldCase(s), folded_find = FoldCase(find);
     std::u32string out;
     std::size_t from = 0;
@@ -127,17 +129,17 @@ SqlValue Replace(const FunctionCall& call) {
         out += with;
     }
     out.append(s, from);
-    return SqlValue::Str(EncodeUtf8(out));
+    return SqlValue::Str(vb::utf8::Encode(out));
 }
 
 SqlValue Upper(const FunctionCall& call) {
     if (call.AnyNull()) return {};
-    return SqlValue::Str(UpperText(TextOf(call.Arg(0))));
+    return SqlValue::Str(vb::UCase(TextOf(call.Arg(0))));
 }
 
 SqlValue Lower(const FunctionCall& call) {
     if (call.AnyNull()) return {};
-    return SqlValue::Str(LowerText(TextOf(call.Arg(0))));
+    return SqlValue::Str(vb::LCase(TextOf(call.Arg(0))));
 }
 
 SqlValue Space(const FunctionCall& call) {
@@ -164,9 +166,9 @@ SqlValue Replicate(const FunctionCall& call) {
 
 SqlValue Reverse(const FunctionCall& call) {
     if (call.AnyNull()) return {};
-    std::u32string chars = DecodeUtf8(TextOf(call.Arg(0)));
+    std::u32string chars = vb::utf8::DecodeAll(TextOf(call.Arg(0)));
     std::reverse(chars.begin(), chars.end());
-    return SqlValue::Str(EncodeUtf8(chars));
+    return SqlValue::Str(vb::utf8::Encode(chars));
 }
 
 SqlValue IsNull(const FunctionCall& call) { return call.IsNull(0) ? call.Arg(1) : call.Arg(0); }

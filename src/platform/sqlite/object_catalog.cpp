@@ -11,8 +11,8 @@
 #include "platform/sqlite/runtime_names.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/sql_value.h"
-#include "platform/sqlite/utf8_text.h"
 #include "platform/system/clock.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
 namespace {
@@ -88,7 +88,7 @@ bool IsTextKind(TypeKind kind) { return IsTextType(kind); }
 
 std::string CollationOf(const TableColumn& column) {
     if (!IsTextKind(column.type.kind)) return {};
-    const std::string declared = AsciiLower(column.collation);
+    const std::string declared = vb::ascii::Lower(column.collation);
     if (declared.find("_cs") != std::string::npos || declared.find("bin") != std::string::npos)
         return " COLLATE BINARY";
     return " COLLATE " + std::string(names::kCollation);
@@ -196,7 +196,7 @@ std::vector<TableColumn> ObjectCatalog::PlainColumns(const std::string& schema, 
     while (run.Step()) {
         TableColumn c;
         c.name = run.Text(0);
-        const std::string declared = AsciiLower(run.Text(1));
+        const std::string declared = vb::ascii::Lower(run.Text(1));
         if (auto type = ParseTypeText(declared)) c.type = *type;
         else if (declared.find("int") != std::string::npos) c.type.kind = TypeKind::Int;
         else if (declared.find("real") != std::string::npos || declared.find("floa") != std::string::npos ||
@@ -213,7 +213,7 @@ std::optional<TableSchema> ObjectCatalog::SystemObject(const std::string& databa
     const std::string schema = SqliteConnection::SchemaOf(database);
     TableSchema result;
     result.database = database;
-    if (EqualsNoCase(name, "sysobjects")) {
+    if (vb::ascii::EqualsNoCase(name, "sysobjects")) {
         const std::string view = TempViewName(schema, "sysobjects");
         connection_.Exec(fmt::format("CREATE TEMP VIEW IF NOT EXISTS {} AS SELECT name, id, xtype, xtype AS type, "
                                      "1 AS uid, 0 AS parent_obj, crdate FROM {}.{}",
@@ -227,7 +227,7 @@ std::optional<TableSchema> ObjectCatalog::SystemObject(const std::string& databa
                           SystemColumn("crdate", TypeKind::DateTime)};
         return result;
     }
-    if (EqualsNoCase(name, "sysprocesses") && database == "master") {
+    if (vb::ascii::EqualsNoCase(name, "sysprocesses") && database == "master") {
         result.kind = ObjectKind::View;
         result.sql_name = SysprocessesView(connection_);
         result.name = "sysprocesses";
@@ -360,7 +360,7 @@ void ObjectCatalog::AddPrimaryKey(std::string_view database, std::string_view ta
     const std::vector<TableColumn> existing = ColumnsOf(s, row->id);
     for (const auto& k : columns) {
         bool found = false;
-        for (const auto& c : existing) found = found || EqualsNoCase(c.name, k.name) || c.name == k.name;
+        for (const auto& c : existing) found = found || vb::ascii::EqualsNoCase(c.name, k.name) || c.name == k.name;
         if (!found)
             throw ado::ProviderError(fmt::format("Column name '{}' does not exist in the target table or view.", k.name));
     }

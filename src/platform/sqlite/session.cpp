@@ -6,8 +6,8 @@
 #include <climits>
 
 #include "platform/ado/provider.h"
-#include "platform/sqlite/utf8_text.h"
 #include "platform/sqlite/variant_values.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
 
@@ -95,14 +95,14 @@ void EmbeddedSession::DropObject(std::string_view database, std::string_view nam
 
 void EmbeddedSession::SetIdentityInsert(std::string_view database, std::string_view table, bool on) {
     const std::string db = database.empty() ? MainDatabase() : std::string(database);
-    const std::string key = AsciiLower(db) + "\n" + AsciiLower(table);
+    const std::string key = vb::ascii::Lower(db) + "\n" + vb::ascii::Lower(table);
     if (on) identity_insert_.insert(key);
     else identity_insert_.erase(key);
 }
 
 bool EmbeddedSession::IdentityInsert(std::string_view database, std::string_view table) const {
     const std::string db = database.empty() ? MainDatabase() : std::string(database);
-    return identity_insert_.count(AsciiLower(db) + "\n" + AsciiLower(table)) > 0;
+    return identity_insert_.count(vb::ascii::Lower(db) + "\n" + vb::ascii::Lower(table)) > 0;
 }
 
 vb::Variant EmbeddedSession::LastIdentity() {

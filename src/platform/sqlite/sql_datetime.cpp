@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/sqlite/utf8_text.h"
+#include "platform/vb/ascii.h"
 #include "platform/vb/date_serial.h"
 
 namespace qv::sqlite {
@@ -88,7 +88,7 @@ bool ReadTime(Reader& r, CivilDate& civil) {
     r.SkipBlanks();
     int h = *hour;
     if (r.pos + 1 < r.text.size() + 1 && !r.Done()) {
-        std::string rest = AsciiLower(r.text.substr(r.pos, 2));
+        std::string rest = vb::ascii::Lower(r.text.substr(r.pos, 2));
         if (rest == "am" || rest == "pm") {
             if (h < 1 || h > 12) return false;
             if (rest == "am" && h == 12) h = 0;
@@ -108,7 +108,7 @@ std::optional<int> MonthOfName(std::string_view word) {
     if (word.size() < 3) return std::nullopt;
     for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
         std::string_view full = kMonthNames[i];
-        if (word.size() <= full.size() && EqualsNoCase(word, full.substr(0, word.size())))
+        if (word.size() <= full.size() && vb::ascii::EqualsNoCase(word, full.substr(0, word.size())))
             return static_cast<int>(i) + 1;
     }
     return std::nullopt;
@@ -276,7 +276,7 @@ SqlDateTime FromDayNumber(double days) {
 }
 
 std::optional<DatePart> ParseDatePart(std::string_view name) {
-    const std::string n = AsciiLower(name);
+    const std::string n = vb::ascii::Lower(name);
     if (n == "year" || n == "yy" || n == "yyyy") return DatePart::Year;
     if (n == "quarter" || n == "qq" || n == "q") return DatePart::Quarter;
     if (n == "month" || n == "mm" || n == "m") return DatePart::Month;

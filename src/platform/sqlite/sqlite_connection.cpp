@@ -13,7 +13,7 @@
 #include "platform/sqlite/file_keeper.h"
 #include "platform/sqlite/functions.h"
 #include "platform/sqlite/runtime_names.h"
-#include "platform/sqlite/utf8_text.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
 
@@ -79,11 +79,11 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         // The main database first, then the fixed ones; a fixed name given as Initial Catalog in another
         // letter case keeps the fixed spelling.
         for (const char* fixed : kFixedDatabases)
-            if (EqualsNoCase(fixed, context_.main_database)) context_.main_database = fixed;
+            if (vb::ascii::EqualsNoCase(fixed, context_.main_database)) context_.main_database = fixed;
         context_.main_schema = SchemaOf(context_.main_database);
         Attach(context_.main_database);
         for (const char* fixed : kFixedDatabases)
-            if (!EqualsNoCase(fixed, context_.main_database)) Attach(fixed);
+            if (!vb::ascii::EqualsNoCase(fixed, context_.main_database)) Attach(fixed);
         std::vector<std::filesystem::path> files;
         for (const auto& database : databases_)
             files.push_back(options_.folder / (SchemaOf(database) + std::string(names::kDatabaseFileSuffix)));
@@ -103,11 +103,11 @@ SqliteConnection::~SqliteConnection() {
 
 std::optional<std::string> SqliteConnection::KnownDatabase(std::string_view name) const {
     for (const auto& database : databases_)
-        if (EqualsNoCase(database, name)) return database;
+        if (vb::ascii::EqualsNoCase(database, name)) return database;
     return std::nullopt;
 }
 
-std::string SqliteConnection::SchemaOf(std::string_view database) { return AsciiLower(database); }
+std::string SqliteConnection::SchemaOf(std::string_view database) { return vb::ascii::Lower(database); }
 
 void SqliteConnection::Attach(const std::string& database) {
     // A database name becomes a file name: only a plain name may, never a path.

@@ -40,23 +40,43 @@ std::size_t ByteOffset(std::string_view text, std::size_t index) {
     return pos;
 }
 
-char32_t Decode(std::string_view text, std::size_t pos) {
-    const std::size_t length = CharLength(text, pos);
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (length == 1) return lead < 0x80 ? lead : U'\uFFFD';
-    char32_t cp = lead & (0x7F >> length);
+namespace {
+
+// The code point of a valid sequence of `length` bytes at `pos`.
+char32_t DecodeValid(std::string_view text, std::size_t pos, std::size_t length) {
+    char32_t cp = static_cast<unsigned char>(text[pos]) & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
     return cp;
 }
 
+}  // namespace
+
+char32_t Decode(std::string_view text, std::size_t pos) {
+    const std::size_t length = CharLength(text, pos);
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (length == 1) return lead < 0x80 ? lead : U'\uFFFD';
+    return DecodeValid(text, pos, length);
+}
+
 std::u32string DecodeAll(std::string_view text) {
     std::u32string out;
-    for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos)) out += Decode(text, pos);
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
+            out += lead;
+            ++pos;
+            continue;
+        }
+        const std::size_t length = CharLength(text, pos);
+        out += length == 1 ? U'\uFFFD' : DecodeValid(text, pos, length);
+        pos += length;
+    }
     return out;
 }
 
 void Append(std::string& out, char32_t cp) {
-    if (cp >= 0xD800 && cp <= 0xDFFF) cp = U'\uFFFD';
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = U'\uFFFD';
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -76,6 +96,7 @@ void Append(std::string& out, char32_t cp) {
 
 std::string Encode(std::u32string_view code_points) {
     std::string out;
+    out.reserve(code_points.size());
     for (const char32_t cp : code_points) Append(out, cp);
     return out;
 }

@@ -16,8 +16,9 @@ std::size_t CharCount(std::string_view text);
 std::size_t ByteOffset(std::string_view text, std::size_t index);
 // Code point of the character at `pos`; an invalid byte gives U+FFFD.
 char32_t Decode(std::string_view text, std::size_t pos);
-// All code points of the text.
+// All code points of the text (an invalid byte gives U+FFFD).
 std::u32string DecodeAll(std::string_view text);
+// A surrogate or a number past U+10FFFF is written as U+FFFD.
 void Append(std::string& out, char32_t code_point);
 std::string Encode(std::u32string_view code_points);
 

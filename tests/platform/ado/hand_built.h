@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ado/recordset_rows.h"
+#include "support/error_number.h"
 
 namespace qv::ado::testing {
 
@@ -27,15 +28,6 @@ inline RecordsetPtr HandBuilt(std::vector<ColumnInfo> columns, std::vector<std::
     return recordset;
 }
 
-// The ADO error number `action` raises, or 0.
-template <typename Action>
-int ErrorNumberOf(Action&& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.number;
-    }
-    return 0;
-}
+using qv::testing::ErrorNumberOf;
 
 }  // namespace qv::ado::testing

@@ -4,18 +4,12 @@
 #include "platform/vb/collections.h"
 #include "platform/vb/conversions.h"
 #include "qvlink/errors.h"
+#include "support/error_number.h"
 
 namespace qv::vb {
 namespace {
 
-int ErrorNumberOf(auto&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number;
-    }
-    return 0;
-}
+using qv::testing::ErrorNumberOf;
 
 std::vector<std::string> Texts(const std::vector<Variant>& values) {
     std::vector<std::string> out;

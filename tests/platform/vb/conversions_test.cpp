@@ -7,18 +7,12 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 #include "qvlink/errors.h"
+#include "support/error_number.h"
 
 namespace qv::vb {
 namespace {
 
-int ErrorNumberOf(auto&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number;
-    }
-    return 0;
-}
+using qv::testing::ErrorNumberOf;
 
 TEST(NumberText, WritesShortestFormWithFifteenDigitsAndENotationAtTheExtremes) {
     const struct {

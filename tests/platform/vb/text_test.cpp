@@ -3,20 +3,14 @@
 
 #include "platform/vb/text.h"
 #include "qvlink/errors.h"
+#include "support/error_number.h"
 
 namespace qv::vb {
 namespace {
 
 using Parts = std::vector<std::string>;
 
-int ErrorNumberOf(auto&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number;
-    }
-    return 0;
-}
+using qv::testing::ErrorNumberOf;
 
 TEST(Text, SlicesByCharactersNotBytes) {
     const std::string text = "台積電2330";
