@@ -2,9 +2,6 @@
 #include "catalogue_database.h"
 
 #include <filesystem>
-#include <system_error>
-
-#include <unistd.h>
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/table_catalogue_load.h"
@@ -15,47 +12,34 @@
 #include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
 #include "sampledb/sample_database.h"
+#include "support/shared_fixture.h"
 
 namespace qv::catalogue::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The database built once for this program, in a folder removed when the program ends. The catalogue
-// needs the catalogue, reference and settings rows, which every profile holds; a short daily window keeps
-// the build quick.
-struct TemplateDatabase {
-    fs::path folder = fs::temp_directory_path() / ("qv_catalogue_template_" + std::to_string(::getpid()));
-
-    TemplateDatabase() {
-        fs::remove_all(folder);
+// The database built once for every process of this program. The catalogue needs the catalogue,
+// reference and settings rows, which every profile holds; a short daily window keeps the build quick.
+fs::path TemplateDatabase() {
+    return qv::testing::SharedFixture("catalogue_database", [](const fs::path& folder) {
         sampledb::SampleDbOptions options;
         options.folder = folder / "database";
         options.stocks = 12;
         options.from = 20240603;
         options.tables = "quotes";
         sampledb::BuildSampleDatabase(options);
-    }
-    ~TemplateDatabase() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-};
-
-const fs::path& TemplateFolder() {
-    static const TemplateDatabase database;
-    return database.folder;
+    }) / "database";
 }
 
 }  // namespace
 
 CatalogueDatabase::CatalogueDatabase() {
-    const fs::path source = TemplateFolder() / "database";
+    const fs::path source = TemplateDatabase();
     ResetThreadState();
     home_ = std::make_unique<qv::testing::TempHome>();
     const fs::path target = home_->path() / "database";
-    fs::create_directories(target);
-    for (const auto& entry : fs::directory_iterator(source)) fs::copy_file(entry.path(), target / entry.path().filename());
+    qv::testing::CopyFolder(source, target);
     foundation::RequestContext& context = foundation::Context();
     context.LogDir = home_->path().string();
     context.ComputerName = "PC01";

@@ -9,6 +9,7 @@
 #include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
 #include "sampledb/sample_database.h"
+#include "support/shared_fixture.h"
 
 namespace qv::catalogue::testing {
 
@@ -17,12 +18,16 @@ ado::ConnectionPtr TranslatorDatabase::connection_;
 
 void TranslatorDatabase::SetUpTestSuite() {
     if (connection_) return;
+    const std::filesystem::path shared = qv::testing::SharedFixture("translator_database", [](const std::filesystem::path& folder) {
+        sampledb::SampleDbOptions options;
+        options.folder = folder / "database";
+        sampledb::BuildSampleDatabase(options);
+    });
     home_ = std::make_unique<qv::testing::TempHome>();
-    sampledb::SampleDbOptions options;
-    options.folder = home_->path() / "database";
-    sampledb::BuildSampleDatabase(options);
+    const std::filesystem::path database = home_->path() / "database";
+    qv::testing::CopyFolder(shared / "database", database);
     connection_ = ado::Connection::Create();
-    connection_->Open(sampledb::EmbeddedConnectionString(options.folder));
+    connection_->Open(sampledb::EmbeddedConnectionString(database));
 }
 
 void TranslatorDatabase::TearDownTestSuite() {}

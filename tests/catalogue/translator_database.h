@@ -1,6 +1,6 @@
-// The small sample database, built once per test program, and a fixture that prepares each test the way
-// a request of kind "1" does: the query runner on the database, this computer's name, the catalogue and
-// the permission list loaded. Tests run on one thread.
+// The small sample database, built once for every process of the test program and copied for each, and
+// a fixture that prepares each test the way a request of kind "1" does: the query runner on the database,
+// this computer's name, the catalogue and the permission list loaded. Tests run on one thread.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
-// The small sample database, built once for this program through the embedded engine, read back with
-// plain queries.
+// The small sample database, built through the embedded engine once for every process of this program
+// and copied for each, read back with plain queries.
 #include <cmath>
 #include <map>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "sampledb/quarterly_columns.h"
 #include "sampledb/sample_database.h"
 #include "sampledb/trading_calendar.h"
+#include "support/shared_fixture.h"
 #include "support/temp_home.h"
 
 namespace qv::sampledb {
@@ -25,12 +26,16 @@ namespace fs = std::filesystem;
 class SmallDatabase : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        const fs::path shared = qv::testing::SharedFixture("small_database", [](const fs::path& folder) {
+            SampleDbOptions options;
+            options.folder = folder / "database";
+            BuildSampleDatabase(options);
+        });
         home_ = std::make_unique<qv::testing::TempHome>();
-        SampleDbOptions options;
-        options.folder = home_->path() / "database";
-        report_ = BuildSampleDatabase(options);
+        folder_ = home_->path() / "database";
+        qv::testing::CopyFolder(shared / "database", folder_);
         connection_ = ado::Connection::Create();
-        connection_->Open(EmbeddedConnectionString(options.folder));
+        connection_->Open(EmbeddedConnectionString(folder_));
     }
     static void TearDownTestSuite() {
         connection_->Close();
@@ -56,12 +61,12 @@ protected:
     }
 
     static std::unique_ptr<qv::testing::TempHome> home_;
-    static BuildReport report_;
+    static fs::path folder_;
     static ado::ConnectionPtr connection_;
 };
 
 std::unique_ptr<qv::testing::TempHome> SmallDatabase::home_;
-BuildReport SmallDatabase::report_;
+fs::path SmallDatabase::folder_;
 ado::ConnectionPtr SmallDatabase::connection_;
 
 TEST_F(SmallDatabase, HoldsTheNamedCodesWithTheirMarketClasses) {
@@ -181,7 +186,9 @@ TEST_F(SmallDatabase, CatalogueNamesAreEncipheredWithTheSystemsCipher) {
         EXPECT_EQ(rows[i][0], row.code);
         std::int16_t key = -1;
         EXPECT_EQ(cipher.Fun解密(rows[i][1], key), row.name) << row.code;
-        if (!row.name.empty()) EXPECT_EQ(key, 0) << row.code;
+        if (!row.name.empty()) {
+            EXPECT_EQ(key, 0) << row.code;
+        }
         EXPECT_EQ(rows[i][1], cipher.Fun加密(row.name, false));
         EXPECT_EQ(cipher.Fun解密(rows[i][2], key), row.view) << row.code;
     }
@@ -257,11 +264,11 @@ TEST_F(SmallDatabase, FormulaColumnHasItsHeaderAndField) {
 
 TEST_F(SmallDatabase, RefusesToReplaceAnExistingDatabaseWithoutForce) {
     SampleDbOptions options;
-    options.folder = report_.folder;
+    options.folder = folder_;
     options.stocks = 12;
     options.tables = "quotes";
     EXPECT_THROW(BuildSampleDatabase(options), std::runtime_error);
-    EXPECT_TRUE(SampleDatabaseExists(report_.folder));
+    EXPECT_TRUE(SampleDatabaseExists(folder_));
 }
 
 }  // namespace
