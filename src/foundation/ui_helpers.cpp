@@ -80,7 +80,7 @@ bool GFun_CopyTextToClipboard(const std::string& text, const std::function<void(
             }
             if (ui::MsgBox("錯誤'542'：" + error.description + ",是否要重試?", ui::kQuestion + ui::kRetryCancel,
                            "詢問") != ui::kRetry) {
-                state.CancelRequestFlag = "2";
+                state.CancelRequestFlag = std::string("2");  // not operator=(const char*): GCC 12 -Wrestrict false alarm
                 return true;
             }
         }
