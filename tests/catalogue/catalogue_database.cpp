@@ -10,8 +10,8 @@
 #include "foundation/request_context.h"
 #include "platform/ado/connection.h"
 #include "platform/system/thread_state.h"
-#include "platform/vb/conversions.h"
 #include "sampledb/sample_database.h"
+#include "support/rows_as_text.h"
 #include "support/shared_fixture.h"
 
 namespace qv::catalogue::testing {
@@ -62,15 +62,7 @@ void CatalogueDatabase::LoadCatalogue(std::string caller) {
 void CatalogueDatabase::LoadPermissions() { Catalogue().TablePermissions = GFun_LoadTablePermissions(); }
 
 std::vector<std::vector<std::string>> CatalogueDatabase::Rows(const std::string& sql) {
-    std::vector<std::vector<std::string>> rows;
-    for (const auto& set : foundation::QueryRunner().Conn->Run(sql)) {
-        for (const auto& row : set.rows) {
-            std::vector<std::string> values;
-            for (const auto& v : row) values.push_back(v.IsNull() ? "NULL" : vb::CStr(v));
-            rows.push_back(values);
-        }
-    }
-    return rows;
+    return qv::testing::RowsAsText(*foundation::QueryRunner().Conn, sql);
 }
 
 std::string CatalogueDatabase::Value(const std::string& sql) {

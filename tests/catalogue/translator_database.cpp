@@ -7,8 +7,8 @@
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "platform/system/thread_state.h"
-#include "platform/vb/conversions.h"
 #include "sampledb/sample_database.h"
+#include "support/rows_as_text.h"
 #include "support/shared_fixture.h"
 
 namespace qv::catalogue::testing {
@@ -66,15 +66,7 @@ void TranslatorDatabase::SetUp() {
 void TranslatorDatabase::TearDown() { ResetThreadState(); }
 
 std::vector<std::vector<std::string>> TranslatorDatabase::Rows(const std::string& sql) {
-    std::vector<std::vector<std::string>> rows;
-    for (const auto& set : connection_->Run(sql)) {
-        for (const auto& row : set.rows) {
-            std::vector<std::string> values;
-            for (const auto& v : row) values.push_back(v.IsNull() ? "NULL" : vb::CStr(v));
-            rows.push_back(values);
-        }
-    }
-    return rows;
+    return qv::testing::RowsAsText(*connection_, sql);
 }
 
 std::vector<std::string> TranslatorDatabase::Column(const std::string& sql) {

@@ -9,12 +9,12 @@
 
 #include "foundation/cipher.h"
 #include "platform/ado/connection.h"
-#include "platform/vb/conversions.h"
 #include "sampledb/catalogue_rows.h"
 #include "sampledb/market_model.h"
 #include "sampledb/quarterly_columns.h"
 #include "sampledb/sample_database.h"
 #include "sampledb/trading_calendar.h"
+#include "support/rows_as_text.h"
 #include "support/shared_fixture.h"
 #include "support/temp_home.h"
 
@@ -45,15 +45,7 @@ protected:
 
     // Every row of `sql`, each value as CStr writes it ("NULL" for Null).
     static std::vector<std::vector<std::string>> Rows(const std::string& sql) {
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& set : connection_->Run(sql)) {
-            for (const auto& row : set.rows) {
-                std::vector<std::string> values;
-                for (const auto& v : row) values.push_back(v.IsNull() ? "NULL" : vb::CStr(v));
-                rows.push_back(values);
-            }
-        }
-        return rows;
+        return qv::testing::RowsAsText(*connection_, sql);
     }
     static std::string Value(const std::string& sql) {
         auto rows = Rows(sql);
