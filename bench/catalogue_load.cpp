@@ -7,17 +7,16 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench_database.h"
 #include "catalogue/catalogue_state.h"
 #include "catalogue/table_catalogue_load.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "platform/ado/connection.h"
 #include "platform/sqlite/connection_context.h"
-#include "platform/sqlite/embedded_provider.h"
 #include "platform/sqlite/functions.h"
 #include "platform/system/thread_state.h"
 #include "support/temp_home.h"
@@ -25,11 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path DatabaseFolder() {
-    if (const char* folder = std::getenv("QV_BENCH_DATABASE")) return folder;
-    return qv::sqlite::DefaultDatabaseFolder();
-}
 
 // The catalogue SELECT of PC01 in SQLite's own syntax.
 const char* const kRawSql =
@@ -42,20 +36,10 @@ const char* const kRawSql =
     "ORDER BY M.系統或匯入表, M.選單排序, M.顯示名稱 DESC, D.條件名稱 DESC";
 
 void CatalogueLoad(benchmark::State& state) {
-    const fs::path folder = DatabaseFolder();
-    if (!fs::exists(folder / "northwind.db")) {
-        state.SkipWithError("no sample database: run `qvlink sample-db --scale large` or set QV_BENCH_DATABASE");
-        return;
-    }
+    const fs::path folder = qv::bench::DatabaseFolder();
+    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --scale large")) return;
     qv::testing::TempHome logs;
-    qv::ResetThreadState();
-    qv::foundation::Context().LogDir = logs.path().string();
-    qv::foundation::Context().ComputerName = "PC01";
-    qv::foundation::Context().AdminName = "\\管理者";
-    auto connection = qv::ado::Connection::Create();
-    connection->Open("Provider=SQLOLEDB.1;Data Source=(embedded);Initial Catalog=Northwind;Database Folder=" +
-                     folder.string());
-    qv::foundation::QueryRunner().Conn = connection;
+    qv::bench::OpenAsRequest(folder, logs.path());
     bool lazy = true;
     std::string caller = "QvLink";
     qv::catalogue::Sub_LoadTableDefinitions(lazy, caller);  // the first load provisions the D06 tables
@@ -70,11 +54,8 @@ void CatalogueLoad(benchmark::State& state) {
 BENCHMARK(CatalogueLoad)->Unit(benchmark::kMillisecond);
 
 void CatalogueSelectRaw(benchmark::State& state) {
-    const fs::path folder = DatabaseFolder();
-    if (!fs::exists(folder / "northwind.db")) {
-        state.SkipWithError("no sample database: run `qvlink sample-db --scale large` or set QV_BENCH_DATABASE");
-        return;
-    }
+    const fs::path folder = qv::bench::DatabaseFolder();
+    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --scale large")) return;
     sqlite3* db = nullptr;
     sqlite3_open_v2((folder / "northwind.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     // The engine's collation, so the text comparisons and the ORDER BY do the same work.

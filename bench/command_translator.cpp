@@ -4,10 +4,10 @@
 // by QV_BENCH_DATABASE.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench_database.h"
 #include "catalogue/catalogue_state.h"
 #include "catalogue/command_translator.h"
 #include "catalogue/table_catalogue_load.h"
@@ -15,7 +15,6 @@
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "platform/ado/connection.h"
-#include "platform/sqlite/embedded_provider.h"
 #include "platform/system/thread_state.h"
 #include "support/temp_home.h"
 
@@ -23,27 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path DatabaseFolder() {
-    if (const char* folder = std::getenv("QV_BENCH_DATABASE")) return folder;
-    return qv::sqlite::DefaultDatabaseFolder();
-}
-
 void Translate(benchmark::State& state, const std::string& command) {
-    const fs::path folder = DatabaseFolder();
-    if (!fs::exists(folder / "northwind.db")) {
-        state.SkipWithError("no sample database: run `qvlink sample-db` or set QV_BENCH_DATABASE");
-        return;
-    }
+    const fs::path folder = qv::bench::DatabaseFolder();
+    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db")) return;
     qv::testing::TempHome logs;
-    qv::ResetThreadState();
+    auto connection = qv::bench::OpenAsRequest(folder, logs.path());
     qv::foundation::RequestContext& context = qv::foundation::Context();
-    context.LogDir = logs.path().string();
-    context.ComputerName = "PC01";
-    context.AdminName = "\\管理者";
-    auto connection = qv::ado::Connection::Create();
-    connection->Open("Provider=SQLOLEDB.1;Data Source=(embedded);Initial Catalog=Northwind;Database Folder=" +
-                     folder.string());
-    qv::foundation::QueryRunner().Conn = connection;
     bool lazy = true;
     std::string caller = "QvLink";
     qv::catalogue::Sub_LoadTableDefinitions(lazy, caller);

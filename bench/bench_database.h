@@ -1,0 +1,52 @@
+// The sample database the benchmarks read: the folder `qvlink sample-db` builds in $QVLINK_HOME/database,
+// or the one QV_BENCH_DATABASE names, opened as the query runner's connection the way a request of
+// computer PC01 opens it. Header only (each benchmark is one program); one thread.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "foundation/query_runner.h"
+#include "foundation/request_context.h"
+#include "platform/ado/connection.h"
+#include "platform/sqlite/embedded_provider.h"
+#include "platform/system/thread_state.h"
+
+namespace qv::bench {
+
+inline std::filesystem::path DatabaseFolder() {
+    if (const char* folder = std::getenv("QV_BENCH_DATABASE")) return folder;
+    return sqlite::DefaultDatabaseFolder();
+}
+
+// Skips the benchmark, naming the command that builds the database, when `folder` holds none.
+inline bool SkippedWithoutDatabase(benchmark::State& state, const std::filesystem::path& folder,
+                                   std::string_view build_command) {
+    if (std::filesystem::exists(folder / "northwind.db")) return false;
+    const std::string message =
+        "no sample database: run `" + std::string(build_command) + "` or set QV_BENCH_DATABASE";
+    state.SkipWithError(message.c_str());
+    return true;
+}
+
+// Fresh thread state, this computer PC01 with its logs in `log_folder`, and the database in `folder` as
+// the runner's shared connection.
+inline ado::ConnectionPtr OpenAsRequest(const std::filesystem::path& folder,
+                                        const std::filesystem::path& log_folder) {
+    ResetThreadState();
+    foundation::RequestContext& context = foundation::Context();
+    context.LogDir = log_folder.string();
+    context.ComputerName = "PC01";
+    context.AdminName = "\\管理者";
+    auto connection = ado::Connection::Create();
+    connection->Open("Provider=SQLOLEDB.1;Data Source=(embedded);Initial Catalog=Northwind;Database Folder=" +
+                     folder.string());
+    foundation::QueryRunner().Conn = connection;
+    return connection;
+}
+
+}  // namespace qv::bench
