@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "error_log.h"
 #include "foundation/cipher.h"
 #include "foundation/credential_archives.h"
 #include "foundation/query_runner.h"
@@ -66,14 +67,7 @@ protected:
     }
 
     // The messages of the error log beside the component, in order.
-    std::vector<std::string> ErrorLog() const {
-        std::vector<std::string> lines;
-        for (const auto& line : vb::Split(Read(home_.path() / "qvlink.log"), "\r\n")) {
-            const auto at = line.find("]--");
-            if (at != std::string::npos) lines.push_back(line.substr(at + 3));
-        }
-        return lines;
-    }
+    std::vector<std::string> ErrorLog() const { return ErrorLogMessages(home_.path()); }
 
     // Every level log under the log folder, concatenated.
     std::string LevelLogs() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "embedded_database.h"
+#include "error_log.h"
 #include "foundation/cipher.h"
 #include "foundation/connection_settings.h"
 #include "foundation/settings_stores.h"
@@ -25,14 +26,7 @@ class WebAccess : public ::testing::Test {
 protected:
     WebAccess() { db_.Run("create table sysdata (appname nvarchar(50), sectionname nvarchar(50), keyname nvarchar(50), setting nvarchar(255))"); }
 
-    std::vector<std::string> ErrorLog() const {
-        std::vector<std::string> lines;
-        for (const auto& line : vb::Split(db_.Read("qvlink.log"), "\r\n")) {
-            const auto at = line.find("]--");
-            if (at != std::string::npos) lines.push_back(line.substr(at + 3));
-        }
-        return lines;
-    }
+    std::vector<std::string> ErrorLog() const { return testing::ErrorLogMessages(db_.Home()); }
 
     // "127.0.0.1:<port>": the server's address without scheme.
     static std::string HostPort(const HttpServer& server) { return vb::Mid(server.BaseUrl(), vb::InStr(server.BaseUrl(), "//") + 2); }

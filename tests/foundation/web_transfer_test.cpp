@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "error_log.h"
 #include "foundation/web_transfer.h"
 #include "platform/net/http_client.h"
 #include "platform/settings/vb_settings.h"
@@ -47,14 +48,7 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::vector<std::string> ErrorLog() const {
-        std::vector<std::string> lines;
-        for (const auto& line : vb::Split(Read(home_.path() / "qvlink.log"), "\r\n")) {
-            const auto at = line.find("]--");
-            if (at != std::string::npos) lines.push_back(line.substr(at + 3));
-        }
-        return lines;
-    }
+    std::vector<std::string> ErrorLog() const { return testing::ErrorLogMessages(home_.path()); }
 
     qv::testing::TempHome home_;
     std::shared_ptr<ui::ScriptedPrompter> prompter_ = std::make_shared<ui::ScriptedPrompter>();

@@ -6,6 +6,7 @@
 
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/runtime_names.h"
+#include "platform/sqlite/sqlite_connection.h"
 #include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
@@ -39,15 +40,6 @@ std::vector<std::string> NameParts(std::string_view text) {
     return parts;
 }
 
-std::string QuoteName(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // Runs `sql` with one text or integer parameter and returns its first column as a value.
 SqlValue QueryOne(sqlite3* db, const std::string& sql, const SqlValue& parameter) {
     sqlite3_stmt* statement = nullptr;
@@ -70,7 +62,7 @@ SqlValue ObjectId(const FunctionCall& call) {
     const ConnectionContext& connection = call.Connection();
     const std::string schema = parts.size() == 3 && !parts[0].empty() ? vb::ascii::Lower(parts[0]) : connection.main_schema;
     return QueryOne(sqlite3_context_db_handle(call.Raw()),
-                    fmt::format("SELECT id FROM {}.{} WHERE name = ?1", QuoteName(schema), names::kObjectsTable),
+                    fmt::format("SELECT id FROM {}.{} WHERE name = ?1", QuoteIdentifier(schema), names::kObjectsTable),
                     SqlValue::Str(parts.back()));
 }
 
@@ -80,7 +72,7 @@ SqlValue ObjectProperty(const FunctionCall& call) {
     const std::string property = vb::ascii::Lower(TextOf(call.Arg(1)));
     const SqlValue xtype = QueryOne(sqlite3_context_db_handle(call.Raw()),
                                     fmt::format("SELECT xtype FROM {}.{} WHERE id = ?1",
-                                                QuoteName(call.Connection().main_schema), names::kObjectsTable),
+                                                QuoteIdentifier(call.Connection().main_schema), names::kObjectsTable),
                                     id);
     if (xtype.IsNull()) return {};
     if (property == "isusertable" || property == "istable") return SqlValue::Int(xtype.text == "U");
