@@ -1,54 +1,36 @@
 // Per-test homes with a copy of the small sample database, reached through the connection settings.
 #include "road_database.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "foundation/connection_settings.h"
+#include "foundation/local_time.h"
 #include "foundation/request_context.h"
 #include "platform/ado/connection.h"
 #include "platform/system/thread_state.h"
-#include "platform/vb/conversions.h"
-#include "platform/vb/date_serial.h"
 #include "platform/vb/format.h"
-#include "foundation/local_time.h"
 #include "sampledb/sample_database.h"
+#include "support/rows_as_text.h"
+#include "support/shared_fixture.h"
 
 namespace qv::service::testing {
 
 namespace fs = std::filesystem;
 
-// The folder of the database built once for this program, removed with everything in it at exit.
-struct TemplateFolder {
-    fs::path root;
-    fs::path database;
-    TemplateFolder() : root(fs::temp_directory_path() / ("qv_road_template_" + std::to_string(::getpid()))) {
-        fs::remove_all(root);
+// The small sample database, built once for every process of this build of the program.
+const fs::path& TemplateDatabase() {
+    static const fs::path folder = qv::testing::SharedFixture("road_database", [](const fs::path& root) {
         sampledb::SampleDbOptions options;
         options.folder = root / "database";
         sampledb::BuildSampleDatabase(options);
-        database = options.folder;
-    }
-    ~TemplateFolder() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
-const fs::path& TemplateDatabase() {
-    static const TemplateFolder folder;
-    return folder.database;
+    }) / "database";
+    return folder;
 }
 
 void InstallSampleDatabase(const fs::path& home) {
-    const fs::path target = home / "database";
-    fs::create_directories(target);
-    for (const auto& entry : fs::directory_iterator(TemplateDatabase()))
-        fs::copy_file(entry.path(), target / entry.path().filename());
+    qv::testing::CopyFolder(TemplateDatabase(), home / "database");
     foundation::WriteEmbeddedConnectionSettings();
 }
 
@@ -65,14 +47,7 @@ RoadDatabase::~RoadDatabase() { ResetThreadState(); }
 std::vector<std::vector<std::string>> RoadDatabase::Rows(const std::string& sql) {
     auto connection = ado::Connection::Create();
     connection->Open(sampledb::EmbeddedConnectionString(home_->path() / "database"));
-    std::vector<std::vector<std::string>> rows;
-    for (const auto& set : connection->Run(sql)) {
-        for (const auto& row : set.rows) {
-            std::vector<std::string> values;
-            for (const auto& v : row) values.push_back(v.IsNull() ? "NULL" : vb::CStr(v));
-            rows.push_back(values);
-        }
-    }
+    auto rows = qv::testing::RowsAsText(*connection, sql);
     connection->Close();
     return rows;
 }

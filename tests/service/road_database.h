@@ -1,6 +1,6 @@
 // A fresh home for each test with its own copy of the small sample database, reached through the
 // ordinary connection settings of the embedded database, so every call prepares itself exactly as a
-// client's call does. The database is built once per test program; the computer is named PC01.
+// client's call does. The database is built once per build of the test program; the computer is PC01.
 #pragma once
 
 #include <memory>
@@ -33,7 +33,7 @@ private:
     std::unique_ptr<qv::testing::TempHome> home_;
 };
 
-// The folder of the database built once for this program.
+// The folder of the database built once for this build of the program.
 const std::filesystem::path& TemplateDatabase();
 
 // Copies the template database into `home`/database and points the connection settings at it.

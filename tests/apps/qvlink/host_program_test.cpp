@@ -13,6 +13,7 @@
 #include "foundation/connection_settings.h"
 #include "platform/system/thread_state.h"
 #include "sampledb/sample_database.h"
+#include "support/shared_fixture.h"
 #include "support/temp_home.h"
 
 namespace qv::app {
@@ -39,37 +40,22 @@ Outcome RunProgram(const std::string& arguments) {
     return outcome;
 }
 
-// The folder of the database built once for this program, removed with everything in it at exit.
-struct TemplateFolder {
-    fs::path root;
-    fs::path database;
-    TemplateFolder() : root(fs::temp_directory_path() / ("qv_app_template_" + std::to_string(::getpid()))) {
-        fs::remove_all(root);
+// The small sample database, built once for every process of this build of the program.
+fs::path TemplateDatabase() {
+    return qv::testing::SharedFixture("host_program_database", [](const fs::path& root) {
         sampledb::SampleDbOptions options;
         options.folder = root / "database";
         sampledb::BuildSampleDatabase(options);
-        database = options.folder;
-    }
-    ~TemplateFolder() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
-const fs::path& TemplateDatabase() {
-    static const TemplateFolder folder;
-    return folder.database;
+    }) / "database";
 }
 
 class HostProgram : public ::testing::Test {
 protected:
     HostProgram() {
-        TemplateDatabase();
+        const fs::path source = TemplateDatabase();
         ResetThreadState();
         ::setenv("QVLINK_COMPUTERNAME", "PC01", 1);
-        fs::create_directories(home_.path() / "database");
-        for (const auto& entry : fs::directory_iterator(TemplateDatabase()))
-            fs::copy_file(entry.path(), home_.path() / "database" / entry.path().filename());
+        qv::testing::CopyFolder(source, home_.path() / "database");
         foundation::WriteEmbeddedConnectionSettings();
     }
     ~HostProgram() override { ResetThreadState(); }
