@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vb/ascii.h"
 #include "qvlink/recordset.h"
 #include "qvlink/variant.h"
 
@@ -47,16 +48,7 @@ struct ConnectionString {
     // The value of `key`, or the empty text.
     std::string Get(std::string_view key) const {
         for (const auto& [k, v] : items) {
-            if (k.size() == key.size()) {
-                bool same = true;
-                for (std::size_t i = 0; i < k.size() && same; ++i) {
-                    char a = k[i], b = key[i];
-                    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-                    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
-                    same = a == b;
-                }
-                if (same) return v;
-            }
+            if (vb::ascii::EqualsNoCase(k, key)) return v;
         }
         return {};
     }

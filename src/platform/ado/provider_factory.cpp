@@ -5,6 +5,7 @@
 
 #include "platform/odbc/odbc_provider.h"
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::ado {
 namespace {
@@ -19,12 +20,6 @@ ServerOpener& Server() {
     return server;
 }
 
-std::string Trimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
 void SetServerProviderOpener(ProviderOpener opener) {
@@ -33,8 +28,9 @@ void SetServerProviderOpener(ProviderOpener opener) {
 }
 
 std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection) {
-    std::string source = Trimmed(connection.Get("Data Source"));
-    if (source.empty()) source = Trimmed(connection.Get("Server"));  // the SQLNCLI11 form's name for it
+    std::string source(vb::ascii::TrimBlanks(connection.Get("Data Source")));
+    // "Server" is the SQLNCLI11 form's name for it.
+    if (source.empty()) source = vb::ascii::TrimBlanks(connection.Get("Server"));
     if (source == kEmbeddedServer) return sqlite::OpenEmbeddedProvider(connection);
     ProviderOpener opener;
     {

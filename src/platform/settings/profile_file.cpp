@@ -44,21 +44,6 @@ std::string_view TrimRight(std::string_view text) {
     return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                                : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        if (length == 2 && lead < 0xC2) return false;  // overlong form
-        i += length;
-    }
-    return true;
-}
-
 std::filesystem::path ProfilePath(std::string_view file) {
     auto path = platform::NativePath(file);
     if (!path.has_parent_path()) path = WindowsFolder() / path;
@@ -71,7 +56,7 @@ ProfileText Decode(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Mark)) {
         text.encoding = Encoding::kUtf8WithMark;
         decoded = bytes.substr(kUtf8Mark.size());
-    } else if (IsValidUtf8(bytes)) {
+    } else if (vb::utf8::IsValid(bytes)) {
         decoded = bytes;
     } else {
         text.encoding = Encoding::kCp950;

@@ -28,6 +28,15 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
     return length;
 }
 
+bool IsValid(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = CharLength(text, pos);
+        if (length == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) return false;
+        pos += length;
+    }
+    return true;
+}
+
 std::size_t CharCount(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos)) ++count;

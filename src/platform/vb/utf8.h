@@ -10,6 +10,9 @@ namespace qv::vb::utf8 {
 
 // Byte length of the character that starts at `pos` (1 for an invalid byte).
 std::size_t CharLength(std::string_view text, std::size_t pos);
+// Whether every byte belongs to a well-formed character (no over-long form, surrogate or number past
+// U+10FFFF).
+bool IsValid(std::string_view text);
 // Number of characters.
 std::size_t CharCount(std::string_view text);
 // Byte offset of character `index` (0-based); text.size() when the text has fewer characters.

@@ -12,10 +12,11 @@ TEST(Utf8, DecodesEveryLengthOfSequence) {
     const std::string text = "A\xC3\xA9\xE4\xB8\xAD\xF0\xA0\x80\x80";
     EXPECT_EQ(DecodeAll(text), (std::u32string{U'A', U'\u00E9', U'\u4E2D', U'\U00020000'}));
     EXPECT_EQ(CharCount(text), 4u);
+    EXPECT_TRUE(IsValid(text));
     EXPECT_EQ(Encode(DecodeAll(text)), text);
 }
 
-TEST(Utf8, EachBrokenByteIsOneReplacementCharacter) {
+TEST(Utf8, EachBrokenByteIsOneReplacementCharacterOfAnInvalidText) {
     struct Case {
         std::string text;
         std::u32string chars;
@@ -26,10 +27,12 @@ TEST(Utf8, EachBrokenByteIsOneReplacementCharacter) {
         {"\xC0\xAF", {U'\uFFFD', U'\uFFFD'}},                        // an over-long form
         {"\xED\xA0\x80", {U'\uFFFD', U'\uFFFD', U'\uFFFD'}},         // a surrogate
         {"\xF4\x90\x80\x80", {U'\uFFFD', U'\uFFFD', U'\uFFFD', U'\uFFFD'}},  // past U+10FFFF
+        {"\xA5\x78\xBF\x6E", {U'\uFFFD', U'x', U'\uFFFD', U'n'}},              // Big5 text (台積)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecodeAll(c.text), c.chars) << c.text;
         EXPECT_EQ(CharCount(c.text), c.chars.size()) << c.text;
+        EXPECT_FALSE(IsValid(c.text)) << c.text;
     }
 }
 
