@@ -1,6 +1,7 @@
 #include "foundation/connection_strings.h"
 
 #include "foundation/connection_settings.h"
+#include "foundation/error_text.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
@@ -17,11 +18,6 @@ std::string Format(std::initializer_list<std::pair<std::string_view, std::string
     ado::ConnectionString connection;
     for (const auto& [key, value] : items) connection.items.emplace_back(key, value);
     return ado::FormatConnectionString(connection);
-}
-
-std::string DescriptionOf(const std::exception& error) {
-    if (const auto* vb_error = dynamic_cast<const vb::Error*>(&error)) return vb_error->description;
-    return error.what();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "foundation/error_text.h"
 #include "foundation/local_time.h"
 #include "foundation/logs.h"
 #include "foundation/request_context.h"
@@ -11,11 +12,6 @@
 
 namespace qv::foundation {
 namespace {
-
-std::string DescriptionOf(const std::exception& error) {
-    if (const auto* vb_error = dynamic_cast<const vb::Error*>(&error)) return vb_error->description;
-    return error.what();
-}
 
 template <typename Object>
 void CloseQuietly(std::shared_ptr<Object>& object) {

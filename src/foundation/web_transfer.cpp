@@ -10,6 +10,7 @@
 
 #include "foundation/connection_settings.h"
 #include "foundation/desktop_hooks.h"
+#include "foundation/error_text.h"
 #include "foundation/logs.h"
 #include "foundation/ui_helpers.h"
 #include "foundation/waits.h"
@@ -31,11 +32,6 @@ bool FileExists(const fs::path& path) {
     std::error_code error;
     const auto status = fs::symlink_status(path, error);
     return fs::exists(status) && !fs::is_directory(status);
-}
-
-std::string DescriptionOf(const std::exception& error) {
-    if (const auto* vb_error = dynamic_cast<const vb::Error*>(&error)) return vb_error->description;
-    return error.what();
 }
 
 }  // namespace
