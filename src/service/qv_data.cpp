@@ -2,6 +2,8 @@
 // thread's request context, permission list and connection.
 #include "service/qv_data.h"
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "catalogue/catalogue_state.h"
@@ -14,6 +16,7 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 #include "qvlink/qv_connection.h"
+#include "service/call_log.h"
 #include "service/client_options.h"
 #include "service/public_boundary.h"
 #include "service/request_preparation.h"
@@ -24,10 +27,6 @@ namespace {
 
 using foundation::Context;
 using foundation::QueryRunner;
-
-void LogG(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 0); }
-void LogU(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 1); }
-void LogC(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 2); }
 
 // The user's choice of delayed data for the report, for the four reports that have delayed views;
 // nothing for any other report.

@@ -17,6 +17,7 @@
 #include "foundation/ui_helpers.h"
 #include "platform/vb/text.h"
 #include "qvlink/version.h"
+#include "service/call_log.h"
 #include "service/request_preparation.h"
 #include "service/saved_filter_branches.h"
 #include "service/usage_records.h"
@@ -27,11 +28,7 @@ namespace {
 using foundation::Context;
 using foundation::QueryRunner;
 
-void LogG(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 0); }
-void LogU(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 1); }
-void LogC(std::string_view text) { foundation::Sub_Log(text, Context().LogDir, 2); }
-
-// Step 8: the SQL a prepared call runs, from its kind and command.
+// The SQL a call runs, chosen from its kind and command: the version row, a translation, or an error row.
 std::string ChooseSql(const RoadMember& member, const std::string& kind, const std::string& command,
                       const RoadRequest& request, bool prepared) {
     const bool is_kind9 = member.translate_only && kind == "9";
@@ -81,7 +78,7 @@ std::string ChooseSql(const RoadMember& member, const std::string& kind, const s
     return result;
 }
 
-// Steps 17 to 19: the clean-up, the release of the connection and the call's unusual lines.
+// The end of every call: the clean-up, the release of the connection and the call's unusual lines.
 void FinishCall(const RoadMember& member, RoadResult& result) {
     GSub_DropHostTempTables();
     if (result.recordset && result.recordset->State() == ado::adStateOpen)

@@ -16,9 +16,9 @@ namespace qv::service {
 // How one member walks the road.
 struct RoadMember {
     std::string_view name;             // "QvExecute" …, in the CallFun lines
-    bool set_timestamp_level = true;   // step 1
+    bool set_timestamp_level = true;   // the call raises the timestamp log level to 1
     bool ap_auth = true;               // the account may come from the application server
-    bool kind_gets_error = true;       // step 16: the kind receives the query's error text
+    bool kind_gets_error = true;       // the kind receives the query's error text
     bool open_keyset = false;          // open keyset, read-only instead of Execute
     bool translate_only = false;       // QvExecute2: no query, the SQL is the answer
     bool trace_steps = false;          // QvExecuteWithLog: the road's own Trace lines
@@ -34,7 +34,7 @@ struct RoadRequest {
 
 struct RoadResult {
     ado::RecordsetPtr recordset;       // disconnected; none when the query failed or nothing was open
-    std::string sql;                   // the SQL chosen at step 8 or 9
+    std::string sql;                   // the SQL the call chose (run, or handed back by QvExecute2)
     long record_count = 0;             // read after the clean-up, before the disconnection
     std::string error_message;         // the call's unusual lines (ErrorMessage)
     std::string log;                   // Trace at the end of the query steps (QvExecuteWithLog)
@@ -51,7 +51,7 @@ inline constexpr std::string_view kPreparationError = "Error_元件初始化失�
 std::string ErrorRowSql(std::string_view text, std::string_view code = {});
 
 // Runs the road for `kind` (the caller's variable: the "E" prefix is removed from it, and for members
-// with step 16 it receives the database's error text) and `command`. A VB run-time error that nothing
+// with kind_gets_error it receives the database's error text) and `command`. A VB run-time error that nothing
 // on the road handles leaves as vb::Error; the member turns it into ComError.
 RoadResult RunRequestRoad(const RoadMember& member, std::string& kind, const std::string& command,
                           const RoadRequest& request);

@@ -1,8 +1,7 @@
 // Kinds "3" and "9" until the screening builders exist (see saved_filter_branches.h). Client's thread.
 #include "service/saved_filter_branches.h"
 
-#include "foundation/logs.h"
-#include "foundation/request_context.h"
+#include "service/call_log.h"
 
 namespace qv::service {
 
@@ -12,7 +11,7 @@ std::string FunStr_Kind3Branch(const std::string& /*command*/, bool /*with_names
 
 std::string FunStr_Kind9Branch(const std::string& /*command*/, const std::string& /*date*/, bool /*with_names*/,
                                const std::string& /*stocks*/) {
-    foundation::Sub_Log("命令待解析(9)", foundation::Context().LogDir, 0);
+    LogG("命令待解析(9)");
     return std::string(kSavedFilterNotFound);
 }
 
