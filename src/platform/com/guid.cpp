@@ -1,4 +1,6 @@
 // Class and interface ids: reading and writing their braced text. Pure; any thread.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "qvlink/com.h"
