@@ -1,6 +1,7 @@
 // Speed of the VB text functions on long Chinese text, where every position counts characters. Goals
 // for a 1 MiB text: Len and Mid within a few milliseconds; Replace, Split and CP950 conversion within
-// tens of milliseconds; a number text well under a microsecond.
+// tens of milliseconds; a number text well under a microsecond; code points of a short cell value (the
+// engine's LIKE and text functions decode every value they read) in tens of nanoseconds.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/cp950.h"
 #include "platform/vb/text.h"
+#include "platform/vb/utf8.h"
 
 namespace {
 
@@ -50,6 +52,12 @@ void BM_ToCp950(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ToCp950);
+
+void BM_DecodeShortValue(benchmark::State& state) {
+    const std::string value = "台積電2330 半導體";
+    for (auto _ : state) benchmark::DoNotOptimize(qv::vb::utf8::DecodeAll(value));
+}
+BENCHMARK(BM_DecodeShortValue);
 
 void BM_NumberText(benchmark::State& state) {
     double value = 0.1;

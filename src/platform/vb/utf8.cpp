@@ -6,27 +6,42 @@ namespace {
 
 bool IsTrail(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// One character read at `pos`: its code point and byte length, or U+FFFD and 1 for a byte that starts
+// no well-formed sequence.
+struct Decoded {
+    char32_t code_point;
+    std::size_t length;
+};
+
+inline Decoded DecodeAt(std::string_view text, std::size_t pos) {
+    constexpr Decoded kInvalid{U'\uFFFD', 1};
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return {lead, 1};
+    const std::size_t left = text.size() - pos;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left < 2 || !IsTrail(byte(1))) return kInvalid;
+        return {char32_t(lead & 0x1F) << 6 | (byte(1) & 0x3F), 2};
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left < 3 || !IsTrail(byte(1)) || !IsTrail(byte(2))) return kInvalid;
+        const char32_t cp = char32_t(lead & 0x0F) << 12 | char32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return kInvalid;  // over-long, surrogate
+        return {cp, 3};
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left < 4 || !IsTrail(byte(1)) || !IsTrail(byte(2)) || !IsTrail(byte(3))) return kInvalid;
+        const char32_t cp = char32_t(lead & 0x07) << 18 | char32_t(byte(1) & 0x3F) << 12 |
+                            char32_t(byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+        if (cp < 0x10000 || cp > 0x10FFFF) return kInvalid;  // over-long, past the last code point
+        return {cp, 4};
+    }
+    return kInvalid;
+}
+
 }  // namespace
 
-std::size_t CharLength(std::string_view text, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, minimum = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, minimum = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, minimum = 0x10000;
-    else return 1;
-    if (pos + length > text.size()) return 1;
-    char32_t cp = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(text[pos + i]);
-        if (!IsTrail(c)) return 1;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
-    return length;
-}
+std::size_t CharLength(std::string_view text, std::size_t pos) { return DecodeAt(text, pos).length; }
 
 bool IsValid(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
@@ -49,38 +64,18 @@ std::size_t ByteOffset(std::string_view text, std::size_t index) {
     return pos;
 }
 
-namespace {
-
-// The code point of a valid sequence of `length` bytes at `pos`.
-char32_t DecodeValid(std::string_view text, std::size_t pos, std::size_t length) {
-    char32_t cp = static_cast<unsigned char>(text[pos]) & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
-    return cp;
-}
-
-}  // namespace
-
-char32_t Decode(std::string_view text, std::size_t pos) {
-    const std::size_t length = CharLength(text, pos);
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (length == 1) return lead < 0x80 ? lead : U'\uFFFD';
-    return DecodeValid(text, pos, length);
-}
+char32_t Decode(std::string_view text, std::size_t pos) { return DecodeAt(text, pos).code_point; }
 
 std::u32string DecodeAll(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
+    // Written into room for the worst case (one character per byte), then cut to size.
+    std::u32string out(text.size(), U'\0');
+    std::size_t count = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        if (lead < 0x80) {
-            out += lead;
-            ++pos;
-            continue;
-        }
-        const std::size_t length = CharLength(text, pos);
-        out += length == 1 ? U'\uFFFD' : DecodeValid(text, pos, length);
-        pos += length;
+        const Decoded decoded = DecodeAt(text, pos);
+        out[count++] = decoded.code_point;
+        pos += decoded.length;
     }
+    out.resize(count);
     return out;
 }
 
