@@ -122,19 +122,23 @@ std::string_view ObjectCatalog::StorageOf(const SqlType& type) {
     }
 }
 
+// Outside a transaction the change takes the write lock of every database before it looks at the
+// catalogue, so no other connection can make or drop the object between the look and the change; inside
+// one, the transaction already holds that lock and a savepoint keeps the change all or nothing.
 template <typename Work>
 void ObjectCatalog::Atomically(Work&& work) {
-    connection_.Exec("SAVEPOINT tsql_catalog");
+    const bool own = sqlite3_get_autocommit(connection_.Handle()) != 0;
+    connection_.Exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT tsql_catalog");
     try {
         work();
+        connection_.Exec(own ? "COMMIT" : "RELEASE tsql_catalog");
     } catch (...) {
         try {
-            connection_.Exec("ROLLBACK TO tsql_catalog; RELEASE tsql_catalog");
+            connection_.Exec(own ? "ROLLBACK" : "ROLLBACK TO tsql_catalog; RELEASE tsql_catalog");
         } catch (const ado::ProviderError&) {
         }
         throw;
     }
-    connection_.Exec("RELEASE tsql_catalog");
 }
 
 std::string ObjectCatalog::DatabaseOrThrow(std::string_view database) const {
@@ -301,41 +305,42 @@ void ObjectCatalog::RecordObject(const std::string& schema, const std::string& n
 void ObjectCatalog::CreateTable(const TableSchema& schema) {
     const std::string db = DatabaseOrThrow(schema.database);
     const std::string s = SqliteConnection::SchemaOf(db);
-    if (ObjectOf(s, schema.name) || PlainTable(s, schema.name))
-        throw ado::ProviderError(fmt::format("There is already an object named '{}' in the database.", schema.name));
-    if (schema.columns.empty())
-        throw ado::ProviderError(fmt::format("Incorrect syntax near '{}'.", schema.name));
-    std::string ddl = fmt::format("CREATE TABLE {}.{} (", Q(s), Q(schema.name));
-    std::vector<tsql::KeyColumn> key(schema.columns.size());
-    std::size_t key_size = 0;
-    const TableColumn* identity = nullptr;
-    for (const TableColumn& c : schema.columns) {
-        if (&c != &schema.columns.front()) ddl += ", ";
-        ddl += Q(c.name);
-        if (c.identity) {
-            if (identity)
-                throw ado::ProviderError(fmt::format("Multiple identity columns specified for table '{}'. Only one "
-                                                     "identity column per table is allowed.", schema.name));
-            if (c.identity_increment != 1)
-                throw ado::ProviderError("The embedded engine supports IDENTITY columns with an increment of 1 only.");
-            identity = &c;
-            ddl += " INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
-            continue;
-        }
-        const std::string_view storage = StorageOf(c.type);
-        if (!storage.empty()) ddl += " " + std::string(storage);
-        ddl += CollationOf(c);
-        if (!c.nullable) ddl += " NOT NULL";
-        if (!c.default_sql.empty()) ddl += " DEFAULT (" + c.default_sql + ")";
-        if (c.key_ordinal > 0 && static_cast<std::size_t>(c.key_ordinal) <= key.size()) {
-            key[static_cast<std::size_t>(c.key_ordinal) - 1] = {c.name, c.key_descending};
-            ++key_size;
-        }
-    }
-    ddl += ")";
-    key.resize(key_size);
-    const std::string key_name = key.empty() ? std::string() : schema.key_name.empty() ? "PK_" + schema.name : schema.key_name;
     Atomically([&] {
+        if (ObjectOf(s, schema.name) || PlainTable(s, schema.name))
+            throw ado::ProviderError(fmt::format("There is already an object named '{}' in the database.", schema.name));
+        if (schema.columns.empty())
+            throw ado::ProviderError(fmt::format("Incorrect syntax near '{}'.", schema.name));
+        std::string ddl = fmt::format("CREATE TABLE {}.{} (", Q(s), Q(schema.name));
+        std::vector<tsql::KeyColumn> key(schema.columns.size());
+        std::size_t key_size = 0;
+        const TableColumn* identity = nullptr;
+        for (const TableColumn& c : schema.columns) {
+            if (&c != &schema.columns.front()) ddl += ", ";
+            ddl += Q(c.name);
+            if (c.identity) {
+                if (identity)
+                    throw ado::ProviderError(fmt::format("Multiple identity columns specified for table '{}'. Only "
+                                                         "one identity column per table is allowed.", schema.name));
+                if (c.identity_increment != 1)
+                    throw ado::ProviderError("The embedded engine supports IDENTITY columns with an increment of 1 only.");
+                identity = &c;
+                ddl += " INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
+                continue;
+            }
+            const std::string_view storage = StorageOf(c.type);
+            if (!storage.empty()) ddl += " " + std::string(storage);
+            ddl += CollationOf(c);
+            if (!c.nullable) ddl += " NOT NULL";
+            if (!c.default_sql.empty()) ddl += " DEFAULT (" + c.default_sql + ")";
+            if (c.key_ordinal > 0 && static_cast<std::size_t>(c.key_ordinal) <= key.size()) {
+                key[static_cast<std::size_t>(c.key_ordinal) - 1] = {c.name, c.key_descending};
+                ++key_size;
+            }
+        }
+        ddl += ")";
+        key.resize(key_size);
+        const std::string key_name =
+            key.empty() ? std::string() : schema.key_name.empty() ? "PK_" + schema.name : schema.key_name;
         connection_.Exec(ddl);
         if (!key.empty())
             connection_.Exec(fmt::format("CREATE UNIQUE INDEX {}.{} ON {}({})", Q(s), Q(IndexName(schema.name, key_name)),
@@ -353,19 +358,20 @@ void ObjectCatalog::AddPrimaryKey(std::string_view database, std::string_view ta
                                   const std::vector<tsql::KeyColumn>& columns) {
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
-    auto row = ObjectOf(s, table);
-    if (!row || row->xtype != "U") throw ado::ProviderError(fmt::format("Invalid object name '{}'.", table));
-    if (!row->key_name.empty())
-        throw ado::ProviderError(fmt::format("Table '{}' already has a primary key defined on it.", row->name));
-    const std::vector<TableColumn> existing = ColumnsOf(s, row->id);
-    for (const auto& k : columns) {
-        bool found = false;
-        for (const auto& c : existing) found = found || vb::ascii::EqualsNoCase(c.name, k.name) || c.name == k.name;
-        if (!found)
-            throw ado::ProviderError(fmt::format("Column name '{}' does not exist in the target table or view.", k.name));
-    }
-    const std::string name = key_name.empty() ? "PK_" + row->name : std::string(key_name);
     Atomically([&] {
+        auto row = ObjectOf(s, table);
+        if (!row || row->xtype != "U") throw ado::ProviderError(fmt::format("Invalid object name '{}'.", table));
+        if (!row->key_name.empty())
+            throw ado::ProviderError(fmt::format("Table '{}' already has a primary key defined on it.", row->name));
+        const std::vector<TableColumn> existing = ColumnsOf(s, row->id);
+        for (const auto& k : columns) {
+            bool found = false;
+            for (const auto& c : existing) found = found || vb::ascii::EqualsNoCase(c.name, k.name) || c.name == k.name;
+            if (!found)
+                throw ado::ProviderError(
+                    fmt::format("Column name '{}' does not exist in the target table or view.", k.name));
+        }
+        const std::string name = key_name.empty() ? "PK_" + row->name : std::string(key_name);
         connection_.Exec(fmt::format("CREATE UNIQUE INDEX {}.{} ON {}({})", Q(s), Q(IndexName(row->name, name)),
                                      Q(row->name), KeyList(columns)));
         Run set_name(connection_, fmt::format("UPDATE {}.{} SET key_name = ?1 WHERE id = ?2", Q(s), names::kObjectsTable));
@@ -385,28 +391,30 @@ void ObjectCatalog::CreateIndex(std::string_view database, std::string_view tabl
                                 const std::vector<tsql::KeyColumn>& columns, bool unique) {
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
-    std::string table_name;
-    if (auto row = ObjectOf(s, table); row && row->xtype == "U") table_name = row->name;
-    else if (auto plain = PlainTable(s, table)) table_name = *plain;
-    else throw ado::ProviderError(fmt::format("Cannot find the object \"{}\" because it does not exist or you do not "
-                                              "have permissions.", table));
-    Run exists(connection_, fmt::format("SELECT 1 FROM {}.sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE",
-                                        Q(s)));
-    exists.Bind(1, IndexName(table_name, index));
-    if (exists.Step())
-        throw ado::ProviderError(fmt::format("The operation failed because an index or statistics with name '{}' already "
-                                             "exists on table '{}'.", index, table_name));
-    connection_.Exec(fmt::format("CREATE {}INDEX {}.{} ON {}({})", unique ? "UNIQUE " : "", Q(s),
-                                 Q(IndexName(table_name, index)), Q(table_name), KeyList(columns)));
+    Atomically([&] {
+        std::string table_name;
+        if (auto row = ObjectOf(s, table); row && row->xtype == "U") table_name = row->name;
+        else if (auto plain = PlainTable(s, table)) table_name = *plain;
+        else throw ado::ProviderError(fmt::format("Cannot find the object \"{}\" because it does not exist or you do "
+                                                  "not have permissions.", table));
+        Run exists(connection_, fmt::format("SELECT 1 FROM {}.sqlite_master WHERE type = 'index' AND name = ?1 COLLATE "
+                                            "NOCASE", Q(s)));
+        exists.Bind(1, IndexName(table_name, index));
+        if (exists.Step())
+            throw ado::ProviderError(fmt::format("The operation failed because an index or statistics with name '{}' "
+                                                 "already exists on table '{}'.", index, table_name));
+        connection_.Exec(fmt::format("CREATE {}INDEX {}.{} ON {}({})", unique ? "UNIQUE " : "", Q(s),
+                                     Q(IndexName(table_name, index)), Q(table_name), KeyList(columns)));
+    });
 }
 
 void ObjectCatalog::CreateView(std::string_view database, std::string_view name, std::string_view definition,
                                std::string_view emitted_select, const std::vector<TableColumn>& columns) {
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
-    if (ObjectOf(s, name) || PlainTable(s, name))
-        throw ado::ProviderError(fmt::format("There is already an object named '{}' in the database.", name));
     Atomically([&] {
+        if (ObjectOf(s, name) || PlainTable(s, name))
+            throw ado::ProviderError(fmt::format("There is already an object named '{}' in the database.", name));
         RecordObject(s, std::string(name), "V", {}, definition, emitted_select, columns);
         Materialize(s, std::string(name), std::string(emitted_select));
     });
@@ -416,34 +424,34 @@ void ObjectCatalog::CreateView(std::string_view database, std::string_view name,
 void ObjectCatalog::Drop(std::string_view database, std::string_view name, ObjectKind kind, std::string_view table) {
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
-    if (kind == ObjectKind::Index) {
-        std::string table_name(table);
-        if (auto row = ObjectOf(s, table)) table_name = row->name;
-        std::string stored;
-        {
-            Run exists(connection_, fmt::format("SELECT name FROM {}.sqlite_master WHERE type = 'index' AND name = ?1 "
-                                                "COLLATE NOCASE", Q(s)));
-            exists.Bind(1, IndexName(table_name, name));
-            if (exists.Step()) stored = exists.Text(0);
-        }
-        if (stored.empty())
-            throw ado::ProviderError(fmt::format("Cannot drop the index '{}.{}', because it does not exist or you do not "
-                                                 "have permission.", table, name));
-        connection_.Exec(fmt::format("DROP INDEX {}.{}", Q(s), Q(stored)));
-        return;
-    }
-    const char* what = kind == ObjectKind::View ? "view" : "table";
-    auto row = ObjectOf(s, name);
-    const bool wanted = row && (row->xtype == "V") == (kind == ObjectKind::View);
-    if (!wanted) {
-        auto plain = kind == ObjectKind::Table ? PlainTable(s, name) : std::nullopt;
-        if (!plain)
-            throw ado::ProviderError(fmt::format("Cannot drop the {} '{}', because it does not exist or you do not have "
-                                                 "permission.", what, name));
-        connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(*plain)));
-        return;
-    }
     Atomically([&] {
+        if (kind == ObjectKind::Index) {
+            std::string table_name(table);
+            if (auto row = ObjectOf(s, table)) table_name = row->name;
+            std::string stored;
+            {
+                Run exists(connection_, fmt::format("SELECT name FROM {}.sqlite_master WHERE type = 'index' AND name = ?1 "
+                                                    "COLLATE NOCASE", Q(s)));
+                exists.Bind(1, IndexName(table_name, name));
+                if (exists.Step()) stored = exists.Text(0);
+            }
+            if (stored.empty())
+                throw ado::ProviderError(fmt::format("Cannot drop the index '{}.{}', because it does not exist or you "
+                                                     "do not have permission.", table, name));
+            connection_.Exec(fmt::format("DROP INDEX {}.{}", Q(s), Q(stored)));
+            return;
+        }
+        const char* what = kind == ObjectKind::View ? "view" : "table";
+        auto row = ObjectOf(s, name);
+        const bool wanted = row && (row->xtype == "V") == (kind == ObjectKind::View);
+        if (!wanted) {
+            auto plain = kind == ObjectKind::Table ? PlainTable(s, name) : std::nullopt;
+            if (!plain)
+                throw ado::ProviderError(fmt::format("Cannot drop the {} '{}', because it does not exist or you do not "
+                                                     "have permission.", what, name));
+            connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(*plain)));
+            return;
+        }
         Run columns(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(s), names::kColumnsTable));
         columns.Bind(1, row->id).Done();
         Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));

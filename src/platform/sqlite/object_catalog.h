@@ -62,7 +62,7 @@ private:
                       const std::vector<tsql::TableColumn>& columns);
     void SyncViews();
     void Materialize(const std::string& schema, const std::string& name, const std::string& emitted);
-    // Runs `work` inside a savepoint: all or nothing.
+    // Runs `work` all or nothing, holding the write lock from its first look at the catalogue to its end.
     template <typename Work>
     void Atomically(Work&& work);
 

@@ -164,17 +164,25 @@ void StatementRunner::RunNode(const DropStmt& s) {
         }
         std::optional<TableSchema> found = session_.FindObject(database, name.name);
         std::string_view word = s.kind == ObjectKind::Table ? "table" : "view";
+        const std::string gone = fmt::format(
+            "Cannot drop the {} '{}', because it does not exist or you do not have permission.", word, WrittenName(name));
         if (!found) {
             if (s.if_exists) continue;
-            Refuse(fmt::format("Cannot drop the {} '{}', because it does not exist or you do not have permission.", word,
-                              WrittenName(name)));
+            Refuse(gone);
         }
         if (found->kind != s.kind)
             Refuse(fmt::format("Cannot use DROP {} with '{}' because '{}' is a {}. Use DROP {}.",
                               s.kind == ObjectKind::Table ? "TABLE" : "VIEW", name.name, name.name,
                               found->kind == ObjectKind::Table ? "table" : "view",
                               found->kind == ObjectKind::Table ? "TABLE" : "VIEW"));
-        session_.DropObject(found->database, found->name, s.kind, {});
+        try {
+            session_.DropObject(found->database, found->name, s.kind, {});
+        } catch (const ado::ProviderError&) {
+            // Another connection dropped it between the look and the drop: answered as if never found.
+            if (session_.FindObject(database, name.name)) throw;
+            if (s.if_exists) continue;
+            Refuse(gone);
+        }
     }
 }
 
