@@ -8,7 +8,8 @@
 namespace qv::catalogue {
 
 // `entry` is a group-folder entry of SampleViews: a bracketed name such as "[PC01_sysgroupmain]", with any
-// "]" inside doubled. Nothing is returned; failures are logged by the query runner.
+// "]" inside doubled. Nothing is returned; failures are logged by the query runner. Other clients may
+// make the same tables and views at the same moment: a create lost to one of them counts as made.
 void Sub_EnsureUserGroupTables(const std::string& entry);
 
 // The name inside the brackets of a bracketed name ("[a]]b]" gives "a]b"); other texts unchanged.

@@ -38,7 +38,7 @@ CatalogueDatabase::CatalogueDatabase() {
     const fs::path source = TemplateDatabase();
     ResetThreadState();
     home_ = std::make_unique<qv::testing::TempHome>();
-    const fs::path target = home_->path() / "database";
+    const fs::path target = DatabaseFolder();
     qv::testing::CopyFolder(source, target);
     foundation::RequestContext& context = foundation::Context();
     context.LogDir = home_->path().string();
@@ -71,5 +71,7 @@ std::string CatalogueDatabase::Value(const std::string& sql) {
 }
 
 void CatalogueDatabase::Run(const std::string& batch) { foundation::QueryRunner().Conn->Run(batch); }
+
+fs::path CatalogueDatabase::DatabaseFolder() const { return home_->path() / "database"; }
 
 }  // namespace qv::catalogue::testing

@@ -3,6 +3,7 @@
 // once per test program and copied file by file, so tests that create tables do not see each other.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ protected:
     std::string Value(const std::string& sql);
     // Runs a batch straight on the shared connection.
     void Run(const std::string& batch);
+    // The folder of this test's copy of the database, for connections of other threads.
+    std::filesystem::path DatabaseFolder() const;
 
 private:
     std::unique_ptr<qv::testing::TempHome> home_;

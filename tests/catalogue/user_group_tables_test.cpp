@@ -1,10 +1,15 @@
 #include "catalogue/user_group_tables.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue_database.h"
 #include "foundation/request_context.h"
+#include "platform/ado/connection.h"
+#include "sampledb/sample_database.h"
 
 namespace qv::catalogue::testing {
 namespace {
@@ -60,6 +65,27 @@ TEST_F(UserGroupTables, RemoteModesProvisionTheMemberGroupsThroughTheAdministrat
               "4");
     EXPECT_EQ(Value("select count(*) from D06.dbo.[PC01_QVADMINsysgroupsecond]"), Value("select count(*) from sysa017"));
     EXPECT_EQ(Value("select count(*) from [QVADMINsysgroupmain]"), Value("select count(*) from sysa016"));
+}
+
+// Another client's first call has made the folder table and is still copying before it makes the member
+// table: this client makes the folder view, then waits for the member table before its member view.
+TEST_F(UserGroupTables, MemberViewWaitsForTheMemberTableAnotherClientIsStillMaking) {
+    LoadCatalogue();
+    Run("drop view [PC01_sysgroupmain]");
+    Run("drop view [PC01_sysgroupsecond]");
+    Run("drop table D06.dbo.[PC01_sysgroupsecond]");
+    std::thread other_client([folder = DatabaseFolder()] {
+        auto connection = ado::Connection::Create();
+        connection->Open(sampledb::EmbeddedConnectionString(folder));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        connection->Run("CREATE TABLE D06.dbo.[PC01_sysgroupsecond] ([所屬ID] [int] NOT NULL ,[股票代號] [nvarchar] (50) "
+                        "NOT NULL) insert into D06.dbo.[PC01_sysgroupsecond] select * from sysa017");
+        connection->Close();
+    });
+    LoadCatalogue();
+    other_client.join();
+    EXPECT_EQ(Value("select count(*) from sysobjects where name in ('PC01_sysgroupmain', 'PC01_sysgroupsecond')"), "2");
+    EXPECT_EQ(Value("select count(*) from [PC01_sysgroupsecond]"), Value("select count(*) from sysa017"));
 }
 
 TEST(UnbracketName, TakesTheNameOutOfItsBrackets) {
