@@ -1,5 +1,6 @@
 // The T-SQL aggregates SQLite lacks or counts differently: AVG (integers in, truncated integer out),
-// STDEV/STDEVP/VAR/VARP. NULL inputs are skipped; no input gives NULL. Connection's thread only.
+// STDEV/STDEVP/VAR/VARP (NULL inputs skipped, no input gives NULL), and the single value of a scalar
+// sub-query. Connection's thread only.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -79,6 +80,34 @@ void SpreadFinal(sqlite3_context* context) {
     sqlite3_result_double(context, Root ? std::sqrt(variance) : variance);
 }
 
+// The row seen so far by tsql_single_value (zero-filled on first use).
+struct SingleValue {
+    sqlite3_value* value;
+    bool seen;
+};
+
+void SingleValueStep(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* s = static_cast<SingleValue*>(sqlite3_aggregate_context(context, sizeof(SingleValue)));
+    if (!s) return sqlite3_result_error_nomem(context);
+    if (s->seen)
+        return sqlite3_result_error(context,
+                                    "Subquery returned more than 1 value. This is not permitted when the subquery "
+                                    "follows =, !=, <, <= , >, >= or when the subquery is used as an expression.",
+                                    -1);
+    s->seen = true;
+    s->value = sqlite3_value_dup(argv[0]);
+    if (!s->value) sqlite3_result_error_nomem(context);
+}
+
+// Also runs when the statement stops after a step's error, so the kept value is always freed.
+void SingleValueFinal(sqlite3_context* context) {
+    auto* s = static_cast<SingleValue*>(sqlite3_aggregate_context(context, 0));
+    if (!s || !s->value) return sqlite3_result_null(context);
+    sqlite3_result_value(context, s->value);
+    sqlite3_value_free(s->value);
+    s->value = nullptr;
+}
+
 struct AggregateSpec {
     std::string_view name;
     void (*step)(sqlite3_context*, int, sqlite3_value**);
@@ -91,6 +120,7 @@ constexpr AggregateSpec kSpecs[] = {
     {names::kStdevP, SpreadStep, SpreadFinal<false, true>},
     {names::kVar, SpreadStep, SpreadFinal<true, false>},
     {names::kVarP, SpreadStep, SpreadFinal<false, false>},
+    {names::kSingleValue, SingleValueStep, SingleValueFinal},
 };
 
 }  // namespace

@@ -96,6 +96,9 @@ inline constexpr std::string_view kStdev = "tsql_stdev";  // sample standard dev
 inline constexpr std::string_view kStdevP = "tsql_stdevp";
 inline constexpr std::string_view kVar = "tsql_var";      // sample variance
 inline constexpr std::string_view kVarP = "tsql_varp";
+// The one value of a scalar sub-query: tsql_single_value(x) over the sub-query's rows gives x of its
+// only row, NULL for no row, and raises "Subquery returned more than 1 value. …" on a second row.
+inline constexpr std::string_view kSingleValue = "tsql_single_value";
 
 // ---- Databases ------------------------------------------------------------------------------------------
 // Every database is one file "<lower-case name>.db" in the database folder, attached to each connection

@@ -49,6 +49,7 @@ struct EmittedQuery {
     std::string sql;
     std::vector<ado::ColumnInfo> columns;
     std::vector<SqlType> types;
+    bool one_row = false;  // certain to give at most one row (no FROM, TOP 0/1, aggregated without GROUP BY)
 };
 
 class Emitter {
@@ -92,7 +93,7 @@ private:
     Emitted EmitArithmetic(const std::string& op, const Emitted& a, const Emitted& b);
     std::string EmitSelectCore(const SelectCore& core, Scope& scope, std::vector<ado::ColumnInfo>& columns,
                                std::vector<SqlType>& types, const std::vector<SqlType>* convert_to,
-                               const Query* whole, std::string* order_by_out);
+                               const Query* whole, std::string* order_by_out, bool* aggregated_out);
     std::string EmitOrderBy(const Query& query, const Scope& scope,
                             const std::vector<ado::ColumnInfo>& columns, const std::vector<SqlType>& types,
                             const std::vector<std::string>& item_sql);

@@ -406,7 +406,15 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
             if (q.types.size() != 1)
                 Refuse("Only one expression can be specified in the select list when the subquery is not introduced "
                       "with EXISTS.");
-            out = {Cat("(", q.sql, ")"), q.types[0]};
+            if (q.one_row) {
+                out = {Cat("(", q.sql, ")"), q.types[0]};
+            } else {
+                // SQLite would take the first of several rows; the server refuses them.
+                const std::string& name = q.columns[0].name;
+                out = {Cat("(SELECT ", Call(names::kSingleValue, {QuoteName(name.empty() ? "#1" : name)}), " FROM (",
+                           q.sql, "))"),
+                       q.types[0]};
+            }
             break;
         }
         default:

@@ -259,7 +259,7 @@ void Emitter::CheckGrouped(const Expr& e, const Scope& scope, std::string_view c
 
 std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::vector<ado::ColumnInfo>& columns,
                                     std::vector<SqlType>& types, const std::vector<SqlType>* convert_to,
-                                    const Query* whole, std::string* order_by_out) {
+                                    const Query* whole, std::string* order_by_out, bool* aggregated_out) {
     std::string from;
     if (!core.from.empty()) from = EmitFrom(core.from, scope);
 
@@ -309,7 +309,15 @@ std::string Emitter::EmitSelectCore(const SelectCore& core, Scope& scope, std::v
             add(v, item.alias.empty() ? e.parts.back() : item.alias, r.source, r.column);
             continue;
         }
+        const std::size_t first_resolved = resolved_in_.size();
         add(Value(e, &scope), item.alias, nullptr, nullptr);
+        // An aggregate over this query's own rows (COUNT(*), or every column it reads is of this FROM)
+        // without GROUP BY makes the whole query one row.
+        if (core.group_by.empty() && e.kind == ExprKind::Function && IsAggregateName(e.text)) {
+            bool own = e.star || first_resolved < resolved_in_.size();
+            for (std::size_t i = first_resolved; i < resolved_in_.size(); ++i) own = own && resolved_in_[i] == &scope;
+            *aggregated_out = *aggregated_out || own;
+        }
     }
     if (convert_to && convert_to->size() != columns.size())
         Refuse("Insert Error: Column name or number of supplied values does not match table definition.");
@@ -371,10 +379,14 @@ EmittedQuery Emitter::EmitQuery(const Query& query, const std::vector<SqlType>* 
         std::vector<SqlType> types;
         std::string order_by;
         std::size_t first_resolved = resolved_in_.size();
+        bool aggregated = false;
         std::string body = EmitSelectCore(core, scope, columns, types, convert_to, compound ? nullptr : &query,
-                                          compound ? nullptr : &order_by);
+                                          compound ? nullptr : &order_by, &aggregated);
         std::string top = EmitTop(core, body, scope, first_resolved);
         if (!compound) {
+            const bool top_one = core.top && !core.top_percent && core.top->kind == ExprKind::Integer &&
+                                 (core.top->text == "0" || core.top->text == "1");
+            out.one_row = (core.from.empty() && core.group_by.empty()) || top_one || aggregated;
             out.sql = body + order_by + top;
             out.columns = std::move(columns);
             out.types = std::move(types);
