@@ -42,6 +42,7 @@ public:
     std::vector<ado::ResultSet> Execute(std::string_view batch) override {
         Require();
         const tsql::Batch parsed = tsql::Parse(batch);
+        DeadlineScope deadline(*connection_, command_timeout_);
         return tsql::RunBatch(parsed, *session_);
     }
     void BeginTrans() override {
@@ -59,6 +60,7 @@ public:
     void Cancel() override {
         if (connection_) connection_->Interrupt();
     }
+    void SetCommandTimeout(long seconds) override { command_timeout_ = seconds; }
     void Close() override {
         if (!connection_) return;
         try {
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<SqliteConnection> connection_;
     std::unique_ptr<EmbeddedSession> session_;
     int spid_ = 0;
+    long command_timeout_ = 0;  // seconds a batch may run; 0: no limit
 };
 
 }  // namespace

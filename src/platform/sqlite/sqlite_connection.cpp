@@ -22,6 +22,10 @@ namespace {
 constexpr std::size_t kStatementCacheLimit = 200;
 constexpr int kBusyTimeoutMs = 30'000;
 constexpr const char* kFixedDatabases[] = {"Northwind", "D06", "master"};
+// SQLite virtual-machine steps between two readings of the clock while a deadline is set.
+constexpr int kStepsPerClockReading = 10'000;
+constexpr const char* kTimeoutMessage =
+    "Timeout expired. The timeout period elapsed prior to completion of the operation.";
 
 std::string CatalogDdl(const std::string& schema) {
     const std::string s = QuoteIdentifier(schema);
@@ -44,6 +48,13 @@ int Authorize(void* user, int action, const char* a, const char*, const char* sc
         self->preparing_->insert_schema = schema;
     }
     return SQLITE_OK;
+}
+
+int PastDeadline(void* user) {
+    auto* self = static_cast<SqliteConnection*>(user);
+    if (std::chrono::steady_clock::now() < self->deadline_) return 0;
+    self->timed_out_ = true;
+    return 1;  // SQLite stops the statement with SQLITE_INTERRUPT
 }
 
 std::string QuoteIdentifier(std::string_view name) {
@@ -191,6 +202,16 @@ StatementUse::~StatementUse() {
 
 void SqliteConnection::Interrupt() { sqlite3_interrupt(db_); }
 
+void SqliteConnection::SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    timed_out_ = false;
+    if (deadline) deadline_ = *deadline;
+    sqlite3_progress_handler(db_, deadline ? kStepsPerClockReading : 0, deadline ? PastDeadline : nullptr, this);
+}
+
+DeadlineScope::DeadlineScope(SqliteConnection& connection, long seconds) : connection_(connection) {
+    if (seconds > 0) connection_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+}
+
 std::string SqliteConnection::LastError() const {
     const std::string message = sqlite3_errmsg(db_);
     const int code = sqlite3_extended_errcode(db_);
@@ -226,9 +247,8 @@ std::string SqliteConnection::LastError() const {
         return fmt::format("Cannot insert duplicate key row in object 'dbo.{}'. The duplicate key value is not "
                            "unique.", table);
     }
-    if (code == SQLITE_INTERRUPT) return "Operation cancelled by user.";
-    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
-        return "Timeout expired. The timeout period elapsed prior to completion of the operation.";
+    if (code == SQLITE_INTERRUPT) return timed_out_ ? kTimeoutMessage : "Operation cancelled by user.";
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) return kTimeoutMessage;
     return message;
 }
 

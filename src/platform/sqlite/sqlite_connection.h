@@ -4,6 +4,7 @@
 // One object per engine connection, used from one thread at a time.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -64,6 +65,9 @@ public:
     std::string LastError() const;
 
     void Interrupt();
+    // Statements stop with the server's time-out error once `deadline` has passed (the clock is read
+    // every few thousand SQLite steps); nothing: no limit. Setting it forgets an earlier time-out.
+    void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
 
 private:
     void Attach(const std::string& database);
@@ -76,7 +80,22 @@ private:
     std::vector<std::string> databases_;
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
     PreparedStatement* preparing_ = nullptr;  // the statement whose INSERT target the authorizer notes
+    std::chrono::steady_clock::time_point deadline_;
+    bool timed_out_ = false;  // the last interruption came from the deadline, not from Interrupt()
     friend int Authorize(void*, int, const char*, const char*, const char*, const char*);
+    friend int PastDeadline(void*);
+};
+
+// A command's time limit while it lives: `seconds` from now (0: none), no limit again afterwards.
+class DeadlineScope {
+public:
+    DeadlineScope(SqliteConnection& connection, long seconds);
+    ~DeadlineScope() { connection_.SetDeadline(std::nullopt); }
+    DeadlineScope(const DeadlineScope&) = delete;
+    DeadlineScope& operator=(const DeadlineScope&) = delete;
+
+private:
+    SqliteConnection& connection_;
 };
 
 // A cached statement in use: safe from eviction, reset with its bindings cleared when done.

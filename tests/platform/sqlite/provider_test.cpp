@@ -180,6 +180,44 @@ TEST(EmbeddedProvider, CancelStopsARunningStatement) {
     EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM N"), "1000");
 }
 
+TEST(EmbeddedProvider, CommandTimeoutStopsALongStatementAndCancelKeepsItsOwnMessage) {
+    qv::testing::TempHome home;
+    auto provider = OpenEmbeddedProvider(Settings(home, "test"));
+    provider->Execute("CREATE TABLE N (n int NOT NULL)");
+    provider->BeginTrans();
+    for (int i = 0; i < 1000; ++i) provider->Execute("INSERT INTO N VALUES (" + std::to_string(i) + ")");
+    provider->CommitTrans();
+    const std::string slow = "SELECT COUNT(*) FROM N AS a, N AS b, N AS c WHERE a.n + b.n + c.n < 0";
+    auto error_of = [&](const std::string& batch) {
+        try {
+            provider->Execute(batch);
+        } catch (const ado::ProviderError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    provider->SetCommandTimeout(1);
+    EXPECT_EQ(error_of(slow), "Timeout expired. The timeout period elapsed prior to completion of the operation.");
+    // The connection goes on: quick statements run under the same limit, the data is intact.
+    EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM N AS a, N AS b WHERE a.n = b.n"), "1000");
+
+    // With a long limit a cancelled statement still says it was cancelled.
+    provider->SetCommandTimeout(180);
+    std::atomic<bool> running{true};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (running) {
+            provider->Cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const std::string cancelled = error_of(slow);
+    running = false;
+    canceller.join();
+    EXPECT_EQ(cancelled, "Operation cancelled by user.");
+    EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM N"), "1000");
+}
+
 TEST(EmbeddedProvider, DataSurvivesConnectionsOpenedAndClosedAcrossManyFolders) {
     // Files of recent folders stay open between client calls; older folders are let go.
     std::vector<std::unique_ptr<qv::testing::TempHome>> homes;
