@@ -29,7 +29,7 @@ std::string ErrorText(int number) {
             return "The connection cannot be used to perform this operation. It is either closed or invalid in "
                    "this context.";
         case kErrConnectionStringFormat:
-            return "Format of the initialization string does not conform to the OLE DB specification.";
+            return "Format of the initialization string is not valid for OLE DB.";
         case kErrMultipleStep: return "Multiple-step operation generated errors. Check each status value.";
         case kErrRowNotLocated:
             return "Row cannot be located for updating. Some values may have been changed since it was last "
