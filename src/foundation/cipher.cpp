@@ -1,5 +1,6 @@
 #include "foundation/cipher.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -53,13 +54,6 @@ std::vector<int> AnsiCodes(std::string_view text) {
     return codes;
 }
 
-// The numeric-format parameters, made afresh for every numeric call.
-struct NumericParams {
-    std::string letters;
-    double divisor = 0;
-    double factor = 0;
-};
-
 NumericParams Sub_InitNumericParams(const CipherParams& params) {
     return {params.KeyLetters, vb::Val(params.Divisor), vb::Val(params.Factor)};
 }
@@ -76,6 +70,31 @@ int KeyNumberOf(std::string_view text) {
 bool IsKeyLetter(const std::string& letters, char c) {
     const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     return letters.find(upper) != std::string::npos;
+}
+
+// The number one piece of a numeric-format text stands for. A plain decimal ("-1234.5", at most 15
+// digits) is read directly: both readings round the same decimal value to the nearest double, so the
+// result is the one the VB conversion gives, without its general parsing. Anything else (spaces,
+// exponents, separators, errors) goes through that conversion.
+double PieceNumber(const std::string& piece) {
+    std::size_t digits = 0;
+    bool plain = !piece.empty();
+    bool point = false;
+    for (std::size_t p = piece[0] == '-' ? 1 : 0; plain && p < piece.size(); ++p) {
+        if (piece[p] >= '0' && piece[p] <= '9') {
+            ++digits;
+        } else if (piece[p] == '.' && !point && digits > 0 && p + 1 < piece.size()) {
+            point = true;
+        } else {
+            plain = false;
+        }
+    }
+    if (plain && digits > 0 && digits <= 15) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        if (error == std::errc() && end == piece.data() + piece.size()) return value;
+    }
+    return vb::CDbl(vb::Variant(vb::Trim(piece)));
 }
 
 std::string ReadCipherSetting(std::string_view key, const std::string& default_value) {
@@ -99,7 +118,7 @@ cls_加解密::cls_加解密(CipherParams params) : params_(std::move(params)) {
 std::string cls_加解密::Fun加密(std::string_view text, bool keyed) {
     if (text.empty()) return {};
     try {
-        const NumericParams numeric = Sub_InitNumericParams(params_);
+        const NumericParams& numeric = Numeric();
         double factor = numeric.factor;
         char key_letter = 0;
         if (keyed) {
@@ -127,36 +146,54 @@ std::string cls_加解密::Fun加密(std::string_view text, bool keyed) {
 
 std::string cls_加解密::FunStr_NumericDecode(std::string_view text) {
     try {
-        const NumericParams numeric = Sub_InitNumericParams(params_);
+        const NumericParams& numeric = Numeric();
         double factor = numeric.factor;
-        std::string body(text);
+        std::string_view body = text;
         bool keyed = false;
         if (!body.empty() && IsKeyLetter(numeric.letters, body[0])) {
             factor = static_cast<unsigned char>(body[0]) / numeric.divisor;
-            body.erase(0, 1);
+            body.remove_prefix(1);
             keyed = true;
         }
         std::string decoded;
+        std::string piece;  // one number's text, reused for every character
         std::size_t start = 0;
         for (int i = 1;; ++i) {
             const auto cut = body.find('S', start);
-            if (cut == std::string::npos) break;  // text after the last "S" is ignored
-            std::string piece = vb::Trim(body.substr(start, cut - start));
+            if (cut == std::string_view::npos) break;  // text after the last "S" is ignored
+            piece.assign(body.substr(start, cut - start));
             if (keyed) {
                 // A keyed text writes its decimal points as "-"; a "-" in front is the sign.
                 for (std::size_t p = 1; p < piece.size(); ++p)
                     if (piece[p] == '-') piece[p] = '.';
             }
-            const double number = vb::Round(vb::CDbl(vb::Variant(piece)));
+            const double number = vb::Round(PieceNumber(piece));
             const double code = vb::Round(number / factor / i);
             if (code < -32768 || code > 65535) vb::Raise(5);
-            decoded += vb::Chr(static_cast<int>(code));
+            AppendAnsiChar(decoded, static_cast<int>(code));
             start = cut + 1;
         }
         return decoded;
     } catch (const std::exception&) {
         return {};
     }
+}
+
+const NumericParams& cls_加解密::Numeric() {
+    // Read on first use, inside the caller's error handling; a reading that fails is tried again.
+    if (!numeric_) numeric_ = Sub_InitNumericParams(params_);
+    return *numeric_;
+}
+
+void cls_加解密::AppendAnsiChar(std::string& out, int code) {
+    const auto key = static_cast<std::uint16_t>(static_cast<unsigned>(code) & 0xFFFF);
+    if (key < 0x80) {
+        out += static_cast<char>(key);  // CP950 keeps ASCII as it is
+        return;
+    }
+    auto found = ansi_chars_.find(key);
+    if (found == ansi_chars_.end()) found = ansi_chars_.emplace(key, vb::Chr(code)).first;
+    out += found->second;
 }
 
 void cls_加解密::Sub_SelectKey(std::string_view key_text) {

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace qv::foundation {
 
@@ -32,6 +34,13 @@ inline constexpr std::string_view kCipherSymbols =
 // Settings section and keys of the parameters.
 inline constexpr std::string_view kCipherSettingsApp = "QvLink";
 inline constexpr std::string_view kCipherSettingsSection = "Cipher";
+
+// The numeric-format parameters as numbers.
+struct NumericParams {
+    std::string letters;
+    double divisor = 0;
+    double factor = 0;
+};
 
 class cls_加解密 {
 public:
@@ -60,11 +69,17 @@ private:
     std::string FunStr_AddKeyPrefix(const std::string& text) const;
     std::string FunStr_ReadKeyPrefix(std::string_view text, std::string_view key_text);
     std::string FunBytes_XorWithKey(std::string_view bytes) const;
+    // Appends Chr(code); the characters of codes met before are kept, as decoding meets the same ones
+    // over and over.
+    void AppendAnsiChar(std::string& out, int code);
+    const NumericParams& Numeric();
 
     CipherParams params_;
     std::string key_table_[65];
     std::string current_key_;
     std::int16_t current_key_number_ = 0;
+    std::optional<NumericParams> numeric_;
+    std::unordered_map<std::uint16_t, std::string> ansi_chars_;
 };
 
 // This thread's cipher object, made on first use.

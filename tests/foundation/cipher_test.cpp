@@ -59,7 +59,9 @@ TEST_F(CipherTest, NumericDecoderRoundsAndIgnoresTheTail) {
         const char* decoded;
     } cases[] = {{"110.7015S", "A"},    {" 111 S", "A"},        {"110.7015Stail", "A"},
                  {"110S221S", "AA"},    {"", ""},               {"abcS", ""},
-                 {"S", ""},             {"99999999999S", ""},   {"110.7015S1e400S", ""}};
+                 {"S", ""},             {"99999999999S", ""},   {"110.7015S1e400S", ""},
+                 {"1.107015E2S", "A"},  {"110.S", "A"},         {"-39832.1028S221.403S", "中A"},
+                 {"-S", ""},            {"110.70150000000000001S", "A"}};
     for (const auto& c : cases) EXPECT_EQ(Decode(c.encoded), c.decoded) << c.encoded;
 }
 
