@@ -1,6 +1,5 @@
 #include "foundation/cipher.h"
 
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -73,26 +72,34 @@ bool IsKeyLetter(const std::string& letters, char c) {
 }
 
 // The number one piece of a numeric-format text stands for. A plain decimal ("-1234.5", at most 15
-// digits) is read directly: both readings round the same decimal value to the nearest double, so the
-// result is the one the VB conversion gives, without its general parsing. Anything else (spaces,
-// exponents, separators, errors) goes through that conversion.
+// digits) is read directly: its digits make an integer below 2^53 and its fraction a power of ten up to
+// 10^15, both exact doubles, so their quotient is the decimal rounded to the nearest double, the value
+// the VB conversion gives, without its general parsing. Anything else (spaces, exponents, separators,
+// errors) goes through that conversion.
 double PieceNumber(const std::string& piece) {
-    std::size_t digits = 0;
-    bool plain = !piece.empty();
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = !piece.empty() && piece[0] == '-';
+    std::int64_t digits_value = 0;
+    int digits = 0;
+    int fraction_digits = 0;
     bool point = false;
-    for (std::size_t p = piece[0] == '-' ? 1 : 0; plain && p < piece.size(); ++p) {
-        if (piece[p] >= '0' && piece[p] <= '9') {
-            ++digits;
-        } else if (piece[p] == '.' && !point && digits > 0 && p + 1 < piece.size()) {
+    bool plain = piece.size() > (negative ? 1u : 0u);
+    for (std::size_t p = negative ? 1 : 0; plain && p < piece.size(); ++p) {
+        const char c = piece[p];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) break;
+            digits_value = digits_value * 10 + (c - '0');
+            if (point) ++fraction_digits;
+        } else if (c == '.' && !point && digits > 0 && p + 1 < piece.size()) {
             point = true;
         } else {
             plain = false;
         }
     }
-    if (plain && digits > 0 && digits <= 15) {
-        double value = 0;
-        const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (error == std::errc() && end == piece.data() + piece.size()) return value;
+    if (plain && digits <= 15) {
+        const double value = static_cast<double>(digits_value) / kPowersOfTen[fraction_digits];
+        return negative ? -value : value;
     }
     return vb::CDbl(vb::Variant(vb::Trim(piece)));
 }

@@ -61,8 +61,28 @@ TEST_F(CipherTest, NumericDecoderRoundsAndIgnoresTheTail) {
                  {"110S221S", "AA"},    {"", ""},               {"abcS", ""},
                  {"S", ""},             {"99999999999S", ""},   {"110.7015S1e400S", ""},
                  {"1.107015E2S", "A"},  {"110.S", "A"},         {"-39832.1028S221.403S", "中A"},
-                 {"-S", ""},            {"110.70150000000000001S", "A"}};
+                 {"-S", ""},            {"110.70150000000000001S", "A"},
+                 {"110.701500000000S", "A"}, {"0000000000000110.7015S", "A"}};
     for (const auto& c : cases) EXPECT_EQ(Decode(c.encoded), c.decoded) << c.encoded;
+}
+
+// A plain decimal piece reads as the same number as the piece written with a blank in front, which
+// takes the general conversion.
+TEST_F(CipherTest, PlainPiecesReadAsTheGeneralConversionReadsThem) {
+    std::uint64_t seed = 12345;
+    for (int n = 0; n < 2000; ++n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int fraction_digits = static_cast<int>(seed >> 60) % 12;
+        std::string piece = std::to_string((seed >> 20) % 100000);
+        if (fraction_digits > 0) {
+            const std::string fraction = std::to_string(1000000000000ULL + (seed >> 8) % 1000000000000ULL);
+            piece.append(1, '.').append(fraction, 1, static_cast<std::size_t>(fraction_digits));
+        }
+        if (seed & 1) piece.insert(piece.begin(), '-');
+        std::string blank_first(1, ' ');
+        blank_first.append(piece).append(1, 'S');
+        EXPECT_EQ(Decode(piece + 'S'), Decode(blank_first)) << piece;
+    }
 }
 
 TEST_F(CipherTest, TextFormatRoundTripsWithItsKeyNumber) {
