@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/sqlite/connection_pool.h"
 #include "platform/sqlite/connection_registry.h"
 #include "platform/sqlite/session.h"
 #include "platform/sqlite/sql_datetime.h"
@@ -28,9 +29,10 @@ std::string FirstGiven(const ado::ConnectionString& connection, std::initializer
 
 class EmbeddedProvider final : public ado::Provider {
 public:
-    explicit EmbeddedProvider(ConnectionOptions options)
-        : connection_(std::make_unique<SqliteConnection>(std::move(options))),
-          session_(std::make_unique<EmbeddedSession>(*connection_)) {
+    explicit EmbeddedProvider(const ConnectionOptions& options) {
+        EngineConnection engine = TakeEngineConnection(options);
+        connection_ = std::move(engine.connection);
+        session_ = std::move(engine.session);
         const platform::LocalTime now = platform::CurrentClock().Now();
         const ConnectionContext& context = connection_->Context();
         spid_ = RegisterConnection(*connection_, {context.host_name, context.program_name, context.main_database,
@@ -70,8 +72,7 @@ public:
         } catch (const ado::ProviderError&) {
             // The row of a connection that could not say goodbye goes when its process ends.
         }
-        session_.reset();
-        connection_.reset();
+        ReleaseEngineConnection({std::move(connection_), std::move(session_)});
     }
 
 private:
@@ -98,7 +99,7 @@ std::unique_ptr<ado::Provider> OpenEmbeddedProvider(const ado::ConnectionString&
     options.program_name = FirstGiven(connection, {"Application Name", "App"});
     options.host_name = FirstGiven(connection, {"Workstation ID", "WSID"});
     if (options.host_name.empty()) options.host_name = platform::ComputerName();
-    return std::make_unique<EmbeddedProvider>(std::move(options));
+    return std::make_unique<EmbeddedProvider>(options);
 }
 
 }  // namespace qv::sqlite

@@ -35,6 +35,8 @@ public:
 
     // Whether the table `table` of SQLite schema `schema` has an IDENTITY column.
     bool HasIdentity(const std::string& schema, const std::string& table);
+    // Reads the IDENTITY columns again from the next use on.
+    void ForgetIdentities() { identity_cache_.clear(); }
     // The server's wording for a duplicate key in `table` of `schema` (names its PRIMARY KEY).
     std::string DuplicateKeyMessage(const std::string& schema, const std::string& table);
 

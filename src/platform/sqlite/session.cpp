@@ -134,4 +134,11 @@ void EmbeddedSession::RollbackTransaction() {
 
 bool EmbeddedSession::InTransaction() const { return transaction_depth_ > 0; }
 
+void EmbeddedSession::StartAfresh() {
+    options = {};
+    identity_insert_.clear();
+    catalog_.ForgetIdentities();
+    connection_.Context().last_identity.reset();
+}
+
 }  // namespace qv::sqlite

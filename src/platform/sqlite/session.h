@@ -39,6 +39,9 @@ public:
 
     // Whether SET IDENTITY_INSERT is on for `table` of `database`.
     bool IdentityInsert(std::string_view database, std::string_view table) const;
+    // For the connection's next client: default options, no IDENTITY_INSERT, no identity value, and the
+    // IDENTITY columns read again.
+    void StartAfresh();
 
 private:
     SqliteConnection& connection_;

@@ -1,0 +1,111 @@
+// The process-wide list of idle engine connections. Any thread (one mutex).
+#include "platform/sqlite/connection_pool.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <list>
+#include <mutex>
+#include <vector>
+
+#include "platform/sqlite/runtime_names.h"
+
+namespace qv::sqlite {
+namespace {
+
+constexpr std::size_t kConnectionsKept = 8;
+
+// A database file as the file system knows it: a file replaced under the same name is another file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// The identities of the files `connection` has attached; nothing when one of them is gone.
+std::optional<std::vector<FileIdentity>> FilesOf(const SqliteConnection& connection) {
+    std::vector<FileIdentity> files;
+    for (const auto& database : connection.Databases()) {
+        const auto identity = IdentityOf(connection.Options().folder / (SqliteConnection::SchemaOf(database) +
+                                                                        std::string(names::kDatabaseFileSuffix)));
+        if (!identity) return std::nullopt;
+        files.push_back(*identity);
+    }
+    return files;
+}
+
+bool SameOptions(const ConnectionOptions& a, const ConnectionOptions& b) {
+    return a.folder == b.folder && a.initial_catalog == b.initial_catalog && a.host_name == b.host_name &&
+           a.program_name == b.program_name;
+}
+
+// No transaction open and no statement stepped without a reset: the connection holds no lock.
+bool Idle(const EngineConnection& engine) {
+    sqlite3* db = engine.connection->Handle();
+    if (engine.session->InTransaction() || !sqlite3_get_autocommit(db)) return false;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement;
+         statement = sqlite3_next_stmt(db, statement))
+        if (sqlite3_stmt_busy(statement)) return false;
+    return true;
+}
+
+struct Kept {
+    EngineConnection engine;
+    std::vector<FileIdentity> files;  // as they were when the connection was kept
+};
+
+struct Pool {
+    std::mutex mutex;
+    std::list<Kept> kept;  // least recently kept first
+};
+
+Pool& ThePool() {
+    static Pool* pool = new Pool;  // never destroyed: connections may close during exit
+    return *pool;
+}
+
+}  // namespace
+
+EngineConnection TakeEngineConnection(const ConnectionOptions& options) {
+    Pool& pool = ThePool();
+    std::list<Kept> taken;
+    {
+        std::lock_guard lock(pool.mutex);
+        for (auto it = pool.kept.rbegin(); it != pool.kept.rend(); ++it) {
+            if (!SameOptions(it->engine.connection->Options(), options)) continue;
+            taken.splice(taken.end(), pool.kept, std::next(it).base());
+            break;
+        }
+    }
+    if (!taken.empty()) {
+        Kept& kept = taken.front();
+        if (FilesOf(*kept.engine.connection) == kept.files) {
+            kept.engine.session->StartAfresh();
+            return std::move(kept.engine);
+        }
+        // Files replaced on disk: the kept connection still reads the old ones; it is closed below.
+    }
+    EngineConnection engine;
+    engine.connection = std::make_unique<SqliteConnection>(options);
+    engine.session = std::make_unique<EmbeddedSession>(*engine.connection);
+    return engine;
+}
+
+void ReleaseEngineConnection(EngineConnection engine) {
+    if (!engine.connection || !engine.session || !Idle(engine)) return;
+    auto files = FilesOf(*engine.connection);
+    if (!files) return;
+    Pool& pool = ThePool();
+    std::list<Kept> dropped;  // closed outside the lock
+    std::lock_guard lock(pool.mutex);
+    pool.kept.push_back(Kept{std::move(engine), std::move(*files)});
+    while (pool.kept.size() > kConnectionsKept) dropped.splice(dropped.end(), pool.kept, pool.kept.begin());
+}
+
+}  // namespace qv::sqlite
