@@ -110,8 +110,10 @@ int ExtractFile(zip_t* archive, zip_uint64_t index, const fs::path& folder, cons
         const zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
         if (got < 0) {
             const int error = zip_error_code_zip(zip_file_get_error(entry.get()));
-            // An encrypted entry read with a wrong password that passed the quick check fails its checksum.
-            code = error == ZIP_ER_CRC && encrypted ? kBadPassword : EntryErrorCode(error);
+            // A wrong password passes the one-byte quick check of traditional encryption once in 256
+            // tries; its entry then reads as garbage, failing decompression or the checksum.
+            const bool bad_data = error == ZIP_ER_CRC || error == ZIP_ER_ZLIB || error == ZIP_ER_COMPRESSED_DATA;
+            code = bad_data && encrypted ? kBadPassword : EntryErrorCode(error);
             break;
         }
         if (got == 0) break;

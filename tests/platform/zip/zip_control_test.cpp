@@ -73,6 +73,19 @@ TEST_F(ZipControlTest, UnzipsPasswordProtectedArchivesOnlyWithTheRightPassword) 
     }
 }
 
+// A wrong password passes traditional encryption's one-byte quick check once in 256 tries; the entry
+// then fails to decompress, and that is still a wrong password, not a damaged archive.
+TEST_F(ZipControlTest, AWrongPasswordThatPassesTheQuickCheckIsStillAWrongPassword) {
+    MakeArchive(archive, {{"qvstart.ini", std::string(4096, 'q') + "[TYPE]\r\n", ZIP_EM_TRAD_PKWARE, "qv-secret"}});
+    for (int i = 0; i < 1024; ++i) {
+        ZipControl zip;
+        zip.ZipFilename = archive.string();
+        zip.UnzipToFolder = target.string();
+        zip.EncryptionPassword = "wrong-" + std::to_string(i);
+        ASSERT_EQ(zip.Unzip(), kBadPassword) << zip.EncryptionPassword;
+    }
+}
+
 TEST_F(ZipControlTest, RefusesEntriesThatWouldLeaveTheTargetFolderAndExtractsTheRest) {
     MakeArchive(archive, {
                              {"../evil.txt", "x"},
