@@ -7,27 +7,14 @@
 #include "platform/sqlite/connection_pool.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/vb/conversions.h"
+#include "sqlite_test_support.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
 namespace {
 
-ado::ConnectionString Settings(const qv::testing::TempHome& home, std::string program) {
-    ado::ConnectionString settings;
-    settings.items = {{"Data Source", std::string(ado::kEmbeddedServer)},
-                      {"Initial Catalog", "Northwind"},
-                      {"Application Name", std::move(program)},
-                      {"Workstation ID", "PC01"},
-                      {"Database Folder", (home.path() / "database").string()}};
-    return settings;
-}
-
-// The first value of the first result of `batch`, "NULL" for NULL.
-std::string Scalar(ado::Provider& provider, const std::string& batch) {
-    for (const auto& r : provider.Execute(batch))
-        if (r.has_rows && !r.rows.empty()) return r.rows[0][0].IsNull() ? "NULL" : vb::CStr(r.rows[0][0]);
-    return "(no rows)";
-}
+using testing::ProviderSettings;
+using testing::Scalar;
 
 TEST(KeptConnections, AClosedConnectionIsHandedToTheNextClientWithTheSameSettings) {
     qv::testing::TempHome home;
@@ -50,8 +37,8 @@ TEST(KeptConnections, AClosedConnectionIsHandedToTheNextClientWithTheSameSetting
 
 TEST(KeptConnections, TheNextClientSeesTablesAndViewsChangedWhileTheConnectionWasIdle) {
     qv::testing::TempHome home;
-    auto other = OpenEmbeddedProvider(Settings(home, "Other"));
-    auto first = OpenEmbeddedProvider(Settings(home, "QvLink"));
+    auto other = OpenEmbeddedProvider(ProviderSettings(home, "Other"));
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     first->Execute("CREATE TABLE 價格(代號 nvarchar(10), 收盤 int) INSERT INTO 價格 VALUES ('2330', 1) "
                    "CREATE VIEW 最新 AS SELECT 收盤 AS 值 FROM 價格");
     EXPECT_EQ(Scalar(*first, "SELECT 值 FROM 最新"), "1");
@@ -59,26 +46,26 @@ TEST(KeptConnections, TheNextClientSeesTablesAndViewsChangedWhileTheConnectionWa
 
     other->Execute("DROP VIEW 最新 DROP TABLE 價格 CREATE TABLE 價格(代號 nvarchar(10), 開盤 int, 收盤 int) "
                    "INSERT INTO 價格 VALUES ('2317', 7, 8) CREATE VIEW 最新 AS SELECT 開盤 AS 值 FROM 價格");
-    auto second = OpenEmbeddedProvider(Settings(home, "QvLink"));
+    auto second = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     EXPECT_EQ(Scalar(*second, "SELECT 代號 FROM 價格"), "2317");
     EXPECT_EQ(Scalar(*second, "SELECT 值 FROM 最新"), "7");
     second->Close();
 
     other->Execute("INSERT INTO 價格 VALUES ('1101', 3, 4)");
-    auto third = OpenEmbeddedProvider(Settings(home, "QvLink"));
+    auto third = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     EXPECT_EQ(Scalar(*third, "SELECT count(*) FROM 最新"), "2");
 }
 
 TEST(KeptConnections, TheNextClientStartsWithAFreshSession) {
     qv::testing::TempHome home;
-    auto first = OpenEmbeddedProvider(Settings(home, "QvLink"));
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     first->Execute("CREATE TABLE 序號(id int IDENTITY(1,1) NOT NULL, n int) SET IDENTITY_INSERT 序號 ON "
                    "INSERT INTO 序號(id, n) VALUES (10, 1) SET IDENTITY_INSERT 序號 OFF SET NOCOUNT ON");
     EXPECT_EQ(Scalar(*first, "SELECT @@IDENTITY"), "10");
     EXPECT_TRUE(first->Execute("INSERT INTO 序號(n) VALUES (2)").empty());
     first->Close();
 
-    auto second = OpenEmbeddedProvider(Settings(home, "QvLink"));
+    auto second = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     EXPECT_EQ(Scalar(*second, "SELECT @@IDENTITY"), "NULL");
     const auto results = second->Execute("INSERT INTO 序號(n) VALUES (3)");
     ASSERT_EQ(results.size(), 1u);
@@ -88,28 +75,28 @@ TEST(KeptConnections, TheNextClientStartsWithAFreshSession) {
 
 TEST(KeptConnections, AConnectionClosedInATransactionRollsBackAndLocksNothing) {
     qv::testing::TempHome home;
-    auto first = OpenEmbeddedProvider(Settings(home, "QvLink"));
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     first->Execute("CREATE TABLE 記錄(n int)");
     first->BeginTrans();
     first->Execute("INSERT INTO 記錄 VALUES (1)");
     first->Close();
 
-    auto other = OpenEmbeddedProvider(Settings(home, "Other"));
+    auto other = OpenEmbeddedProvider(ProviderSettings(home, "Other"));
     other->SetCommandTimeout(5);
     other->Execute("INSERT INTO 記錄 VALUES (2)");
-    auto second = OpenEmbeddedProvider(Settings(home, "QvLink"));
+    auto second = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     EXPECT_EQ(Scalar(*second, "SELECT sum(n) FROM 記錄"), "2");
 }
 
 TEST(KeptConnections, DatabaseFilesReplacedOnDiskAreOpenedAfresh) {
     qv::testing::TempHome home;
-    auto first = OpenEmbeddedProvider(Settings(home, "QvLink"));
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     first->Execute("CREATE TABLE 舊表(n int) INSERT INTO 舊表 VALUES (1)");
     first->Close();
 
     for (const char* suffix : {".db", ".db-wal", ".db-shm"})
         std::filesystem::remove(home.path() / "database" / (std::string("northwind") + suffix));
-    auto second = OpenEmbeddedProvider(Settings(home, "QvLink"));
+    auto second = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     EXPECT_THROW(second->Execute("SELECT n FROM 舊表"), ado::ProviderError);
 }
 

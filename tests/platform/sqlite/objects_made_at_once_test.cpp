@@ -12,26 +12,14 @@
 
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/vb/conversions.h"
+#include "sqlite_test_support.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
 namespace {
 
-ado::ConnectionString Settings(const qv::testing::TempHome& home) {
-    ado::ConnectionString settings;
-    settings.items = {{"Data Source", std::string(ado::kEmbeddedServer)},
-                      {"Initial Catalog", "Northwind"},
-                      {"Application Name", "racer"},
-                      {"Workstation ID", "PC01"},
-                      {"Database Folder", (home.path() / "database").string()}};
-    return settings;
-}
-
-std::string Scalar(ado::Provider& provider, const std::string& batch) {
-    for (const auto& r : provider.Execute(batch))
-        if (r.has_rows && !r.rows.empty()) return r.rows[0][0].IsNull() ? "NULL" : vb::CStr(r.rows[0][0]);
-    return "(no rows)";
-}
+using testing::ProviderSettings;
+using testing::Scalar;
 
 // Runs `batch` on every provider at the same moment; the outcome of each: "ok" or the error text,
 // counted.
@@ -86,7 +74,7 @@ TEST(ObjectsMadeAtOnce, OneConnectionMakesTheObjectAndTheOthersHearItExists) {
     constexpr int kRounds = 10;
     qv::testing::TempHome home;
     std::vector<std::unique_ptr<ado::Provider>> providers;
-    for (int i = 0; i < kConnections; ++i) providers.push_back(OpenEmbeddedProvider(Settings(home)));
+    for (int i = 0; i < kConnections; ++i) providers.push_back(OpenEmbeddedProvider(ProviderSettings(home, "racer")));
     providers[0]->Execute("CREATE TABLE D06.dbo.[Base] ([n] [int] NOT NULL) INSERT INTO D06.dbo.[Base] VALUES (7)");
 
     for (const ObjectCase& c : cases) {

@@ -11,34 +11,20 @@
 
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/vb/conversions.h"
+#include "sqlite_test_support.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
 namespace {
 
-ado::ConnectionString Settings(const qv::testing::TempHome& home, std::string program, std::string host = "PC01") {
-    ado::ConnectionString settings;
-    settings.items = {{"Data Source", std::string(ado::kEmbeddedServer)},
-                      {"Initial Catalog", "Northwind"},
-                      {"Application Name", std::move(program)},
-                      {"Workstation ID", std::move(host)},
-                      {"Database Folder", (home.path() / "database").string()}};
-    return settings;
-}
-
-// The single value of the first result of `batch`.
-std::string Scalar(ado::Provider& provider, const std::string& batch) {
-    const auto results = provider.Execute(batch);
-    for (const auto& r : results)
-        if (r.has_rows && !r.rows.empty()) return r.rows[0][0].IsNull() ? "NULL" : vb::CStr(r.rows[0][0]);
-    return "(no rows)";
-}
+using testing::ProviderSettings;
+using testing::Scalar;
 
 TEST(EmbeddedProvider, SysprocessesListsEveryOpenConnectionWithItsProgramAndHost) {
     qv::testing::TempHome home;
-    auto excel = OpenEmbeddedProvider(Settings(home, "QvExcel"));
-    auto index = OpenEmbeddedProvider(Settings(home, "QvDOINDEX"));
-    auto other_host = OpenEmbeddedProvider(Settings(home, "Drevona", "PC02"));
+    auto excel = OpenEmbeddedProvider(ProviderSettings(home, "QvExcel"));
+    auto index = OpenEmbeddedProvider(ProviderSettings(home, "QvDOINDEX"));
+    auto other_host = OpenEmbeddedProvider(ProviderSettings(home, "Drevona", "PC02"));
     const std::string count =
         "SELECT count(hostname) as 所用筆數 From master.dbo.sysprocesses WHERE (hostname = 'PC01') AND "
         "program_name IN('Drevona','QvExcel','QvDOINDEX') ";
@@ -50,7 +36,7 @@ TEST(EmbeddedProvider, SysprocessesListsEveryOpenConnectionWithItsProgramAndHost
 
 TEST(EmbeddedProvider, SysprocessesSeesOtherProcessesOfTheMachineButNotEndedOnes) {
     qv::testing::TempHome home;
-    auto excel = OpenEmbeddedProvider(Settings(home, "QvExcel"));
+    auto excel = OpenEmbeddedProvider(ProviderSettings(home, "QvExcel"));
     {
         // Rows another client process left: one still running (our parent), one long gone.
         sqlite3* raw = nullptr;
@@ -69,9 +55,9 @@ TEST(EmbeddedProvider, SysprocessesSeesOtherProcessesOfTheMachineButNotEndedOnes
 
 TEST(EmbeddedProvider, ClosingWithAnOpenTransactionRollsItBackAndLeavesTheList) {
     qv::testing::TempHome home;
-    auto watcher = OpenEmbeddedProvider(Settings(home, "watcher"));
+    auto watcher = OpenEmbeddedProvider(ProviderSettings(home, "watcher"));
     watcher->Execute("CREATE TABLE T (n int NULL)");
-    auto writer = OpenEmbeddedProvider(Settings(home, "writer"));
+    auto writer = OpenEmbeddedProvider(ProviderSettings(home, "writer"));
     writer->BeginTrans();
     writer->Execute("INSERT INTO T VALUES (1)");
     writer->Close();
@@ -83,7 +69,7 @@ TEST(EmbeddedProvider, ClosingWithAnOpenTransactionRollsItBackAndLeavesTheList) 
 TEST(EmbeddedProvider, ConnectionsOnSeveralThreadsWriteAndReadTheSameFilesAtOnce) {
     qv::testing::TempHome home;
     {
-        auto setup = OpenEmbeddedProvider(Settings(home, "setup"));
+        auto setup = OpenEmbeddedProvider(ProviderSettings(home, "setup"));
         setup->Execute("CREATE TABLE [dbo].[Ticks] ([id] [int] IDENTITY (1, 1) NOT NULL, [thread] [int] NOT NULL, "
                        "[n] [int] NOT NULL)");
     }
@@ -94,7 +80,7 @@ TEST(EmbeddedProvider, ConnectionsOnSeveralThreadsWriteAndReadTheSameFilesAtOnce
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             try {
-                auto provider = OpenEmbeddedProvider(Settings(home, "worker"));
+                auto provider = OpenEmbeddedProvider(ProviderSettings(home, "worker"));
                 for (int n = 0; n < kRows; ++n) {
                     provider->Execute("INSERT INTO Ticks (thread, n) VALUES (" + std::to_string(t) + ", " +
                                       std::to_string(n) + ")");
@@ -113,7 +99,7 @@ TEST(EmbeddedProvider, ConnectionsOnSeveralThreadsWriteAndReadTheSameFilesAtOnce
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
-    auto check = OpenEmbeddedProvider(Settings(home, "check"));
+    auto check = OpenEmbeddedProvider(ProviderSettings(home, "check"));
     EXPECT_EQ(Scalar(*check, "SELECT COUNT(*) FROM Ticks WHERE n >= 1000"), std::to_string(kThreads * kRows));
     EXPECT_EQ(Scalar(*check, "SELECT COUNT(DISTINCT id) FROM Ticks"), std::to_string(kThreads * kRows));
 }
@@ -125,7 +111,7 @@ TEST(EmbeddedProvider, ConnectionsOpeningAtOnceOnAFreshFolderAllSucceed) {
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
             try {
-                auto provider = OpenEmbeddedProvider(Settings(home, "starter"));
+                auto provider = OpenEmbeddedProvider(ProviderSettings(home, "starter"));
                 if (Scalar(*provider, "SELECT COUNT(*) FROM sysobjects") == "0") ++opened;
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
@@ -138,7 +124,7 @@ TEST(EmbeddedProvider, ConnectionsOpeningAtOnceOnAFreshFolderAllSucceed) {
 
 TEST(EmbeddedProvider, FailuresKeepTheEffectOfEarlierStatementsAndTransactionsRollBack) {
     qv::testing::TempHome home;
-    auto provider = OpenEmbeddedProvider(Settings(home, "test"));
+    auto provider = OpenEmbeddedProvider(ProviderSettings(home, "test"));
     provider->Execute("CREATE TABLE T (n int NULL)");
     EXPECT_THROW(provider->Execute("INSERT INTO T VALUES (1) SELECT 1 / 0 INSERT INTO T VALUES (2)"),
                  ado::ProviderError);
@@ -155,7 +141,7 @@ TEST(EmbeddedProvider, FailuresKeepTheEffectOfEarlierStatementsAndTransactionsRo
 
 TEST(EmbeddedProvider, CancelStopsARunningStatement) {
     qv::testing::TempHome home;
-    auto provider = OpenEmbeddedProvider(Settings(home, "test"));
+    auto provider = OpenEmbeddedProvider(ProviderSettings(home, "test"));
     provider->Execute("CREATE TABLE N (n int NOT NULL)");
     provider->BeginTrans();
     for (int i = 0; i < 1000; ++i) provider->Execute("INSERT INTO N VALUES (" + std::to_string(i) + ")");
@@ -182,7 +168,7 @@ TEST(EmbeddedProvider, CancelStopsARunningStatement) {
 
 TEST(EmbeddedProvider, CommandTimeoutStopsALongStatementAndCancelKeepsItsOwnMessage) {
     qv::testing::TempHome home;
-    auto provider = OpenEmbeddedProvider(Settings(home, "test"));
+    auto provider = OpenEmbeddedProvider(ProviderSettings(home, "test"));
     provider->Execute("CREATE TABLE N (n int NOT NULL)");
     provider->BeginTrans();
     for (int i = 0; i < 1000; ++i) provider->Execute("INSERT INTO N VALUES (" + std::to_string(i) + ")");
@@ -223,11 +209,11 @@ TEST(EmbeddedProvider, DataSurvivesConnectionsOpenedAndClosedAcrossManyFolders) 
     std::vector<std::unique_ptr<qv::testing::TempHome>> homes;
     for (int i = 0; i < 7; ++i) {
         homes.push_back(std::make_unique<qv::testing::TempHome>());
-        auto provider = OpenEmbeddedProvider(Settings(*homes.back(), "test"));
+        auto provider = OpenEmbeddedProvider(ProviderSettings(*homes.back(), "test"));
         provider->Execute("CREATE TABLE T (n int NULL) INSERT INTO T VALUES (" + std::to_string(i) + ")");
     }
     for (int i = 0; i < 7; ++i) {
-        auto provider = OpenEmbeddedProvider(Settings(*homes[static_cast<std::size_t>(i)], "test"));
+        auto provider = OpenEmbeddedProvider(ProviderSettings(*homes[static_cast<std::size_t>(i)], "test"));
         EXPECT_EQ(Scalar(*provider, "SELECT n FROM T"), std::to_string(i));
     }
     while (!homes.empty()) homes.pop_back();  // in reverse order of making

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/vb/conversions.h"
 
 namespace qv::sqlite::testing {
 namespace {
@@ -52,6 +53,22 @@ std::string Rows(SqliteConnection& connection, const std::string& sql) {
 
 std::string Eval(SqliteConnection& connection, const std::string& expression) {
     return Rows(connection, "SELECT " + expression);
+}
+
+ado::ConnectionString ProviderSettings(const qv::testing::TempHome& home, std::string program, std::string host) {
+    ado::ConnectionString settings;
+    settings.items = {{"Data Source", std::string(ado::kEmbeddedServer)},
+                      {"Initial Catalog", "Northwind"},
+                      {"Application Name", std::move(program)},
+                      {"Workstation ID", std::move(host)},
+                      {"Database Folder", (home.path() / "database").string()}};
+    return settings;
+}
+
+std::string Scalar(ado::Provider& provider, const std::string& batch) {
+    for (const auto& r : provider.Execute(batch))
+        if (r.has_rows && !r.rows.empty()) return r.rows[0][0].IsNull() ? "NULL" : vb::CStr(r.rows[0][0]);
+    return "(no rows)";
 }
 
 }  // namespace qv::sqlite::testing

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ado/provider.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "support/temp_home.h"
 
@@ -19,5 +20,13 @@ std::string Eval(SqliteConnection& connection, const std::string& expression);
 
 // Every row of `sql` with its values joined by " | " (as Eval writes them), rows joined by "\n".
 std::string Rows(SqliteConnection& connection, const std::string& sql);
+
+// The connection string of an embedded provider on `home`'s database folder, for `program` on `host`.
+ado::ConnectionString ProviderSettings(const qv::testing::TempHome& home, std::string program,
+                                       std::string host = "PC01");
+
+// The first value of the first result of `batch` as text: "NULL" for NULL, "(no rows)" when no result
+// has a row.
+std::string Scalar(ado::Provider& provider, const std::string& batch);
 
 }  // namespace qv::sqlite::testing
