@@ -26,6 +26,13 @@ void CloseQuietly(std::shared_ptr<Object>& object) {
     object.reset();
 }
 
+// Records a failed statement: the outcome flags, then the Unusual line under the call's log folder.
+void RecordFailure(QueryRunnerState& runner, const std::string& description) {
+    runner.QueryOk = false;
+    runner.LastQueryError = description;
+    Sub_Log("資料庫查詢錯誤：" + description, Context().LogDir, 1);
+}
+
 }  // namespace
 
 QueryRunnerState& QueryRunner() {
@@ -59,10 +66,8 @@ ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view, ado::Con
         return recordset;
     } catch (const std::exception& error) {
         const std::string description = DescriptionOf(error);
-        runner.QueryOk = false;
         Sub_ErrorLog("查詢錯誤=" + description);
-        runner.LastQueryError = description;
-        Sub_Log("資料庫查詢錯誤：" + description, Context().LogDir, 1);
+        RecordFailure(runner, description);
         CloseQuietly(recordset);
         return nullptr;
     }
@@ -86,10 +91,7 @@ ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int
         runner.QueryOk = true;
         return recordset;
     } catch (const std::exception& error) {
-        const std::string description = DescriptionOf(error);
-        runner.QueryOk = false;
-        runner.LastQueryError = description;
-        Sub_Log("資料庫查詢錯誤：" + description, Context().LogDir, 1);
+        RecordFailure(runner, DescriptionOf(error));
         return nullptr;
     }
 }
