@@ -231,8 +231,9 @@ std::string Emitter::VariableParam(const std::string& name, SqlType* type) {
         sql = Param(found->second.value);
         variable_params_[key] = int(params_.size());
     }
-    // A decimal variable keeps its value as exact text; the statement reads it as its type.
-    if (type->kind == TypeKind::Decimal) return Call(names::kConvert, {sql, QuoteText(TypeText(*type))});
+    // A decimal or bigint variable keeps its value as exact text; the statement reads it as its type.
+    if (type->kind == TypeKind::Decimal || type->kind == TypeKind::BigInt)
+        return Call(names::kConvert, {sql, QuoteText(TypeText(*type))});
     return sql;
 }
 

@@ -151,7 +151,8 @@ std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, co
             const vb::Variant& v = var->second.value;
             negative = (v.Type() == vb::VarType::Long && v.Long() < 0) ||
                        (v.Type() == vb::VarType::Integer && v.Integer() < 0) ||
-                       (v.Type() == vb::VarType::Double && v.Double() < 0);
+                       (v.Type() == vb::VarType::Double && v.Double() < 0) ||
+                       (v.IsString() && v.Str().starts_with('-'));  // decimal and bigint: exact text
         }
     }
     if (negative)

@@ -37,10 +37,10 @@ void StatementRunner::Changed(long count) {
 
 namespace {
 
-// A decimal is read into a variable as its exact text (a Variant has no exact type of 38 digits);
-// the emitter reads the variable back as its type.
+// A decimal or bigint is read into a variable as its exact text (a Variant has no exact type of 38
+// digits, nor a 64-bit integer); the emitter reads the variable back as its type.
 void KeepExact(const SqlType& type, ado::ColumnInfo& column) {
-    if (type.kind == TypeKind::Decimal) column.type = ado::adVarWChar;
+    if (type.kind == TypeKind::Decimal || type.kind == TypeKind::BigInt) column.type = ado::adVarWChar;
 }
 
 }  // namespace
