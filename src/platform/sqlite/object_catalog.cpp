@@ -336,9 +336,10 @@ void ObjectCatalog::CreateTable(const TableSchema& schema) {
                         fmt::format("Multiple identity columns specified for table '{}'. Only "
                                     "one identity column per table is allowed.",
                                     schema.name));
-                if (c.identity_increment != 1)
+                // SQLite's counter only rises, so it can follow a rising IDENTITY only.
+                if (c.identity_increment <= 0)
                     throw ado::ProviderError(
-                        "The embedded engine supports IDENTITY columns with an increment of 1 only.");
+                        "An IDENTITY column with an increment below 1 is not supported by the embedded database.");
                 identity = &c;
                 ddl += " INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
                 continue;
@@ -362,9 +363,9 @@ void ObjectCatalog::CreateTable(const TableSchema& schema) {
         if (!key.empty())
             connection_.Exec(fmt::format("CREATE UNIQUE INDEX {}.{} ON {}({})", Q(s),
                                          Q(IndexName(schema.name, key_name)), Q(schema.name), KeyList(key)));
-        if (identity && identity->identity_seed != 1) {
+        if (identity && (identity->identity_seed != 1 || identity->identity_increment != 1)) {
             Run seed(connection_, fmt::format("INSERT INTO {}.sqlite_sequence(name, seq) VALUES (?1, ?2)", Q(s)));
-            seed.Bind(1, schema.name).Bind(2, identity->identity_seed - 1).Done();
+            seed.Bind(1, schema.name).Bind(2, identity->identity_seed - identity->identity_increment).Done();
         }
         RecordObject(s, schema.name, "U", key_name, {}, {}, schema.columns);
     });
@@ -398,12 +399,13 @@ void ObjectCatalog::KeepIdentityCounters(const IdentityCounters& kept) {
     }
 }
 
-void ObjectCatalog::ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed) {
+void ObjectCatalog::ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed,
+                                  std::int64_t increment) {
     const std::string s = SqliteConnection::SchemaOf(DatabaseOrThrow(database));
     Run run(connection_, fmt::format("DELETE FROM {}.sqlite_sequence WHERE name = ?1", Q(s)));
     run.Bind(1, table).Done();
     Run seed_run(connection_, fmt::format("INSERT INTO {}.sqlite_sequence(name, seq) VALUES (?1, ?2)", Q(s)));
-    seed_run.Bind(1, table).Bind(2, seed - 1).Done();
+    seed_run.Bind(1, table).Bind(2, seed - increment).Done();
 }
 
 void ObjectCatalog::AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,

@@ -44,7 +44,7 @@ public:
     // taken by a transaction that rolled back is never given again.
     void KeepIdentityCounters(const IdentityCounters& kept);
     // The IDENTITY column of `table` gives `seed` next.
-    void ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed);
+    void ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed, std::int64_t increment);
     // The server's wording for a duplicate key in `table` of `schema` (names its PRIMARY KEY).
     std::string DuplicateKeyMessage(const std::string& schema, const std::string& table);
 

@@ -112,8 +112,9 @@ bool EmbeddedSession::IdentityInsert(std::string_view database, std::string_view
     return identity_insert_.count(vb::ascii::Lower(db) + "\n" + vb::ascii::Lower(table)) > 0;
 }
 
-void EmbeddedSession::ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed) {
-    catalog_.ResetIdentity(database, table, seed);
+void EmbeddedSession::ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed,
+                                    std::int64_t increment) {
+    catalog_.ResetIdentity(database, table, seed, increment);
 }
 
 vb::Variant EmbeddedSession::LastIdentity() {

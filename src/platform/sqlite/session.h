@@ -32,7 +32,8 @@ public:
                     std::string_view table) override;
     void SetIdentityInsert(std::string_view database, std::string_view table, bool on) override;
     bool IdentityInsert(std::string_view database, std::string_view table) const override;
-    void ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed) override;
+    void ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed,
+                       std::int64_t increment) override;
     vb::Variant LastIdentity() override;
     void BeginTransaction() override;
     void CommitTransaction() override;

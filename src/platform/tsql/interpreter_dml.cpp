@@ -8,6 +8,7 @@
 #include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/parser.h"
+#include "platform/tsql/runtime_names.h"
 #include "platform/tsql/statement_runner.h"
 #include "platform/tsql/types.h"
 
@@ -80,6 +81,21 @@ std::optional<ObjectName> WholeTableOf(const TableSchema& view) {
     return base;
 }
 
+// The IDENTITY column of `schema` when the statement must number its rows itself: the runtime's own
+// counter gives one more than the last value, right only for a seed of 1 or more counting by 1.
+const TableColumn* NumberedIdentity(const TableSchema& schema) {
+    for (const TableColumn& c : schema.columns)
+        if (c.identity) return c.identity_increment != 1 || c.identity_seed < 1 ? &c : nullptr;
+    return nullptr;
+}
+
+// The IDENTITY values of the rows one INSERT adds, in the order they come: one increment after the
+// last value given, then one more for each row.
+std::string IdentityValues(const TableSchema& schema, const TableColumn& identity) {
+    return fmt::format("{}({}, {}) + {} * row_number() OVER ()", names::kIdentityBefore, QuoteText(schema.database),
+                       QuoteText(schema.name), identity.identity_increment);
+}
+
 }  // namespace
 
 Source StatementRunner::TargetTable(Emitter& emitter, const ObjectName& name, const std::string& alias,
@@ -101,9 +117,12 @@ void StatementRunner::RunNode(const InsertStmt& s) {
     Emitter emitter(session_, variables_);
     TableSchema schema;
     Source target = TargetTable(emitter, s.table, "", schema);
+    const TableColumn* numbered = NumberedIdentity(schema);
     if (s.default_values) {
-        ado::ResultSet rs =
-            session_.Execute(fmt::format("INSERT INTO {} DEFAULT VALUES", schema.sql_name), {}, nullptr);
+        const std::string sql = numbered ? fmt::format("INSERT INTO {} ({}) SELECT {}", schema.sql_name,
+                                                       QuoteName(numbered->name), IdentityValues(schema, *numbered))
+                                         : fmt::format("INSERT INTO {} DEFAULT VALUES", schema.sql_name);
+        ado::ResultSet rs = session_.Execute(sql, {}, nullptr);
         return Changed(rs.records_affected);
     }
     std::vector<const TableColumn*> columns;
@@ -122,19 +141,21 @@ void StatementRunner::RunNode(const InsertStmt& s) {
             columns.push_back(c);
         }
     }
-    for (const TableColumn* c : columns)
+    for (const TableColumn* c : columns) {
+        if (c == numbered) numbered = nullptr;  // the statement gives the value
         if (c->identity && !session_.IdentityInsert(schema.database, schema.name))
             Refuse(
                 fmt::format("Cannot insert explicit value for identity column in table '{}' when IDENTITY_INSERT is "
                             "set to OFF.",
                             schema.name));
-    std::string column_list;
+    }
+    std::string column_list = numbered ? QuoteName(numbered->name) : std::string();
     std::vector<SqlType> types;
     for (const TableColumn* c : columns) {
         column_list += (column_list.empty() ? "" : ", ") + QuoteName(c->name);
         types.push_back(c->type);
     }
-    std::string sql = fmt::format("INSERT INTO {} ({}) ", schema.sql_name, column_list);
+    std::string sql;
     if (s.query) {
         // Rows go in as the query orders them, so IDENTITY values follow its ORDER BY.
         sql += emitter.EmitQuery(*s.query, &types).sql;
@@ -161,6 +182,8 @@ void StatementRunner::RunNode(const InsertStmt& s) {
             sql += ")";
         }
     }
+    if (numbered) sql = fmt::format("SELECT {}, * FROM ({})", IdentityValues(schema, *numbered), sql);
+    sql = fmt::format("INSERT INTO {} ({}) {}", schema.sql_name, column_list, sql);
     ado::ResultSet rs = session_.Execute(sql, emitter.Params(), nullptr);
     Changed(rs.records_affected);
 }
@@ -258,7 +281,7 @@ void StatementRunner::RunNode(const TruncateStmt& s) {
     session_.Execute(fmt::format("DELETE FROM {}", schema.sql_name), {}, nullptr);
     // The next row takes the IDENTITY seed again.
     for (const TableColumn& c : schema.columns)
-        if (c.identity) session_.ResetIdentity(schema.database, schema.name, c.identity_seed);
+        if (c.identity) session_.ResetIdentity(schema.database, schema.name, c.identity_seed, c.identity_increment);
 }
 
 }  // namespace qv::tsql

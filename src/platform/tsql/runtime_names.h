@@ -102,9 +102,14 @@ inline constexpr std::string_view kDay = "tsql_day";
 inline constexpr std::string_view kObjectId = "tsql_object_id";             // (name): id or NULL
 inline constexpr std::string_view kObjectProperty = "tsql_objectproperty";  // (id, property)
 inline constexpr std::string_view kScopeIdentity = "tsql_scope_identity";   // (): last identity value
-inline constexpr std::string_view kHostName = "tsql_host_name";             // ()
-inline constexpr std::string_view kAppName = "tsql_app_name";               // (): program name
-inline constexpr std::string_view kDbName = "tsql_db_name";                 // (): current database
+inline constexpr std::string_view kIdentCurrent = "tsql_ident_current";     // (name): last value, else the seed
+inline constexpr std::string_view kIdentSeed = "tsql_ident_seed";           // (name)
+inline constexpr std::string_view kIdentIncr = "tsql_ident_incr";           // (name)
+// (schema, table): the value the next IDENTITY value follows by one increment
+inline constexpr std::string_view kIdentityBefore = "tsql_identity_before";
+inline constexpr std::string_view kHostName = "tsql_host_name";  // ()
+inline constexpr std::string_view kAppName = "tsql_app_name";    // (): program name
+inline constexpr std::string_view kDbName = "tsql_db_name";      // (): current database
 
 // ---- Aggregates ---------------------------------------------------------------------------------------
 // SUM, MIN, MAX, COUNT are SQLite's own (MIN/MAX of text use the column's kCollation).

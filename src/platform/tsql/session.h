@@ -95,8 +95,9 @@ public:
 
     // SET IDENTITY_INSERT table ON|OFF: explicit values may be written to its IDENTITY column.
     virtual void SetIdentityInsert(std::string_view database, std::string_view table, bool on) = 0;
-    // The IDENTITY column of `table` gives `seed` next (TRUNCATE TABLE).
-    virtual void ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed) = 0;
+    // The IDENTITY column of `table`, counting by `increment`, gives `seed` next (TRUNCATE TABLE).
+    virtual void ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed,
+                               std::int64_t increment) = 0;
     // Whether SET IDENTITY_INSERT is on for `table` of `database`.
     virtual bool IdentityInsert(std::string_view database, std::string_view table) const = 0;
     // The last IDENTITY value this connection inserted (@@IDENTITY), Null when none.
