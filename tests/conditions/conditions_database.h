@@ -1,0 +1,34 @@
+// A fresh copy of the small sample database for each test, opened as the query runner's shared
+// connection, with the catalogue loaded and the identity of LAN mode (computer "PC01", administrator
+// "\管理者"). The database is built once per test program and copied file by file, so tests that write
+// rows or make tables do not see each other.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.h"
+
+namespace qv::conditions::testing {
+
+class ConditionsDatabase : public ::testing::Test {
+protected:
+    ConditionsDatabase();
+    ~ConditionsDatabase() override;
+
+    // Every row of `sql` run on the shared connection, each value as CStr writes it ("NULL" for Null).
+    std::vector<std::vector<std::string>> Rows(const std::string& sql);
+    // The first value of `sql`, or "<no row>".
+    std::string Value(const std::string& sql);
+    // Runs a batch straight on the shared connection.
+    void Run(const std::string& batch);
+
+private:
+    std::unique_ptr<qv::testing::TempHome> home_;
+};
+
+}  // namespace qv::conditions::testing
