@@ -3,6 +3,7 @@
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/record_reader.h"
+#include "catalogue/text_compare.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
 #include "platform/vb/text.h"
@@ -10,10 +11,6 @@
 
 namespace qv::catalogue {
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-    return vb::StrComp(a, b, vb::CompareMode::Text) == 0;
-}
 
 // The first entry of the standard match, or none.
 TableDefinition* Find(const std::string& key) {

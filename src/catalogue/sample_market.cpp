@@ -2,18 +2,11 @@
 #include "catalogue/sample_market.h"
 
 #include "catalogue/catalogue_lookups.h"
+#include "catalogue/text_compare.h"
 #include "foundation/query_runner.h"
 #include "platform/vb/text.h"
 
 namespace qv::catalogue {
-namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-    return vb::StrComp(a, b, vb::CompareMode::Text) == 0;
-}
-
-}  // namespace
-
 SampleMarketInfo FunAry_SampleMarket(const std::string& sample) {
     const std::string setting = vb::Trim(foundation::GFunStr_QueryFirstValue(
         std::string("SELECT setting FROM ") + "Northwind.dbo.sysdata" +

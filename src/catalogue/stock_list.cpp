@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/record_reader.h"
+#include "catalogue/text_compare.h"
 #include "catalogue/well_known_views.h"
 #include "foundation/query_runner.h"
 #include "foundation/waits.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kStockListError = 119;
 constexpr int kNoRowsError = 1000;  // raised inside the load only to carry VB's generic description
-
-bool SameText(std::string_view a, std::string_view b) {
-    return vb::StrComp(a, b, vb::CompareMode::Text) == 0;
-}
 
 bool IsListedClass(const std::string& market_class) {
     return SameText(market_class, "1") || SameText(market_class, "2") || SameText(market_class, "Y1");

@@ -23,7 +23,6 @@ namespace {
 using foundation::Context;
 using foundation::FunRs_Execute;
 using foundation::QueryRunner;
-using foundation::SqlBracketName;
 using foundation::SqlTextValue;
 
 // Appends `name` to the sample views unless a name equal to it (ignoring case) was collected.
@@ -182,10 +181,8 @@ void Sub_LoadTableDefinitions(bool& lazyFieldLists, std::string& callerName, con
         }
     }
 
-    const WellKnownViews& views = Views();
-    state.SampleViews.push_back(views.View_A059);
-    state.SampleViews.push_back("[" + SqlBracketName(views.View_A020) + "]");
-    state.SampleViews.push_back("[" + SqlBracketName(Context().ComputerName + "_" + views.View_A020) + "]");
+    state.SampleViews.push_back(Views().View_A059);
+    for (const std::string& entry : GroupFolderEntries()) state.SampleViews.push_back(entry);
     state.SampleMemberCache.assign(state.SampleViews.size(), std::vector<StockListEntry>(1));
 
     if (!foundation::IsLanMode()) Sub_EnsureUserGroupTables(state.SampleViews[state.SampleViews.size() - 2]);

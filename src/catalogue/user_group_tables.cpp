@@ -6,6 +6,7 @@
 
 #include "catalogue/well_known_views.h"
 #include "foundation/query_runner.h"
+#include "foundation/request_context.h"
 #include "foundation/sql_text.h"
 #include "foundation/waits.h"
 #include "platform/vb/text.h"
@@ -51,6 +52,12 @@ void AwaitMemberTable(const std::string& vn, const std::string& wn) {
 }
 
 }  // namespace
+
+std::array<std::string, 2> GroupFolderEntries() {
+    const std::string& folders = Views().View_A020;
+    return {"[" + SqlBracketName(folders) + "]",
+            "[" + SqlBracketName(foundation::Context().ComputerName + "_" + folders) + "]"};
+}
 
 std::string UnbracketName(const std::string& bracketed) {
     if (bracketed.size() < 2 || bracketed.front() != '[' || bracketed.back() != ']') return bracketed;

@@ -3,6 +3,7 @@
 // database. Runs on the caller's thread through the query runner's shared connection.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace qv::catalogue {
@@ -11,6 +12,10 @@ namespace qv::catalogue {
 // "]" inside doubled. Nothing is returned; failures are logged by the query runner. Other clients may
 // make the same tables and views at the same moment: a create lost to one of them counts as made.
 void Sub_EnsureUserGroupTables(const std::string& entry);
+
+// The two group-folder entries that end the sample views: the administrator's folder table (reached in a
+// remote mode) and this computer's copy, each bracketed with any "]" inside doubled.
+std::array<std::string, 2> GroupFolderEntries();
 
 // The name inside the brackets of a bracketed name ("[a]]b]" gives "a]b"); other texts unchanged.
 std::string UnbracketName(const std::string& bracketed);

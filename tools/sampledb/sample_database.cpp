@@ -14,8 +14,10 @@
 #include "platform/sqlite/embedded_provider.h"
 #include "sampledb/catalogue_rows.h"
 #include "sampledb/market_data.h"
+#include "sampledb/period_rows.h"
 #include "sampledb/quarterly_columns.h"
 #include "sampledb/reference_rows.h"
+#include "sampledb/sample_rows.h"
 #include "sampledb/schema_scripts.h"
 #include "sampledb/table_writer.h"
 #include "sampledb/trading_calendar.h"
@@ -158,6 +160,8 @@ BuildReport BuildSampleDatabase(const SampleDbOptions& options, const BuildProgr
         facts.newest_month = window.last_month % 100 == 1 ? window.last_month - 89 : window.last_month - 1;
         facts.newest_quarter = window.last_quarter;
         WriteReferenceRows(*provider, universe, facts);
+        WriteSampleRows(*provider);
+        WritePeriodRows(*provider);
         if (!options.login_account.empty()) {
             // The login table holds the password as the server keeps it, in plain text.
             TableWriter login(*provider, "syslogininfo", {"ID", "PassWord"}, 1, 1);

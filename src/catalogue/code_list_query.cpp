@@ -1,0 +1,58 @@
+// The code-list text of a query. Caller's thread.
+#include "catalogue/code_list_query.h"
+
+#include <vector>
+
+#include "catalogue/record_reader.h"
+#include "foundation/logs.h"
+#include "foundation/query_runner.h"
+#include "platform/vb/text.h"
+
+namespace qv::catalogue {
+namespace {
+
+constexpr const char* kStep = "[20220105][10][00c][00b][50][20a][25a多股][10][14a]";
+
+void Progress(const std::string& step, const std::string& text) {
+    foundation::Sub_TimestampLog(kStep + step + "{GFunStr_取得符合條件的股票}" + text, 2);
+}
+
+std::string CodesOf(const std::string& sql) {
+    Progress("[10]", "預備連線DB查詢");
+    ado::RecordsetPtr rs = foundation::FunRs_Execute(sql, "錯誤'86'：");
+    Progress("[15]", "查詢結束");
+    foundation::Sub_TimestampLog(sql, 3);
+    if (!foundation::QueryRunner().QueryOk) {
+        foundation::Sub_CloseRecordset(rs);
+        return {};
+    }
+    std::string codes;
+    if (rs && rs->State() == ado::adStateOpen && !(rs->Bof() && rs->Eof())) {
+        Progress("[20]", "將迴圈將股票代號串列成字串");
+        // Only the code column is read.
+        const std::vector<std::vector<vb::Variant>> rows =
+            rs->GetRows(ado::adGetRowsRest, ado::adBookmarkFirst, {rs->Fields(0L).Name()});
+        std::vector<std::string> list;
+        list.reserve(rows[0].size());
+        for (const vb::Variant& code : rows[0]) list.push_back(TextValue(code));
+        codes = "'" + vb::Join(list, "','") + "'";
+        Progress("[20]", "將迴圈將股票代號串列成字串 結束");
+    }
+    foundation::Sub_CloseRecordset(rs);
+    Progress("[99]", "函數結束");
+    return codes;
+}
+
+}  // namespace
+
+std::string GFunStr_取得符合條件的股票(const std::string& sql, const std::string& /*hint*/,
+                                       const std::string& /*spare*/) {
+    Progress("[00]", "初始化");
+    if (sql.empty()) {
+        Progress("[99]", "函數結束");
+        return {};
+    }
+    return CodesOf(sql);
+}
+
+}  // namespace qv::catalogue

@@ -1,0 +1,14 @@
+// Turns any query whose first column is a code into the code-list text: every code between single
+// quotes, joined by commas without blanks, in row order, repeats kept, codes neither trimmed nor escaped.
+// Caller's thread; the query runs through the query runner's shared connection.
+#pragma once
+
+#include <string>
+
+namespace qv::catalogue {
+
+// The codes of the first column of `sql`'s rows. The empty text for an empty `sql` (no query runs), for
+// no row and for a failed query (the runner's QueryOk tells them apart). `hint` and `spare` change nothing.
+std::string GFunStr_取得符合條件的股票(const std::string& sql, const std::string& hint, const std::string& spare);
+
+}  // namespace qv::catalogue

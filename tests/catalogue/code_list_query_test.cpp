@@ -1,0 +1,42 @@
+#include "catalogue/code_list_query.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogue_database.h"
+#include "foundation/query_runner.h"
+
+namespace qv::catalogue::testing {
+namespace {
+
+using CodeListQueryTest = CatalogueDatabase;
+
+TEST_F(CodeListQueryTest, TheFirstColumnOfEveryRowInRowOrder) {
+    Run("CREATE TABLE picks (代號 nvarchar(10), 名稱 nvarchar(10), 順序 int)\n"
+        "INSERT INTO picks VALUES ('2330', N'甲', 1), ('1101', N'乙', 2), ('2330', N'丙', 3), (NULL, N'丁', 4), "
+        "('O''K', N'戊', 5), (' 7 ', N'己', 6)");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"select 代號, 名稱 from picks where 順序 <= 2 order by 順序", "'2330','1101'"},
+        // Repeats stay; a null code gives an empty pair; quotes and blanks are copied as they are.
+        {"select 代號 from picks where 代號 = '2330'", "'2330','2330'"},
+        {"select 代號 from picks where 順序 = 4", "''"},
+        {"select 代號 from picks where 順序 >= 5 order by 順序", "'O'K',' 7 '"},
+        // The code is always the first column, whatever it is called.
+        {"select 名稱, 代號 from picks where 順序 = 1", "'甲'"},
+        {"select 代號 from picks where 順序 > 99", ""},
+    };
+    for (const auto& [sql, codes] : cases) {
+        EXPECT_EQ(GFunStr_取得符合條件的股票(sql, "個股", ""), codes) << sql;
+        EXPECT_TRUE(foundation::QueryRunner().QueryOk);
+    }
+}
+
+TEST_F(CodeListQueryTest, AnEmptyTextRunsNothingAndAFailureLooksLikeNoRow) {
+    foundation::QueryRunner().QueryOk = false;
+    EXPECT_EQ(GFunStr_取得符合條件的股票("", "", ""), "");
+    EXPECT_FALSE(foundation::QueryRunner().QueryOk);  // no query ran
+    EXPECT_EQ(GFunStr_取得符合條件的股票("select 代號 from no_such_table", "", ""), "");
+    EXPECT_FALSE(foundation::QueryRunner().QueryOk);
+}
+
+}  // namespace
+}  // namespace qv::catalogue::testing
