@@ -189,9 +189,20 @@ void SqliteConnection::Attach(const std::string& database) {
 void SqliteConnection::AttachTemporaryDatabase() {
     Exec(fmt::format("ATTACH DATABASE ':memory:' AS {}", QuoteIdentifier(names::kTempDatabase)));
     Exec(CatalogDdl(names::kTempDatabase, false));
+    empty_temp_schema_version_ = TemporarySchemaVersion();
+}
+
+std::int64_t SqliteConnection::TemporarySchemaVersion() {
+    const StatementUse use(*this, fmt::format("PRAGMA {}.schema_version", QuoteIdentifier(names::kTempDatabase)));
+    if (sqlite3_step(use.Statement()) != SQLITE_ROW) throw ado::ProviderError(LastError());
+    return sqlite3_column_int64(use.Statement(), 0);
 }
 
 void SqliteConnection::ClearTemporaryDatabase() {
+    // Every #table made in tempdb changes its schema version, and a transaction rolled back restores
+    // it with the rows it wrote: a tempdb still at the version it had when it was made holds nothing.
+    // Keeping it keeps the prepared statements too (detaching would finalize every one of them).
+    if (TemporarySchemaVersion() == empty_temp_schema_version_) return;
     EvictStatements();
     Exec(fmt::format("DETACH DATABASE {}", QuoteIdentifier(names::kTempDatabase)));
     AttachTemporaryDatabase();

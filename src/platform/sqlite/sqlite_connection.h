@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -75,6 +76,8 @@ public:
 private:
     void Attach(const std::string& database);
     void AttachTemporaryDatabase();
+    // The schema version of tempdb: it changes with every object made or dropped there.
+    std::int64_t TemporarySchemaVersion();
     // Finalizes every cached statement nobody uses.
     void EvictStatements();
 
@@ -83,7 +86,8 @@ private:
     ConnectionContext context_;
     std::vector<std::string> databases_;
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
-    PreparedStatement* preparing_ = nullptr;  // the statement whose INSERT target the authorizer notes
+    std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
+    PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes
     std::chrono::steady_clock::time_point deadline_;
     bool has_deadline_ = false;
     bool timed_out_ = false;  // the last interruption came from the deadline, not from Interrupt()

@@ -116,6 +116,25 @@ TEST(KeptConnections, TempTablesBelongToOneConnectionAndVanishWithIt) {
     EXPECT_EQ(Scalar(*other, "SELECT n FROM #work"), "8");
 }
 
+TEST(KeptConnections, TempTablesDroppedOrRolledBackLeaveNothingForTheNextClient) {
+    qv::testing::TempHome home;
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    first->Execute("CREATE TABLE #gone (n int) INSERT INTO #gone VALUES (1) DROP TABLE #gone");
+    first->BeginTrans();
+    first->Execute("CREATE TABLE #undone (n int) INSERT INTO #undone VALUES (2)");
+    first->RollbackTrans();
+    first->Close();
+
+    for (int client = 0; client < 2; ++client) {
+        auto next = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        EXPECT_EQ(Scalar(*next, "SELECT OBJECT_ID('tempdb..#gone')"), "NULL");
+        EXPECT_EQ(Scalar(*next, "SELECT OBJECT_ID('tempdb..#undone')"), "NULL");
+        next->Execute("CREATE TABLE #undone (名稱 nvarchar(4)) INSERT INTO #undone VALUES (N'台積')");
+        EXPECT_EQ(Scalar(*next, "SELECT 名稱 FROM #undone"), "台積");
+        next->Close();
+    }
+}
+
 TEST(KeptConnections, AConnectionClosedInATransactionRollsBackAndLocksNothing) {
     qv::testing::TempHome home;
     auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
