@@ -1,10 +1,13 @@
 #include "service/client_options.h"
 
+#include <unordered_map>
+
 #include "foundation/cipher.h"
 #include "foundation/connection_settings.h"
 #include "foundation/settings_stores.h"
 #include "platform/settings/vb_settings.h"
 #include "platform/system/thread_state.h"
+#include "platform/vb/ascii.h"
 #include "platform/vb/conversions.h"
 
 namespace qv::service {
@@ -114,16 +117,28 @@ static_assert(std::size(kOtherOptions) == 87);
 // The general-format option that an empty stored text also sets to its default.
 constexpr std::string_view kGeneralFormatKey = "通用類別方式";
 
-std::string Stored(std::string_view key, std::string_view default_text) {
-    return settings::GetSetting(foundation::kDrevonaApp, kClientOptionsSection, key, default_text);
-}
+// The section's stored texts, read from the settings store once: what GetSetting would answer for each
+// key (names ignore letter case; the first entry of a name is the one read).
+class StoredOptions {
+public:
+    StoredOptions() {
+        for (auto& [name, value] : settings::GetAllSettings(foundation::kDrevonaApp, kClientOptionsSection))
+            texts_.emplace(vb::ascii::Lower(name), std::move(value));
+    }
+    std::string Text(std::string_view key, std::string_view default_text) const {
+        const auto found = texts_.find(vb::ascii::Lower(key));
+        return found == texts_.end() ? std::string(default_text) : found->second;
+    }
+    std::int16_t Integer(std::string_view key, std::string_view default_text) const {
+        return vb::CInt(vb::Variant(Text(key, default_text)));
+    }
 
-std::int16_t Integer(std::string_view key, std::string_view default_text) {
-    return vb::CInt(vb::Variant(Stored(key, default_text)));
-}
+private:
+    std::unordered_map<std::string, std::string> texts_;  // by name in lower case
+};
 
-vb::Variant Read(const OptionSpec& spec) {
-    const vb::Variant text(Stored(spec.key, spec.default_text));
+vb::Variant Read(const StoredOptions& stored, const OptionSpec& spec) {
+    const vb::Variant text(stored.Text(spec.key, spec.default_text));
     switch (spec.kind) {
         case Kind::Integer: return vb::CInt(text);
         case Kind::Long: return vb::CLng(text);
@@ -150,24 +165,25 @@ ClientOptionsState& ClientOptions() {
 
 void Sub_ReadClientOptions() {
     auto& o = ClientOptions();
-    o.StockNameLanguage = Stored("Combo股票名稱顯示語系", "繁體中文");
-    o.UseCache = Integer("使用快取功能", "0");
-    o.AdvancedFilterPeriodRule = Stored("進階篩選取樣所採用的期別定義", "最新一期");
-    o.IndexAutoRecalcDailyIndex = Integer("日指數彙編表自動重算", "0");
-    o.IndexAutoRecalcMonthlyRevenue = Integer("產業月營收與預估盈餘報表自動重算", "0");
-    o.IndexAutoRecalcQuarterlyReport = Integer("產業季財報自動重算", "0");
-    o.IndexAutoRecalcDailyChips = Integer("產業日籌碼進出統計自動重算", "0");
-    o.DateWithSlashes = Integer("報表的日期格式有加斜線分隔", "1");
-    o.MarketAnalysisSide = Stored("市場分析計算規則哪一面", "");
-    o.EvaluationId = Stored("個股評鑑編號", "");
-    o.EvaluationSide = Stored("個股評鑑多空", "");
-    o.DefaultBacktestDays = Integer("歷史報酬分析精靈預設計算天數", "60");
-    o.MultiPeriodDecimals = Integer("預設多期數值小數位數", "2");
-    o.SaveDecisionRecords = Integer("儲存決策紀錄", "1");
-    o.ExcelExportMode = Stored("轉存至Excel方式", "2");
-    o.AdvancedQueryAscending = Integer("進階查詢是否遞增排序", "1");
-    o.CustomReportDatesAscending = Integer("自訂報表個股總覽時日期欄位由上至下採遞增", "0");
-    o.SingleCompareDatesAscending = Integer("是否單項比較日期欄位由左至右採遞增", "0");
+    const StoredOptions stored;
+    o.StockNameLanguage = stored.Text("Combo股票名稱顯示語系", "繁體中文");
+    o.UseCache = stored.Integer("使用快取功能", "0");
+    o.AdvancedFilterPeriodRule = stored.Text("進階篩選取樣所採用的期別定義", "最新一期");
+    o.IndexAutoRecalcDailyIndex = stored.Integer("日指數彙編表自動重算", "0");
+    o.IndexAutoRecalcMonthlyRevenue = stored.Integer("產業月營收與預估盈餘報表自動重算", "0");
+    o.IndexAutoRecalcQuarterlyReport = stored.Integer("產業季財報自動重算", "0");
+    o.IndexAutoRecalcDailyChips = stored.Integer("產業日籌碼進出統計自動重算", "0");
+    o.DateWithSlashes = stored.Integer("報表的日期格式有加斜線分隔", "1");
+    o.MarketAnalysisSide = stored.Text("市場分析計算規則哪一面", "");
+    o.EvaluationId = stored.Text("個股評鑑編號", "");
+    o.EvaluationSide = stored.Text("個股評鑑多空", "");
+    o.DefaultBacktestDays = stored.Integer("歷史報酬分析精靈預設計算天數", "60");
+    o.MultiPeriodDecimals = stored.Integer("預設多期數值小數位數", "2");
+    o.SaveDecisionRecords = stored.Integer("儲存決策紀錄", "1");
+    o.ExcelExportMode = stored.Text("轉存至Excel方式", "2");
+    o.AdvancedQueryAscending = stored.Integer("進階查詢是否遞增排序", "1");
+    o.CustomReportDatesAscending = stored.Integer("自訂報表個股總覽時日期欄位由上至下採遞增", "0");
+    o.SingleCompareDatesAscending = stored.Integer("是否單項比較日期欄位由左至右採遞增", "0");
 
     std::int16_t key_number = 0;
     o.QuoteNews =
@@ -176,12 +192,12 @@ void Sub_ReadClientOptions() {
         o.DelayedDailyClose = 0;
         o.DelayedIndicators = 0;
     } else {
-        o.DelayedDailyClose = Integer(kDelayedDailyCloseKey, "0");
-        o.DelayedIndicators = Integer(kDelayedIndicatorsKey, "0");
+        o.DelayedDailyClose = stored.Integer(kDelayedDailyCloseKey, "0");
+        o.DelayedIndicators = stored.Integer(kDelayedIndicatorsKey, "0");
     }
 
     o.OtherOptions.clear();
-    for (const auto& spec : kOtherOptions) o.OtherOptions.emplace_back(spec.key, Read(spec));
+    for (const auto& spec : kOtherOptions) o.OtherOptions.emplace_back(spec.key, Read(stored, spec));
 
     o.ServerTimeSetting = foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "TIME", "15");
     o.QuoteDo = vb::CInt(vb::Variant(foundation::GFunStr_GetSysData("QvQuote", "TYPE", "Do", "1")));

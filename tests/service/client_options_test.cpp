@@ -59,6 +59,17 @@ TEST_F(ClientOptionsTest, EmptyStoreGivesEveryDefault) {
     EXPECT_EQ(o.QuoteTime, "20");
 }
 
+TEST_F(ClientOptionsTest, StoredKeysMatchWhateverTheirLetterCase) {
+    Store("fontbold_主表格內容", "True");
+    Store("COMBO股票名稱顯示語系", "英文");
+    settings::SaveSetting("Drevona", "OtherSection", "使用快取功能", "1");
+    Sub_ReadClientOptions();
+    const auto& o = ClientOptions();
+    EXPECT_EQ(o.Other("FontBold_主表格內容"), vb::Variant(true));
+    EXPECT_EQ(o.StockNameLanguage, "英文");
+    EXPECT_EQ(o.UseCache, 0) << "another section's key";
+}
+
 TEST_F(ClientOptionsTest, StoredTextsConvertToTheirTypes) {
     Store("Combo股票名稱顯示語系", "英文");
     Store("預設多期數值小數位數", "2.5");  // half to even
