@@ -1,0 +1,120 @@
+#include "indexes/column_calculators.h"
+
+#include <fmt/format.h>
+
+#include "catalogue/catalogue_lookups.h"
+#include "catalogue/catalogue_state.h"
+#include "catalogue/well_known_views.h"
+#include "foundation/index_log.h"
+#include "foundation/query_runner.h"
+#include "foundation/sql_text.h"
+#include "indexes/series_values.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/numbers.h"
+
+namespace qv::indexes {
+namespace {
+
+// The daily quotes of the market indices: the catalogue's view of M002, or sysdbase without one.
+std::string MarketQuoteView() {
+    std::string view = catalogue::FunStr_TableDefViewName("M002");
+    return view.empty() ? "sysdbase" : view;
+}
+
+// A value as text, "null" for Null.
+std::string TextOrNull(const vb::Variant& value) {
+    return value.IsNull() ? "null" : vb::CStr(value);
+}
+
+// The first field as text: "null" when the statement failed, found no row or read Null.
+std::string FirstTextOrNull(const std::string& sql) {
+    const FirstField field = ReadFirstField(sql, "錯誤''：");
+    return field.ok && field.found ? TextOrNull(field.value) : "null";
+}
+
+}  // namespace
+
+std::string funStr回傳日指數漲幅(const std::string& table, const std::string& day, std::string& n,
+                           const std::string& code) {
+    n = std::to_string(static_cast<long>(vb::Val(n)) + 1);
+    ado::RecordsetPtr rows = foundation::FunRs_OpenRecordset(
+        fmt::format("SELECT top {} 日期,收盤價 FROM {} where (日期 <='{}') and (代號 ='{}') order by 日期 desc", n, table,
+                    day, foundation::SqlTextValue(code)),
+        ado::adOpenKeyset, ado::adLockReadOnly, "錯誤'637'：");
+    std::string newest = "null", oldest = "null", result = "null", returned;
+    if (foundation::QueryRunner().QueryOk && rows && !rows->Eof()) {
+        newest = TextOrNull(rows->Fields("收盤價").Value());
+        rows->MoveLast();
+        oldest = TextOrNull(rows->Fields("收盤價").Value());
+        foundation::Sub_CloseRecordset(rows);
+        if (vb::Val(oldest) == 0 || newest == "null") return "null";
+        result = DoubleNumber(vb::Round((vb::Val(newest) / vb::Val(oldest) - 1) * 100, 2));
+        returned = result;
+    }
+    foundation::Sub_CloseRecordset(rows);
+    if (result == "null" || newest == "null" || oldest == "null" || newest == "0" || oldest == "0") {
+        foundation::Sub_IndexLogBlock(
+            "funStr回傳日指數漲幅",
+            LogLines({"funStr回傳日指數漲幅", fmt::format("input=日期({})、天數({})、代號({})", day, n, code),
+                      "Round((最近一筆.收盤價 / 最遠一筆.收盤價-1)*100,2)",
+                      fmt::format("Round(({} / {}-1)*100,2)", newest, oldest), std::string(kCalculatorRule),
+                      "　## 計算漲幅=" + result}));
+    }
+    return returned;
+}
+
+std::string FunStr_IndexTurnoverShare(const std::string& table, const std::string& day, const std::string& code) {
+    ado::RecordsetPtr market = foundation::FunRs_OpenRecordset(
+        fmt::format("SELECT SUM(CAST([成交金額(千)] AS float)) AS 成交金額 FROM (SELECT [成交金額(千)] FROM {} WHERE "
+                    "(日期 ='{}') AND (股票代號 IN ('TWA00','TWC00')))  TempTable",
+                    MarketQuoteView(), day),
+        ado::adOpenKeyset, ado::adLockReadOnly, "錯誤'638'：");
+    if (!foundation::QueryRunner().QueryOk || !market || market->Eof()) return "";
+    const vb::Variant sum = market->Fields(0L).Value();
+    foundation::Sub_CloseRecordset(market);
+    const std::string total = sum.IsNull() ? "null" : DoubleNumber(vb::Round(vb::CDbl(sum) / 1000, 0));
+    if (vb::Val(total) == 0) return "null";
+    ado::RecordsetPtr index = foundation::FunRs_OpenRecordset(
+        fmt::format("SELECT [成交金額(百萬)] AS 成交金額 FROM {} where (日期 ='{}') and (代號 ='{}')", table, day,
+                    foundation::SqlTextValue(code)),
+        ado::adOpenKeyset, ado::adLockReadOnly, "錯誤'639'：");
+    if (!foundation::QueryRunner().QueryOk || !index || index->Eof()) return "";
+    const vb::Variant turnover = index->Fields(0L).Value();
+    foundation::Sub_CloseRecordset(index);
+    if (turnover.IsNull()) return "null";
+    return DoubleNumber(vb::Round(vb::CDbl(turnover) / vb::Val(total) * 100, 2));
+}
+
+std::string FunStr_IndexExcessChange(const std::string& table, const std::string& day, const std::string& code) {
+    const std::string market = FirstTextOrNull(fmt::format(
+        "SELECT [漲幅(%)] FROM {} WHERE (日期 ='{}') AND (股票代號 IN ('TWA00'))", MarketQuoteView(), day));
+    const std::string index = FirstTextOrNull(fmt::format("SELECT [漲幅(%)] FROM {} where (日期 ='{}') and (代號 ='{}')",
+                                                          table, day, foundation::SqlTextValue(code)));
+    if (market == "null" || index == "null") return "null";
+    return DoubleNumber(vb::Val(index) - vb::Val(market));
+}
+
+void GSub_LogIndexCompilationRawData(const IndexCompileDef& def, const std::string& table, const std::string& day) {
+    const std::string c = foundation::SqlTextValue(def.Code);
+    const std::string& quotes = catalogue::Catalogue().DailyQuoteView;
+    foundation::Sub_IndexLogBlock("******指數彙編原始資料留存******", "項目：日指數彙編、欲計算編號：" + def.Code);
+    foundation::Sub_IndexLogQuery("指數彙編基本資料",
+                                  "select * from " + catalogue::Views().View_A062 + " where 條件編號='" + c + "'");
+    foundation::Sub_IndexLogQuery(
+        "近2筆日指數彙編表_全欄位",
+        fmt::format("SELECT TOP 2 * FROM {} WHERE 日期<='{}' AND 代號='{}' ORDER BY 日期 DESC", table, day, c));
+    foundation::Sub_IndexLogQuery(
+        "近25筆日指數彙編表_收盤價",
+        fmt::format("SELECT TOP 25 日期,收盤價 FROM {} WHERE 日期<='{}' AND 代號='{}' ORDER BY 日期 DESC", table, day, c));
+    foundation::Sub_IndexLogQuery("近2筆日收盤表_成交金額與漲幅",
+                                  fmt::format("SELECT [日期],[股票代號],[成交金額(千)],[漲幅(%)] FROM {} WHERE 日期 ='{}' "
+                                              "AND 股票代號 IN ('TWA00','TWC00')",
+                                              quotes, day));
+    foundation::Sub_IndexLogQuery(
+        "當日指數成分群日收盤表_多欄位",
+        fmt::format("SELECT 日期,股票代號,開盤價,最高價,最低價,收盤價,[漲幅(%)],[總市值(億)],[成交金額(千)],成交量,[股本(百萬)] "
+                    "From {} with (nolock) where 日期 = '{}' and 股票代號 in ({})",
+                    quotes, day, def.Members));
+}
+
+}  // namespace qv::indexes

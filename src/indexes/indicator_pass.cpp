@@ -1,0 +1,160 @@
+#include "indexes/indicator_pass.h"
+
+#include <fmt/format.h>
+
+#include <functional>
+
+#include "foundation/logs.h"
+#include "foundation/query_runner.h"
+#include "foundation/sql_text.h"
+#include "foundation/ui_helpers.h"
+#include "foundation/waits.h"
+#include "indexes/column_calculators.h"
+#include "indexes/indicator_calculators.h"
+#include "indexes/kd_calculators.h"
+#include "indexes/period_ranges.h"
+#include "indexes/series_values.h"
+#include "platform/ui/controls.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/numbers.h"
+#include "qvlink/errors.h"
+
+namespace qv::indexes {
+namespace {
+
+// The values of one index run; each keeps its last value when the step that computes it raised.
+struct IndicatorValues {
+    float k = 0, d = 0, week_k = 0, week_d = 0;
+    std::string week_change, month_change, turnover_share, excess_change;
+    float rsi = 0, week_rsi = 0, dif = 0, macd = 0, beta = 0, deviation = 0;
+    float up10 = 0, down10 = 0, week_up10 = 0, week_down10 = 0, ema12 = 0, ema26 = 0;
+};
+
+bool Missing(const std::string& text) {
+    return text.empty() || text == "null";
+}
+
+bool NeedsDump(const IndicatorValues& v) {
+    if (Missing(v.week_change) || Missing(v.month_change) || Missing(v.turnover_share) || Missing(v.excess_change))
+        return true;
+    for (float value : {v.rsi, v.week_rsi, v.dif, v.macd, v.beta, v.deviation, v.up10, v.down10, v.week_up10,
+                        v.week_down10, v.ema12, v.ema26})
+        if (value == 0) return true;
+    return false;
+}
+
+std::string UpdateText(const std::string& table, const std::string& day, const std::string& code,
+                       const IndicatorValues& v) {
+    std::string set;
+    const auto number = [&set](std::string_view piece, float value) {
+        set += std::string(piece) + SingleNumber(value) + ",";
+    };
+    const auto text = [&set](std::string_view piece, const std::string& value) {
+        if (!Missing(value)) set += std::string(piece) + value + ",";
+    };
+    number("[K(9)]=", v.k);
+    number("[D(9)]=", v.d);
+    number("[週K(9)]=", v.week_k);
+    number("[週D(9)] = ", v.week_d);
+    text("[週漲幅(%)] = ", v.week_change);
+    text("[月漲幅(%)] = ", v.month_change);
+    number("[RSI(10)] = ", v.rsi);
+    number("[週RSI(10)] = ", v.week_rsi);
+    number("[DIF] = ", v.dif);
+    number("[MACD] = ", v.macd);
+    number("[Beta係數] = ", v.beta);
+    number("[標準差(240)] = ", v.deviation);
+    number("[10漲數平均] = ", v.up10);
+    number("[10跌數平均] = ", v.down10);
+    number("[週10漲數平均] = ", v.week_up10);
+    number("[週10跌數平均] = ", v.week_down10);
+    number("[EMA12] = ", v.ema12);
+    number("[EMA26] = ", v.ema26);
+    text("[成交值比重(%)] = ", v.turnover_share);
+    text("[相對大盤漲跌幅(%)] = ", v.excess_change);
+    set.pop_back();
+    return "update " + table + " set " + set + " WHERE (日期 = '" + day + "') and 代號='" +
+           foundation::SqlTextValue(code) + "' ";
+}
+
+// Runs one step of the indicators; a raised error skips it and is remembered for the dump.
+void Step(bool& raised, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const vb::Error&) {
+        raised = true;
+    }
+}
+
+}  // namespace
+
+bool IndicatorPass(const IndexCompileDef& def, const std::string& table, const std::vector<std::string>& dates,
+                   ui::ProgressBar& bar, ui::Control& label) {
+    const std::string& c = def.Code;
+    const bool fixed = def.Face == "H" || def.Face.empty();
+    IndicatorValues v;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const std::string& d = dates[i];
+        foundation::Sub_ErrorLog("計算" + d + "的技術指標");
+        v.k = GFunSingle_計算K值(table, "日", "[K(9)]", 9, d, c);
+        v.d = GFunSingle_計算D值(table, "日", "[D(9)]", v.k, d, c);
+        v.week_k = GFunSingle_計算K值(table, "週", "[週K(9)]", 9, d, c);
+        v.week_d = GFunSingle_計算D值(table, "週", "[週D(9)]", v.week_k, d, c);
+        std::string rows = "5";
+        v.week_change = funStr回傳日指數漲幅(table, d, rows, c);
+        rows = "20";
+        v.month_change = funStr回傳日指數漲幅(table, d, rows, c);
+        if (fixed) v.turnover_share = FunStr_IndexTurnoverShare(table, d, c);
+        v.excess_change = FunStr_IndexExcessChange(table, d, c);
+
+        bool raised = false;
+        Step(raised, [&] {
+            v.down10 = GFun_回傳N日漲跌數平均(table, d, c, 10, "跌");
+            v.up10 = GFun_回傳N日漲跌數平均(table, d, c, 10, "漲");
+            v.rsi = GFunSingle_CalcRSI(v.up10, v.down10);
+        });
+        Step(raised, [&] {
+            if (SundayBetween(def.BaseDate, d)) {
+                v.week_down10 = GFun_回傳週漲跌數平均(table, d, c, 10, "跌");
+                v.week_up10 = GFun_回傳週漲跌數平均(table, d, c, 10, "漲");
+                v.week_rsi = GFunSingle_CalcRSI(v.week_up10, v.week_down10);
+            } else {
+                v.week_down10 = v.week_up10 = v.week_rsi = 0;
+            }
+        });
+        Step(raised, [&] {
+            v.ema12 = GFun_回傳EMA值(table, d, c, 12);
+            v.ema26 = GFun_回傳EMA值(table, d, c, 26);
+        });
+        Step(raised, [&] { v.dif = static_cast<float>(vb::Round(static_cast<double>(v.ema12) - v.ema26, 3)); });
+        Step(raised, [&] { v.macd = GFunSingle_CalcMACD(table, d, c, v.dif, 9); });
+        Step(raised, [&] { v.beta = GFun_回傳BETA值(table, d, def.BaseDate, c, vb::CSng(vb::Variant(v.excess_change))); });
+        Step(raised, [&] { v.deviation = GFunSingle_StdDev240(table, d, def.BaseDate, c); });
+        if (raised) GSub_LogIndexCompilationRawData(def, table, d);
+
+        foundation::FunRs_Execute(UpdateText(table, d, c, v), "錯誤'516'：");
+        if (!foundation::QueryRunner().QueryOk) return false;
+        if (NeedsDump(v)) GSub_LogIndexCompilationRawData(def, table, d);
+        foundation::Sub_StepProgressBar(bar);
+        if (i != 0 && i % 1000 == 0) foundation::GSub_WaitWithProgress(15, label);
+    }
+    if (dates.size() >= 3) foundation::Sub_ErrorLog("第二階段(技術指標)結束計算");
+    return true;
+}
+
+std::string IndexSeriesSelect(const IndexCompileDef& def, const std::string& table, const std::string& from_date,
+                              const std::string& to_date, int row_count) {
+    std::string sql = !from_date.empty() && !to_date.empty() ? "SELECT top 100 percent "
+                                                              : "SELECT top " + std::to_string(row_count) + " ";
+    sql += " 日期,開盤價,最高價,最低價,收盤價,漲跌,[漲幅(%)]";
+    if (def.Face == "H" || def.Face.empty()) sql += " ,[成交金額(百萬)],成交張數,[總市值(百萬)],[股本(百萬)]";
+    sql += def.Face == "O" ? ",[符合檔數],[符合代號]" : ",[成交值比重(%)]";
+    sql += ",[週漲幅(%)],[月漲幅(%)],[相對大盤漲跌幅(%)],[K(9)],[D(9)],[週K(9)],[週D(9)],[RSI(10)],[週RSI(10)],[DIF],"
+           "[MACD],[Beta係數],[標準差(240)]";
+    sql += " From [" + table + "] where 代號='" + foundation::SqlTextValue(def.Code) + "' ";
+    if (!from_date.empty()) sql += " AND (日期 >= '" + from_date + "') ";
+    if (!to_date.empty()) sql += " AND (日期 <= '" + to_date + "') ";
+    return sql + " ORDER BY 日期 desc";
+}
+
+}  // namespace qv::indexes
