@@ -22,14 +22,6 @@
 namespace qv::indexes {
 namespace {
 
-// The values of one index run; each keeps its last value when the step that computes it raised.
-struct IndicatorValues {
-    float k = 0, d = 0, week_k = 0, week_d = 0;
-    std::string week_change, month_change, turnover_share, excess_change;
-    float rsi = 0, week_rsi = 0, dif = 0, macd = 0, beta = 0, deviation = 0;
-    float up10 = 0, down10 = 0, week_up10 = 0, week_down10 = 0, ema12 = 0, ema26 = 0;
-};
-
 bool Missing(const std::string& text) {
     return text.empty() || text == "null";
 }
@@ -43,8 +35,10 @@ bool NeedsDump(const IndicatorValues& v) {
     return false;
 }
 
-std::string UpdateText(const std::string& table, const std::string& day, const std::string& code,
-                       const IndicatorValues& v) {
+}  // namespace
+
+std::string IndicatorUpdateText(const std::string& table, const std::string& day, const std::string& code,
+                                const IndicatorValues& v) {
     std::string set;
     const auto number = [&set](std::string_view piece, float value) {
         set += std::string(piece) + SingleNumber(value) + ",";
@@ -77,6 +71,8 @@ std::string UpdateText(const std::string& table, const std::string& day, const s
            foundation::SqlTextValue(code) + "' ";
 }
 
+namespace {
+
 // Runs one step of the indicators; a raised error skips it and is remembered for the dump.
 void Step(bool& raised, const std::function<void()>& step) {
     try {
@@ -88,51 +84,54 @@ void Step(bool& raised, const std::function<void()>& step) {
 
 }  // namespace
 
+bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& d,
+                       IndicatorValues& v) {
+    const std::string& c = def.Code;
+    v.k = GFunSingle_計算K值(table, "日", "[K(9)]", 9, d, c);
+    v.d = GFunSingle_計算D值(table, "日", "[D(9)]", v.k, d, c);
+    v.week_k = GFunSingle_計算K值(table, "週", "[週K(9)]", 9, d, c);
+    v.week_d = GFunSingle_計算D值(table, "週", "[週D(9)]", v.week_k, d, c);
+    std::string rows = "5";
+    v.week_change = funStr回傳日指數漲幅(table, d, rows, c);
+    rows = "20";
+    v.month_change = funStr回傳日指數漲幅(table, d, rows, c);
+    if (def.Face == "H" || def.Face.empty()) v.turnover_share = FunStr_IndexTurnoverShare(table, d, c);
+    v.excess_change = FunStr_IndexExcessChange(table, d, c);
+
+    bool raised = false;
+    Step(raised, [&] {
+        v.down10 = GFun_回傳N日漲跌數平均(table, d, c, 10, "跌");
+        v.up10 = GFun_回傳N日漲跌數平均(table, d, c, 10, "漲");
+        v.rsi = GFunSingle_CalcRSI(v.up10, v.down10);
+    });
+    Step(raised, [&] {
+        if (SundayBetween(def.BaseDate, d)) {
+            v.week_down10 = GFun_回傳週漲跌數平均(table, d, c, 10, "跌");
+            v.week_up10 = GFun_回傳週漲跌數平均(table, d, c, 10, "漲");
+            v.week_rsi = GFunSingle_CalcRSI(v.week_up10, v.week_down10);
+        } else {
+            v.week_down10 = v.week_up10 = v.week_rsi = 0;
+        }
+    });
+    Step(raised, [&] {
+        v.ema12 = GFun_回傳EMA值(table, d, c, 12);
+        v.ema26 = GFun_回傳EMA值(table, d, c, 26);
+    });
+    Step(raised, [&] { v.dif = static_cast<float>(vb::Round(static_cast<double>(v.ema12) - v.ema26, 3)); });
+    Step(raised, [&] { v.macd = GFunSingle_CalcMACD(table, d, c, v.dif, 9); });
+    Step(raised, [&] { v.beta = GFun_回傳BETA值(table, d, def.BaseDate, c, vb::CSng(vb::Variant(v.excess_change))); });
+    Step(raised, [&] { v.deviation = GFunSingle_StdDev240(table, d, def.BaseDate, c); });
+    return raised;
+}
+
 bool IndicatorPass(const IndexCompileDef& def, const std::string& table, const std::vector<std::string>& dates,
                    ui::ProgressBar& bar, ui::Control& label) {
-    const std::string& c = def.Code;
-    const bool fixed = def.Face == "H" || def.Face.empty();
     IndicatorValues v;
     for (std::size_t i = 0; i < dates.size(); ++i) {
         const std::string& d = dates[i];
         foundation::Sub_ErrorLog("計算" + d + "的技術指標");
-        v.k = GFunSingle_計算K值(table, "日", "[K(9)]", 9, d, c);
-        v.d = GFunSingle_計算D值(table, "日", "[D(9)]", v.k, d, c);
-        v.week_k = GFunSingle_計算K值(table, "週", "[週K(9)]", 9, d, c);
-        v.week_d = GFunSingle_計算D值(table, "週", "[週D(9)]", v.week_k, d, c);
-        std::string rows = "5";
-        v.week_change = funStr回傳日指數漲幅(table, d, rows, c);
-        rows = "20";
-        v.month_change = funStr回傳日指數漲幅(table, d, rows, c);
-        if (fixed) v.turnover_share = FunStr_IndexTurnoverShare(table, d, c);
-        v.excess_change = FunStr_IndexExcessChange(table, d, c);
-
-        bool raised = false;
-        Step(raised, [&] {
-            v.down10 = GFun_回傳N日漲跌數平均(table, d, c, 10, "跌");
-            v.up10 = GFun_回傳N日漲跌數平均(table, d, c, 10, "漲");
-            v.rsi = GFunSingle_CalcRSI(v.up10, v.down10);
-        });
-        Step(raised, [&] {
-            if (SundayBetween(def.BaseDate, d)) {
-                v.week_down10 = GFun_回傳週漲跌數平均(table, d, c, 10, "跌");
-                v.week_up10 = GFun_回傳週漲跌數平均(table, d, c, 10, "漲");
-                v.week_rsi = GFunSingle_CalcRSI(v.week_up10, v.week_down10);
-            } else {
-                v.week_down10 = v.week_up10 = v.week_rsi = 0;
-            }
-        });
-        Step(raised, [&] {
-            v.ema12 = GFun_回傳EMA值(table, d, c, 12);
-            v.ema26 = GFun_回傳EMA值(table, d, c, 26);
-        });
-        Step(raised, [&] { v.dif = static_cast<float>(vb::Round(static_cast<double>(v.ema12) - v.ema26, 3)); });
-        Step(raised, [&] { v.macd = GFunSingle_CalcMACD(table, d, c, v.dif, 9); });
-        Step(raised, [&] { v.beta = GFun_回傳BETA值(table, d, def.BaseDate, c, vb::CSng(vb::Variant(v.excess_change))); });
-        Step(raised, [&] { v.deviation = GFunSingle_StdDev240(table, d, def.BaseDate, c); });
-        if (raised) GSub_LogIndexCompilationRawData(def, table, d);
-
-        foundation::FunRs_Execute(UpdateText(table, d, c, v), "錯誤'516'：");
+        if (ComputeIndicators(def, table, d, v)) GSub_LogIndexCompilationRawData(def, table, d);
+        foundation::FunRs_Execute(IndicatorUpdateText(table, d, def.Code, v), "錯誤'516'：");
         if (!foundation::QueryRunner().QueryOk) return false;
         if (NeedsDump(v)) GSub_LogIndexCompilationRawData(def, table, d);
         foundation::Sub_StepProgressBar(bar);

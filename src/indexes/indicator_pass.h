@@ -16,6 +16,23 @@ class ProgressBar;
 
 namespace qv::indexes {
 
+// The indicator values of one index day; the numbers keep the previous day's value when the step that
+// computes them raised.
+struct IndicatorValues {
+    float k = 0, d = 0, week_k = 0, week_d = 0;
+    std::string week_change, month_change, turnover_share, excess_change;  // "" or "null" when missing
+    float rsi = 0, week_rsi = 0, dif = 0, macd = 0, beta = 0, deviation = 0;
+    float up10 = 0, down10 = 0, week_up10 = 0, week_down10 = 0, ema12 = 0, ema26 = 0;
+};
+
+// Computes the values of `day` from the rows stored up to it. True when a step raised (and was skipped).
+bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& day,
+                       IndicatorValues& values);
+
+// The UPDATE that writes the values into the day's row; a missing text leaves its column out.
+std::string IndicatorUpdateText(const std::string& table, const std::string& day, const std::string& code,
+                                const IndicatorValues& values);
+
 // Computes and writes the indicators of `dates` (ascending) in `table`. False when an UPDATE failed
 // (the later days stay without indicators); an error raised by the K or D calculators, or by the
 // columns' statements, leaves the pass.

@@ -1,0 +1,122 @@
+// Per-test copies of the small sample database with the catalogue loaded.
+#include "index_database.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "catalogue/table_catalogue_load.h"
+#include "foundation/query_runner.h"
+#include "foundation/request_context.h"
+#include "platform/ado/connection.h"
+#include "platform/system/thread_state.h"
+#include "platform/vb/conversions.h"
+#include "sampledb/sample_database.h"
+#include "support/rows_as_text.h"
+#include "support/shared_fixture.h"
+
+namespace qv::indexes::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Four weeks of quotes of a dozen stocks and the two market indices, up to 20240628.
+fs::path TemplateDatabase() {
+    return qv::testing::SharedFixture("index_database",
+                                      [](const fs::path& folder) {
+                                          sampledb::SampleDbOptions options;
+                                          options.folder = folder / "database";
+                                          options.stocks = 12;
+                                          options.from = 20240603;
+                                          options.tables = "quotes";
+                                          sampledb::BuildSampleDatabase(options);
+                                      }) /
+           "database";
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Number(double value) {
+    return vb::NumberText(value);
+}
+
+}  // namespace
+
+IndexDatabase::IndexDatabase() {
+    const fs::path source = TemplateDatabase();
+    ResetThreadState();
+    home_ = std::make_unique<qv::testing::TempHome>();
+    const fs::path target = home_->path() / "database";
+    qv::testing::CopyFolder(source, target);
+    foundation::RequestContext& context = foundation::Context();
+    context.LogDir = home_->path().string();
+    context.ComputerName = "PC01";
+    context.AdminName = "\\管理者";
+    context.ServerTime = "2024/06/28 20:00:00";
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(target));
+    foundation::QueryRunner().Conn = connection;
+    bool lazy = true;
+    std::string caller = "QvLink";
+    catalogue::Sub_LoadTableDefinitions(lazy, caller);
+}
+
+IndexDatabase::~IndexDatabase() {
+    foundation::Sub_CloseConnection(foundation::QueryRunner().Conn);
+    ResetThreadState();
+}
+
+std::vector<std::vector<std::string>> IndexDatabase::Rows(const std::string& sql) {
+    return qv::testing::RowsAsText(*foundation::QueryRunner().Conn, sql);
+}
+
+std::string IndexDatabase::Value(const std::string& sql) {
+    auto rows = Rows(sql);
+    return rows.empty() || rows[0].empty() ? "<no row>" : rows[0][0];
+}
+
+void IndexDatabase::Run(const std::string& batch) {
+    foundation::QueryRunner().Conn->Run(batch);
+}
+
+void IndexDatabase::PutQuote(const Quote& q) {
+    Run(fmt::format("DELETE FROM sysdbase WHERE 股票代號=N'{0}' AND 日期=N'{1}'\n"
+                    "INSERT INTO sysdbase (股票代號, 日期, 股票名稱, 開盤價, 最高價, 最低價, 收盤價, [漲幅(%)], "
+                    "[成交金額(千)], 成交量, [總市值(億)], [股本(百萬)]) VALUES (N'{0}', N'{1}', N'測試{0}', {2}, {3}, "
+                    "{4}, {5}, {6}, {7}, {8}, {9}, {10})\n"
+                    "IF NOT EXISTS (SELECT * FROM sysindicall WHERE 股票代號=N'{0}') INSERT INTO sysindicall "
+                    "(股票代號, 股票名稱) VALUES (N'{0}', N'測試{0}')",
+                    q.code, q.day, Number(q.open), Number(q.high), Number(q.low), Number(q.close),
+                    Number(q.change_percent), q.turnover_thousands, q.volume, Number(q.market_value),
+                    Number(q.capital)));
+}
+
+void IndexDatabase::PutDefinition(const std::string& code, const std::string& members, const std::string& weights,
+                                  const std::string& weight_method, const std::string& ex_rights,
+                                  const std::string& base_date, const std::string& base_value) {
+    Run(fmt::format("DELETE FROM sysindex WHERE 條件編號=N'{0}'\n"
+                    "INSERT INTO sysindex (條件編號, 股票代號, [權重(%)], 個股權重計算方式, 基準日, 基準日指數初始值, "
+                    "除權息計算方式, 副表暫存) VALUES (N'{0}', N'{1}', N'{2}', N'{3}', N'{4}', {5}, {6}, 0)",
+                    code, members, weights, weight_method, base_date, base_value,
+                    ex_rights.empty() ? "NULL" : "N'" + ex_rights + "'"));
+}
+
+std::string IndexDatabase::ErrorLog() const {
+    return ReadFile(home_->path() / "qvlink.log");
+}
+
+std::string IndexDatabase::IndexLog() const {
+    std::string text;
+    const fs::path folder = home_->path() / "QvDOINDEX_LOG";
+    if (!fs::exists(folder)) return text;
+    for (const auto& entry : fs::directory_iterator(folder)) text += ReadFile(entry.path());
+    return text;
+}
+
+}  // namespace qv::indexes::testing

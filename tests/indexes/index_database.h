@@ -1,0 +1,54 @@
+// A fresh copy of a small sample database for each index test, opened as the query runner's shared
+// connection of a request of computer PC01 with its catalogue loaded, plus helpers that write controlled
+// quotes, definitions and series rows. The database is built once per test program.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "indexes/index_compile_def.h"
+#include "support/temp_home.h"
+
+namespace qv::indexes::testing {
+
+// One controlled daily quote.
+struct Quote {
+    std::string code, day;
+    double open, high, low, close, change_percent;
+    long turnover_thousands, volume;
+    double market_value, capital;
+};
+
+class IndexDatabase : public ::testing::Test {
+protected:
+    IndexDatabase();
+    ~IndexDatabase() override;
+
+    // Every row of `sql`, each value as CStr writes it ("NULL" for Null).
+    std::vector<std::vector<std::string>> Rows(const std::string& sql);
+    // The first value of `sql`, or "<no row>".
+    std::string Value(const std::string& sql);
+    // Runs a batch straight on the shared connection.
+    void Run(const std::string& batch);
+
+    // Replaces the quote of the code and day (a new code joins the stock list).
+    void PutQuote(const Quote& quote);
+    // Replaces the definition row of an index.
+    void PutDefinition(const std::string& code, const std::string& members, const std::string& weights,
+                       const std::string& weight_method, const std::string& ex_rights, const std::string& base_date,
+                       const std::string& base_value);
+    // The text of today's error log and index log beside the component.
+    std::string ErrorLog() const;
+    std::string IndexLog() const;
+
+    const std::filesystem::path& Home() const { return home_->path(); }
+
+private:
+    std::unique_ptr<qv::testing::TempHome> home_;
+};
+
+}  // namespace qv::indexes::testing
