@@ -35,11 +35,11 @@ std::string FirstTextOrNull(const std::string& sql) {
 }  // namespace
 
 std::string funStr回傳日指數漲幅(const std::string& table, const std::string& day, std::string& n,
-                           const std::string& code) {
+                                 const std::string& code) {
     n = std::to_string(static_cast<long>(vb::Val(n)) + 1);
     ado::RecordsetPtr rows = foundation::FunRs_OpenRecordset(
-        fmt::format("SELECT top {} 日期,收盤價 FROM {} where (日期 <='{}') and (代號 ='{}') order by 日期 desc", n, table,
-                    day, foundation::SqlTextValue(code)),
+        fmt::format("SELECT top {} 日期,收盤價 FROM {} where (日期 <='{}') and (代號 ='{}') order by 日期 desc", n,
+                    table, day, foundation::SqlTextValue(code)),
         ado::adOpenKeyset, ado::adLockReadOnly, "錯誤'637'：");
     std::string newest = "null", oldest = "null", result = "null", returned;
     if (foundation::QueryRunner().QueryOk && rows && !rows->Eof()) {
@@ -86,10 +86,10 @@ std::string FunStr_IndexTurnoverShare(const std::string& table, const std::strin
 }
 
 std::string FunStr_IndexExcessChange(const std::string& table, const std::string& day, const std::string& code) {
-    const std::string market = FirstTextOrNull(fmt::format(
-        "SELECT [漲幅(%)] FROM {} WHERE (日期 ='{}') AND (股票代號 IN ('TWA00'))", MarketQuoteView(), day));
-    const std::string index = FirstTextOrNull(fmt::format("SELECT [漲幅(%)] FROM {} where (日期 ='{}') and (代號 ='{}')",
-                                                          table, day, foundation::SqlTextValue(code)));
+    const std::string market = FirstTextOrNull(
+        fmt::format("SELECT [漲幅(%)] FROM {} WHERE (日期 ='{}') AND (股票代號 IN ('TWA00'))", MarketQuoteView(), day));
+    const std::string index = FirstTextOrNull(fmt::format(
+        "SELECT [漲幅(%)] FROM {} where (日期 ='{}') and (代號 ='{}')", table, day, foundation::SqlTextValue(code)));
     if (market == "null" || index == "null") return "null";
     return DoubleNumber(vb::Val(index) - vb::Val(market));
 }
@@ -105,16 +105,20 @@ void GSub_LogIndexCompilationRawData(const IndexCompileDef& def, const std::stri
         fmt::format("SELECT TOP 2 * FROM {} WHERE 日期<='{}' AND 代號='{}' ORDER BY 日期 DESC", table, day, c));
     foundation::Sub_IndexLogQuery(
         "近25筆日指數彙編表_收盤價",
-        fmt::format("SELECT TOP 25 日期,收盤價 FROM {} WHERE 日期<='{}' AND 代號='{}' ORDER BY 日期 DESC", table, day, c));
-    foundation::Sub_IndexLogQuery("近2筆日收盤表_成交金額與漲幅",
-                                  fmt::format("SELECT [日期],[股票代號],[成交金額(千)],[漲幅(%)] FROM {} WHERE 日期 ='{}' "
-                                              "AND 股票代號 IN ('TWA00','TWC00')",
-                                              quotes, day));
+        fmt::format("SELECT TOP 25 日期,收盤價 FROM {} WHERE 日期<='{}' AND 代號='{}' ORDER BY 日期 DESC", table, day,
+                    c));
+    foundation::Sub_IndexLogQuery(
+        "近2筆日收盤表_成交金額與漲幅",
+        fmt::format("SELECT [日期],[股票代號],[成交金額(千)],[漲幅(%)] FROM {} WHERE 日期 ='{}' "
+                    "AND 股票代號 IN ('TWA00','TWC00')",
+                    quotes, day));
     foundation::Sub_IndexLogQuery(
         "當日指數成分群日收盤表_多欄位",
-        fmt::format("SELECT 日期,股票代號,開盤價,最高價,最低價,收盤價,[漲幅(%)],[總市值(億)],[成交金額(千)],成交量,[股本(百萬)] "
-                    "From {} with (nolock) where 日期 = '{}' and 股票代號 in ({})",
-                    quotes, day, def.Members));
+        fmt::format(
+            "SELECT "
+            "日期,股票代號,開盤價,最高價,最低價,收盤價,[漲幅(%)],[總市值(億)],[成交金額(千)],成交量,[股本(百萬)] "
+            "From {} with (nolock) where 日期 = '{}' and 股票代號 in ({})",
+            quotes, day, def.Members));
 }
 
 }  // namespace qv::indexes

@@ -13,7 +13,7 @@ namespace qv::indexes {
 // The change of the close over the day's row and the n rows before it, in per cent to two decimals;
 // `n` becomes the text of n + 1.
 std::string funStr回傳日指數漲幅(const std::string& table, const std::string& day, std::string& n,
-                           const std::string& code);
+                                 const std::string& code);
 
 // The index's turnover as a percentage of the turnover of the two market indices TWA00 and TWC00.
 std::string FunStr_IndexTurnoverShare(const std::string& table, const std::string& day, const std::string& code);

@@ -52,8 +52,7 @@ void Refuse(const std::string& message) {
 }
 
 // The weights table W: one row per member with its percentage as a fraction.
-bool SaveWeights(const std::vector<std::string>& members, const std::vector<std::string>& weights,
-                 ui::Control& label) {
+bool SaveWeights(const std::vector<std::string>& members, const std::vector<std::string>& weights, ui::Control& label) {
     foundation::Sub_SetCaptionDoEvents(label, "暫存檔案中，請稍候．．．");
     for (std::size_t i = 0; i < members.size(); ++i) {
         ui::Yield();
@@ -74,13 +73,15 @@ void CreateValueTable(const std::string& v, bool fixed) {
                       "] ([日期] [nvarchar] (8) COLLATE Chinese_Taiwan_Stroke_CI_AS NOT NULL ,[開盤價原始指數] [float] "
                       "NULL ,[最高價原始指數] [float] NULL ,[最低價原始指數] [float] NULL ,";
     if (fixed) {
-        sql += "[收盤價原始指數] [float] NULL ,[收盤價調整指數] [float] NULL ,[漲跌] [float] NULL ,[漲幅(%)] [float] NULL "
-               ",[成交金額(百萬)] [bigint] NULL ,[成交張數] [bigint] NULL ,[總市值(百萬)] [float] NULL ,[股本(百萬)] "
-               "[float] NULL ) ON [PRIMARY]";
+        sql +=
+            "[收盤價原始指數] [float] NULL ,[收盤價調整指數] [float] NULL ,[漲跌] [float] NULL ,[漲幅(%)] [float] NULL "
+            ",[成交金額(百萬)] [bigint] NULL ,[成交張數] [bigint] NULL ,[總市值(百萬)] [float] NULL ,[股本(百萬)] "
+            "[float] NULL ) ON [PRIMARY]";
     } else {
-        sql += "[收盤價原始指數] [float] NULL ,[收盤價調整指數] [float] NULL ,[漲跌] [float] NULL ,[漲幅(%)] [real] NULL "
-               ",[符合檔數] [int] NOT NULL ,[符合代號] [ntext] COLLATE Chinese_Taiwan_Stroke_CI_AS NULL) ON [PRIMARY] "
-               "TEXTIMAGE_ON [PRIMARY] ";
+        sql +=
+            "[收盤價原始指數] [float] NULL ,[收盤價調整指數] [float] NULL ,[漲跌] [float] NULL ,[漲幅(%)] [real] NULL "
+            ",[符合檔數] [int] NOT NULL ,[符合代號] [ntext] COLLATE Chinese_Taiwan_Stroke_CI_AS NULL) ON [PRIMARY] "
+            "TEXTIMAGE_ON [PRIMARY] ";
     }
     sql += " ALTER TABLE [dbo].[" + v + "] WITH NOCHECK ADD CONSTRAINT [PK_" + v +
            "] PRIMARY KEY  CLUSTERED ([日期])  ON [PRIMARY]";
@@ -102,7 +103,8 @@ std::optional<double> ScalingFactor(const IndexCompileDef& def, const std::strin
     double factor = 0;
     if (row && row->State() == ado::adStateOpen && !row->Eof()) {
         const vb::Variant adjusted = row->Fields(0L).Value();
-        if (!adjusted.IsNull() && vb::CDbl(adjusted) != 0) factor = vb::CDbl(row->Fields(1L).Value()) / vb::CDbl(adjusted);
+        if (!adjusted.IsNull() && vb::CDbl(adjusted) != 0)
+            factor = vb::CDbl(row->Fields(1L).Value()) / vb::CDbl(adjusted);
     }
     foundation::Sub_CloseRecordset(row);
     return factor;
@@ -112,23 +114,26 @@ bool AppendDays(const IndexCompileDef& def, const std::string& t, const std::str
                 const std::string& resume_day, bool resumed, const std::string& last_day) {
     const bool fixed = def.Face != "O";
     const std::string f = DoubleNumber(factor);
-    std::string select =
-        "SELECT top 100 percent  日期,'" + foundation::SqlTextValue(def.Code) +
-        "' as 代號,round((開盤價原始指數*收盤價調整指數/收盤價原始指數*" + f +
-        "),2) as 開盤價,round((最高價原始指數*收盤價調整指數/收盤價原始指數*" + f +
-        "),2) as 最高價,round((最低價原始指數*收盤價調整指數/收盤價原始指數*" + f + "),2) as 最低價,round((收盤價調整指數*" +
-        f + "),2) as 收盤價,round((漲跌*" + f + "),2) as 漲跌,round([漲幅(%)],2) as [漲幅(%)] ";
+    std::string select = "SELECT top 100 percent  日期,'" + foundation::SqlTextValue(def.Code) +
+                         "' as 代號,round((開盤價原始指數*收盤價調整指數/收盤價原始指數*" + f +
+                         "),2) as 開盤價,round((最高價原始指數*收盤價調整指數/收盤價原始指數*" + f +
+                         "),2) as 最高價,round((最低價原始指數*收盤價調整指數/收盤價原始指數*" + f +
+                         "),2) as 最低價,round((收盤價調整指數*" + f + "),2) as 收盤價,round((漲跌*" + f +
+                         "),2) as 漲跌,round([漲幅(%)],2) as [漲幅(%)] ";
     if (fixed) select += ",[成交金額(百萬)],成交張數,[總市值(百萬)],[股本(百萬)] ";
     select +=
-        ",NULL as [K(9)],NULL as [D(9)],NULL as [週K(9)],NULL as [週D(9)],NULL as [週漲幅(%)],NULL as [月漲幅(%)],NULL AS "
+        ",NULL as [K(9)],NULL as [D(9)],NULL as [週K(9)],NULL as [週D(9)],NULL as [週漲幅(%)],NULL as [月漲幅(%)],NULL "
+        "AS "
         "[RSI(10)],NULL AS [週RSI(10)],NULL AS [DIF],NULL AS [MACD],NULL AS [Beta係數],NULL AS [標準差(240)],NULL AS "
-        "[10漲數平均],NULL AS [10跌數平均],NULL AS [週10漲數平均],NULL AS [週10跌數平均],NULL AS [EMA12],NULL AS [EMA26]";
+        "[10漲數平均],NULL AS [10跌數平均],NULL AS [週10漲數平均],NULL AS [週10跌數平均],NULL AS [EMA12],NULL AS "
+        "[EMA26]";
     select += fixed ? ",NULL as [成交值比重(%)] " : ",[符合檔數],[符合代號] ";
     select += ",NULL as [相對大盤漲跌幅(%)] From [" + v + "] where 日期<>'' ";
     if (resumed) select += " AND 日期<>'" + resume_day + "' ";
     select += " AND 日期<='" + last_day + "' ";
     const std::string columns =
-        fixed ? "(日期,代號,開盤價,最高價,最低價,收盤價,漲跌,[漲幅(%)],[成交金額(百萬)],成交張數,[總市值(百萬)],[股本(百萬)],"
+        fixed ? "(日期,代號,開盤價,最高價,最低價,收盤價,漲跌,[漲幅(%)],[成交金額(百萬)],成交張數,[總市值(百萬)],[股本("
+                "百萬)],"
                 "[K(9)],[D(9)],[週K(9)],[週D(9)],[週漲幅(%)],[月漲幅(%)],[RSI(10)],[週RSI(10)],[DIF],[MACD],[Beta係數],"
                 "[標準差(240)],[10漲數平均],[10跌數平均],[週10漲數平均],[週10跌數平均],[EMA12],[EMA26],[成交值比重(%)],"
                 "[相對大盤漲跌幅(%)])"
@@ -219,9 +224,10 @@ std::string GFunStr_CalcDailyIndexCompilation(const IndexCompileDef& def, const 
         ado::RecordsetPtr last = foundation::FunRs_Execute(
             "select [日收盤最新一筆].日期,[日指數彙編表最新一筆].日期 from (select top 1 'A' as 對齊基準點,日期 from " +
                 catalogue::Catalogue().DailyQuoteView +
-                " order by 日期 desc) as [日收盤最新一筆] left outer join (select top 1 'A' as 對齊基準點,日期 from " + t +
-                " where 代號='" + c +
-                "' order by 日期 desc) as [日指數彙編表最新一筆] on [日收盤最新一筆].對齊基準點=[日指數彙編表最新一筆].對齊基準點",
+                " order by 日期 desc) as [日收盤最新一筆] left outer join (select top 1 'A' as 對齊基準點,日期 from " +
+                t + " where 代號='" + c +
+                "' order by 日期 desc) as [日指數彙編表最新一筆] on "
+                "[日收盤最新一筆].對齊基準點=[日指數彙編表最新一筆].對齊基準點",
             "錯誤'220'：");
         if (!foundation::QueryRunner().QueryOk) return "";
         std::string last_quote_day, last_stored_day;
@@ -232,8 +238,8 @@ std::string GFunStr_CalcDailyIndexCompilation(const IndexCompileDef& def, const 
         }
         foundation::Sub_CloseRecordset(last);
         if (found && last_stored_day != last_quote_day) {
-            std::optional<std::vector<std::string>> computed = ComputeNewDays(
-                def, t, last_stored_day, last_quote_day, !last_stored_day.empty(), bar, label);
+            std::optional<std::vector<std::string>> computed =
+                ComputeNewDays(def, t, last_stored_day, last_quote_day, !last_stored_day.empty(), bar, label);
             if (!computed) return "";
             dates = std::move(*computed);
         } else {

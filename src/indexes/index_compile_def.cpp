@@ -14,7 +14,7 @@ std::string ColumnText(ado::Recordset& row, std::string_view column) {
     return vb::TextOf(row.Fields(column).Value());
 }
 
-// "1101, 2330" or "'1101','2330'" as "'1101',' 2330'": quotes removed, then every code quoted.
+// "1101,2330" or "'1101','2330'" as "'1101','2330'": quotes removed, then every code quoted.
 std::string QuotedMembers(const std::string& codes) {
     return "'" + vb::Replace(vb::Replace(vb::Trim(codes), "'", ""), ",", "','") + "'";
 }
@@ -22,8 +22,8 @@ std::string QuotedMembers(const std::string& codes) {
 }  // namespace
 
 IndexCompileDef GFunRec_LoadIndexDefinition(const std::string& code, const std::string& face) {
-    const std::string sql = "select * from " + catalogue::Views().View_A062 + " where 條件編號='" +
-                            foundation::SqlTextValue(code) + "'";
+    const std::string sql =
+        "select * from " + catalogue::Views().View_A062 + " where 條件編號='" + foundation::SqlTextValue(code) + "'";
     ado::RecordsetPtr row = foundation::FunRs_Execute(sql, "錯誤'178'：");
     if (!foundation::QueryRunner().QueryOk) return {};
     foundation::Sub_IndexLogQuery("[" + code + "]查詢指數彙編基本資料", sql);

@@ -92,9 +92,10 @@ private:
         const std::string& e = in_.weight_expression;
         ado::RecordsetPtr rows = RequiredQuery(
             " SELECT " + quotes_ + ".股票代號,(收盤價)/(1+([漲幅(%)]/100)) as 前一天收盤價," + e + " as 權重 From " +
-                quotes_ + " left outer join [" + w_ + "] on " + quotes_ + ".股票代號=  [" + w_ + "].股票代號  WHERE ([收盤價] <>0) AND ([收盤價] is not null) AND (" +
-                e + "<>0) AND (" + e + " is not null) AND (日期 = '" + day + "') AND (" + quotes_ +
-                ".股票代號 IN (select 股票代號 from [" + w_ + "]))  ",
+                quotes_ + " left outer join [" + w_ + "] on " + quotes_ + ".股票代號=  [" + w_ +
+                "].股票代號  WHERE ([收盤價] <>0) AND ([收盤價] is not null) AND (" + e + "<>0) AND (" + e +
+                " is not null) AND (日期 = '" + day + "') AND (" + quotes_ + ".股票代號 IN (select 股票代號 from [" +
+                w_ + "]))  ",
             "錯誤'180'：");
         std::string joined, departed;
         double joined_sum = 0;
@@ -106,7 +107,8 @@ private:
                 today += code + ",";
                 if (counter == 0) continue;
                 if (vb::InStr(yesterday_, code, vb::CompareMode::Text) > 0) {
-                    yesterday_ = vb::Replace(vb::Replace(yesterday_, code, "", 1, -1, vb::CompareMode::Text), ",,", ",");
+                    yesterday_ =
+                        vb::Replace(vb::Replace(yesterday_, code, "", 1, -1, vb::CompareMode::Text), ",,", ",");
                 } else {
                     joined += code + ",";
                     joined_sum += DoubleOrZero(rows->Fields(1L).Value()) * DoubleOrZero(rows->Fields(2L).Value());
@@ -124,11 +126,12 @@ private:
         foundation::Sub_CloseRecordset(rows);
         if (!joined.empty()) coefficients_.push_back(previous_raw_ / (previous_raw_ + joined_sum));
         if (!departed.empty()) {
-            ado::RecordsetPtr left = RequiredQuery(
-                " SELECT top 100 percent SUM(收盤價 *" + e + ") as 收盤價股本乘積合 From " + quotes_ +
-                    " left outer join [" + w_ + "] on " + quotes_ + ".股票代號=  [" + w_ + "].股票代號  WHERE (日期 = '" +
-                    previous_day + "') AND (" + quotes_ + ".股票代號 IN (" + departed + ")) ",
-                "錯誤'182'：");
+            ado::RecordsetPtr left =
+                RequiredQuery(" SELECT top 100 percent SUM(收盤價 *" + e + ") as 收盤價股本乘積合 From " + quotes_ +
+                                  " left outer join [" + w_ + "] on " + quotes_ + ".股票代號=  [" + w_ +
+                                  "].股票代號  WHERE (日期 = '" + previous_day + "') AND (" + quotes_ +
+                                  ".股票代號 IN (" + departed + ")) ",
+                              "錯誤'182'：");
             if (HasRow(left)) {
                 const double sum = DoubleOrZero(left->Fields(0L).Value());
                 coefficients_.push_back(previous_raw_ - sum == 0 ? 1 : previous_raw_ / (previous_raw_ - sum));
@@ -237,8 +240,9 @@ private:
                "收盤價原始指數,SUM(D.[漲幅(%)] * M.[總市值(億)]) / SUM(M.[總市值(億)]) as 平均漲幅 from (SELECT "
                "[股票代號] , [總市值(億)] from " +
                quotes_ + " WHERE 日期 = '" + previous_day + "' AND 股票代號 in (" + subselect_ +
-               ") ) AS M  Inner Join (SELECT [股票代號] , [開盤價],[最高價],[最低價],[收盤價],[漲幅(%)] from " + quotes_ +
-               " WHERE 日期 = '" + day + "' AND 股票代號 in (" + subselect_ + ") ) D ON M.[股票代號] = D.[股票代號] ";
+               ") ) AS M  Inner Join (SELECT [股票代號] , [開盤價],[最高價],[最低價],[收盤價],[漲幅(%)] from " +
+               quotes_ + " WHERE 日期 = '" + day + "' AND 股票代號 in (" + subselect_ +
+               ") ) D ON M.[股票代號] = D.[股票代號] ";
     }
 
     const DayLoopInput& in_;
@@ -290,8 +294,8 @@ DayLoopOutcome RunIndexDayLoop(const DayLoopInput& in, ado::Recordset& days, ado
                 const char* raw_columns[] = {"開盤價原始指數", "最高價原始指數", "最低價原始指數", "收盤價原始指數"};
                 for (int i = 0; i < 4; ++i) values.Fields(raw_columns[i]).SetValue(v.raw[i]);
                 values.Fields("符合檔數").SetValue(vb::Variant(static_cast<std::int32_t>(count)));
-                values.Fields("符合代號").SetValue(count == 0 ? vb::Variant::Null()
-                                                              : vb::Variant(vb::Replace(members, "'", "")));
+                values.Fields("符合代號")
+                    .SetValue(count == 0 ? vb::Variant::Null() : vb::Variant(vb::Replace(members, "'", "")));
             }
             values.Update();
             if (!(day == in.resume_day && !in.resume_day.empty() && in.resume_day != in.def.BaseDate))

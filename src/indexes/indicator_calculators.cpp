@@ -30,7 +30,7 @@ double VariantDouble(const vb::Variant& value) {
 }  // namespace
 
 float GFun_回傳N日漲跌數平均(const std::string& table, const std::string& day, const std::string& code, int n,
-                         const std::string& kind) {
+                             const std::string& kind) {
     if (n == 0) return 0;
     const std::string c = foundation::SqlTextValue(code);
     const FirstField previous = ReadFirstField(fmt::format("SELECT TOP 1 ISNULL([{}{}數平均],0) AS 回傳值 FROM {} "
@@ -63,7 +63,7 @@ float GFunSingle_CalcRSI(float up, float down) {
 }
 
 float GFun_回傳週漲跌數平均(const std::string& table, const std::string& day, const std::string& code, int n,
-                        const std::string& kind) {
+                            const std::string& kind) {
     if (n == 0) return 0;
     const std::string c = foundation::SqlTextValue(code);
     const std::string monday = WeekMonday(day);
@@ -84,11 +84,11 @@ float GFun_回傳週漲跌數平均(const std::string& table, const std::string&
     if (result == 0) {
         foundation::Sub_IndexLogBlock(
             "GFun_回傳週漲跌數平均",
-            LogLines({fmt::format("input=日期({})、週數({})、代號({})、漲跌({})", day, n, code, kind),
-                      "　結果週漲跌數平均 = (前一週漲跌數平均 * (週數 - 1) + 當週漲跌) / 週數",
-                      fmt::format("　                 = ({} * ({} - 1) + {}) / {}", SingleNumber(p), n,
-                                  SingleNumber(v), n),
-                      "　                 = " + SingleNumber(result), std::string(kCalculatorRule)}));
+            LogLines(
+                {fmt::format("input=日期({})、週數({})、代號({})、漲跌({})", day, n, code, kind),
+                 "　結果週漲跌數平均 = (前一週漲跌數平均 * (週數 - 1) + 當週漲跌) / 週數",
+                 fmt::format("　                 = ({} * ({} - 1) + {}) / {}", SingleNumber(p), n, SingleNumber(v), n),
+                 "　                 = " + SingleNumber(result), std::string(kCalculatorRule)}));
     }
     return result;
 }
@@ -134,8 +134,7 @@ float GFun_回傳EMA值(const std::string& table, const std::string& day, const 
     return result;
 }
 
-float GFunSingle_CalcMACD(const std::string& table, const std::string& day, const std::string& code, float dif,
-                          int n) {
+float GFunSingle_CalcMACD(const std::string& table, const std::string& day, const std::string& code, float dif, int n) {
     const FirstField previous = ReadFirstField(
         fmt::format("SELECT TOP 1 IsNull(MACD,0) AS 回傳值 FROM {} WHERE 日期<'{}' AND 代號='{}' ORDER BY 日期 DESC",
                     table, day, foundation::SqlTextValue(code)),
@@ -146,11 +145,11 @@ float GFunSingle_CalcMACD(const std::string& table, const std::string& day, cons
 }
 
 float GFun_回傳BETA值(const std::string& table, const std::string& day, const std::string& base_date,
-                   const std::string& code, float excess_change) {
-    const std::string window =
-        fmt::format("SELECT TOP 250 [漲幅(%)] as 個股報酬率,[漲幅(%)]-[相對大盤漲跌幅(%)] AS 大盤報酬率 FROM {} WHERE "
-                    "代號='{}' AND 日期 BETWEEN '{}' AND '{}' ORDER BY 日期 DESC ",
-                    table, foundation::SqlTextValue(code), base_date, day);
+                      const std::string& code, float excess_change) {
+    const std::string window = fmt::format(
+        "SELECT TOP 250 [漲幅(%)] as 個股報酬率,[漲幅(%)]-[相對大盤漲跌幅(%)] AS 大盤報酬率 FROM {} WHERE "
+        "代號='{}' AND 日期 BETWEEN '{}' AND '{}' ORDER BY 日期 DESC ",
+        table, foundation::SqlTextValue(code), base_date, day);
     ado::RecordsetPtr returns = foundation::FunRs_Execute(
         window + ";SELECT AVG(M.個股報酬率) , AVG (M.大盤報酬率) FROM  (" + window + " ) M ", "錯誤'119'：");
     if (!foundation::QueryRunner().QueryOk) return 0;

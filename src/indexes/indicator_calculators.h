@@ -12,21 +12,20 @@ namespace qv::indexes {
 
 // (previous average × (n − 1) + the day's up (kind "漲") or down move) ÷ n.
 float GFun_回傳N日漲跌數平均(const std::string& table, const std::string& day, const std::string& code, int n,
-                         const std::string& kind);
+                             const std::string& kind);
 
 // 100 − 100 ÷ (up ÷ down + 1) to two decimals; 0 when either average is 0.
 float GFunSingle_CalcRSI(float up, float down);
 
 // The weekly average from the previous week's stored value and the week-to-date change of the close.
 float GFun_回傳週漲跌數平均(const std::string& table, const std::string& day, const std::string& code, int n,
-                        const std::string& kind);
+                            const std::string& kind);
 
 // previous EMA + 2 ÷ (1 + n) × (demand index − previous EMA), to five decimals.
 float GFun_回傳EMA值(const std::string& table, const std::string& day, const std::string& code, int n);
 
 // previous MACD + 2 ÷ (n + 1) × (DIF − previous MACD), to three decimals.
-float GFunSingle_CalcMACD(const std::string& table, const std::string& day, const std::string& code, float dif,
-                          int n);
+float GFunSingle_CalcMACD(const std::string& table, const std::string& day, const std::string& code, float dif, int n);
 
 // One stored day of Beta's window: the index return x and the market return m.
 struct ReturnRow {
@@ -38,7 +37,7 @@ struct ReturnRow {
 // its change less `excess_change`, the day's excess change not stored yet. Raises when the window's
 // market average is Null (every row still without its excess change).
 float GFun_回傳BETA值(const std::string& table, const std::string& day, const std::string& base_date,
-                   const std::string& code, float excess_change);
+                      const std::string& code, float excess_change);
 
 // Sample covariance of m and x, and sample variance of m; 0 with fewer than two rows.
 double GFunDbl_Covariance(const std::vector<ReturnRow>& rows, double mean_m, double mean_x);

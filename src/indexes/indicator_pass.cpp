@@ -84,8 +84,7 @@ void Step(bool& raised, const std::function<void()>& step) {
 
 }  // namespace
 
-bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& d,
-                       IndicatorValues& v) {
+bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& d, IndicatorValues& v) {
     const std::string& c = def.Code;
     v.k = GFunSingle_計算K值(table, "日", "[K(9)]", 9, d, c);
     v.d = GFunSingle_計算D值(table, "日", "[D(9)]", v.k, d, c);
@@ -144,12 +143,13 @@ bool IndicatorPass(const IndexCompileDef& def, const std::string& table, const s
 std::string IndexSeriesSelect(const IndexCompileDef& def, const std::string& table, const std::string& from_date,
                               const std::string& to_date, int row_count) {
     std::string sql = !from_date.empty() && !to_date.empty() ? "SELECT top 100 percent "
-                                                              : "SELECT top " + std::to_string(row_count) + " ";
+                                                             : "SELECT top " + std::to_string(row_count) + " ";
     sql += " 日期,開盤價,最高價,最低價,收盤價,漲跌,[漲幅(%)]";
     if (def.Face == "H" || def.Face.empty()) sql += " ,[成交金額(百萬)],成交張數,[總市值(百萬)],[股本(百萬)]";
     sql += def.Face == "O" ? ",[符合檔數],[符合代號]" : ",[成交值比重(%)]";
-    sql += ",[週漲幅(%)],[月漲幅(%)],[相對大盤漲跌幅(%)],[K(9)],[D(9)],[週K(9)],[週D(9)],[RSI(10)],[週RSI(10)],[DIF],"
-           "[MACD],[Beta係數],[標準差(240)]";
+    sql +=
+        ",[週漲幅(%)],[月漲幅(%)],[相對大盤漲跌幅(%)],[K(9)],[D(9)],[週K(9)],[週D(9)],[RSI(10)],[週RSI(10)],[DIF],"
+        "[MACD],[Beta係數],[標準差(240)]";
     sql += " From [" + table + "] where 代號='" + foundation::SqlTextValue(def.Code) + "' ";
     if (!from_date.empty()) sql += " AND (日期 >= '" + from_date + "') ";
     if (!to_date.empty()) sql += " AND (日期 <= '" + to_date + "') ";

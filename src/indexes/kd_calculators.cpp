@@ -40,11 +40,12 @@ std::string PreviousSql(const std::string& table, const std::string& kind, const
         return fmt::format("select top 1 {} from {} where 日期<'{}' and 代號='{}' order by 日期 desc ", column, table,
                            day, code);
     }
-    return fmt::format(fmt::runtime(spaced ? "SELECT {1} FROM {0}  WHERE  (日期 = (SELECT TOP 1 日期 FROM {0} WHERE  日期<'{2}'  and "
-                                "代號='{3}' ORDER BY 日期 desc))  and 代號='{3}'"
-                              : "SELECT {1} FROM {0}  WHERE  (日期 = (SELECT TOP 1 日期 FROM {0} WHERE 日期<'{2}' and "
-                                "代號='{3}' ORDER BY 日期 desc))  and 代號='{3}' "),
-                       table, column, WeekMonday(day), code);
+    return fmt::format(
+        fmt::runtime(spaced ? "SELECT {1} FROM {0}  WHERE  (日期 = (SELECT TOP 1 日期 FROM {0} WHERE  日期<'{2}'  and "
+                              "代號='{3}' ORDER BY 日期 desc))  and 代號='{3}'"
+                            : "SELECT {1} FROM {0}  WHERE  (日期 = (SELECT TOP 1 日期 FROM {0} WHERE 日期<'{2}' and "
+                              "代號='{3}' ORDER BY 日期 desc))  and 代號='{3}' "),
+        table, column, WeekMonday(day), code);
 }
 
 Previous PreviousValue(const std::string& sql, std::string_view tag) {
@@ -79,24 +80,27 @@ std::string NullLine(const Previous& previous, const std::string& column) {
 }  // namespace
 
 float GFunSingle_計算K值(const std::string& table, const std::string& kind, const std::string& column, int n,
-                      const std::string& day, const std::string& code) {
+                         const std::string& day, const std::string& code) {
     const std::string c = foundation::SqlTextValue(code);
     const float close = RequiredNumber(
         fmt::format("select 收盤價 from {} where 日期='{}' and 代號='{}' ", table, day, c), "錯誤'512'：");
     std::string high_sql, low_sql;
     if (kind == "週") {
         const std::string range = GFunStr_PeriodDateRange(day, "週")[0];
-        high_sql = fmt::format("SELECT MAX(最高價) AS 最高價 FROM  (select 最高價  from {}  where ({}) and 代號='{}' )[1]",
-                               table, range, c);
+        high_sql =
+            fmt::format("SELECT MAX(最高價) AS 最高價 FROM  (select 最高價  from {}  where ({}) and 代號='{}' )[1]",
+                        table, range, c);
         low_sql = fmt::format("SELECT Min(最低價) AS 最低價 FROM  (select 最低價  from {} where ({}) and 代號='{}')[1]",
                               table, range, c);
     } else {
-        high_sql = fmt::format("SELECT MAX(最高價) AS 最高價 FROM (select top {} 最高價  from {} where 日期<='{}' and "
-                               "代號='{}' order by 日期 desc)[1] ",
-                               n, table, day, c);
-        low_sql = fmt::format("SELECT Min(最低價) AS 最低價 FROM (select top {} 最低價  from {} where 日期<='{}' and "
-                              "代號='{}' order by 日期 desc)[1] ",
-                              n, table, day, c);
+        high_sql = fmt::format(
+            "SELECT MAX(最高價) AS 最高價 FROM (select top {} 最高價  from {} where 日期<='{}' and "
+            "代號='{}' order by 日期 desc)[1] ",
+            n, table, day, c);
+        low_sql = fmt::format(
+            "SELECT Min(最低價) AS 最低價 FROM (select top {} 最低價  from {} where 日期<='{}' and "
+            "代號='{}' order by 日期 desc)[1] ",
+            n, table, day, c);
     }
     const float high = RequiredNumber(high_sql, "錯誤'513'：");
     const float low = RequiredNumber(low_sql, "錯誤'514'：");
@@ -130,9 +134,9 @@ float GFunSingle_計算K值(const std::string& table, const std::string& kind, c
 }
 
 float GFunSingle_計算D值(const std::string& table, const std::string& kind, const std::string& column, float k,
-                      const std::string& day, const std::string& code) {
-    const Previous previous = PreviousValue(
-        PreviousSql(table, kind, column, day, foundation::SqlTextValue(code), false), "錯誤'517'：");
+                         const std::string& day, const std::string& code) {
+    const Previous previous =
+        PreviousValue(PreviousSql(table, kind, column, day, foundation::SqlTextValue(code), false), "錯誤'517'：");
     float result = 50;
     std::string d_lines;
     if (previous.value) {
@@ -142,9 +146,8 @@ float GFunSingle_計算D值(const std::string& table, const std::string& kind, c
                                         SingleNumber(*previous.value), SingleNumber(k))});
     }
     if (Logged(result)) {
-        std::string body =
-            fmt::format("input=日期({})、代號({})、D值種類({})、D值欄位({})、K9({})", day, code, kind, column,
-                        SingleNumber(k));
+        std::string body = fmt::format("input=日期({})、代號({})、D值種類({})、D值欄位({})、K9({})", day, code, kind,
+                                       column, SingleNumber(k));
         if (!d_lines.empty()) body += "\r\n" + d_lines;
         body += NullLine(previous, column);
         body += "\r\n" + LogLines({"　結果D值 = 預設-1、最大100、最小0", "　        = " + SingleNumber(result),

@@ -10,10 +10,10 @@ namespace qv::indexes {
 
 // column "[K(9)]" or "[週K(9)]"; n the number of daily rows of the range (only logged for "週").
 float GFunSingle_計算K值(const std::string& table, const std::string& kind, const std::string& column, int n,
-                      const std::string& day, const std::string& code);
+                         const std::string& day, const std::string& code);
 
 // column "[D(9)]" or "[週D(9)]"; k the value just computed for the same day and kind.
 float GFunSingle_計算D值(const std::string& table, const std::string& kind, const std::string& column, float k,
-                      const std::string& day, const std::string& code);
+                         const std::string& day, const std::string& code);
 
 }  // namespace qv::indexes

@@ -17,11 +17,13 @@ std::string FixedSampleMonth(const IndexCompileDef& def, const std::string& quot
     const std::string w = WeightsTable();
     const bool by_capital = def.WeightMethod == "1";
     const std::string x = by_capital ? "*[股本(百萬)]*[權重]" : "*[權重]";
-    const std::string change = by_capital ? "SUM([漲幅(%)]*[總市值(億)]*[權重])/SUM([總市值(億)])" : "SUM([漲幅(%)]*[權重])";
+    const std::string change =
+        by_capital ? "SUM([漲幅(%)]*[總市值(億)]*[權重])/SUM([總市值(億)])" : "SUM([漲幅(%)]*[權重])";
     return "SELECT top 100 percent  日期,SUM(開盤價 " + x + ") AS 開盤價原始指數,  SUM(最高價 " + x +
            ") AS 最高價原始指數,  SUM(最低價 " + x + ") AS 最低價原始指數,  SUM(收盤價 " + x +
            ") AS 收盤價原始指數,CAST(0 AS float) as 收盤價調整指數,  CAST(0 AS float) as 漲跌," + change +
-           " as [漲幅(%)],(SUM([成交金額(千)])/1000) as [成交金額(百萬)],SUM(成交量) as 成交張數,(SUM([總市值(億)])*100) "
+           " as [漲幅(%)],(SUM([成交金額(千)])/1000) as [成交金額(百萬)],SUM(成交量) as "
+           "成交張數,(SUM([總市值(億)])*100) "
            "as [總市值(百萬)],SUM([股本(百萬)]) as [股本(百萬)]  From " +
            quotes + " left outer join [" + w + "] on " + quotes + ".股票代號=  [" + w + "].股票代號  WHERE (" + quotes +
            ".股票代號 IN (select 股票代號 from [" + w + "]))  AND (日期 >= '" + start + "')  AND (日期 < '" + end +
@@ -30,8 +32,10 @@ std::string FixedSampleMonth(const IndexCompileDef& def, const std::string& quot
 
 std::string DynamicSampleMonth(const std::string& quotes, const std::string& start, const std::string& end) {
     return "SELECT top 100 percent  日期,CAST(0 AS float) AS 開盤價原始指數,  CAST(0 AS float) AS 最高價原始指數,  "
-           "CAST(0 AS float) AS 最低價原始指數,  CAST(1 AS float) AS 收盤價原始指數,CAST(0 AS float) as 收盤價調整指數,  "
-           "CAST(0 AS float) as 漲跌,CAST(0 AS real) as [漲幅(%)],0 as [符合檔數],CAST(null AS ntext) as [符合代號]  From " +
+           "CAST(0 AS float) AS 最低價原始指數,  CAST(1 AS float) AS 收盤價原始指數,CAST(0 AS float) as "
+           "收盤價調整指數,  "
+           "CAST(0 AS float) as 漲跌,CAST(0 AS real) as [漲幅(%)],0 as [符合檔數],CAST(null AS ntext) as [符合代號]  "
+           "From " +
            quotes + " WHERE 日期<>''  AND (日期 >= '" + start + "')  AND (日期 < '" + end +
            "')  GROUP BY 日期 ORDER BY 日期 DESC";
 }
@@ -66,7 +70,8 @@ bool GFun_BuildIndexValueTempTable(const IndexCompileDef& def, const std::string
     for (int pass = 0;; ++pass) {
         if (pass > 0 && (start >= bound || end > bound)) break;
         foundation::Sub_SetCaptionDoEvents(label, "暫存檔案(" + start + "~" + end + ")中，請稍候．．．");
-        const std::string month = fixed ? FixedSampleMonth(def, quotes, start, end) : DynamicSampleMonth(quotes, start, end);
+        const std::string month =
+            fixed ? FixedSampleMonth(def, quotes, start, end) : DynamicSampleMonth(quotes, start, end);
         if (!conditions::FunBool_SaveQueryToTable(s, month, pass == 0 ? "取代" : "加入", "錯誤'181'：")) return false;
         start = end;
         end = MonthAfter(start);

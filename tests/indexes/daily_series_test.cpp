@@ -45,23 +45,26 @@ protected:
     }
 
     Table Prices(const std::string& code = "S00190") {
-        return Rows("SELECT 日期, 開盤價, 最高價, 最低價, 收盤價, 漲跌, [漲幅(%)], [成交金額(百萬)], 成交張數, "
-                    "[總市值(百萬)], [股本(百萬)] FROM sysindexcomp WHERE 代號='" +
-                    code + "' ORDER BY 日期");
+        return Rows(
+            "SELECT 日期, 開盤價, 最高價, 最低價, 收盤價, 漲跌, [漲幅(%)], [成交金額(百萬)], 成交張數, "
+            "[總市值(百萬)], [股本(百萬)] FROM sysindexcomp WHERE 代號='" +
+            code + "' ORDER BY 日期");
     }
 
     Table Indicators() {
-        return Rows("SELECT 日期, [K(9)], [D(9)], [週K(9)], [週D(9)], [週漲幅(%)], [月漲幅(%)], [RSI(10)], [週RSI(10)], "
-                    "DIF, MACD, Beta係數, [標準差(240)], [10漲數平均], [10跌數平均], [週10漲數平均], [週10跌數平均], "
-                    "EMA12, EMA26, [成交值比重(%)], [相對大盤漲跌幅(%)] FROM sysindexcomp WHERE 代號='S00190' "
-                    "ORDER BY 日期");
+        return Rows(
+            "SELECT 日期, [K(9)], [D(9)], [週K(9)], [週D(9)], [週漲幅(%)], [月漲幅(%)], [RSI(10)], [週RSI(10)], "
+            "DIF, MACD, Beta係數, [標準差(240)], [10漲數平均], [10跌數平均], [週10漲數平均], [週10跌數平均], "
+            "EMA12, EMA26, [成交值比重(%)], [相對大盤漲跌幅(%)] FROM sysindexcomp WHERE 代號='S00190' "
+            "ORDER BY 日期");
     }
 
     Table AllColumns() { return Rows("SELECT * FROM sysindexcomp WHERE 代號='S00190' ORDER BY 日期"); }
 
     // Takes the quotes of day 2 away (kept in a side table) and puts them back.
     void HideDay2() {
-        Run("SELECT * INTO quotes_day2 FROM sysdbase WHERE 日期='20240628'\nDELETE FROM sysdbase WHERE 日期='20240628'");
+        Run("SELECT * INTO quotes_day2 FROM sysdbase WHERE 日期='20240628'\nDELETE FROM sysdbase WHERE "
+            "日期='20240628'");
     }
     void RestoreDay2() { Run("INSERT INTO sysdbase SELECT * FROM quotes_day2"); }
 };
@@ -85,10 +88,10 @@ TEST_F(DailySeries, TwoDaysFromNothingStartAtTheBaseValueScaledByTen) {
 TEST_F(DailySeries, IndicatorsOfBothDays) {
     Compile(Definition());
     const Table expected = {
-        {"20240627", "50", "50", "50", "50", "0", "0", "0", "0", "79.473", "15.895", "0", "0", "0", "0", "0", "0",
-         "153.2692", "73.7963", "10", "-1"},
-        {"20240628", "65.15", "55.05", "50", "50", "7.5", "7.5", "0", "0", "145.812", "41.878", "5", "5.303", "7.5",
-         "0", "0", "0", "292.562", "146.7501", "10", "5"},
+        {"20240627", "50", "50", "50", "50", "0", "0",        "0",       "0",  "79.473", "15.895",
+         "0",        "0",  "0",  "0",  "0",  "0", "153.2692", "73.7963", "10", "-1"},
+        {"20240628", "65.15", "55.05", "50", "50", "7.5", "7.5",     "0",        "0",  "145.812", "41.878",
+         "5",        "5.303", "7.5",   "0",  "0",  "0",   "292.562", "146.7501", "10", "5"},
     };
     EXPECT_EQ(Indicators(), expected);
 }

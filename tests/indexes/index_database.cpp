@@ -86,21 +86,22 @@ void IndexDatabase::Run(const std::string& batch) {
 }
 
 void IndexDatabase::PutQuote(const Quote& q) {
-    Run(fmt::format("DELETE FROM sysdbase WHERE 股票代號=N'{0}' AND 日期=N'{1}'\n"
-                    "INSERT INTO sysdbase (股票代號, 日期, 股票名稱, 開盤價, 最高價, 最低價, 收盤價, [漲幅(%)], "
-                    "[成交金額(千)], 成交量, [總市值(億)], [股本(百萬)]) VALUES (N'{0}', N'{1}', N'測試{0}', {2}, {3}, "
-                    "{4}, {5}, {6}, {7}, {8}, {9}, {10})\n"
-                    "IF NOT EXISTS (SELECT * FROM sysindicall WHERE 股票代號=N'{0}') INSERT INTO sysindicall "
-                    "(股票代號, 股票名稱) VALUES (N'{0}', N'測試{0}')",
-                    q.code, q.day, Number(q.open), Number(q.high), Number(q.low), Number(q.close),
-                    Number(q.change_percent), q.turnover_thousands, q.volume, Number(q.market_value),
-                    Number(q.capital)));
+    Run(fmt::format(
+        "DELETE FROM sysdbase WHERE 股票代號=N'{0}' AND 日期=N'{1}'\n"
+        "INSERT INTO sysdbase (股票代號, 日期, 股票名稱, 開盤價, 最高價, 最低價, 收盤價, [漲幅(%)], "
+        "[成交金額(千)], 成交量, [總市值(億)], [股本(百萬)]) VALUES (N'{0}', N'{1}', N'測試{0}', {2}, {3}, "
+        "{4}, {5}, {6}, {7}, {8}, {9}, {10})\n"
+        "IF NOT EXISTS (SELECT * FROM sysindicall WHERE 股票代號=N'{0}') INSERT INTO sysindicall "
+        "(股票代號, 股票名稱) VALUES (N'{0}', N'測試{0}')",
+        q.code, q.day, Number(q.open), Number(q.high), Number(q.low), Number(q.close), Number(q.change_percent),
+        q.turnover_thousands, q.volume, Number(q.market_value), Number(q.capital)));
 }
 
 void IndexDatabase::PutDefinition(const std::string& code, const std::string& members, const std::string& weights,
                                   const std::string& weight_method, const std::string& ex_rights,
                                   const std::string& base_date, const std::string& base_value) {
-    Run(fmt::format("DELETE FROM sysindex WHERE 條件編號=N'{0}'\n"
+    Run(
+        fmt::format("DELETE FROM sysindex WHERE 條件編號=N'{0}'\n"
                     "INSERT INTO sysindex (條件編號, 股票代號, [權重(%)], 個股權重計算方式, 基準日, 基準日指數初始值, "
                     "除權息計算方式, 副表暫存) VALUES (N'{0}', N'{1}', N'{2}', N'{3}', N'{4}', {5}, {6}, 0)",
                     code, members, weights, weight_method, base_date, base_value,
