@@ -81,5 +81,6 @@ void RegisterNumberFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterDateFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterAggregateFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterSystemFunctions(sqlite3* db, ConnectionContext* context);
+void RegisterRowFunctions(sqlite3* db, ConnectionContext* context);
 
 }  // namespace qv::sqlite

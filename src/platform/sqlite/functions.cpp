@@ -118,6 +118,7 @@ void RegisterRuntime(sqlite3* db, ConnectionContext* context) {
     RegisterDateFunctions(db, context);
     RegisterAggregateFunctions(db, context);
     RegisterSystemFunctions(db, context);
+    RegisterRowFunctions(db, context);
 }
 
 }  // namespace qv::sqlite

@@ -32,8 +32,13 @@ struct Source {
     std::string database;
     std::string sql_name;        // the table's emitted name
     bool base_is_table = false;  // a table (not a view or derived table): columns may be written back
+    // The rows of a correlated APPLY, each one packed text (json_each's "value"): its columns are read out.
+    bool packed = false;
     std::shared_ptr<const std::vector<TableColumn>> columns;
 };
+
+// How emitted SQL reads `column`, one of the columns of `source`.
+std::string ColumnSql(const Source& source, const TableColumn& column);
 
 struct Scope {
     std::vector<Source> sources;
@@ -88,6 +93,8 @@ public:
     // One FROM source (a table, derived table or join), appended to `scope`.
     std::string EmitTableRef(const TableRef& ref, Scope& scope);
     std::string EmitDerived(const TableRef& ref, Scope& scope, const Scope* outer);
+    // A derived table's query, under the column names its alias list gives, and the source it makes.
+    std::string EmitDerivedQuery(const TableRef& ref, const Scope* outer, Source& source);
     std::string EmitApply(const TableRef& ref, Scope& scope);
 
     // Parameters collected so far, for ?1, ?2 …

@@ -204,6 +204,12 @@ Emitted ToMeetingType(const Emitted& value, const SqlType& type) {
     return {Converted(value, type), type};
 }
 
+std::string ColumnSql(const Source& source, const TableColumn& column) {
+    if (!source.packed) return Cat(source.sql_alias, ".", QuoteName(column.name));
+    const auto index = static_cast<std::size_t>(&column - source.columns->data());
+    return Cat(names::kUnpackValue, "(", source.sql_alias, ".value, ", std::to_string(index), ")");
+}
+
 std::string WrittenName(const ObjectName& name) {
     if (!name.database.empty()) return Cat(name.database, ".", name.schema, ".", name.name);
     if (!name.schema.empty()) return Cat(name.schema, ".", name.name);
@@ -289,7 +295,7 @@ Emitter::ResolvedColumn Emitter::ResolveColumn(const Expr& e, const Scope* scope
 
 Emitted Emitter::EmitColumn(const Expr& e, const Scope* scope) {
     ResolvedColumn r = ResolveColumn(e, scope);
-    return Emitted{Cat(r.source->sql_alias, ".", QuoteName(r.column->name)), r.column->type};
+    return Emitted{ColumnSql(*r.source, *r.column), r.column->type};
 }
 
 namespace {

@@ -74,22 +74,23 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
     return source;
 }
 
-// A derived table; `outer` is the scope its query may read columns of.
-std::string Emitter::EmitDerived(const TableRef& ref, Scope& scope, const Scope* outer) {
+std::string Emitter::EmitDerivedQuery(const TableRef& ref, const Scope* outer, Source& source) {
     EmittedQuery q = EmitNestedQuery(*ref.query, outer);
-    Source source;
     source.alias = ref.alias;
     source.sql_alias = QuoteName(ref.alias);
     source.columns = NamedColumns(q, ref.column_aliases, ref.alias);
-    std::string sql = q.sql;
-    if (!ref.column_aliases.empty()) {
-        // AS d (x, y): the result columns under their new names.
-        std::string renamed;
-        for (std::size_t i = 0; i < q.columns.size(); ++i)
-            renamed += Cat(i ? ", " : "", OutputName(q.columns, i), " AS ", QuoteName(ref.column_aliases[i]));
-        sql = Cat("SELECT ", renamed, " FROM (", q.sql, ")");
-    }
-    sql = fmt::format("({}) AS {}", sql, source.sql_alias);
+    if (ref.column_aliases.empty()) return q.sql;
+    // AS d (x, y): the result columns under their new names.
+    std::string renamed;
+    for (std::size_t i = 0; i < q.columns.size(); ++i)
+        renamed += Cat(i ? ", " : "", OutputName(q.columns, i), " AS ", QuoteName(ref.column_aliases[i]));
+    return Cat("SELECT ", renamed, " FROM (", q.sql, ")");
+}
+
+// A derived table; `outer` is the scope its query may read columns of.
+std::string Emitter::EmitDerived(const TableRef& ref, Scope& scope, const Scope* outer) {
+    Source source;
+    std::string sql = fmt::format("({}) AS {}", EmitDerivedQuery(ref, outer, source), QuoteName(ref.alias));
     scope.sources.push_back(std::move(source));
     return sql;
 }
@@ -288,7 +289,7 @@ void Emitter::CheckGrouped(const Expr& e, const Scope& scope, std::string_view c
         for (const Source& source : scope.sources) {
             if (!e.parts.empty() && !SameName(source.alias, e.parts.back())) continue;
             for (const TableColumn& c : *source.columns) {
-                std::string sql = Cat(source.sql_alias, ".", QuoteName(c.name));
+                std::string sql = ColumnSql(source, c);
                 bool grouped = false;
                 for (const std::string& g : *grouping_) grouped = grouped || g == sql;
                 if (!grouped)
@@ -338,7 +339,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
                 if (!e.parts.empty() && !SameName(source.alias, e.parts.back())) continue;
                 any = true;
                 for (const TableColumn& c : *source.columns)
-                    add(Emitted{Cat(source.sql_alias, ".", QuoteName(c.name)), c.type}, c.name, &source, &c);
+                    add(Emitted{ColumnSql(source, c), c.type}, c.name, &source, &c);
             }
             if (!any && e.parts.empty()) Refuse("Must specify table to select from.");
             if (!any)
@@ -357,7 +358,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
         }
         if (e.kind == ExprKind::Column) {
             ResolvedColumn r = ResolveColumn(e, &scope);
-            Emitted v{Cat(r.source->sql_alias, ".", QuoteName(r.column->name)), r.column->type};
+            Emitted v{ColumnSql(*r.source, *r.column), r.column->type};
             add(v, item.alias.empty() ? e.parts.back() : item.alias, r.source, r.column);
             continue;
         }

@@ -1,6 +1,6 @@
 // Emits the clauses around the SELECT blocks of a query: common table expressions (also recursive, with
 // the server's recursion limit), UNION/INTERSECT/EXCEPT, OFFSET … FETCH, TOP … WITH TIES through a ranking
-// window, APPLY over a source that reads nothing before it, and the ORDER BY rule of nested queries.
+// window, CROSS/OUTER APPLY, and the ORDER BY rule of nested queries.
 // One Emitter per statement; not shared between threads.
 #include <fmt/format.h>
 
@@ -300,19 +300,35 @@ std::string Emitter::EmitWithTies(const SelectCore& core, const std::string& bod
     return Cat("SELECT ", names, " FROM (", ranked, ") WHERE ", kRankColumn, " <= ", limit, " ORDER BY ", kRankColumn);
 }
 
-// CROSS/OUTER APPLY: SQLite has no join whose right side reads the rows of its left side, so an APPLY runs
-// only when its right source reads nothing of the sources before it (then it is CROSS JOIN / LEFT JOIN).
+// CROSS/OUTER APPLY: a right source that reads nothing of the sources before it is a CROSS JOIN / LEFT
+// JOIN. SQLite has no join whose right side reads the rows of its left side, but a table-valued function
+// may take their columns: a derived table that does gathers its rows for each left row into a JSON array
+// of packed rows, which json_each turns back into rows (none: an OUTER APPLY's NULL row).
 std::string Emitter::EmitApply(const TableRef& ref, Scope& scope) {
-    const std::string_view kind = ref.join == JoinKind::CrossApply ? "CROSS APPLY" : "OUTER APPLY";
+    const bool cross = ref.join == JoinKind::CrossApply;
     std::string left = EmitTableRef(*ref.left, scope);
+    const std::string_view join = cross ? " CROSS JOIN " : " LEFT JOIN ";
+    const std::string_view on = cross ? "" : " ON 1";
+    if (ref.right->kind != TableRef::Kind::Derived) return Cat(left, join, EmitTableRef(*ref.right, scope), on);
     const std::size_t first_resolved = resolved_in_.size();
-    std::string right = ref.right->kind == TableRef::Kind::Derived ? EmitDerived(*ref.right, scope, &scope)
-                                                                   : EmitTableRef(*ref.right, scope);
+    Source source;
+    const std::string query = EmitDerivedQuery(*ref.right, &scope, source);
+    bool correlated = false;
     for (std::size_t i = first_resolved; i < resolved_in_.size(); ++i)
-        if (resolved_in_[i] == &scope)
-            RefuseUnsupported(Cat(kind, " over a source that reads the columns of the sources before it"));
-    return ref.join == JoinKind::CrossApply ? Cat(left, " CROSS JOIN ", right)
-                                            : Cat(left, " LEFT JOIN ", right, " ON 1");
+        correlated = correlated || resolved_in_[i] == &scope;
+    std::string right;
+    if (!correlated) {
+        right = Cat("(", query, ") AS ", source.sql_alias);
+    } else {
+        std::string values;
+        for (std::size_t i = 0; i < source.columns->size(); ++i)
+            values += Cat(i ? ", " : "", QuoteName((*source.columns)[i].name));
+        right = Cat("json_each((SELECT json_group_array(", names::kPackRow, "(", values, ")) FROM (", query, "))) AS ",
+                    source.sql_alias);
+        source.packed = true;
+    }
+    scope.sources.push_back(std::move(source));
+    return Cat(left, join, right, on);
 }
 
 }  // namespace qv::tsql

@@ -135,6 +135,10 @@ inline constexpr std::string_view kVarP = "tsql_varp";
 inline constexpr std::string_view kSingleValue = "tsql_single_value";
 // (limit): fails the statement with the server's message for a recursive query past its recursion limit.
 inline constexpr std::string_view kRecursionExhausted = "tsql_recursion_exhausted";
+// A correlated APPLY's rows: tsql_pack_row(v1, v2, …) packs one row into a text (each value keeping its
+// storage class and bytes), tsql_unpack_value(packed, i) gives value i (from 0) back, NULL for NULL.
+inline constexpr std::string_view kPackRow = "tsql_pack_row";
+inline constexpr std::string_view kUnpackValue = "tsql_unpack_value";
 
 // ---- Databases ------------------------------------------------------------------------------------------
 // Every database is one file "<lower-case name>.db" in the database folder, attached to each connection
