@@ -104,8 +104,7 @@ void UnpackValue(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
                 return sqlite3_result_double(context, real);
             }
             case 'T':
-                return sqlite3_result_text(context, payload.data(), static_cast<int>(payload.size()),
-                                           SQLITE_TRANSIENT);
+                return sqlite3_result_text(context, payload.data(), static_cast<int>(payload.size()), SQLITE_TRANSIENT);
             case 'B': {
                 std::string bytes(payload.size() / 2, '\0');
                 for (std::size_t i = 0; i < bytes.size(); ++i)

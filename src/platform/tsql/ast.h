@@ -174,6 +174,8 @@ struct SelectCore {
     ExprPtr where;
     std::vector<ExprPtr> group_by;
     std::string grouping_extension;  // "ROLLUP", "CUBE" or "GROUPING SETS" when GROUP BY uses one
+    // With an extension: the grouping sets it makes, each as indexes into group_by.
+    std::vector<std::vector<std::size_t>> grouping_sets;
     ExprPtr having;
     std::uint32_t pos = 0;
 };

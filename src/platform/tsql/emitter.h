@@ -164,6 +164,14 @@ private:
     std::string EmitPaging(const Query& query, const Scope* scope);
     std::string EmitTop(const SelectCore& core, const std::string& body, const Scope& scope,
                         std::size_t first_resolved);
+    // ROLLUP, CUBE and GROUPING SETS: the rows are read once for each grouping set (a CROSS JOIN with the
+    // set numbers, appended to `from`), and each grouping expression reads as NULL in the sets without it.
+    // Returns the set number column, the first term of GROUP BY.
+    std::string EmitGroupingSets(const SelectCore& core, Scope& scope, std::string& from);
+    // GROUPING(x): 1 where x is rolled up (NULL for its set), else 0; GROUPING_ID(a, b …): those bits.
+    Emitted EmitGroupingFunction(const Expr& e, const Scope* scope);
+    // A grouping expression as the select list, HAVING and ORDER BY read it under grouping sets.
+    void RollUp(Emitted& value) const;
     // In a grouped query every column outside an aggregate must be one of the GROUP BY expressions
     // (SQLite would quietly take any row's value); `clause` names the place for the message.
     void CheckGrouped(const Expr& e, const Scope& scope, std::string_view clause);
@@ -185,6 +193,14 @@ private:
     // Set while a recursive member is emitted: its block adds the recursion level of the rows it reads.
     const CommonTableRef* level_table_ = nullptr;
     int level_limit_ = 0;
+    // Under ROLLUP, CUBE or GROUPING SETS, by each grouping expression's SQL: how the select list, HAVING and
+    // ORDER BY read it and its GROUPING() value. Applied while rolled_up_on_ (not in WHERE nor aggregates).
+    struct RolledUp {
+        std::string value;
+        std::string grouping;
+    };
+    std::map<std::string, RolledUp> rolled_up_;
+    bool rolled_up_on_ = false;
     // The ORDER BY terms of the last block with TOP … WITH TIES, for its ranking window.
     std::string rank_terms_;
 };

@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "platform/tsql/decimal.h"
@@ -496,7 +498,9 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
         return {"count(*)", SqlType{name == "COUNT" ? TypeKind::Int : TypeKind::BigInt}};
     }
     if (e.args.size() != 1) Refuse(fmt::format("The {} function requires 1 argument(s).", UpperAscii(name)));
+    const bool rolled_up = std::exchange(rolled_up_on_, false);  // an aggregate reads the rows themselves
     Emitted arg = Value(*e.args[0], scope);
+    rolled_up_on_ = rolled_up;
     std::string inner = e.distinct ? Cat("DISTINCT ", arg.sql) : arg.sql;
     TypeClass c = ClassOf(arg.type);
     auto numeric_only = [&] {
@@ -547,6 +551,7 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     const std::string& name = e.text;
     if (e.clauses) return EmitWindowFunction(e, scope);
     if (IsAggregateName(name)) return EmitAggregate(e, scope, name);
+    if (name == "GROUPING" || name == "GROUPING_ID") return EmitGroupingFunction(e, scope);
     auto spec = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                              [&](const FunctionSpec& f) { return f.name == name; });
     if (spec == std::end(kFunctions)) Refuse(fmt::format("'{}' is not a recognized built-in function name.", name));
@@ -735,7 +740,13 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
         CheckCollation(*e.collate);
         out.sql = Cat("(", CollatedText(out.sql), ")");
     }
+    RollUp(out);
     return out;
+}
+
+void Emitter::RollUp(Emitted& value) const {
+    if (!rolled_up_on_) return;
+    if (auto rolled = rolled_up_.find(value.sql); rolled != rolled_up_.end()) value.sql = rolled->second.value;
 }
 
 std::string Emitter::Condition(const Expr& e, const Scope* scope) {

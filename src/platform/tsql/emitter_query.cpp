@@ -3,6 +3,7 @@
 // One Emitter per statement; not shared between threads.
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -314,6 +315,10 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     level_table_ = nullptr;
     std::string from;
     if (!core.from.empty()) from = EmitFrom(core.from, scope);
+    // A query nested in this one reads its own rows as they are; this block's grouping sets are its own.
+    const auto outer_rolled_up = std::exchange(rolled_up_, {});
+    const bool outer_rolled_up_on = std::exchange(rolled_up_on_, false);
+    const std::string set_column = core.grouping_sets.empty() ? std::string() : EmitGroupingSets(core, scope, from);
 
     std::vector<std::string> item_sql;
     auto add = [&](const Emitted& value, std::string name, const Source* source, const TableColumn* column) {
@@ -359,6 +364,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
         if (e.kind == ExprKind::Column) {
             ResolvedColumn r = ResolveColumn(e, &scope);
             Emitted v{ColumnSql(*r.source, *r.column), r.column->type};
+            RollUp(v);
             add(v, item.alias.empty() ? e.parts.back() : item.alias, r.source, r.column);
             continue;
         }
@@ -391,10 +397,15 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     if (level_table) select_list += LevelColumn(*level_table, scope);
     std::string sql;
     if (!from.empty()) sql += Cat(" FROM ", from);
-    if (core.where) sql += Cat(" WHERE ", Condition(*core.where, &scope));
+    if (core.where) {
+        const bool rolled_up = std::exchange(rolled_up_on_, false);  // WHERE reads the rows before grouping
+        sql += Cat(" WHERE ", Condition(*core.where, &scope));
+        rolled_up_on_ = rolled_up;
+    }
     std::vector<std::string> grouping;
     if (!core.group_by.empty()) {
         sql += " GROUP BY ";
+        if (!set_column.empty()) sql += Cat(set_column, ", ");
         for (std::size_t i = 0; i < core.group_by.size(); ++i) {
             ExprKind kind = core.group_by[i]->kind;
             // SQLite would read a number here as a column position.
@@ -426,6 +437,8 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     if (core.top_with_ties && !core.distinct && !rank_terms.empty()) select_list += TiesColumns(core, rank_terms);
     rank_terms_ = std::move(rank_terms);
     out.sql = select_list + sql;
+    rolled_up_ = outer_rolled_up;
+    rolled_up_on_ = outer_rolled_up_on;
     return out;
 }
 

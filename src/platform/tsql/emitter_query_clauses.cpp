@@ -1,7 +1,9 @@
 // Emits the clauses around the SELECT blocks of a query: common table expressions (also recursive, with
 // the server's recursion limit), UNION/INTERSECT/EXCEPT, OFFSET … FETCH, TOP … WITH TIES through a ranking
-// window, CROSS/OUTER APPLY, and the ORDER BY rule of nested queries.
+// window, CROSS/OUTER APPLY, ROLLUP / CUBE / GROUPING SETS, and the ORDER BY rule of nested queries.
 // One Emitter per statement; not shared between threads.
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "platform/tsql/emitter.h"
@@ -17,6 +19,8 @@ constexpr int kDefaultMaxRecursion = 100;
 constexpr std::string_view kLevelColumn = "\"#level\"";
 constexpr std::string_view kRankColumn = "\"#rank\"";
 constexpr std::string_view kCountColumn = "\"#count\"";
+constexpr std::string_view kSetsTable = "\"#sets\"";
+constexpr std::string_view kSetColumn = "\"#set\"";
 
 std::string_view SetOperatorSql(SetOperator op) {
     switch (op) {
@@ -87,7 +91,6 @@ EmittedQuery Emitter::EmitNestedQuery(const Query& query, const Scope* outer) {
 void Emitter::RefuseUnrunnable(const Query& query) {
     if (!query.for_clause.empty()) RefuseUnsupported(Cat("FOR ", query.for_clause));
     for (const SelectCore& core : query.cores) {
-        if (!core.grouping_extension.empty()) RefuseUnsupported(Cat("GROUP BY ", core.grouping_extension));
         if (core.top && query.offset) Refuse("A TOP can not be used in the same query or sub-query as a OFFSET.");
         if (core.top_with_ties && (query.cores.size() > 1 || query.order_by.empty()))
             Refuse("The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause.");
@@ -329,6 +332,63 @@ std::string Emitter::EmitApply(const TableRef& ref, Scope& scope) {
     }
     scope.sources.push_back(std::move(source));
     return Cat(left, join, right, on);
+}
+
+std::string Emitter::EmitGroupingSets(const SelectCore& core, Scope& scope, std::string& from) {
+    const auto& sets = core.grouping_sets;
+    std::string numbers;
+    for (std::size_t k = 0; k < sets.size(); ++k)
+        numbers += k ? Cat(" UNION ALL SELECT ", std::to_string(k)) : Cat("SELECT 0 AS ", kSetColumn);
+    from = Cat(from, from.empty() ? "" : " CROSS JOIN ", "(", numbers, ") AS ", kSetsTable);
+    const std::string set_column = Cat(kSetsTable, ".", kSetColumn);
+    std::vector<std::string> raw;
+    for (const ExprPtr& g : core.group_by) raw.push_back(Value(*g, &scope).sql);
+    for (const std::string& expression : raw) {
+        // The sets that group by this expression (written once or more in them).
+        std::string in;
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            bool has = false;
+            for (std::size_t j : sets[k]) has = has || raw[j] == expression;
+            if (!has) continue;
+            in += Cat(count++ ? ", " : "", std::to_string(k));
+        }
+        RolledUp rolled{expression, "0"};
+        if (count == 0) {
+            rolled = {"NULL", "1"};
+        } else if (count < sets.size()) {
+            const std::string when = Cat("(CASE WHEN ", set_column, " IN (", in, ") THEN ");
+            rolled = {Cat(when, expression, " END)"), Cat(when, "0 ELSE 1 END)")};
+        }
+        rolled_up_[expression] = std::move(rolled);
+    }
+    rolled_up_on_ = true;
+    return set_column;
+}
+
+Emitted Emitter::EmitGroupingFunction(const Expr& e, const Scope* scope) {
+    const bool single = e.text == "GROUPING";
+    if (single && e.args.size() != 1) Refuse("The GROUPING function requires 1 argument(s).");
+    if (e.args.empty()) Refuse(fmt::format("The {} function requires 1 argument(s).", e.text));
+    std::string sql;
+    const std::size_t n = e.args.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        const bool rolled_up = std::exchange(rolled_up_on_, false);
+        const std::string expression = Value(*e.args[j], scope).sql;
+        rolled_up_on_ = rolled_up;
+        std::string flag = "0";  // a plain GROUP BY rolls nothing up
+        if (!rolled_up_.empty()) {
+            auto found = rolled_up_.find(expression);
+            if (found == rolled_up_.end())
+                Refuse(fmt::format(
+                    "Argument {} of the {} function does not match any of the expressions in the GROUP BY clause.",
+                    j + 1, e.text));
+            flag = found->second.grouping;
+        }
+        const std::size_t bit = n - 1 - j;
+        sql += Cat(j ? " + " : "", flag, bit ? Cat(" * ", std::to_string(std::size_t{1} << bit)) : "");
+    }
+    return {Cat("(", sql, ")"), SqlType{single ? TypeKind::TinyInt : TypeKind::Int}};
 }
 
 }  // namespace qv::tsql

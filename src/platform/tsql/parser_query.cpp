@@ -279,55 +279,107 @@ void ParserState::ParseSelectItems(SelectCore& core) {
     } while (AcceptSymbol(","));
 }
 
-// One element of GROUP BY ROLLUP / CUBE / GROUPING SETS: an expression, (a, b …) or ().
-void ParserState::ParseGroupingElement(SelectCore& core) {
-    if (!IsSymbol("(")) {
-        core.group_by.push_back(ParseExpr());
-        return;
+namespace {
+
+// Every set of `a` joined with every set of `b`: GROUP BY a, b and the composite element (a, b).
+GroupingSets CrossProduct(const GroupingSets& a, const GroupingSets& b) {
+    GroupingSets out;
+    for (const auto& left : a)
+        for (const auto& right : b) {
+            out.push_back(left);
+            out.back().insert(out.back().end(), right.begin(), right.end());
+        }
+    return out;
+}
+
+// ROLLUP (a, b, c): (a, b, c), (a, b), (a), (). CUBE (a, b): every combination, the whole first.
+// GROUPING SETS: each element's sets in turn.
+GroupingSets Expand(std::string_view extension, const std::vector<GroupingSets>& elements) {
+    GroupingSets out;
+    const std::size_t n = elements.size();
+    if (extension == "GROUPING SETS") {
+        for (const auto& sets : elements) out.insert(out.end(), sets.begin(), sets.end());
+        return out;
     }
-    Next();
+    const bool cube = extension == "CUBE";
+    const std::size_t count = cube ? std::size_t{1} << n : n + 1;
+    for (std::size_t k = count; k-- > 0;) {
+        GroupingSets sets{{}};
+        for (std::size_t i = 0; i < n; ++i)
+            if (cube ? (k >> (n - 1 - i)) & 1 : i < k) sets = CrossProduct(sets, elements[i]);
+        out.insert(out.end(), sets.begin(), sets.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+bool ParserState::AtGroupingExtension() {
+    return ((IsKeyword("ROLLUP") || IsKeyword("CUBE")) && IsSymbol("(", 1)) ||
+           (IsKeyword("GROUPING") && IsKeyword("SETS", 1));
+}
+
+// An expression, a parenthesised list (its elements' sets joined: one composite set, or () for none),
+// or ROLLUP / CUBE / GROUPING SETS.
+GroupingSets ParserState::ParseGroupingElement(SelectCore& core) {
+    if (AtGroupingExtension()) return ParseGroupingExtension(core);
+    if (IsSymbol("(")) return ParseParenthesisedSets(core);
+    core.group_by.push_back(ParseExpr());
+    return {{core.group_by.size() - 1}};
+}
+
+GroupingSets ParserState::ParseParenthesisedSets(SelectCore& core) {
+    EnterNesting();
+    ExpectSymbol("(");
+    GroupingSets sets{{}};
     if (!IsSymbol(")")) {
         do {
-            if ((IsKeyword("ROLLUP") || IsKeyword("CUBE")) && IsSymbol("(", 1)) {
-                Next();
-                ParseGroupingList(core);
-            } else {
-                ParseGroupingElement(core);
-            }
+            sets = CrossProduct(sets, ParseGroupingElement(core));
         } while (AcceptSymbol(","));
     }
     ExpectSymbol(")");
+    LeaveNesting();
+    return sets;
 }
 
-void ParserState::ParseGroupingList(SelectCore& core) {
+GroupingSets ParserState::ParseGroupingExtension(SelectCore& core) {
+    std::string extension = UpperAscii(TakeText());
+    if (extension == "GROUPING") {
+        Next();
+        extension = "GROUPING SETS";
+    }
+    core.grouping_extension = extension;
     EnterNesting();
     ExpectSymbol("(");
+    std::vector<GroupingSets> elements;
     do {
-        ParseGroupingElement(core);
+        elements.push_back(ParseGroupingElement(core));
     } while (AcceptSymbol(","));
     ExpectSymbol(")");
     LeaveNesting();
+    return Expand(extension, elements);
 }
 
 void ParserState::ParseGroupBy(SelectCore& core) {
     AcceptKeyword("ALL");
+    GroupingSets sets{{}};
     do {
-        if ((IsKeyword("ROLLUP") || IsKeyword("CUBE")) && IsSymbol("(", 1)) {
-            core.grouping_extension = UpperAscii(TakeText());
-            ParseGroupingList(core);
-        } else if (IsKeyword("GROUPING") && IsKeyword("SETS", 1)) {
-            Next();
-            Next();
-            core.grouping_extension = "GROUPING SETS";
-            ParseGroupingList(core);
+        // Outside ROLLUP, CUBE and GROUPING SETS a parenthesis opens an expression, not a composite element.
+        if (AtGroupingExtension()) {
+            sets = CrossProduct(sets, ParseGroupingExtension(core));
         } else {
             core.group_by.push_back(ParseExpr());
+            sets = CrossProduct(sets, {{core.group_by.size() - 1}});
         }
     } while (AcceptSymbol(","));
     if (IsKeyword("WITH") && (IsKeyword("ROLLUP", 1) || IsKeyword("CUBE", 1))) {
         Next();
         core.grouping_extension = UpperAscii(TakeText());
+        std::vector<GroupingSets> elements;
+        for (std::size_t i = 0; i < core.group_by.size(); ++i) elements.push_back({{i}});
+        sets = Expand(core.grouping_extension, elements);
     }
+    if (!core.grouping_extension.empty()) core.grouping_sets = std::move(sets);
 }
 
 SelectCore ParserState::ParseSelectCore() {

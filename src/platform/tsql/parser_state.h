@@ -11,6 +11,8 @@
 
 namespace qv::tsql::detail {
 
+using GroupingSets = std::vector<std::vector<std::size_t>>;
+
 class ParserState {
 public:
     explicit ParserState(std::string_view text);
@@ -84,8 +86,12 @@ private:
     bool StartsQuery() const;
     void ParseSelectItems(SelectCore& core);
     void ParseGroupBy(SelectCore& core);
-    void ParseGroupingList(SelectCore& core);
-    void ParseGroupingElement(SelectCore& core);
+    // The grouping sets of one element of GROUP BY, of a ROLLUP / CUBE / GROUPING SETS list, or of a
+    // parenthesised list, each set as indexes into core.group_by.
+    bool AtGroupingExtension();
+    GroupingSets ParseGroupingElement(SelectCore& core);
+    GroupingSets ParseGroupingExtension(SelectCore& core);
+    GroupingSets ParseParenthesisedSets(SelectCore& core);
     std::vector<OrderItem> ParseOrderList();
     void ParseForClause(Query& query);
     void ParseOptionClause(Query& query);
