@@ -12,4 +12,15 @@ std::string SqlBracketName(std::string_view name) {
     return vb::Replace(name, "]", "]]");
 }
 
+std::string LikeLiteral(std::string_view text) {
+    std::string pattern;
+    for (char c : text) {
+        if (c == '_' || c == '%' || c == '[')
+            pattern += std::string("[") + c + "]";
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
 }  // namespace qv::foundation

@@ -13,4 +13,7 @@ std::string SqlTextValue(std::string_view value);
 // Every "]" doubled, for a name written between brackets.
 std::string SqlBracketName(std::string_view name);
 
+// The LIKE pattern that matches `text` literally ("_", "%" and "[" bracketed); quotes are left as they are.
+std::string LikeLiteral(std::string_view text);
+
 }  // namespace qv::foundation

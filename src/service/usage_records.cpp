@@ -80,17 +80,6 @@ void Sub_AddTableUse(std::int16_t pro_id, std::int16_t function_id, std::string_
     foundation::Sub_CloseRecordset(recordset);
 }
 
-std::string LikeLiteral(std::string_view text) {
-    std::string pattern;
-    for (char c : text) {
-        if (c == '_' || c == '%' || c == '[')
-            pattern += std::string("[") + c + "]";
-        else
-            pattern += c;
-    }
-    return pattern;
-}
-
 void GSub_DropHostTempTables() {
     const auto& context = foundation::Context();
     // Without a computer name no pattern could tell this computer's tables from any other's.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/connection_clock.h"
+#include "foundation/sql_text.h"
 
 namespace qv::service {
 
@@ -23,8 +24,7 @@ void Sub_WriteUsageRecord(std::string_view program, std::string_view user_name, 
 void Sub_AddTableUse(std::int16_t pro_id, std::int16_t function_id, std::string_view qv_menu_id,
                      std::string_view user_name);
 
-// The LIKE pattern that matches `text` literally ("_", "%" and "[" bracketed).
-std::string LikeLiteral(std::string_view text);
+using foundation::LikeLiteral;
 
 // Drops this computer's scratch tables: those stamped with the call's ServerTime while more than one
 // connection of the maker's programs is open from this computer, otherwise all of them. Nothing is

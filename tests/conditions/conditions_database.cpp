@@ -35,7 +35,7 @@ ConditionsDatabase::ConditionsDatabase() {
     const fs::path source = TemplateDatabase();
     ResetThreadState();
     home_ = std::make_unique<qv::testing::TempHome>();
-    const fs::path target = home_->path() / "database";
+    const fs::path target = DatabaseFolder();
     qv::testing::CopyFolder(source, target);
     foundation::RequestContext& context = foundation::Context();
     context.LogDir = home_->path().string();
@@ -66,6 +66,10 @@ std::string ConditionsDatabase::Value(const std::string& sql) {
 
 void ConditionsDatabase::Run(const std::string& batch) {
     foundation::QueryRunner().Conn->Run(batch);
+}
+
+fs::path ConditionsDatabase::DatabaseFolder() const {
+    return home_->path() / "database";
 }
 
 }  // namespace qv::conditions::testing

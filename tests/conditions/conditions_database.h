@@ -26,6 +26,8 @@ protected:
     std::string Value(const std::string& sql);
     // Runs a batch straight on the shared connection.
     void Run(const std::string& batch);
+    // The folder of this test's copy of the database, for connections of other threads.
+    std::filesystem::path DatabaseFolder() const;
 
 private:
     std::unique_ptr<qv::testing::TempHome> home_;

@@ -33,6 +33,7 @@ std::string ErrorText(int number) {
         case kErrRowNotLocated:
             return "Row cannot be located for updating. Some values may have been changed since it was last "
                    "read.";
+        case kErrNoCommandText: return "Command text was not set for the command object.";
         case kErrNoBaseTable: return "Insufficient base table information for updating or refreshing.";
         default: return "Unspecified error";
     }

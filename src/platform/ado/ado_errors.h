@@ -21,6 +21,7 @@ enum ErrorNumber : int {
     kErrConnectionStringFormat = -2147217805,
     kErrMultipleStep = -2147217887,   // a value the field cannot take
     kErrRowNotLocated = -2147217864,  // the row to change or delete is no longer there
+    kErrNoCommandText = -2147217908,
     kErrNoBaseTable = -2147467259,
 };
 

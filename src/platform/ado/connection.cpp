@@ -58,7 +58,11 @@ void Connection::SetCommandTimeout(long seconds) {
 }
 
 std::vector<ResultSet> Connection::Run(std::string_view batch) {
-    return Guarded([&] { return RequireProvider().Execute(batch); });
+    return Guarded([&] {
+        Provider& provider = RequireProvider();
+        if (batch.empty()) Raise(kErrNoCommandText);  // ADO refuses an empty command text before the server sees it
+        return provider.Execute(batch);
+    });
 }
 
 RecordsetPtr Connection::Execute(std::string_view sql, long* records_affected, int options) {

@@ -94,6 +94,14 @@ TEST_F(EmbeddedEngine, FailedStatementsRaiseTheEngineDescription) {
     EXPECT_EQ(rs.State(), adStateClosed);
 }
 
+TEST_F(EmbeddedEngine, AnEmptyCommandTextIsRefusedButABlankBatchRuns) {
+    EXPECT_EQ(ErrorNumberOf([&] { conn->Execute(""); }), kErrNoCommandText);
+    ASSERT_EQ(conn->Errors().size(), 1u);
+    Recordset rs;
+    EXPECT_EQ(ErrorNumberOf([&] { rs.Open("", conn); }), kErrNoCommandText);
+    EXPECT_EQ(conn->Execute(" ")->State(), adStateClosed);
+}
+
 TEST_F(EmbeddedEngine, BatchResultsComeThroughNextRecordset) {
     auto rs = conn->Execute("SELECT 1 AS a SELECT N'x' AS b, 2 AS c");
     EXPECT_EQ(rs->Fields("a").Value(), Variant(std::int32_t(1)));

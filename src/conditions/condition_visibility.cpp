@@ -1,0 +1,57 @@
+#include "conditions/condition_visibility.h"
+
+#include "catalogue/well_known_views.h"
+#include "foundation/request_context.h"
+#include "foundation/sql_text.h"
+#include "platform/vb/text.h"
+
+namespace qv::conditions {
+namespace {
+
+using foundation::SqlTextValue;
+
+// The LIKE pattern "%\<ComputerName>\%" that matches this computer's name literally.
+std::string ListedComputerPattern() {
+    return "'%\\" + SqlTextValue(foundation::LikeLiteral(foundation::Context().ComputerName)) + "\\%'";
+}
+
+}  // namespace
+
+std::string FunStr_ConditionVisibilityFilter(const std::string& scopes) {
+    const auto& context = foundation::Context();
+    std::string tests = "sysclece.權限='" + vb::Replace(SqlTextValue(scopes), ",", "' or sysclece.權限='") + "'";
+    tests =
+        vb::Replace(tests, "sysclece.權限='\\系統的'", "(sysclece.權限='\\系統的' and sysclece.使用者名稱='\\系統的')");
+    tests = vb::Replace(tests, "sysclece.權限='\\管理者'",
+                        "(sysclece.權限='\\管理者' and sysclece.使用者名稱='" + SqlTextValue(context.AdminName) + "')");
+    tests =
+        vb::Replace(tests, "sysclece.權限='\\使用者'",
+                    "(sysclece.權限='\\使用者' and sysclece.使用者名稱='" + SqlTextValue(context.ComputerName) + "')");
+    const std::string listed = ListedComputerPattern();
+    const std::string not_hidden =
+        "(sysclece.條件自訂不顯示之電腦名稱 not like " + listed + " or sysclece.條件自訂不顯示之電腦名稱 is null)";
+    return "(" + tests + ") And ((sysclece.條件自訂是否顯示='1' and " + not_hidden +
+           ") or (sysclece.條件自訂是否顯示='2' and sysclece.條件解密之電腦名稱 like " + listed + " and " + not_hidden +
+           "))";
+}
+
+std::string FunStr_SampleTableFilter(const std::string& code) {
+    std::string filter;
+    if (code.empty() || code == "A058" || code == "B001")
+        filter =
+            " AND (<<ViewName>>.所屬樣本表='<<QvMenuID>>' OR <<ViewName>>.所屬樣本表='' OR "
+            "<<ViewName>>.所屬樣本表 is null ) ";
+    else
+        filter = " and (" + catalogue::Views().View_A036 + ".所屬樣本表='<<QvMenuID>>') ";
+    filter = vb::Replace(filter, "<<ViewName>>", catalogue::Views().View_A036);
+    return vb::Replace(filter, "<<QvMenuID>>", SqlTextValue(code));
+}
+
+std::string ScopeOwnerTest(const std::string& joiner) {
+    const auto& context = foundation::Context();
+    return "sysclece.權限='\\系統的'" + joiner + "(sysclece.權限='\\管理者' and sysclece.使用者名稱='" +
+           SqlTextValue(context.AdminName) + "')" + joiner + "(sysclece.權限='\\使用者' and sysclece.使用者名稱='" +
+           SqlTextValue(context.ComputerName) + "')";
+}
+
+}  // namespace qv::conditions
