@@ -212,7 +212,7 @@ TEST_F(SmallDatabase, EveryWellKnownViewCodeAndEveryViewNamedInTheCatalogueExist
     for (const char* code : codes)
         EXPECT_EQ(Value(std::string("select count(*) from sysqan where QvMenuId = '") + code + "'"), "1") << code;
     // Tables the back-test issue creates are registered already; every other view exists now.
-    const std::set<std::string> later = {"sysa048", "sysa049", "sysa080", "sysb050", "sysw002"};
+    const std::set<std::string> later = {"sysa048", "sysa080", "sysb050", "sysw002"};
     for (const CatalogueRow& row : CatalogueRows()) {
         if (row.view.empty() || later.count(row.view)) continue;
         EXPECT_EQ(Value("select count(*) from sysobjects where name = '" + row.view + "'"), "1") << row.view;

@@ -150,7 +150,18 @@ GO
 
 CREATE TABLE [dbo].[sysa083] (
     [條件編號] [nvarchar] (20) NOT NULL,
+    [副表暫存] [smallint] NULL,
     CONSTRAINT [PK_sysa083] PRIMARY KEY CLUSTERED ([條件編號] ASC)
+) ON [PRIMARY]
+GO
+
+-- Back-test decision settings: one row per decision, keyed like the content tables and cleared by the
+-- import confirmation like them; the back-test writes its settings columns beside these.
+CREATE TABLE [dbo].[sysa049] (
+    [條件編號] [nvarchar] (20) NOT NULL,
+    [內容編號] [int] NOT NULL,
+    [副表暫存] [smallint] NULL,
+    CONSTRAINT [PK_sysa049] PRIMARY KEY CLUSTERED ([條件編號] ASC, [內容編號] ASC)
 ) ON [PRIMARY]
 GO
 
