@@ -11,7 +11,7 @@ namespace qv::foundation {
 
 void GFun_SleepEvents(std::int32_t milliseconds) {
     ui::Yield();
-    if (ui::HasEventSource()) platform::Sleep(milliseconds);
+    if (milliseconds > 0 && ui::HasEventSource(static_cast<std::uint32_t>(milliseconds))) platform::Sleep(milliseconds);
 }
 
 void WaitTurn(std::int32_t milliseconds) {

@@ -11,9 +11,9 @@ class Control;
 
 namespace qv::foundation {
 
-// Lets the message loop run, then sleeps `milliseconds` when the loop may have more to deliver (a
-// window on screen, a queued action, a running timer). The pause only gives window messages their
-// turn, so a headless thread with nothing queued goes on at once.
+// Lets the message loop run, then sleeps `milliseconds` when the loop may have more to deliver by then
+// (a window on screen, a queued action, a timer falling due within the pause). The pause only gives
+// window messages their turn, so a headless thread with nothing due goes on at once.
 void GFun_SleepEvents(std::int32_t milliseconds);
 
 // One turn of a wait for time to pass or for something outside to change: lets the message loop run,

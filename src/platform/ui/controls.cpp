@@ -173,6 +173,13 @@ bool Timer::Running() const {
     return Enabled && interval_ > 0 && (!form || form->IsLoaded());
 }
 
+bool Timer::DueWithin(std::uint32_t now, std::uint32_t milliseconds) const {
+    if (!Running() || in_handler_) return false;
+    // A timer enabled since the loop last looked starts counting at the loop's next look.
+    const std::uint64_t elapsed = Enabled && !was_enabled_ ? 0 : now - started_;
+    return elapsed + milliseconds >= static_cast<std::uint64_t>(interval_);
+}
+
 bool Timer::Tick() {
     if (!Running() || in_handler_) return false;
     EventScope scope;    // the handler may unload the form that owns this timer

@@ -200,6 +200,8 @@ public:
     std::function<void()> TimerEvent;
     // Enabled, with an interval, on a loaded form (or none).
     bool Running() const;
+    // Whether the timer runs and its interval will have elapsed `milliseconds` after `now`.
+    bool DueWithin(std::uint32_t now, std::uint32_t milliseconds) const;
 
 private:
     long interval_ = 0;

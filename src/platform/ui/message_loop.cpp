@@ -71,11 +71,13 @@ bool Yield() {
     return RunDueTimers() || ran;
 }
 
-bool HasEventSource() {
+bool HasEventSource(std::uint32_t within_milliseconds) {
     const auto& loop = Loop();
     const auto& live = Live();
     if (live.shown_forms > 0 || !loop.actions.empty() || loop.hook) return true;
-    return std::any_of(live.timers.begin(), live.timers.end(), [](const Timer* timer) { return timer->Running(); });
+    const std::uint32_t now = platform::CurrentClock().TickCount();
+    return std::any_of(live.timers.begin(), live.timers.end(),
+                       [&](const Timer* timer) { return timer->DueWithin(now, within_milliseconds); });
 }
 
 void PostAction(std::function<void()> action) {

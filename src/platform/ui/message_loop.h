@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace qv::ui {
@@ -15,10 +16,11 @@ class Timer;
 // Returns true when it ran at least one queued action or timer tick.
 bool Yield();
 
-// True when a turn of this thread's message loop may have something to deliver: a form on screen, a
-// queued action, a yield hook or a running timer. A headless, idle thread has none, so a pause made
-// only to let window messages through has no reason to wait there.
-bool HasEventSource();
+// True when a turn of this thread's message loop may have something to deliver within
+// `within_milliseconds` from now (by default: at any time): a form on screen, a queued action, a yield
+// hook or a running timer that falls due by then. A headless, idle thread has none, so a pause made only
+// to let window messages through has no reason to wait there.
+bool HasEventSource(std::uint32_t within_milliseconds = std::numeric_limits<std::uint32_t>::max());
 
 // Queues an action for the next Yield() of this thread (what a user's click or key would be).
 void PostAction(std::function<void()> action);

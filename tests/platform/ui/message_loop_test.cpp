@@ -73,6 +73,32 @@ TEST_F(MessageLoop, TimerFiresOnTheClockTickCountOnlyWhenDueAndEnabled) {
     EXPECT_EQ(ticks, 2);
 }
 
+TEST_F(MessageLoop, ARunningTimerHasSomethingToDeliverWithinAPauseOnlyWhenItFallsDueInIt) {
+    qv::testing::ManualClock clock;
+    Timer timer(nullptr, "Timer1");
+    timer.TimerEvent = [] {};
+    timer.SetInterval(400);
+    EXPECT_TRUE(HasEventSource());
+    EXPECT_FALSE(HasEventSource(1));
+    EXPECT_TRUE(HasEventSource(400));
+    clock.Advance(398);
+    EXPECT_FALSE(HasEventSource(1));
+    clock.Advance(1);
+    EXPECT_TRUE(HasEventSource(1));
+    clock.Advance(1);
+    Yield();  // fires, and counts from here again
+    EXPECT_FALSE(HasEventSource(1));
+    timer.Enabled = false;
+    Yield();
+    clock.Advance(1000);
+    EXPECT_FALSE(HasEventSource(1));
+    timer.Enabled = true;  // counts from the loop's next look
+    EXPECT_FALSE(HasEventSource(1));
+    EXPECT_TRUE(HasEventSource(400));
+    PostAction([] {});
+    EXPECT_TRUE(HasEventSource(1)) << "a queued action";
+}
+
 TEST_F(MessageLoop, TimerHandlerThatYieldsIsNotReenteredByItsOwnTick) {
     qv::testing::ManualClock clock;
     Timer timer(nullptr, "Timer1");
