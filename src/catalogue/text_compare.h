@@ -9,7 +9,7 @@
 namespace qv::catalogue {
 
 inline bool SameText(std::string_view a, std::string_view b) {
-    return vb::StrComp(a, b, vb::CompareMode::Text) == 0;
+    return vb::TextEqual(a, b);
 }
 
 }  // namespace qv::catalogue

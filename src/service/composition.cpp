@@ -3,7 +3,9 @@
 
 #include <mutex>
 
+#include "catalogue/condition_sources.h"
 #include "catalogue/saved_command_sources.h"
+#include "conditions/latest_period_value.h"
 #include "platform/odbc/odbc_provider.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "service/saved_commands.h"
@@ -16,6 +18,7 @@ void ComposeSystem() {
         sqlite::RegisterEmbeddedProvider();
         odbc::RegisterOdbcProvider();
         catalogue::SetSavedCommandSources({&FunStr_CustomReportSql, &FunStr_Kind3Branch, &FunStr_Kind9Branch});
+        catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter});
     });
 }
 

@@ -48,6 +48,8 @@ std::string String(long count, int ansi_code);               // Chr(ansi_code), 
 // -1, 0 or 1. Binary compares code points; Text compares as the Traditional Chinese locale sorts,
 // ignoring case, width and kana type.
 int StrComp(std::string_view a, std::string_view b, CompareMode mode = CompareMode::Binary);
+// Whether StrComp(a, b, CompareMode::Text) is 0, without ordering the texts (ASCII texts need no ICU).
+bool TextEqual(std::string_view a, std::string_view b);
 
 // VB's Like: ? one character, * any run, # one digit, [list] / [!list] with ranges a-z; an
 // unclosed "[" raises 93.

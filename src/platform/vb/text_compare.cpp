@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -52,6 +53,19 @@ std::string UCase(std::string_view text) {
 std::string LCase(std::string_view text) {
     return MapChars(text,
                     [](char32_t c, char32_t) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); });
+}
+
+bool TextEqual(std::string_view a, std::string_view b) {
+    const auto ascii = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(a) && ascii(b)) {
+        // ASCII characters fold by case alone.
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    }
+    return Chars(a, CompareMode::Text).chars == Chars(b, CompareMode::Text).chars;
 }
 
 int StrComp(std::string_view a, std::string_view b, CompareMode mode) {

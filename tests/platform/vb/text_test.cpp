@@ -1,6 +1,10 @@
 // Text functions on Chinese and mixed text: characters counted, VB's positions, compare modes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "platform/vb/text.h"
 #include "qvlink/errors.h"
 #include "support/error_number.h"
@@ -165,6 +169,23 @@ TEST(StrComp, ComparesInBothModes) {
     for (const auto& c : cases) {
         EXPECT_EQ(StrComp(c.a, c.b, CompareMode::Binary), c.binary) << c.a << " vs " << c.b;
         EXPECT_EQ(StrComp(c.a, c.b, CompareMode::Text), c.text) << c.a << " vs " << c.b;
+        EXPECT_EQ(TextEqual(c.a, c.b), c.text == 0) << c.a << " vs " << c.b;
+    }
+    // Equality alone: case, width and kana folding, ASCII and not, and invalid bytes.
+    for (const auto& [a, b, equal] :
+         std::vector<std::tuple<std::string, std::string, bool>>{{"M002", "m002", true},
+                                                                 {"sysB001", "SYSB001", true},
+                                                                 {"[PC01_x]", "[pc01_X]", true},
+                                                                 {"a", "ab", false},
+                                                                 {"ａＢ", "Ab", true},
+                                                                 {"カナ", "かな", true},
+                                                                 {"台積電", "台積電", true},
+                                                                 {"台積電", "台積", false},
+                                                                 {"\xff", "\xfe", false},
+                                                                 {"\xff", "\xff", true},
+                                                                 {"", "", true}}) {
+        EXPECT_EQ(TextEqual(a, b), equal) << a << " vs " << b;
+        EXPECT_EQ(TextEqual(a, b), StrComp(a, b, CompareMode::Text) == 0) << a << " vs " << b;
     }
 }
 
