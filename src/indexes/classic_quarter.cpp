@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "foundation/query_runner.h"
 #include "indexes/computed_values.h"
 #include "indexes/published_quarter.h"
+#include "indexes/sum_statement.h"
 #include "qvlink/recordset.h"
 
 namespace qv::indexes {
@@ -94,12 +94,9 @@ std::string SumsSql(const std::string& q, const std::string& source, const std::
 
 // The sum statement's row: every item in whole millions. False when the statement failed.
 bool ReadSums(WorkingValues& v, const std::string& sql) {
-    ado::RecordsetPtr rs = foundation::FunRs_Execute(sql, "錯誤'625'：");
-    if (!foundation::QueryRunner().QueryOk) return false;
-    if (rs && rs->State() == ado::adStateOpen && !rs->Eof())
-        for (std::string_view item : kItems) v[item] = MillionsValue(rs->Fields(item).Value());
-    foundation::Sub_CloseRecordset(rs);
-    return true;
+    return FunBool_ReadSumRow(sql, "錯誤'625'：", [&](ado::Recordset& rs) {
+        for (std::string_view item : kItems) v[item] = MillionsValue(rs.Fields(item).Value());
+    });
 }
 
 // Round(part / whole × factor, 2) of two working values.
@@ -134,40 +131,32 @@ void DeriveRatios(WorkingValues& v) {
 // Revenue of the latest earlier quarter that the source holds. False when the statement failed.
 bool ReadPreviousQuarter(WorkingValues& v, const std::string& q, const std::string& source,
                          const std::string& members) {
-    ado::RecordsetPtr rs = foundation::FunRs_Execute(
+    return FunBool_ReadSumRow(
         "select SUM(CAST([營業收入淨額(千)] AS bigint)) AS 上季營收 From  (select [營業收入淨額(千)] From " + source +
             " WHERE (年季 = (SELECT DISTINCT TOP 1 年季 FROM  " + source + " WHERE  年季 <'" + q +
             "' ORDER BY 年季 DESC)) and 股票代號 in(" + members + ")) TempTable",
-        "錯誤'626'：");
-    if (!foundation::QueryRunner().QueryOk) return false;
-    if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
-        v["上季營收"] = MillionsValue(rs->Fields("上季營收").Value());
-        if (v.Number("營業收入淨額") > 0 && v.Number("上季營收") > 0)
-            v["營收季變動(%)"] = GrowthValue(v.Number("營業收入淨額"), v.Number("上季營收"));
-    }
-    foundation::Sub_CloseRecordset(rs);
-    return true;
+        "錯誤'626'：", [&](ado::Recordset& rs) {
+            v["上季營收"] = MillionsValue(rs.Fields("上季營收").Value());
+            if (v.Number("營業收入淨額") > 0 && v.Number("上季營收") > 0)
+                v["營收季變動(%)"] = GrowthValue(v.Number("營業收入淨額"), v.Number("上季營收"));
+        });
 }
 
 // Revenue of the same quarter a year earlier. False when the statement failed.
 bool ReadYearAgo(WorkingValues& v, const std::string& q, const std::string& source, const std::string& members) {
     const std::string year_ago = FunStr_YearAgoQuarter(q);
-    ado::RecordsetPtr rs = foundation::FunRs_Execute(
+    return FunBool_ReadSumRow(
         "select SUM(CAST([營業收入淨額(千)] AS bigint)) AS 去年營收,SUM(CAST([營業收入淨額累計(千)] AS bigint)) AS "
         "去年營收累計 From (select [營業收入淨額(千)],[營業收入淨額累計(千)] From " +
             source + "  WHERE (年季 = '" + year_ago + "') and 股票代號 in(" + members + ")) TempTable",
-        "錯誤'627'：");
-    if (!foundation::QueryRunner().QueryOk) return false;
-    if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
-        v["去年營收"] = MillionsValue(rs->Fields("去年營收").Value());
-        if (v.Number("營業收入淨額") > 0 && v.Number("去年營收") > 0)
-            v["營收年成長(%)"] = GrowthValue(v.Number("營業收入淨額"), v.Number("去年營收"));
-        v["去年營收累計"] = MillionsValue(rs->Fields("去年營收累計").Value());
-        if (v.Number("營業收入淨額累計") > 0 && v.Number("去年營收累計") > 0)
-            v["營收年成長累季(%)"] = GrowthValue(v.Number("營業收入淨額累計"), v.Number("去年營收累計"));
-    }
-    foundation::Sub_CloseRecordset(rs);
-    return true;
+        "錯誤'627'：", [&](ado::Recordset& rs) {
+            v["去年營收"] = MillionsValue(rs.Fields("去年營收").Value());
+            if (v.Number("營業收入淨額") > 0 && v.Number("去年營收") > 0)
+                v["營收年成長(%)"] = GrowthValue(v.Number("營業收入淨額"), v.Number("去年營收"));
+            v["去年營收累計"] = MillionsValue(rs.Fields("去年營收累計").Value());
+            if (v.Number("營業收入淨額累計") > 0 && v.Number("去年營收累計") > 0)
+                v["營收年成長累季(%)"] = GrowthValue(v.Number("營業收入淨額累計"), v.Number("去年營收累計"));
+        });
 }
 
 ReportValues StoredColumns(WorkingValues& v) {

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "foundation/query_runner.h"
 #include "indexes/computed_values.h"
 #include "indexes/published_quarter.h"
+#include "indexes/sum_statement.h"
 #include "platform/vb/dates.h"
 #include "qvlink/recordset.h"
 
@@ -92,12 +92,9 @@ std::string SumsSql(const std::string& q, const std::string& source, const std::
 
 // The quarter's item sums in whole millions. False when the statement failed.
 bool ReadSums(WorkingValues& v, const std::string& sql) {
-    ado::RecordsetPtr rs = foundation::FunRs_Execute(sql, "錯誤'625'：");
-    if (!foundation::QueryRunner().QueryOk) return false;
-    if (rs && rs->State() == ado::adStateOpen && !rs->Eof())
-        for (const IfrsItem& item : kItems) v[item.sum_name] = MillionsValue(rs->Fields(item.sum_name).Value());
-    foundation::Sub_CloseRecordset(rs);
-    return true;
+    return FunBool_ReadSumRow(sql, "錯誤'625'：", [&](ado::Recordset& rs) {
+        for (const IfrsItem& item : kItems) v[item.sum_name] = MillionsValue(rs.Fields(item.sum_name).Value());
+    });
 }
 
 void DeriveQuarterRatios(WorkingValues& v) {
@@ -129,44 +126,38 @@ void DeriveQuarterRatios(WorkingValues& v) {
 // change. False when the statement failed.
 bool ReadPreviousQuarter(WorkingValues& v, const std::string& q, const std::string& source,
                          const std::string& members) {
-    ado::RecordsetPtr rs = foundation::FunRs_Execute(
+    return FunBool_ReadSumRow(
         "select SUM(CAST([營業收入淨額(千)] AS bigint)) AS 上季IFRS營業收入淨額 ,SUM(CAST([母公司業主權益(千)] AS "
         "bigint)) AS 上季IFRS母公司業主權益  From  (select [營業收入淨額(千)] ,[母公司業主權益(千)] From " +
             source + " WHERE (年季 = (SELECT DISTINCT TOP 1 年季 FROM  " + source + " WHERE  年季 <'" + q +
             "' ORDER BY 年季 DESC)) and 股票代號 in(" + members + ")) TempTable",
-        "錯誤'626'：");
-    if (!foundation::QueryRunner().QueryOk) return false;
-    if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
-        v["P2"] = MillionsValue(rs->Fields("上季IFRS母公司業主權益").Value());
-        const double equity = Amount(v, 34) + v.Number("P2");
-        if (equity > 0 && Amount(v, 8) > 0) {
-            v["IFRS股東權益報酬率(%)"] = RatioValue(Amount(v, 8), equity, 50);
-            v["IFRS股東權益報酬率累季(%)"] = RatioValue(Amount(v, 19), equity, 50);
-        }
-        v["P1"] = MillionsValue(rs->Fields("上季IFRS營業收入淨額").Value());
-        if (v.Number("P1") > 0 && Amount(v, 1) > 0) v["IFRS營收季變動(%)"] = GrowthValue(Amount(v, 1), v.Number("P1"));
-    }
-    foundation::Sub_CloseRecordset(rs);
-    return true;
+        "錯誤'626'：", [&](ado::Recordset& rs) {
+            v["P2"] = MillionsValue(rs.Fields("上季IFRS母公司業主權益").Value());
+            const double equity = Amount(v, 34) + v.Number("P2");
+            if (equity > 0 && Amount(v, 8) > 0) {
+                v["IFRS股東權益報酬率(%)"] = RatioValue(Amount(v, 8), equity, 50);
+                v["IFRS股東權益報酬率累季(%)"] = RatioValue(Amount(v, 19), equity, 50);
+            }
+            v["P1"] = MillionsValue(rs.Fields("上季IFRS營業收入淨額").Value());
+            if (v.Number("P1") > 0 && Amount(v, 1) > 0)
+                v["IFRS營收季變動(%)"] = GrowthValue(Amount(v, 1), v.Number("P1"));
+        });
 }
 
 // Growth against the same quarter a year earlier. False when the statement failed.
 bool ReadYearAgo(WorkingValues& v, const std::string& q, const std::string& source, const std::string& members) {
-    ado::RecordsetPtr rs = foundation::FunRs_Execute(
+    return FunBool_ReadSumRow(
         "select SUM(CAST([營業收入淨額(千)] AS bigint)) AS 去年營收,SUM(CAST([營業收入淨額累計(千)] AS bigint)) AS "
         "去年營收累計 From (select [營業收入淨額(千)],[營業收入淨額累計(千)] From " +
             source + "  WHERE (年季 = '" + FunStr_YearAgoQuarter(q) + "') and 股票代號 in(" + members + ")) TempTable",
-        "錯誤'627'：");
-    if (!foundation::QueryRunner().QueryOk) return false;
-    if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
-        v["Y1"] = MillionsValue(rs->Fields("去年營收").Value());
-        if (v.Number("Y1") > 0 && Amount(v, 1) > 0) v["IFRS營收年成長(%)"] = GrowthValue(Amount(v, 1), v.Number("Y1"));
-        v["Y2"] = MillionsValue(rs->Fields("去年營收累計").Value());
-        if (v.Number("Y2") > 0 && Amount(v, 12) > 0)
-            v["IFRS營收年成長累季(%)"] = GrowthValue(Amount(v, 12), v.Number("Y2"));
-    }
-    foundation::Sub_CloseRecordset(rs);
-    return true;
+        "錯誤'627'：", [&](ado::Recordset& rs) {
+            v["Y1"] = MillionsValue(rs.Fields("去年營收").Value());
+            if (v.Number("Y1") > 0 && Amount(v, 1) > 0)
+                v["IFRS營收年成長(%)"] = GrowthValue(Amount(v, 1), v.Number("Y1"));
+            v["Y2"] = MillionsValue(rs.Fields("去年營收累計").Value());
+            if (v.Number("Y2") > 0 && Amount(v, 12) > 0)
+                v["IFRS營收年成長累季(%)"] = GrowthValue(Amount(v, 12), v.Number("Y2"));
+        });
 }
 
 ReportValues StoredColumns(WorkingValues& v) {

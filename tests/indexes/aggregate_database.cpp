@@ -1,6 +1,9 @@
 // Per-test copies of the small sample database for the index aggregates.
 #include "aggregate_database.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "catalogue/table_catalogue_load.h"
 #include "foundation/error_log.h"
 #include "foundation/query_runner.h"
@@ -69,6 +72,17 @@ void AggregateDatabase::Run(const std::string& batch) {
 
 std::vector<std::string> AggregateDatabase::ErrorLog() const {
     return foundation::testing::ErrorLogMessages(home_->path());
+}
+
+std::string AggregateDatabase::IndexLog() const {
+    std::string text;
+    const fs::path folder = home_->path() / "QvDOINDEX_LOG";
+    if (!fs::exists(folder)) return text;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
 }
 
 }  // namespace qv::indexes::testing

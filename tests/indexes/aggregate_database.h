@@ -29,6 +29,9 @@ protected:
     // The messages of the error log beside the component, oldest first.
     std::vector<std::string> ErrorLog() const;
 
+    // Every index log file of the test's home, one after the other.
+    std::string IndexLog() const;
+
     const std::filesystem::path& Home() const { return home_->path(); }
 
 private:
