@@ -29,7 +29,8 @@ constexpr std::string_view kReportColumns =
 
 std::string DayTableSql(const std::string& s) {
     return " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[" + s +
-           "]') and OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[" + s + "]" + " CREATE TABLE [dbo].[" + s +
+           "]') and OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[" + s + "]" + " CREATE TABLE [dbo].[" +
+           s +
            "] ([日期] [nvarchar] (8) COLLATE Chinese_Taiwan_Stroke_CI_AS NOT NULL ,[代號] [nvarchar] (20) COLLATE "
            "Chinese_Taiwan_Stroke_CI_AS NOT NULL ,[外資買賣超(張)] [int] NULL ,[投信買賣超(張)] [int] NULL "
            ",[自營商買賣超(張)] [int] NULL ,[三大法人買賣超(張)] [int] NULL ,[外資買賣超金額(百萬)] [int] NULL "
@@ -39,8 +40,8 @@ std::string DayTableSql(const std::string& s) {
            ",[券增減(張)] [int] NULL ,[融券比率(%)] [real] NULL ,[資券相抵(張)] [int] NULL ,[券資比(%)] [real] NULL ) "
            "ON [PRIMARY]" +
            " ALTER TABLE [dbo].[" + s + "] WITH NOCHECK ADD CONSTRAINT [PK_" + s +
-           "] PRIMARY KEY  CLUSTERED ([日期] DESC ,[代號])  ON [PRIMARY]" + " CREATE  INDEX [IX_" + s +
-           "] ON [dbo].[" + s + "]([日期] DESC ) ON [PRIMARY]" + " CREATE  INDEX [IX_" + s + "_1] ON [dbo].[" + s +
+           "] PRIMARY KEY  CLUSTERED ([日期] DESC ,[代號])  ON [PRIMARY]" + " CREATE  INDEX [IX_" + s + "] ON [dbo].[" +
+           s + "]([日期] DESC ) ON [PRIMARY]" + " CREATE  INDEX [IX_" + s + "_1] ON [dbo].[" + s +
            "]([代號]) ON [PRIMARY]";
 }
 
@@ -64,19 +65,19 @@ bool ReadGroup(WorkingValues& v, const Group& group, const std::string& day, con
     const std::string g(group.name);
     const std::string holding(group.holding);
     return FunBool_ReadSumRow("SELECT SUM(" + g + "買賣超) AS " + g + "買賣超,SUM([" + g + "買賣超金額(千)]) AS " + g +
-                        "買賣超金額,SUM(" + holding + ") AS " + g + "持股張數,SUM(CAST([" + g +
-                        "持股市值(百萬)] AS float)) AS " + g + "持股市值 From (SELECT " + g + "買賣超,[" + g +
-                        "買賣超金額(千)]," + holding + ",[" + g + "持股市值(百萬)] From " +
-                        FunStr_IndexSourceTable(std::string(group.table), group.fallback) + " WHERE 日期='" + day +
-                        "' and 股票代號 in (" + members + ")) TempTable",
-                    group.tag, [&](ado::Recordset& rs) {
-                        v["N_" + g] = FieldValue(rs.Fields(g + "買賣超").Value());
-                        v["A_" + g] = MillionsValue(rs.Fields(g + "買賣超金額").Value());
-                        const std::string held = FieldValue(rs.Fields(g + "持股市值").Value());
-                        // A market value of 0 leaves the ratio missing, as a missing one does.
-                        if (!IsMissing(v["MV"]) && v.Number("MV") != 0 && !IsMissing(held))
-                            v["H_" + g] = RatioValue(NumberOf(held), v.Number("MV"), 100);
-                    });
+                                  "買賣超金額,SUM(" + holding + ") AS " + g + "持股張數,SUM(CAST([" + g +
+                                  "持股市值(百萬)] AS float)) AS " + g + "持股市值 From (SELECT " + g + "買賣超,[" + g +
+                                  "買賣超金額(千)]," + holding + ",[" + g + "持股市值(百萬)] From " +
+                                  FunStr_IndexSourceTable(std::string(group.table), group.fallback) + " WHERE 日期='" +
+                                  day + "' and 股票代號 in (" + members + ")) TempTable",
+                              group.tag, [&](ado::Recordset& rs) {
+                                  v["N_" + g] = FieldValue(rs.Fields(g + "買賣超").Value());
+                                  v["A_" + g] = MillionsValue(rs.Fields(g + "買賣超金額").Value());
+                                  const std::string held = FieldValue(rs.Fields(g + "持股市值").Value());
+                                  // A market value of 0 leaves the ratio missing, as a missing one does.
+                                  if (!IsMissing(v["MV"]) && v.Number("MV") != 0 && !IsMissing(held))
+                                      v["H_" + g] = RatioValue(NumberOf(held), v.Number("MV"), 100);
+                              });
 }
 
 void DeriveMarginRatios(WorkingValues& v) {
@@ -103,8 +104,9 @@ void LogRawData(const IndexCompileDef& definition, const std::string& day, const
     foundation::Sub_IndexLogQuery("日收盤表", "SELECT 日期,股票代號,收盤價,[股本(百萬)] FROM " +
                                                   FunStr_IndexSourceTable("M002", "sysdbase") + " WHERE 日期 = '" +
                                                   day + "' AND 股票代號 IN (" + members + ")");
-    foundation::Sub_IndexLogQuery("日投信", "SELECT 日期,股票代號,投信買賣超,[投信買賣超金額(千)],投信庫存,[投信持股市值(百萬)] From " +
-                                                FunStr_IndexSourceTable("M006", "systone") + where);
+    foundation::Sub_IndexLogQuery(
+        "日投信", "SELECT 日期,股票代號,投信買賣超,[投信買賣超金額(千)],投信庫存,[投信持股市值(百萬)] From " +
+                      FunStr_IndexSourceTable("M006", "systone") + where);
     foundation::Sub_IndexLogQuery(
         "日自營商", "SELECT 日期,股票代號,自營商買賣超,[自營商買賣超金額(千)],自營商庫存,[自營商持股市值(百萬)] From " +
                         FunStr_IndexSourceTable("M007", "systine") + where);
@@ -151,25 +153,28 @@ std::string FunStr_ChipStartOperator(const std::string& start, const IndexCompil
 bool Fun_ComputeIndexChipDay(ado::Recordset& day_table, const IndexCompileDef& definition, const std::string& day,
                              const std::string& /*caller_id*/, const std::string& members) {
     WorkingValues v;
-    bool ok = FunBool_ReadSumRow("SELECT SUM(CAST(持股市值 AS float)) AS 總持股市值 FROM (SELECT 收盤價*[股本(百萬)]/10 as "
-                       "持股市值 FROM " +
-                           FunStr_IndexSourceTable("M002", "sysdbase") + " WHERE (日期 = '" + day +
-                           "') AND (股票代號 IN (" + members + "))) TempTable",
-                       "錯誤'630'：", [&](ado::Recordset& rs) { v["MV"] = FieldValue(rs.Fields("總持股市值").Value()); });
+    bool ok = FunBool_ReadSumRow(
+        "SELECT SUM(CAST(持股市值 AS float)) AS 總持股市值 FROM (SELECT 收盤價*[股本(百萬)]/10 as "
+        "持股市值 FROM " +
+            FunStr_IndexSourceTable("M002", "sysdbase") + " WHERE (日期 = '" + day + "') AND (股票代號 IN (" + members +
+            "))) TempTable",
+        "錯誤'630'：", [&](ado::Recordset& rs) { v["MV"] = FieldValue(rs.Fields("總持股市值").Value()); });
     for (const Group& group : kGroups) ok = ok && ReadGroup(v, group, day, members);
-    ok = ok && FunBool_ReadSumRow("SELECT SUM(資限) as 資限 ,SUM(資餘) as 資餘 ,SUM(資增減) as 資增減,SUM(券餘)  as 券餘 "
-                        ",SUM(券增減) as 券增減 ,SUM(資券相抵) as 資券相抵 From (SELECT 資限,資餘,資增減,券餘,券增減,資券相抵 "
-                        "From " +
-                            FunStr_IndexSourceTable("M004", "sysdade") + " WHERE 日期='" + day +
-                            "' and 股票代號 in (" + members + ")) TempTable",
-                        "錯誤'634'：", [&](ado::Recordset& rs) {
-                            v["L"] = FieldValue(rs.Fields("資限").Value());
-                            v["B"] = FieldValue(rs.Fields("資餘").Value());
-                            v["D"] = FieldValue(rs.Fields("資增減").Value());
-                            v["S"] = FieldValue(rs.Fields("券餘").Value());
-                            v["SD"] = FieldValue(rs.Fields("券增減").Value());
-                            v["O"] = FieldValue(rs.Fields("資券相抵").Value());
-                        });
+    ok = ok &&
+         FunBool_ReadSumRow(
+             "SELECT SUM(資限) as 資限 ,SUM(資餘) as 資餘 ,SUM(資增減) as 資增減,SUM(券餘)  as 券餘 "
+             ",SUM(券增減) as 券增減 ,SUM(資券相抵) as 資券相抵 From (SELECT 資限,資餘,資增減,券餘,券增減,資券相抵 "
+             "From " +
+                 FunStr_IndexSourceTable("M004", "sysdade") + " WHERE 日期='" + day + "' and 股票代號 in (" + members +
+                 ")) TempTable",
+             "錯誤'634'：", [&](ado::Recordset& rs) {
+                 v["L"] = FieldValue(rs.Fields("資限").Value());
+                 v["B"] = FieldValue(rs.Fields("資餘").Value());
+                 v["D"] = FieldValue(rs.Fields("資增減").Value());
+                 v["S"] = FieldValue(rs.Fields("券餘").Value());
+                 v["SD"] = FieldValue(rs.Fields("券增減").Value());
+                 v["O"] = FieldValue(rs.Fields("資券相抵").Value());
+             });
     if (!ok) return false;
     const std::string net = NumberValue(v.Number("N_投信") + v.Number("N_自營商") + v.Number("N_外資"));
     const std::string amount = NumberValue(v.Number("A_投信") + v.Number("A_自營商") + v.Number("A_外資"));
@@ -248,8 +253,8 @@ void Fun_ComputeIndexDailyChips(const IndexCompileDef& definition, ui::ProgressB
     if (!days->empty()) Sub_SaveMemberTable(member_table, definition, "", caller_id);
     const std::string day_table_name = FunStr_ScratchTableName("日籌碼進出統計");
     foundation::FunRs_Execute(DayTableSql(day_table_name), "錯誤'183'：");
-    ado::RecordsetPtr day_table = foundation::FunRs_OpenRecordset("select top 1 * from [" + day_table_name + "] ",
-                                                                  ado::adOpenKeyset, ado::adLockOptimistic, "錯誤'635'：");
+    ado::RecordsetPtr day_table = foundation::FunRs_OpenRecordset(
+        "select top 1 * from [" + day_table_name + "] ", ado::adOpenKeyset, ado::adLockOptimistic, "錯誤'635'：");
     if (!day_table) return;
 
     KeptFailure failure;
@@ -269,10 +274,10 @@ void Fun_ComputeIndexDailyChips(const IndexCompileDef& definition, ui::ProgressB
     }
     foundation::Sub_CloseRecordset(day_table);
     // A day that failed ends the window before it, so the report keeps its rows from that day on.
-    if (!last_computed.empty() &&
-        StoreWindow(report_table, " where 代號='" + code + "' and 日期 " + op + " '" + start + "' and 日期 <='" +
-                                      last_computed + "' ",
-                    day_table_name))
+    if (!last_computed.empty() && StoreWindow(report_table,
+                                              " where 代號='" + code + "' and 日期 " + op + " '" + start +
+                                                  "' and 日期 <='" + last_computed + "' ",
+                                              day_table_name))
         bar.Value = bar.Max;
     failure.Restore();
 }

@@ -5,7 +5,6 @@
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/system_errors.h"
-#include "foundation/ui_helpers.h"
 #include "indexes/daily_chips.h"
 #include "indexes/daily_index_values.h"
 #include "indexes/index_compile_def.h"
@@ -50,11 +49,10 @@ void NoteFailure(std::string& out_text, const std::string& text) {
 
 }  // namespace
 
-void GSub_ComputeIndexTables(const std::string& code_list, ui::ProgressBar& bar, ui::Control& label,
-                             bool allow_compute, const std::string& caller_id, std::string& out_text, bool auto_recalc,
+void GSub_ComputeIndexTables(const std::string& code_list, ui::ProgressBar& bar, ui::Control& label, bool allow_compute,
+                             const std::string& caller_id, std::string& out_text, bool auto_recalc,
                              const std::string& report_code, const std::string& face) {
     if (!auto_recalc || !allow_compute) return;
-    foundation::UiHelpers().CancelRequestFlag.clear();
     for (const std::string& code : vb::Split(vb::Replace(code_list, "'", ""), ",")) {
         const IndexCompileDef definition = GFunRec_LoadIndexDefinition(code, face);
         if (!foundation::QueryRunner().QueryOk) {

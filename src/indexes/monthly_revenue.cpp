@@ -7,8 +7,8 @@
 #include "indexes/computed_values.h"
 #include "indexes/published_quarter.h"
 #include "indexes/refresh_steps.h"
-#include "indexes/sum_statement.h"
 #include "indexes/report_row.h"
+#include "indexes/sum_statement.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
@@ -45,7 +45,8 @@ bool Sub_ComputeIndexRevenueMonth(const IndexCompileDef& definition, const std::
     WorkingValues v;
 
     bool ok = FunBool_ReadSumRow(
-        "SELECT SUM(CAST([單月營收(千)] AS float)) AS 單月營收, SUM(CAST([去年單月營收(千)] AS float)) AS 去年單月營收, "
+        "SELECT SUM(CAST([單月營收(千)] AS float)) AS 單月營收, SUM(CAST([去年單月營收(千)] AS float)) AS "
+        "去年單月營收, "
         "SUM(CAST([累計營收(千)] AS float)) AS 累計營收, SUM(CAST([去年累計營收(千)] AS float)) AS 去年累計營收 From "
         "(SELECT  [單月營收(千)] ,  [去年單月營收(千)] ,  [累計營收(千)] , [去年累計營收(千)]  From " +
             revenue_table + " WHERE 年月='" + month + "' and 股票代號 in (" + members + ")) TempTable",
@@ -57,42 +58,45 @@ bool Sub_ComputeIndexRevenueMonth(const IndexCompileDef& definition, const std::
             if (v.Number("R") > 0 && v.Number("R_ly") > 0) v["年成長"] = GrowthValue(v.Number("R"), v.Number("R_ly"));
             if (v.Number("C") > 0 && v.Number("C_ly") > 0) v["累計成長"] = GrowthValue(v.Number("C"), v.Number("C_ly"));
         });
-    ok = ok && FunBool_ReadSumRow("SELECT SUM(CAST([單月營收(千)] AS float)) AS 上月營收 From (SELECT [單月營收(千)] From " +
-                            revenue_table + " WHERE 年月='" + previous + "' and 股票代號 in (" + members +
-                            ")) TempTable",
-                        "錯誤'617'：", [&](ado::Recordset& rs) {
-                            v["R_pm"] = MillionsValue(rs.Fields("上月營收").Value());
-                            if (v.Number("R") > 0 && v.Number("R_pm") > 0)
-                                v["月變動"] = GrowthValue(v.Number("R"), v.Number("R_pm"));
-                        });
-    ok = ok && FunBool_ReadSumRow("select SUM(CAST([機構估稅後純益(百萬)] AS float)) AS 機構估稅後純益 from (select "
-                        "[機構估稅後純益(百萬)] from " +
-                            estimate_table + " WHERE 年月='" + month + "' and 股票代號 in (" + members + ")) TempTable",
-                        "錯誤'618'：", [&](ado::Recordset& rs) { v["E"] = FieldValue(rs.Fields("機構估稅後純益").Value()); });
-    ok = ok && FunBool_ReadSumRow("select  SUM(CAST([機構估稅後純益(百萬)] AS float)) AS 機構估上月稅後純益 from (select "
-                        "[機構估稅後純益(百萬)] from " +
-                            estimate_table + " WHERE 年月='" + previous + "' and 股票代號 in (" + members +
-                            ")) TempTable",
-                        "錯誤'619'：",
-                        [&](ado::Recordset& rs) { v["E_pm"] = FieldValue(rs.Fields("機構估上月稅後純益").Value()); });
+    ok = ok && FunBool_ReadSumRow(
+                   "SELECT SUM(CAST([單月營收(千)] AS float)) AS 上月營收 From (SELECT [單月營收(千)] From " +
+                       revenue_table + " WHERE 年月='" + previous + "' and 股票代號 in (" + members + ")) TempTable",
+                   "錯誤'617'：", [&](ado::Recordset& rs) {
+                       v["R_pm"] = MillionsValue(rs.Fields("上月營收").Value());
+                       if (v.Number("R") > 0 && v.Number("R_pm") > 0)
+                           v["月變動"] = GrowthValue(v.Number("R"), v.Number("R_pm"));
+                   });
+    ok =
+        ok && FunBool_ReadSumRow(
+                  "select SUM(CAST([機構估稅後純益(百萬)] AS float)) AS 機構估稅後純益 from (select "
+                  "[機構估稅後純益(百萬)] from " +
+                      estimate_table + " WHERE 年月='" + month + "' and 股票代號 in (" + members + ")) TempTable",
+                  "錯誤'618'：", [&](ado::Recordset& rs) { v["E"] = FieldValue(rs.Fields("機構估稅後純益").Value()); });
+    ok = ok && FunBool_ReadSumRow(
+                   "select  SUM(CAST([機構估稅後純益(百萬)] AS float)) AS 機構估上月稅後純益 from (select "
+                   "[機構估稅後純益(百萬)] from " +
+                       estimate_table + " WHERE 年月='" + previous + "' and 股票代號 in (" + members + ")) TempTable",
+                   "錯誤'619'：",
+                   [&](ado::Recordset& rs) { v["E_pm"] = FieldValue(rs.Fields("機構估上月稅後純益").Value()); });
     if (v.Number("E_pm") > 0) v["估計增減"] = GrowthValue(v.Number("E"), v.Number("E_pm"));
     const std::string profit_column = ifrs ? "[　母公司業主–稅後純益(千)]" : "[稅後純益(千)]";
-    ok = ok && FunBool_ReadSumRow("SELECT SUM(CAST(稅後純益 AS float)) AS 稅後純益 FROM (SELECT " + profit_column +
-                            " as 稅後純益 FROM " + statement_table +
-                            " WHERE (年季 IN (SELECT DISTINCT TOP 4 年季 FROM  " + statement_table + " WHERE  年季 <= '" +
-                            FunStr_LatestPublishedQuarter(month) + "' ORDER BY 年季 DESC)) AND (股票代號 IN (" +
-                            members + "))) TempTable",
-                        "錯誤'620'：", [&](ado::Recordset& rs) { v["T"] = MillionsValue(rs.Fields("稅後純益").Value()); });
-    ok = ok && FunBool_ReadSumRow("SELECT SUM(CAST([股本(百萬)] AS float)) AS 總股本, SUM(CAST([總市值(億)] AS float)) AS 總市值 "
-                        "FROM (SELECT [股本(百萬)], [總市值(億)] FROM " +
-                            quote_table + " WHERE (日期 = (SELECT TOP 1 日期 FROM  " + quote_table + " WHERE  (日期 >= '" +
-                            month + "01') and (日期 <= '" + month + "31') ORDER BY 日期 DESC)) AND (股票代號 IN (" +
-                            members + "))) TempTable",
-                        "錯誤'621'：", [&](ado::Recordset& rs) {
-                            v["K"] = FieldValue(rs.Fields("總股本").Value());
-                            const std::string value = FieldValue(rs.Fields("總市值").Value());
-                            if (!IsMissing(value)) v["V"] = NumberValue(NumberOf(value) * 100);
-                        });
+    ok = ok && FunBool_ReadSumRow(
+                   "SELECT SUM(CAST(稅後純益 AS float)) AS 稅後純益 FROM (SELECT " + profit_column +
+                       " as 稅後純益 FROM " + statement_table + " WHERE (年季 IN (SELECT DISTINCT TOP 4 年季 FROM  " +
+                       statement_table + " WHERE  年季 <= '" + FunStr_LatestPublishedQuarter(month) +
+                       "' ORDER BY 年季 DESC)) AND (股票代號 IN (" + members + "))) TempTable",
+                   "錯誤'620'：", [&](ado::Recordset& rs) { v["T"] = MillionsValue(rs.Fields("稅後純益").Value()); });
+    ok = ok && FunBool_ReadSumRow(
+                   "SELECT SUM(CAST([股本(百萬)] AS float)) AS 總股本, SUM(CAST([總市值(億)] AS float)) AS 總市值 "
+                   "FROM (SELECT [股本(百萬)], [總市值(億)] FROM " +
+                       quote_table + " WHERE (日期 = (SELECT TOP 1 日期 FROM  " + quote_table + " WHERE  (日期 >= '" +
+                       month + "01') and (日期 <= '" + month + "31') ORDER BY 日期 DESC)) AND (股票代號 IN (" +
+                       members + "))) TempTable",
+                   "錯誤'621'：", [&](ado::Recordset& rs) {
+                       v["K"] = FieldValue(rs.Fields("總股本").Value());
+                       const std::string value = FieldValue(rs.Fields("總市值").Value());
+                       if (!IsMissing(value)) v["V"] = NumberValue(NumberOf(value) * 100);
+                   });
     if (!ok) return false;
     if (!IsMissing(v["E"]) && v.Number("E") != 0) v["本益比"] = RatioValue(v.Number("V"), v.Number("E"), 1);
     if (!IsMissing(v["T"]) && v.Number("T") != 0) v["近四季本益比"] = RatioValue(v.Number("V"), v.Number("T"), 1);
@@ -112,9 +116,9 @@ bool Sub_ComputeIndexRevenueMonth(const IndexCompileDef& definition, const std::
         {ifrs ? "IFRS產業本益比(近四季)" : "產業本益比(近四季)", StoredPriceEarnings(v["近四季本益比"])},
     };
     const std::string code = foundation::SqlTextValue(definition.Code);
-    return FunBool_StoreReportRow("select top 1 * from " + report_table + " where 年月 ='" + month + "' and 代號 ='" +
-                                      code + "'",
-                                  "錯誤'622'：", {report_table, "年月", month, definition.Code}, row);
+    return FunBool_StoreReportRow(
+        "select top 1 * from " + report_table + " where 年月 ='" + month + "' and 代號 ='" + code + "'", "錯誤'622'：",
+        {report_table, "年月", month, definition.Code}, row);
 }
 
 void Fun_ComputeIndexMonthlyRevenue(const IndexCompileDef& definition, ui::ProgressBar& bar, ui::Control& label,

@@ -33,18 +33,18 @@ bool StoreQuarter(const IndexCompileDef& definition, const std::string& q, const
 
 }  // namespace
 
-std::string Fun_ComputeIndexQuarterlyReport(const IndexCompileDef& definition, ui::ProgressBar& bar,
-                                            ui::Control& label, const std::string& caller_id) {
+std::string Fun_ComputeIndexQuarterlyReport(const IndexCompileDef& definition, ui::ProgressBar& bar, ui::Control& label,
+                                            const std::string& caller_id) {
     label.SetCaption("準備計算產業季財報表中...");
     const std::string source = FunStr_IndexSourceTable("M520", "sysqesly_ifrs");
     const std::string target = FunStr_IndexSourceTable("M145", "sysqproperty");
     const std::string member_table = FunStr_ScratchTableName("月產業股票代號暫存表");
     const std::string newest = foundation::GFunStr_GetSysData("Drevona", "TYPE", "NewQuarter", "");
 
-    ado::RecordsetPtr last = foundation::FunRs_Execute("select top 1 年季 from " + target + " where 代號='" +
-                                                           foundation::SqlTextValue(definition.Code) +
-                                                           "' order by 年季 desc",
-                                                       "錯誤'623'：");
+    ado::RecordsetPtr last =
+        foundation::FunRs_Execute("select top 1 年季 from " + target + " where 代號='" +
+                                      foundation::SqlTextValue(definition.Code) + "' order by 年季 desc",
+                                  "錯誤'623'：");
     if (!foundation::QueryRunner().QueryOk) return "";
     std::string op = ">=";
     std::string start;

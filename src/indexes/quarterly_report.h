@@ -18,7 +18,7 @@ namespace qv::indexes {
 // Refreshes the M145 rows of the index; always the empty text. A quarter is stored only when every
 // statement of both column sets succeeded; otherwise it is logged, nothing more is stored and QueryOk is
 // false at the end, so the next refresh starts with that quarter.
-std::string Fun_ComputeIndexQuarterlyReport(const IndexCompileDef& definition, ui::ProgressBar& bar,
-                                            ui::Control& label, const std::string& caller_id);
+std::string Fun_ComputeIndexQuarterlyReport(const IndexCompileDef& definition, ui::ProgressBar& bar, ui::Control& label,
+                                            const std::string& caller_id);
 
 }  // namespace qv::indexes

@@ -75,8 +75,9 @@ void Sub_BeforePeriod(long n, long every, float milliseconds, ui::Control& label
 void Sub_SaveMemberTable(const std::string& member_table, const IndexCompileDef& definition, std::string_view tag,
                          const std::string& /*caller_id*/) {
     conditions::FunBool_SaveQueryToTable(
-        member_table, "select 股票代號 from " + FunStr_StockListTable() + " where 股票代號 in (" + definition.Members + ")",
-        "取代", std::string(tag));
+        member_table,
+        "select 股票代號 from " + FunStr_StockListTable() + " where 股票代號 in (" + definition.Members + ")", "取代",
+        std::string(tag));
 }
 
 void Sub_LogSkippedPeriod(std::string_view report, const std::string& code, const std::string& period) {

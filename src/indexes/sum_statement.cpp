@@ -4,7 +4,8 @@
 
 namespace qv::indexes {
 
-bool FunBool_ReadSumRow(const std::string& sql, std::string_view tag, const std::function<void(ado::Recordset&)>& read) {
+bool FunBool_ReadSumRow(const std::string& sql, std::string_view tag,
+                        const std::function<void(ado::Recordset&)>& read) {
     ado::RecordsetPtr rs = foundation::FunRs_Execute(sql, tag);
     if (!foundation::QueryRunner().QueryOk) return false;
     if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) read(*rs);

@@ -23,23 +23,34 @@ protected:
     // The members' figures of the last day.
     void WriteLastDay() {
         const std::string d = "N'" + last_ + "'";
-        Run("INSERT INTO sysdbase (股票代號, 日期, 收盤價, [股本(百萬)]) VALUES (N'T1', " + d + ", 50, 1000), (N'T2', " +
-            d + ", 20, 500)\n"
+        Run("INSERT INTO sysdbase (股票代號, 日期, 收盤價, [股本(百萬)]) VALUES (N'T1', " + d +
+            ", 50, 1000), (N'T2', " + d +
+            ", 20, 500)\n"
             "INSERT INTO systone (股票代號, 日期, 投信買賣超, [投信買賣超金額(千)], 投信庫存, [投信持股市值(百萬)]) "
-            "VALUES (N'T1', " + d + ", 10, 2500, 100, 60), (N'T2', " + d + ", 5, 0, 0, 0)\n"
-            "INSERT INTO systine (股票代號, 日期, 自營商買賣超, [自營商買賣超金額(千)], 自營商庫存, [自營商持股市值(百萬)]) "
-            "VALUES (N'T1', " + d + ", -3, -1500, 10, 30)\n"
-            "INSERT INTO sysdfasion (股票代號, 日期, 外資買賣超, [外資買賣超金額(千)], 外資持股張數, [外資持股市值(百萬)]) "
-            "VALUES (N'T1', " + d + ", 100, 3500, 1000, 600)\n"
-            "INSERT INTO sysdade (股票代號, 日期, 資限, 資餘, 資增減, 券餘, 券增減, 資券相抵) VALUES (N'T1', " + d +
-            ", 1000, 200, 10, 50, -5, 3), (N'T2', " + d + ", 1000, 200, 0, 0, 0, 0)");
+            "VALUES (N'T1', " +
+            d + ", 10, 2500, 100, 60), (N'T2', " + d +
+            ", 5, 0, 0, 0)\n"
+            "INSERT INTO systine (股票代號, 日期, 自營商買賣超, [自營商買賣超金額(千)], 自營商庫存, "
+            "[自營商持股市值(百萬)]) "
+            "VALUES (N'T1', " +
+            d +
+            ", -3, -1500, 10, 30)\n"
+            "INSERT INTO sysdfasion (股票代號, 日期, 外資買賣超, [外資買賣超金額(千)], 外資持股張數, "
+            "[外資持股市值(百萬)]) "
+            "VALUES (N'T1', " +
+            d +
+            ", 100, 3500, 1000, 600)\n"
+            "INSERT INTO sysdade (股票代號, 日期, 資限, 資餘, 資增減, 券餘, 券增減, 資券相抵) VALUES (N'T1', " +
+            d + ", 1000, 200, 10, 50, -5, 3), (N'T2', " + d + ", 1000, 200, 0, 0, 0, 0)");
     }
     Table Report(const std::string& code) {
-        return Rows("SELECT 日期, [外資買賣超(張)], [投信買賣超(張)], [自營商買賣超(張)], [三大法人買賣超(張)], "
-                    "[外資買賣超金額(百萬)], [投信買賣超金額(百萬)], [自營商買賣超金額(百萬)], "
-                    "[三大法人買賣超金額(百萬)], [外資持股比率(%)], [投信持股比率(%)], [自營商持股比率(%)], [資餘(張)], "
-                    "[資增減(張)], [融資比率(%)], [券餘(張)], [券增減(張)], [融券比率(%)], [資券相抵(張)], [券資比(%)] "
-                    "FROM sysdctcs WHERE 代號 = N'" + code + "' ORDER BY 日期");
+        return Rows(
+            "SELECT 日期, [外資買賣超(張)], [投信買賣超(張)], [自營商買賣超(張)], [三大法人買賣超(張)], "
+            "[外資買賣超金額(百萬)], [投信買賣超金額(百萬)], [自營商買賣超金額(百萬)], "
+            "[三大法人買賣超金額(百萬)], [外資持股比率(%)], [投信持股比率(%)], [自營商持股比率(%)], [資餘(張)], "
+            "[資增減(張)], [融資比率(%)], [券餘(張)], [券增減(張)], [融券比率(%)], [資券相抵(張)], [券資比(%)] "
+            "FROM sysdctcs WHERE 代號 = N'" +
+            code + "' ORDER BY 日期");
     }
     void Refresh(const std::string& code) {
         Fun_ComputeIndexDailyChips(Definition(code, "'T1','T2'", "20230103"), bar_, label_, "QvLink");
@@ -54,11 +65,11 @@ TEST_F(DailyChips, OneDayAfterAStoredDayWithItsMarginBalanceAndNoRawDataLogged) 
     Refresh("IX1");
     EXPECT_TRUE(foundation::QueryRunner().QueryOk);
     const Table expected = {
-        {before_, "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "7", "NULL",
-         "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
+        {before_, "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL",
+         "NULL",  "NULL", "7",    "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
         // Market value 6,000 million; net amounts 2,500, -1,500 and 3,500 thousand round half to even.
-        {last_, "100", "15", "-3", "112", "4", "2", "-2", "4", "10", "1", "0.5", "400", "10", "20", "50", "-5", "2.5",
-         "3", "12.5"},
+        {last_, "100", "15",  "-3", "112", "4",  "2",  "-2",  "4", "10",
+         "1",   "0.5", "400", "10", "20",  "50", "-5", "2.5", "3", "12.5"},
     };
     EXPECT_EQ(Report("IX1"), expected);
     EXPECT_EQ(bar_.Max, 2);
@@ -81,9 +92,9 @@ TEST_F(DailyChips, DayWithoutMemberFiguresIsStoredWithZeroTotalsAndItsRawDataLog
     Refresh("IX1");
     const Table rows = Report("IX1");
     ASSERT_EQ(rows.size(), 2u);
-    const std::vector<std::string> empty_day = {last_, "NULL", "NULL", "NULL", "0", "NULL", "NULL", "NULL", "0",
-                                                "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL",
-                                                "NULL", "NULL"};
+    const std::vector<std::string> empty_day = {last_,  "NULL", "NULL", "NULL", "0",    "NULL", "NULL",
+                                                "NULL", "0",    "NULL", "NULL", "NULL", "NULL", "NULL",
+                                                "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"};
     EXPECT_EQ(rows[1], empty_day);
     const std::string log = IndexLog();
     EXPECT_NE(log.find("******指數彙編原始資料留存******"), std::string::npos);
@@ -106,7 +117,8 @@ TEST_F(DailyChips, FailedSourceKeepsTheOldWindowRowsAndTheNextRefreshComputesThe
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], before_);
     ASSERT_FALSE(ErrorLog().empty());
-    EXPECT_EQ(ErrorLog().back(), "代號'IX1'計算[日籌碼進出統計]" + before_ + "時資料查詢失敗，此期未存入，待下次計算時重算。");
+    EXPECT_EQ(ErrorLog().back(),
+              "代號'IX1'計算[日籌碼進出統計]" + before_ + "時資料查詢失敗，此期未存入，待下次計算時重算。");
     Run("SELECT * INTO systine FROM systine_away");
     Refresh("IX1");
     EXPECT_TRUE(foundation::QueryRunner().QueryOk);

@@ -18,9 +18,10 @@ protected:
         Fun_ComputeIndexQuarterlyReport(Definition("IX1", "'T1','T2'", base_date), bar_, label_, "QvLink");
     }
     Table Report() {
-        return Rows("SELECT 年季, [營業收入淨額(百萬)], [營業毛利(百萬)], [IFRS營業收入淨額(百萬)], "
-                    "CAST([IFRS毛利率(%)] AS real), CASE WHEN RTIME IS NULL THEN 'no time' ELSE 'time' END "
-                    "FROM sysqproperty WHERE 代號 = N'IX1' ORDER BY 年季");
+        return Rows(
+            "SELECT 年季, [營業收入淨額(百萬)], [營業毛利(百萬)], [IFRS營業收入淨額(百萬)], "
+            "CAST([IFRS毛利率(%)] AS real), CASE WHEN RTIME IS NULL THEN 'no time' ELSE 'time' END "
+            "FROM sysqproperty WHERE 代號 = N'IX1' ORDER BY 年季");
     }
 };
 
@@ -49,8 +50,9 @@ TEST_F(QuarterlyReport, FirstRefreshStartsWithTheQuarterPublishedAYearBeforeTheB
         StatementInsert("T1", "200804", {{"營業收入淨額(千)", 3000000}}));
     SetSysData("NewQuarter", "200804");
     Refresh("20100115");
-    const Table rows = Rows("SELECT 年季, [營業收入淨額(百萬)], CAST([營收季變動(%)] AS real) FROM sysqproperty "
-                            "WHERE 代號 = N'IX1' ORDER BY 年季");
+    const Table rows = Rows(
+        "SELECT 年季, [營業收入淨額(百萬)], CAST([營收季變動(%)] AS real) FROM sysqproperty "
+        "WHERE 代號 = N'IX1' ORDER BY 年季");
     const Table expected = {{"200803", "2000", "100"}, {"200804", "3000", "50"}};
     EXPECT_EQ(rows, expected);
 }
