@@ -14,7 +14,8 @@ namespace {
 
 class IndexCompilation : public AggregateRun {
 protected:
-    std::string Compile(const std::string& codes, const std::string& report, bool allow = true, bool auto_recalc = true) {
+    std::string Compile(const std::string& codes, const std::string& report, bool allow = true,
+                        bool auto_recalc = true) {
         std::string out_text;
         GSub_ComputeIndexTables(codes, bar_, label_, allow, "QvLink", out_text, auto_recalc, report, "H");
         return out_text;
@@ -82,8 +83,8 @@ TEST_F(IndexCompilation, ErrorOfOneComputationIsLoggedOnceAndTheOthersStillRun) 
     ASSERT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& line) { return line.find("時發生錯誤：") != std::string::npos; }),
               1);
-    const auto error = std::find_if(log.begin(), log.end(),
-                                    [](const std::string& line) { return line.find("時發生錯誤：") != std::string::npos; });
+    const auto error = std::find_if(
+        log.begin(), log.end(), [](const std::string& line) { return line.find("時發生錯誤：") != std::string::npos; });
     EXPECT_EQ(error->rfind("代號'S00130'計算[產業季財報]時發生錯誤：", 0), 0u) << *error;
     const std::vector<std::string> counts = Counts("S00130");
     EXPECT_NE(counts[0], "0");
