@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/well_known_views.h"
+#include "conditions/condition_visibility.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
@@ -45,7 +46,6 @@ std::string NameQuery(const std::string& code) {
     const std::string head = vb::Left(code, 2);
     const std::string kind = vb::Mid(code, 3, 1);
     const std::string value = vb::Mid(code, head == "一般" ? 11 : 4);
-    const foundation::RequestContext& context = foundation::Context();
     if (head == "代號") {
         const std::string& names = catalogue::Views().View_A063;
         return "SELECT 名稱 FROM " + names + " WHERE (" + names + ".代號=" + Quoted(value) + ") ";
@@ -56,9 +56,8 @@ std::string NameQuery(const std::string& code) {
         return "SELECT 名稱 FROM " + FolderTable(kind) + " WHERE (代號=" + value + ") ";
     }
     if (head == "動態" || head == "概念" || (head == "特殊" && kind == "H")) {
-        return "SELECT 條件名稱 From sysclece WHERE (條件編號=" + Quoted(value) +
-               ") and (權限='\\系統的' or (權限='\\管理者' and 使用者名稱=" + Quoted(context.AdminName) +
-               ") or (權限='\\使用者' and 使用者名稱=" + Quoted(context.ComputerName) + "))";
+        return "SELECT 條件名稱 From sysclece WHERE (條件編號=" + Quoted(value) + ") and (" +
+               ScopeOwnerTest(" or ", "") + ")";
     }
     if (head == "特殊") {
         // The special samples' codes are texts, so the value is compared as one.

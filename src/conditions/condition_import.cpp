@@ -6,11 +6,10 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/well_known_views.h"
+#include "conditions/one_transaction.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
-#include "foundation/system_errors.h"
-#include "platform/ado/connection.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
@@ -71,39 +70,13 @@ bool UserTakesImportedName(const std::string& imported_name, const std::optional
     return ui::MsgBox(question, ui::kQuestion | ui::kYesNo, "詢問") == ui::kYes;
 }
 
-// Runs `statement` as one transaction on the shared connection: committed when it ran, rolled back
-// when it failed. Returns QueryOk.
-bool RunAsOneTransaction(const std::string& statement, const std::string& tag) {
-    foundation::QueryRunnerState& runner = foundation::QueryRunner();
-    ado::ConnectionPtr connection = runner.Conn;
-    if (!connection || connection->State() != ado::adStateOpen) {
+// Runs `statement` alone in one transaction: a failure of any part of it leaves every row as it was.
+bool RunStatementAsOneTransaction(const std::string& statement, const std::string& tag) {
+    return RunAsOneTransaction([&] {
         auto recordset = foundation::FunRs_Execute(statement, tag);
         foundation::Sub_CloseRecordset(recordset);
-        return runner.QueryOk;
-    }
-    try {
-        connection->BeginTrans();
-    } catch (...) {
-        runner.QueryOk = false;
-        runner.LastQueryError = foundation::DescriptionOfSystemError();
-        return false;
-    }
-    auto recordset = foundation::FunRs_Execute(statement, tag, connection);
-    foundation::Sub_CloseRecordset(recordset);
-    try {
-        if (runner.QueryOk) {
-            connection->CommitTrans();
-        } else {
-            connection->RollbackTrans();
-        }
-    } catch (...) {
-        const std::string description = foundation::DescriptionOfSystemError();
-        if (runner.QueryOk) {
-            runner.QueryOk = false;
-            runner.LastQueryError = description;
-        }
-    }
-    return runner.QueryOk;
+        return foundation::QueryRunner().QueryOk;
+    });
 }
 
 }  // namespace
@@ -135,7 +108,7 @@ void GSub_ResolveImportedConditionName(const std::string& id, const std::string&
         statement += " update sysclece set 條件名稱='" + SqlTextValue(imported_name) + "' where 條件編號='" +
                      SqlTextValue(id) + "' and 權限='" + SqlTextValue(scope) + "' and 使用者名稱='" + owner + "'";
 
-    if (RunAsOneTransaction(statement, "錯誤'28'：")) {
+    if (RunStatementAsOneTransaction(statement, "錯誤'28'：")) {
         ui::MsgBox("儲存成功!", ui::kInformation, "");
     } else {
         ui::MsgBox("儲存失敗!\r\n" + foundation::QueryRunner().LastQueryError, ui::kCritical, "");

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "catalogue/well_known_views.h"
+#include "conditions/condition_visibility.h"
 #include "foundation/query_runner.h"
-#include "foundation/request_context.h"
 #include "foundation/sql_text.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/text.h"
@@ -19,14 +19,10 @@ namespace {
 // failed.
 std::optional<bool> NameTaken(const std::string& name, const std::string& face) {
     const std::string& main_rows = catalogue::Views().View_A036;
-    const foundation::RequestContext& context = foundation::Context();
-    const std::string sql =
-        " SELECT top 1 " + main_rows + ".條件編號 FROM " + main_rows + " INNER JOIN sysclece ON " + main_rows +
-        ".條件編號 = sysclece.條件編號 WHERE sysclece.條件名稱='" + foundation::SqlTextValue(name) + "' and (" +
-        main_rows + ".哪一面='" + foundation::SqlTextValue(face) +
-        "') and ( sysclece.權限='\\系統的' or  (sysclece.權限='\\管理者' and sysclece.使用者名稱='" +
-        foundation::SqlTextValue(context.AdminName) + "') or  (sysclece.權限='\\使用者' and sysclece.使用者名稱='" +
-        foundation::SqlTextValue(context.ComputerName) + "')) ";
+    const std::string sql = " SELECT top 1 " + main_rows + ".條件編號 FROM " + main_rows + " INNER JOIN sysclece ON " +
+                            main_rows + ".條件編號 = sysclece.條件編號 WHERE sysclece.條件名稱='" +
+                            foundation::SqlTextValue(name) + "' and (" + main_rows + ".哪一面='" +
+                            foundation::SqlTextValue(face) + "') and ( " + ScopeOwnerTest(" or  ") + ") ";
     auto recordset = foundation::FunRs_Execute(sql, "錯誤'523'：");
     if (!foundation::QueryRunner().QueryOk) return std::nullopt;
     const bool taken = recordset && recordset->State() == ado::adStateOpen && !recordset->Eof();

@@ -3,9 +3,9 @@
 #include "catalogue/well_known_views.h"
 #include "conditions/condition_faces.h"
 #include "conditions/condition_writers.h"
+#include "conditions/one_transaction.h"
 #include "foundation/condition_ids.h"
 #include "foundation/query_runner.h"
-#include "foundation/system_errors.h"
 #include "platform/vb/text.h"
 
 namespace qv::conditions {
@@ -53,21 +53,11 @@ std::string SaveCondition(const ConditionToSave& condition) {
         return {};
     }
     std::string id;
-    try {
-        connection->BeginTrans();
-        id = WriteRows(condition);
-        if (!id.empty()) connection->CommitTrans();
-    } catch (...) {
-        Fail(foundation::DescriptionOfSystemError());
-        id.clear();
-    }
-    if (id.empty()) {
-        try {
-            connection->RollbackTrans();
-        } catch (...) {
-            foundation::DescriptionOfSystemError();  // nothing was begun, or the server ended it already
-        }
-    }
+    if (!RunAsOneTransaction([&] {
+            id = WriteRows(condition);
+            return !id.empty();
+        }))
+        return {};
     return id;
 }
 

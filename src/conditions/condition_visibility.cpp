@@ -47,11 +47,12 @@ std::string FunStr_SampleTableFilter(const std::string& code) {
     return vb::Replace(filter, "<<QvMenuID>>", SqlTextValue(code));
 }
 
-std::string ScopeOwnerTest(const std::string& joiner) {
+std::string ScopeOwnerTest(const std::string& joiner, const std::string& qualifier) {
     const auto& context = foundation::Context();
-    return "sysclece.權限='\\系統的'" + joiner + "(sysclece.權限='\\管理者' and sysclece.使用者名稱='" +
-           SqlTextValue(context.AdminName) + "')" + joiner + "(sysclece.權限='\\使用者' and sysclece.使用者名稱='" +
-           SqlTextValue(context.ComputerName) + "')";
+    const std::string scope = qualifier + "權限=";
+    const std::string owner = qualifier + "使用者名稱='";
+    return scope + "'\\系統的'" + joiner + "(" + scope + "'\\管理者' and " + owner + SqlTextValue(context.AdminName) +
+           "')" + joiner + "(" + scope + "'\\使用者' and " + owner + SqlTextValue(context.ComputerName) + "')";
 }
 
 }  // namespace qv::conditions

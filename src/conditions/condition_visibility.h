@@ -22,7 +22,8 @@ std::string FunStr_SampleTableFilter(const std::string& code);
 
 // The scope test of sysclece without the visibility columns, as the concept joins and the fallback
 // condition lookup write it: "sysclece.權限='\系統的'", the administrator's and this computer's owner
-// tests, the three joined by `joiner` (" OR ", " or  ").
-std::string ScopeOwnerTest(const std::string& joiner);
+// tests, the three joined by `joiner` (" OR ", " or  "). `qualifier` goes before each column name; the
+// empty text for a statement that reads sysclece alone.
+std::string ScopeOwnerTest(const std::string& joiner, const std::string& qualifier = "sysclece.");
 
 }  // namespace qv::conditions
