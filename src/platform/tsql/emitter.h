@@ -96,6 +96,8 @@ public:
     // A derived table's query, under the column names its alias list gives, and the source it makes.
     std::string EmitDerivedQuery(const TableRef& ref, const Scope* outer, Source& source);
     std::string EmitApply(const TableRef& ref, Scope& scope);
+    // PIVOT / UNPIVOT of a source, as a derived table under the alias.
+    std::string EmitPivot(const TableRef& ref, Scope& scope);
 
     // Parameters collected so far, for ?1, ?2 …
     const std::vector<vb::Variant>& Params() const { return params_; }

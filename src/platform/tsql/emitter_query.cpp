@@ -114,7 +114,7 @@ std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
         case TableRef::Kind::Values: RefuseUnsupported("A table value constructor in FROM");
         case TableRef::Kind::Function:
             RefuseUnsupported(fmt::format("The table-valued function '{}'", WrittenName(ref.name)));
-        case TableRef::Kind::Pivot: RefuseUnsupported(ref.pivot->unpivot ? "UNPIVOT" : "PIVOT");
+        case TableRef::Kind::Pivot: return EmitPivot(ref, scope);
         case TableRef::Kind::Join: {
             if (ref.join == JoinKind::CrossApply || ref.join == JoinKind::OuterApply) return EmitApply(ref, scope);
             std::string left = EmitTableRef(*ref.left, scope);
