@@ -399,6 +399,29 @@ void ObjectCatalog::KeepIdentityCounters(const IdentityCounters& kept) {
     }
 }
 
+std::int64_t ObjectCatalog::NextIdentity(const std::string& schema, const std::string& table,
+                                         std::optional<std::int64_t> after) {
+    std::int64_t seed = 1;
+    std::int64_t increment = 1;
+    if (auto row = ObjectOf(schema, table))
+        for (const TableColumn& c : ColumnsOf(schema, row->id))
+            if (c.identity) {
+                seed = c.identity_seed;
+                increment = c.identity_increment;
+            }
+    if (!after) {
+        // SQLite's counter, else (none kept yet) the highest row, else one increment before the seed.
+        Run counter(connection_, fmt::format("SELECT seq FROM {}.sqlite_sequence WHERE name = ?1", Q(schema)));
+        if (counter.Bind(1, table).Step()) {
+            after = counter.Int(0);
+        } else {
+            Run highest(connection_, fmt::format("SELECT coalesce(max(rowid), ?1) FROM {}.{}", Q(schema), Q(table)));
+            after = highest.Bind(1, seed - increment).Step() ? highest.Int(0) : seed - increment;
+        }
+    }
+    return *after + increment;
+}
+
 void ObjectCatalog::ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed,
                                   std::int64_t increment) {
     const std::string s = SqliteConnection::SchemaOf(DatabaseOrThrow(database));

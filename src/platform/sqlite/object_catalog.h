@@ -43,6 +43,9 @@ public:
     // Raises each counter of a table that still exists to at least its value in `kept`, so a value
     // taken by a transaction that rolled back is never given again.
     void KeepIdentityCounters(const IdentityCounters& kept);
+    // The IDENTITY value that follows `after` (nothing: the last value given) in `table` of SQLite schema
+    // `schema`, one increment on.
+    std::int64_t NextIdentity(const std::string& schema, const std::string& table, std::optional<std::int64_t> after);
     // The IDENTITY column of `table` gives `seed` next.
     void ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed, std::int64_t increment);
     // The server's wording for a duplicate key in `table` of `schema` (names its PRIMARY KEY).

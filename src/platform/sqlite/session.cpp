@@ -3,13 +3,49 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
+#include <optional>
+#include <utility>
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/variant_values.h"
 #include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
+namespace {
+
+// The highest row an INSERT into one table wrote while it ran, seen row by row, so the IDENTITY values it
+// took are known even when it fails and SQLite takes its rows back.
+class IdentityWatch {
+public:
+    IdentityWatch(sqlite3* db, std::string schema, std::string table)
+        : db_(db), schema_(std::move(schema)), table_(std::move(table)) {
+        sqlite3_update_hook(db_, &IdentityWatch::Seen, this);
+    }
+    ~IdentityWatch() { sqlite3_update_hook(db_, nullptr, nullptr); }
+    IdentityWatch(const IdentityWatch&) = delete;
+    IdentityWatch& operator=(const IdentityWatch&) = delete;
+
+    std::optional<std::int64_t> Last() const { return last_; }
+
+private:
+    static void Seen(void* self, int operation, const char* database, const char* table, sqlite3_int64 rowid) {
+        auto* watch = static_cast<IdentityWatch*>(self);
+        if (operation != SQLITE_INSERT || !vb::ascii::EqualsNoCase(watch->schema_, database) ||
+            !vb::ascii::EqualsNoCase(watch->table_, table))
+            return;
+        const std::int64_t row = rowid;
+        watch->last_ = std::max(watch->last_.value_or(row), row);
+    }
+
+    sqlite3* db_;
+    std::string schema_;
+    std::string table_;
+    std::optional<std::int64_t> last_;
+};
+
+}  // namespace
 
 std::string EmbeddedSession::MainDatabase() const {
     return connection_.Context().main_database;
@@ -29,6 +65,12 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
     const PreparedStatement& prepared = use.Prepared();
     sqlite3_stmt* statement = use.Statement();
     for (std::size_t i = 0; i < params.size(); ++i) BindVariant(statement, static_cast<int>(i) + 1, params[i]);
+    // An INSERT that generates IDENTITY values keeps them taken even when it fails.
+    std::optional<IdentityWatch> watch;
+    if (!prepared.insert_table.empty() && catalog_.HasIdentity(prepared.insert_schema, prepared.insert_table) &&
+        !identity_insert_.count(vb::ascii::Lower(prepared.insert_schema) + "\n" +
+                                vb::ascii::Lower(prepared.insert_table)))
+        watch.emplace(connection_.Handle(), prepared.insert_schema, prepared.insert_table);
 
     ado::ResultSet result;
     const int column_count = sqlite3_column_count(statement);
@@ -54,9 +96,19 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
         result.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
+        const bool row_refused = (sqlite3_errcode(connection_.Handle()) & 0xff) == SQLITE_CONSTRAINT;
         std::string message = connection_.LastError();
         if (!prepared.insert_table.empty() && message.rfind("Cannot insert duplicate key row", 0) == 0)
             message = catalog_.DuplicateKeyMessage(prepared.insert_schema, prepared.insert_table);
+        if (watch) {
+            // The rows written before the failure took their values, and so did a row refused by a
+            // constraint (its value was given before the check).
+            const std::optional<std::int64_t> taken =
+                row_refused ? catalog_.NextIdentity(prepared.insert_schema, prepared.insert_table, watch->Last())
+                            : watch->Last();
+            watch.reset();
+            if (taken) catalog_.KeepIdentityCounters({{{prepared.insert_schema, prepared.insert_table}, *taken}});
+        }
         throw ado::ProviderError(message);
     }
     if (!sqlite3_stmt_readonly(statement)) {

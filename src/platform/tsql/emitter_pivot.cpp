@@ -119,9 +119,10 @@ std::string Emitter::EmitPivot(const TableRef& ref, Scope& scope) {
         const SqlType value_type = listed.front()->column->type;
         for (const SourceColumn* c : listed)
             if (TypeText(c->column->type) != TypeText(value_type))
-                Refuse(fmt::format("The type of column \"{}\" conflicts with the type of other columns specified in "
-                                   "the UNPIVOT list.",
-                                   c->column->name));
+                Refuse(
+                    fmt::format("The type of column \"{}\" conflicts with the type of other columns specified in "
+                                "the UNPIVOT list.",
+                                c->column->name));
         for (const SourceColumn& c : all) {
             bool is_listed = false;
             for (const SourceColumn* l : listed) is_listed = is_listed || l->column == c.column;
@@ -136,7 +137,8 @@ std::string Emitter::EmitPivot(const TableRef& ref, Scope& scope) {
         for (std::size_t k = 0; k < listed.size(); ++k) {
             numbers += k ? Cat(" UNION ALL SELECT ", std::to_string(k)) : std::string("SELECT 0 AS \"#n\"");
             names_case += Cat(" WHEN ", std::to_string(k), " THEN ", QuoteText(spec.values[k]));
-            values_case += Cat(" WHEN ", std::to_string(k), " THEN ", ColumnSql(*listed[k]->source, *listed[k]->column));
+            values_case +=
+                Cat(" WHEN ", std::to_string(k), " THEN ", ColumnSql(*listed[k]->source, *listed[k]->column));
         }
         names_case += " END";
         values_case += " END";
@@ -144,8 +146,8 @@ std::string Emitter::EmitPivot(const TableRef& ref, Scope& scope) {
         AddColumn(*columns, spec.for_column, SqlType{TypeKind::NVarChar, 128}, ref.alias);
         item(values_case, spec.value_column);
         AddColumn(*columns, spec.value_column, value_type, ref.alias);
-        sql = Cat("SELECT ", select, " FROM ", from, " CROSS JOIN (", numbers, ") AS \"#unpivot\" WHERE (",
-                  values_case, ") IS NOT NULL");
+        sql = Cat("SELECT ", select, " FROM ", from, " CROSS JOIN (", numbers, ") AS \"#unpivot\" WHERE (", values_case,
+                  ") IS NOT NULL");
     }
     Source source;
     source.alias = ref.alias;
