@@ -41,5 +41,23 @@ TEST_F(SampleConditions, PasswordsAreStoredEnciphered) {
     }
 }
 
+TEST_F(SampleConditions, AdvancedQueriesOfEveryViewModeKeepTheirTablesAndFieldsEnciphered) {
+    EXPECT_EQ(testing::ColumnOf("SELECT DISTINCT CAST(檢視方式 AS nvarchar(2)) AS 檢視方式 FROM sysa042 ORDER BY 1",
+                                "檢視方式"),
+              (std::vector<std::string>{"1", "2", "7"}));
+    std::int16_t key = 0;
+    auto& cipher = foundation::Crypt();
+    EXPECT_EQ(cipher.Fun解密(Value("SELECT AllFields FROM sysa042 WHERE 編號 = 'S00301'"), key),
+              "收盤價,漲幅(%),單月營收(千)");
+    EXPECT_EQ(cipher.Fun解密(Value("SELECT AllQvMenuIDs FROM sysa042 WHERE 編號 = 'S00301'"), key), "M002,M002,M009");
+    EXPECT_EQ(cipher.Fun解密(Value("SELECT SelectQvMenuID FROM sysa042 WHERE 編號 = 'S00302'"), key), "M009|M009");
+    EXPECT_EQ(cipher.Fun解密(Value("SELECT MainTable FROM sysa042 WHERE 編號 = 'S00303'"), key), "M002");
+    // Every report has its header; the two of the same name belong to two computers.
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM sysa042 INNER JOIN sysclece ON sysa042.編號 = sysclece.條件編號"),
+              Value("SELECT COUNT(*) FROM sysa042"));
+    EXPECT_EQ(Rows("SELECT 使用者名稱 FROM sysclece WHERE 條件名稱 = '上櫃收盤一覽' ORDER BY 1"),
+              (std::vector<std::vector<std::string>>{{"PC01"}, {"PC02"}}));
+}
+
 }  // namespace
 }  // namespace qv::conditions

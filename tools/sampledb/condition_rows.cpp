@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/cipher.h"
+#include "sampledb/advanced_query_rows.h"
 #include "sampledb/table_writer.h"
 
 namespace qv::sampledb {
@@ -15,7 +16,7 @@ struct Saved {
     const char* name;
     const char* scope;
     const char* owner;
-    const char* face;
+    const char* face;  // empty: an advanced query, which has no main row
     const char* parameter = "";
     const char* event_codes = "";  // empty: no value
     const char* sample = "";
@@ -64,6 +65,14 @@ std::vector<Saved> SavedConditions() {
         {"S00127", "保護且不顯示", kSystem, kSystem, "1", "", "", "", "2", "\\PC01\\", "\\PC01\\"},
         {"S00128", "他機名稱相近", kSystem, kSystem, "3", "", "", "", "1", "\\PC011\\"},
         {"S00129", "管理者保護條件", kAdmin, kAdmin, "3", "", "", "", "2", "\\", "\\PC01\\PC02\\", "admin"},
+        // Advanced queries: headers only.
+        {"S00301", "收盤漲幅營收一覽", kSystem, kSystem, ""},
+        {"S00302", "台積電月營收", kSystem, kSystem, ""},
+        {"S00303", "台積電聯發科收盤比較", kSystem, kSystem, ""},
+        {"S00304", "指數彙編收盤一覽", kSystem, kSystem, ""},
+        {"S00305", "成交值自訂欄位", kSystem, kSystem, ""},
+        {"S00306", "上櫃收盤一覽", kUser, "PC01", ""},
+        {"S00307", "上櫃收盤一覽", kUser, "PC02", ""},
     };
     return rows;
 }
@@ -98,7 +107,7 @@ void WriteHeadersAndMainRows(ado::Provider& provider) {
         else
             headers.Null();
         headers.Integer(0).EndRow();
-        // A concept or an evaluation keeps its main row once, whichever scopes its headers are in.
+        if (!*row.face) continue;
         mains.BeginRow().Text(row.id).Text(row.face).Text(row.parameter);
         if (*row.event_codes)
             mains.Text(row.event_codes);
@@ -223,6 +232,7 @@ void WriteConditionRows(ado::Provider& provider) {
     WriteHeadersAndMainRows(provider);
     WriteFieldContent(provider);
     WriteOtherContent(provider);
+    WriteAdvancedQueryRows(provider);
 }
 
 }  // namespace qv::sampledb

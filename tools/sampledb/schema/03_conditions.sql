@@ -183,6 +183,7 @@ CREATE TABLE [dbo].[sysa042] (
     [StockId] [ntext] NULL,
     [自訂欄位公式] [ntext] NULL,
     [自訂欄位where條件] [ntext] NULL,
+    [自訂欄位名稱] [ntext] NULL,
     [多期數值處理方式] [ntext] NULL,
     [多欄指定個股] [ntext] NULL,
     [多欄指定個股方式] [ntext] NULL,

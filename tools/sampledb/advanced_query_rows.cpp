@@ -1,0 +1,103 @@
+#include "sampledb/advanced_query_rows.h"
+
+#include <string>
+
+#include "foundation/cipher.h"
+#include "sampledb/table_writer.h"
+
+namespace qv::sampledb {
+namespace {
+
+struct AdvancedQuery {
+    const char* id;
+    const char* view_mode;    // "1", "7" main table (7 with a single-item field: market analysis); "2" list
+    const char* list_type;    // the list source of a list view
+    const char* all_codes;    // the sample that replaces the list source
+    const char* main_table;   // main-table views; stored enciphered
+    const char* period_kind;  // of the main table
+    const char* stock_id;     // fixed codes of main-table views
+    const char* menu_ids;     // one per field; stored enciphered
+    const char* fields;       // stored enciphered
+    const char* field_numbers;
+    const char* date_menu_ids;  // "|" per field; stored enciphered
+    const char* dates;          // "|" per field
+    const char* date_kinds;     // "|" per field
+    const char* single_item = "";
+    const char* single_item_number = "";
+    const char* custom_names = "";
+    const char* custom_formulas = "";
+};
+
+const AdvancedQuery kQueries[] = {
+    {"S00301", "2", "B001", "", "", "", "", "M002,M002,M009", "收盤價,漲幅(%),單月營收(千)", "1,2,1", "M002|M002|M009",
+     "TOP 1|TOP 3|TOP 1", "1|1|1"},
+    {"S00302", "1", "", "", "M009", "M", "2330", "M009,M009", "單月營收(千),累計營收(千)", "1,3", "M009|M009",
+     "TOP 12|TOP 12", "1|1"},
+    {"S00303", "7", "", "", "M002", "D", "2330,2454", "M002", "收盤價", "1", "M002", "20240102-20240105", "3", "收盤價",
+     "1"},
+    {"S00304", "2", "B021", "B021", "", "", "", "B021", "收盤價", "1", "B021", "TOP 1", "1"},
+    {"S00305", "2", "B001", "", "", "", "", "M002,M002", "收盤價,成交量", "1,2", "M002|M002", "TOP 1|TOP 1", "1|1", "",
+     "", "[成交值]", "[位置0]*[位置1]"},
+    {"S00306", "2", "A225", "", "", "", "", "M002", "收盤價", "1", "M002", "TOP 5", "1"},
+    {"S00307", "2", "B001", "", "", "", "", "M002", "成交量", "2", "M002", "TOP 5", "1"},
+};
+
+}  // namespace
+
+void WriteAdvancedQueryRows(ado::Provider& provider) {
+    auto& cipher = foundation::Crypt();
+    const auto encipher = [&cipher](const char* text) { return *text ? cipher.Fun加密(text, false) : std::string(); };
+    TableWriter writer(provider, "sysa042",
+                       {"編號",
+                        "QvMenuID",
+                        "ListType",
+                        "週期編號",
+                        "MainTable",
+                        "代號種類",
+                        "是否轉置",
+                        "檢視方式",
+                        "AllFields",
+                        "AllQvMenuIDs",
+                        "SelectDate",
+                        "SelectQvMenuID",
+                        "SelectDate種類",
+                        "AllFieldsNO",
+                        "StockId",
+                        "自訂欄位公式",
+                        "自訂欄位where條件",
+                        "自訂欄位名稱",
+                        "樣本表系統定義全部代號",
+                        "單項目比較欄位",
+                        "單項目比較欄位編號",
+                        "一週期一筆",
+                        "副表暫存"});
+    for (const AdvancedQuery& query : kQueries) {
+        writer.BeginRow()
+            .Text(query.id)
+            .Text("MC00")
+            .Text(query.list_type)
+            .Text(query.period_kind)
+            .Text(encipher(query.main_table))
+            .Text("S")
+            .Text("False")
+            .Text(query.view_mode)
+            .Text(encipher(query.fields))
+            .Text(encipher(query.menu_ids))
+            .Text(query.dates)
+            .Text(encipher(query.date_menu_ids))
+            .Text(query.date_kinds)
+            .Text(query.field_numbers)
+            .Text(query.stock_id)
+            .Text(query.custom_formulas)
+            .Text("")
+            .Text(query.custom_names)
+            .Text(query.all_codes)
+            .Text(query.single_item)
+            .Text(query.single_item_number)
+            .Text("")
+            .Integer(0)
+            .EndRow();
+    }
+}
+
+}  // namespace qv::sampledb
