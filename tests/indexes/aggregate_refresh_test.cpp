@@ -16,8 +16,8 @@ using Table = std::vector<std::vector<std::string>>;
 
 class AggregateRefresh : public AggregateRun {
 protected:
-    void RefreshAll() {
-        const IndexCompileDef definition = Definition("IX1", "'1101','2330'", "20230103");
+    void RefreshAll(const std::string& code = "IX1") {
+        const IndexCompileDef definition = Definition(code, "'1101','2330'", "20230103");
         Fun_ComputeIndexDailyChips(definition, bar_, label_, "QvLink");
         ASSERT_TRUE(foundation::QueryRunner().QueryOk);
         Fun_ComputeIndexQuarterlyReport(definition, bar_, label_, "QvLink");
@@ -74,6 +74,13 @@ TEST_F(AggregateRefresh, FromNothingEveryDueDayMonthAndQuarterThenOnlyWhatIsMiss
         before.pop_back();
         EXPECT_EQ(without_time, before) << i;
     }
+}
+
+TEST_F(AggregateRefresh, CodeWithAQuoteIsStoredAsItIs) {
+    RefreshAll("O'X");
+    for (const char* table : {"sysdctcs", "sysqproperty", "sysmndbsic"})
+        EXPECT_NE(Value(std::string("SELECT COUNT(*) FROM ") + table + " WHERE 代號 = N'O''X'"), "0") << table;
+    RefreshAll("O'X");
 }
 
 }  // namespace
