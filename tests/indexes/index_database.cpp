@@ -42,6 +42,13 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// A text for an N'…' literal: its quotes doubled.
+std::string Quoted(const std::string& text) {
+    std::string quoted;
+    for (char ch : text) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+    return quoted;
+}
+
 std::string Number(double value) {
     return vb::NumberText(value);
 }
@@ -104,7 +111,7 @@ void IndexDatabase::PutDefinition(const std::string& code, const std::string& me
         fmt::format("DELETE FROM sysindex WHERE 條件編號=N'{0}'\n"
                     "INSERT INTO sysindex (條件編號, 股票代號, [權重(%)], 個股權重計算方式, 基準日, 基準日指數初始值, "
                     "除權息計算方式, 副表暫存) VALUES (N'{0}', N'{1}', N'{2}', N'{3}', N'{4}', {5}, {6}, 0)",
-                    code, members, weights, weight_method, base_date, base_value,
+                    code, Quoted(members), Quoted(weights), weight_method, base_date, base_value,
                     ex_rights.empty() ? "NULL" : "N'" + ex_rights + "'"));
 }
 
