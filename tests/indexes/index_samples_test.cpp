@@ -79,25 +79,29 @@ TEST_F(IndexSamples, SampleResolvedDailyUsesThePreviousDaysMembers) {
     });
     Compile("S00194", "O");
     // Day 2 follows 9901 alone (the members of day 1): +10 %.
-    EXPECT_EQ(Rows("SELECT 日期, 收盤價, [漲幅(%)], 符合檔數, 符合代號 FROM sysindexcomp2 WHERE 代號='S00194' ORDER BY 日期"),
-              (Table{{"20240627", "1000", "0", "1", "9901"}, {"20240628", "1100", "10", "2", "9901,9902"}}));
+    EXPECT_EQ(
+        Rows("SELECT 日期, 收盤價, [漲幅(%)], 符合檔數, 符合代號 FROM sysindexcomp2 WHERE 代號='S00194' ORDER BY 日期"),
+        (Table{{"20240627", "1000", "0", "1", "9901"}, {"20240628", "1100", "10", "2", "9901,9902"}}));
 }
 
 TEST_F(IndexSamples, SampleWithoutMembersKeepsItsValue) {
     TwoMemberDays();
     PutDefinition("S00195", "'空樣本'", "自動", "1", "", "20240627", "1000");
     Compile("S00195", "O");
-    EXPECT_EQ(Rows("SELECT 日期, 開盤價, 收盤價, 漲跌, 符合檔數, 符合代號 FROM sysindexcomp2 WHERE 代號='S00195' ORDER BY 日期"),
+    EXPECT_EQ(Rows("SELECT 日期, 開盤價, 收盤價, 漲跌, 符合檔數, 符合代號 FROM sysindexcomp2 WHERE 代號='S00195' ORDER "
+                   "BY 日期"),
               (Table{{"20240627", "1000", "1000", "0", "0", "NULL"}, {"20240628", "1000", "1000", "0", "0", "NULL"}}));
 }
 
 TEST_F(IndexSamples, MemberSumsCoverWholeMonthsFromTheStart) {
     TwoMemberDays();
-    for (const char* code : {"'9901'", "'9902'"})
-        conditions::FunBool_SaveQueryToTable(WeightsTable(),
-                                             std::string(" select cast(") + code +
-                                                 " as nvarchar(10)) as 股票代號,cast(0.5 as real) as 權重 ",
-                                             code[4] == '1' ? "取代" : "加入", "錯誤''：");
+    const auto weight = [](const std::string& code, const std::string& mode) {
+        conditions::FunBool_SaveQueryToTable(
+            WeightsTable(), " select cast('" + code + "' as nvarchar(10)) as 股票代號,cast(0.5 as real) as 權重 ", mode,
+            "錯誤''：");
+    };
+    weight("9901", "取代");
+    weight("9902", "加入");
     IndexCompileDef def;
     def.Face = "H";
     def.WeightMethod = "1";
@@ -105,10 +109,11 @@ TEST_F(IndexSamples, MemberSumsCoverWholeMonthsFromTheStart) {
     // A start in "0000" begins on the first of January; the months without quotes add no row.
     ASSERT_TRUE(GFun_BuildIndexValueTempTable(def, "20240000", "20240628", window.Label1()));
     const std::string s = "[" + DaySumsTable() + "]";
-    EXPECT_EQ(Rows("SELECT 日期, 收盤價原始指數, [漲幅(%)], [成交金額(百萬)], 成交張數, [總市值(百萬)], [股本(百萬)] FROM " +
-                   s + " ORDER BY 日期"),
-              (Table{{"20240627", "22000", "0.875", "200", "2000", "4000", "400"},
-                     {"20240628", "23300", "3.14705882352941", "200", "2000", "4250", "400"}}));
+    EXPECT_EQ(
+        Rows("SELECT 日期, 收盤價原始指數, [漲幅(%)], [成交金額(百萬)], 成交張數, [總市值(百萬)], [股本(百萬)] FROM " +
+             s + " ORDER BY 日期"),
+        (Table{{"20240627", "22000", "0.875", "200", "2000", "4000", "400"},
+               {"20240628", "23300", "3.14705882352941", "200", "2000", "4250", "400"}}));
     // An end a few days after the start still saves the whole first month.
     def.Face = "O";
     ASSERT_TRUE(GFun_BuildIndexValueTempTable(def, "20240603", "20240605", window.Label1()));
