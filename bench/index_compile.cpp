@@ -56,8 +56,10 @@ struct Fixture {
         Open();
         auto& conn = *qv::foundation::QueryRunner().Conn;
         const auto codes = conn.Run(
-            "SELECT TOP 50 股票代號 FROM sysdbase GROUP BY 股票代號 HAVING COUNT(*) > 200 AND 股票代號 NOT LIKE 'TW%' "
-            "ORDER BY 股票代號")[0].rows;
+                                   "SELECT TOP 50 股票代號 FROM sysdbase GROUP BY 股票代號 HAVING COUNT(*) > 200 AND "
+                                   "股票代號 NOT LIKE 'TW%' "
+                                   "ORDER BY 股票代號")[0]
+                               .rows;
         std::string weights;
         for (const auto& row : codes) {
             members += (members.empty() ? "" : ",") + qv::vb::CStr(row[0]);
@@ -65,10 +67,11 @@ struct Fixture {
         }
         const std::string first = qv::vb::CStr(conn.Run("SELECT MIN(日期) FROM sysdbase")[0].rows[0][0]);
         days = qv::vb::CLng(conn.Run("SELECT COUNT(DISTINCT 日期) FROM sysdbase")[0].rows[0][0]);
-        conn.Run(fmt::format("DELETE FROM sysindex WHERE 條件編號='{0}'\nINSERT INTO sysindex (條件編號, 股票代號, "
-                             "[權重(%)], 個股權重計算方式, 基準日, 基準日指數初始值, 除權息計算方式, 副表暫存) VALUES "
-                             "('{0}', '{1}', '{2}', '1', '{3}', 1000, '1', 0)",
-                             kIndex, members, weights, first));
+        conn.Run(
+            fmt::format("DELETE FROM sysindex WHERE 條件編號='{0}'\nINSERT INTO sysindex (條件編號, 股票代號, "
+                        "[權重(%)], 個股權重計算方式, 基準日, 基準日指數初始值, 除權息計算方式, 副表暫存) VALUES "
+                        "('{0}', '{1}', '{2}', '1', '{3}', 1000, '1', 0)",
+                        kIndex, members, weights, first));
         floor_seconds = Floor();
     }
 
@@ -86,8 +89,10 @@ struct Fixture {
         auto& conn = *qv::foundation::QueryRunner().Conn;
         std::string list;
         for (char ch : members) list += ch == ',' ? std::string("','") : std::string(1, ch);
-        const auto rows = conn.Run("SELECT 日期, 開盤價, 最高價, 最低價, 收盤價, [股本(百萬)] FROM sysdbase WHERE 股票代號 IN ('" +
-                                   list + "') ORDER BY 日期")[0].rows;
+        const auto rows =
+            conn.Run("SELECT 日期, 開盤價, 最高價, 最低價, 收盤價, [股本(百萬)] FROM sysdbase WHERE 股票代號 IN ('" +
+                     list + "') ORDER BY 日期")[0]
+                .rows;
         std::map<std::string, double> sums;
         for (const auto& row : rows) {
             if (row[4].IsNull() || row[5].IsNull()) continue;
