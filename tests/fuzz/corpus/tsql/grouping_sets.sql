@@ -1,0 +1,7 @@
+SELECT a, b, c, GROUPING(a), GROUPING_ID(a, b, c), SUM(v) FROM t GROUP BY a, ROLLUP ((b, c), a), CUBE (c) ORDER BY GROUPING(b)
+SELECT a, SUM(v) FROM t GROUP BY GROUPING SETS ((a, b), ROLLUP (a, (b, c)), CUBE (a), (), ((a))) HAVING GROUPING(a) = 0
+SELECT (a) + 1, COUNT(*) FROM t GROUP BY (a) + 1 WITH CUBE
+SELECT a, b FROM t GROUP BY a, b WITH ROLLUP
+SELECT a FROM t GROUP BY GROUPING SETS ((a, (b, ROLLUP (c))), ( ))
+SELECT * FROM t CROSS APPLY (SELECT TOP 2 v FROM u WHERE u.k = t.k ORDER BY v) x OUTER APPLY (SELECT x.v * 2 AS w) y
+SELECT * FROM (SELECT k, m, v FROM t) s PIVOT (SUM(v) FOR m IN ([1], [2])) p UNPIVOT (w FOR n IN ([1], [2])) u

@@ -1,0 +1,10 @@
+CREATE TABLE t (id int IDENTITY(10, 5) NOT NULL, k nvarchar(4) NOT NULL, m int NOT NULL, v decimal(9,2) NULL, CONSTRAINT PK_t PRIMARY KEY (k, m))
+INSERT INTO t (k, m, v) VALUES ('A', 1, 1.5), ('A', 2, 2.25), ('B', 1, NULL)
+INSERT INTO t (k, m, v) VALUES ('A', 1, 9)
+SELECT IDENT_CURRENT('t'), IDENT_SEED('t'), IDENT_INCR('t')
+SELECT k, m, SUM(v), GROUPING(k), GROUPING_ID(k, m) FROM t GROUP BY ROLLUP (k, m)
+SELECT k, SUM(v) FROM t GROUP BY GROUPING SETS ((k), (), CUBE (m, k)) HAVING GROUPING(k) = 1
+SELECT * FROM t a CROSS APPLY (SELECT TOP 1 b.v FROM t b WHERE b.k = a.k ORDER BY b.v DESC) x OUTER APPLY (SELECT x.v * 2 AS w) y
+SELECT * FROM (SELECT k, m, v FROM t) s PIVOT (MAX(v) FOR m IN ([1], [2], [3])) p
+SELECT * FROM (SELECT k, m AS a, m + 1 AS b FROM t) s UNPIVOT (x FOR n IN (a, b)) u
+SELECT GROUPING(v) FROM t GROUP BY k
