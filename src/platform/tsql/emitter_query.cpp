@@ -313,11 +313,11 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     // The recursion level column belongs to this block only, not to the queries nested in it.
     const CommonTableRef* level_table = level_table_;
     level_table_ = nullptr;
+    // A query nested in this one reads its own rows as they are; this block's grouping sets are its own.
+    auto outer_rolled_up = std::exchange(rolled_up_, {});
+    const bool outer_rolled_up_on = std::exchange(rolled_up_on_, false);
     std::string from;
     if (!core.from.empty()) from = EmitFrom(core.from, scope);
-    // A query nested in this one reads its own rows as they are; this block's grouping sets are its own.
-    const auto outer_rolled_up = std::exchange(rolled_up_, {});
-    const bool outer_rolled_up_on = std::exchange(rolled_up_on_, false);
     const std::string set_column = core.grouping_sets.empty() ? std::string() : EmitGroupingSets(core, scope, from);
 
     std::vector<std::string> item_sql;
@@ -437,7 +437,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     if (core.top_with_ties && !core.distinct && !rank_terms.empty()) select_list += TiesColumns(core, rank_terms);
     rank_terms_ = std::move(rank_terms);
     out.sql = select_list + sql;
-    rolled_up_ = outer_rolled_up;
+    rolled_up_ = std::move(outer_rolled_up);
     rolled_up_on_ = outer_rolled_up_on;
     return out;
 }
