@@ -336,10 +336,9 @@ void ObjectCatalog::CreateTable(const TableSchema& schema) {
                         fmt::format("Multiple identity columns specified for table '{}'. Only "
                                     "one identity column per table is allowed.",
                                     schema.name));
-                // SQLite's counter only rises, so it can follow a rising IDENTITY only.
-                if (c.identity_increment <= 0)
+                if (c.identity_increment == 0)
                     throw ado::ProviderError(
-                        "An IDENTITY column with an increment below 1 is not supported by the embedded database.");
+                        "An IDENTITY column with an increment of 0 is not supported by the embedded database.");
                 identity = &c;
                 ddl += " INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
                 continue;
@@ -389,9 +388,10 @@ void ObjectCatalog::KeepIdentityCounters(const IdentityCounters& kept) {
         const auto& [s, table] = key;
         Run exists(connection_, fmt::format("SELECT 1 FROM {}.sqlite_master WHERE type = 'table' AND name = ?1", Q(s)));
         if (!exists.Bind(1, table).Step()) continue;
-        Run raise(connection_,
-                  fmt::format("UPDATE {}.sqlite_sequence SET seq = ?1 WHERE name = ?2 AND seq < ?1", Q(s)));
-        raise.Bind(1, value).Bind(2, table).Done();
+        const bool rising = IdentityIncrement(s, table).value_or(1) > 0;
+        Run move(connection_, fmt::format("UPDATE {}.sqlite_sequence SET seq = ?1 WHERE name = ?2 AND seq {} ?1", Q(s),
+                                          rising ? "<" : ">"));
+        move.Bind(1, value).Bind(2, table).Done();
         Run add(connection_, fmt::format("INSERT INTO {0}.sqlite_sequence(name, seq) SELECT ?2, ?1 WHERE NOT EXISTS "
                                          "(SELECT 1 FROM {0}.sqlite_sequence WHERE name = ?2)",
                                          Q(s)));
@@ -613,19 +613,19 @@ void ObjectCatalog::SyncViews() {
     }
 }
 
-bool ObjectCatalog::HasIdentity(const std::string& schema, const std::string& table) {
+std::optional<std::int64_t> ObjectCatalog::IdentityIncrement(const std::string& schema, const std::string& table) {
     const std::string key = schema + "\n" + table;
     auto found = identity_cache_.find(key);
     if (found != identity_cache_.end()) return found->second;
-    bool has = false;
+    std::optional<std::int64_t> increment;
     if (auto row = ObjectOf(schema, table)) {
-        Run run(connection_, fmt::format("SELECT 1 FROM {}.{} WHERE object_id = ?1 AND identity <> 0", Q(schema),
-                                         names::kColumnsTable));
+        Run run(connection_, fmt::format("SELECT increment FROM {}.{} WHERE object_id = ?1 AND identity <> 0",
+                                         Q(schema), names::kColumnsTable));
         run.Bind(1, row->id);
-        has = run.Step();
+        if (run.Step()) increment = run.Int(0);
     }
-    identity_cache_[key] = has;
-    return has;
+    identity_cache_[key] = increment;
+    return increment;
 }
 
 std::string ObjectCatalog::DuplicateKeyMessage(const std::string& schema, const std::string& table) {

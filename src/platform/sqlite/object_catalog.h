@@ -33,15 +33,18 @@ public:
                     std::string_view emitted_select, const std::vector<tsql::TableColumn>& columns);
     void Drop(std::string_view database, std::string_view name, tsql::ObjectKind kind, std::string_view table);
 
-    // Whether the table `table` of SQLite schema `schema` has an IDENTITY column.
-    bool HasIdentity(const std::string& schema, const std::string& table);
+    // The increment of the IDENTITY column of `table` of SQLite schema `schema`; nothing when it has none.
+    std::optional<std::int64_t> IdentityIncrement(const std::string& schema, const std::string& table);
+    bool HasIdentity(const std::string& schema, const std::string& table) {
+        return IdentityIncrement(schema, table).has_value();
+    }
     // Reads the IDENTITY columns again from the next use on.
     void ForgetIdentities() { identity_cache_.clear(); }
     // The IDENTITY counters of every attached database, by (schema, table): the last value given.
     using IdentityCounters = std::map<std::pair<std::string, std::string>, std::int64_t>;
     IdentityCounters ReadIdentityCounters();
-    // Raises each counter of a table that still exists to at least its value in `kept`, so a value
-    // taken by a transaction that rolled back is never given again.
+    // Moves each counter of a table that still exists on to at least its value in `kept` (down to at most
+    // it for a falling IDENTITY), so a value taken by a transaction that rolled back is never given again.
     void KeepIdentityCounters(const IdentityCounters& kept);
     // The IDENTITY value that follows `after` (nothing: the last value given) in `table` of SQLite schema
     // `schema`, one increment on.
@@ -83,7 +86,8 @@ private:
     std::map<std::string, std::string> materialized_;    // TEMP view name -> the SELECT it runs
     std::map<std::string, std::int64_t> data_versions_;  // schema -> data_version at the last sync
     bool views_dirty_ = true;
-    std::map<std::string, bool> identity_cache_;  // "schema\ntable" -> has an IDENTITY column
+    // "schema\ntable" -> the increment of its IDENTITY column, nothing when it has none
+    std::map<std::string, std::optional<std::int64_t>> identity_cache_;
 };
 
 }  // namespace qv::sqlite

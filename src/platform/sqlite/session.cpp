@@ -15,12 +15,12 @@
 namespace qv::sqlite {
 namespace {
 
-// The highest row an INSERT into one table wrote while it ran, seen row by row, so the IDENTITY values it
-// took are known even when it fails and SQLite takes its rows back.
+// The furthest IDENTITY value (highest, or lowest for a falling one) an INSERT into one table wrote while it
+// ran, seen row by row, so the values it took are known even when it fails and SQLite takes its rows back.
 class IdentityWatch {
 public:
-    IdentityWatch(sqlite3* db, std::string schema, std::string table)
-        : db_(db), schema_(std::move(schema)), table_(std::move(table)) {
+    IdentityWatch(sqlite3* db, std::string schema, std::string table, std::int64_t increment)
+        : db_(db), schema_(std::move(schema)), table_(std::move(table)), rising_(increment > 0) {
         sqlite3_update_hook(db_, &IdentityWatch::Seen, this);
     }
     ~IdentityWatch() { sqlite3_update_hook(db_, nullptr, nullptr); }
@@ -36,12 +36,14 @@ private:
             !vb::ascii::EqualsNoCase(watch->table_, table))
             return;
         const std::int64_t row = rowid;
-        watch->last_ = std::max(watch->last_.value_or(row), row);
+        const std::int64_t last = watch->last_.value_or(row);
+        watch->last_ = watch->rising_ ? std::max(last, row) : std::min(last, row);
     }
 
     sqlite3* db_;
     std::string schema_;
     std::string table_;
+    bool rising_;
     std::optional<std::int64_t> last_;
 };
 
@@ -65,12 +67,15 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
     const PreparedStatement& prepared = use.Prepared();
     sqlite3_stmt* statement = use.Statement();
     for (std::size_t i = 0; i < params.size(); ++i) BindVariant(statement, static_cast<int>(i) + 1, params[i]);
-    // An INSERT that generates IDENTITY values keeps them taken even when it fails.
+    // The IDENTITY values an INSERT writes: SQLite's counter follows a rising IDENTITY by itself, a falling
+    // one is moved here; values an INSERT generated stay taken even when it fails.
+    const std::optional<std::int64_t> increment =
+        prepared.insert_table.empty() ? std::nullopt
+                                      : catalog_.IdentityIncrement(prepared.insert_schema, prepared.insert_table);
+    const bool generated = increment && !identity_insert_.count(vb::ascii::Lower(prepared.insert_schema) + "\n" +
+                                                                vb::ascii::Lower(prepared.insert_table));
     std::optional<IdentityWatch> watch;
-    if (!prepared.insert_table.empty() && catalog_.HasIdentity(prepared.insert_schema, prepared.insert_table) &&
-        !identity_insert_.count(vb::ascii::Lower(prepared.insert_schema) + "\n" +
-                                vb::ascii::Lower(prepared.insert_table)))
-        watch.emplace(connection_.Handle(), prepared.insert_schema, prepared.insert_table);
+    if (increment) watch.emplace(connection_.Handle(), prepared.insert_schema, prepared.insert_table, *increment);
 
     ado::ResultSet result;
     const int column_count = sqlite3_column_count(statement);
@@ -100,7 +105,7 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
         std::string message = connection_.LastError();
         if (!prepared.insert_table.empty() && message.rfind("Cannot insert duplicate key row", 0) == 0)
             message = catalog_.DuplicateKeyMessage(prepared.insert_schema, prepared.insert_table);
-        if (watch) {
+        if (generated) {
             // The rows written before the failure took their values, and so did a row refused by a
             // constraint (its value was given before the check).
             const std::optional<std::int64_t> taken =
@@ -111,13 +116,18 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
         }
         throw ado::ProviderError(message);
     }
+    if (watch && *increment < 0) {
+        const std::optional<std::int64_t> lowest = watch->Last();
+        watch.reset();
+        if (lowest) catalog_.KeepIdentityCounters({{{prepared.insert_schema, prepared.insert_table}, *lowest}});
+    }
     if (!sqlite3_stmt_readonly(statement)) {
         result.records_affected = sqlite3_changes(connection_.Handle());
         // @@IDENTITY: the last value an insert generated; an insert into a table without an IDENTITY
         // column leaves it NULL.
         if (!prepared.insert_table.empty() && result.records_affected > 0) {
             auto& last = connection_.Context().last_identity;
-            if (catalog_.HasIdentity(prepared.insert_schema, prepared.insert_table))
+            if (increment)
                 last = sqlite3_last_insert_rowid(connection_.Handle());
             else
                 last.reset();
