@@ -1,9 +1,10 @@
 // Reading 10,000 rows: through ado::Connection.Execute into a Recordset on the embedded engine (parse,
 // emit, run, convert to Variants) against the same SQL straight through the sqlite3 C API into the
-// same Variant rows. The engine's overhead should stay under 20 %. Both sides share one allocator, but
-// glibc hands the engine's large result back to the system after each run and faults it in again on the
-// next, so compare them twice, interleaved: with the default allocator, and with its state held equal
-// (trimming and mapping thresholds out of reach), e.g.
+// same Variant rows. The engine's overhead should stay under 20 %. Both sides start with a filled page
+// cache: a cache filled during the timed runs would lie among the result rows and keep glibc from handing
+// the freed result back to the system, which a side with a filled cache does after each run (and faults
+// the memory in again on the next). Compare them with the default allocator and with its state held
+// equal (trimming and mapping thresholds out of reach), interleaved, e.g.
 //   GLIBC_TUNABLES=glibc.malloc.trim_threshold=4294967295:glibc.malloc.mmap_threshold=4294967295 \
 //     bench_select_rows --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -98,6 +99,9 @@ void RawSqlite(benchmark::State& state) {
     const std::string attach =
         "ATTACH DATABASE '" + (fixture.home.path() / "database" / "northwind.db").string() + "' AS northwind";
     sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+    // Read once untimed: the page cache is then filled before the timed runs, as the engine's pooled
+    // connection (the one that filled the table) has it.
+    sqlite3_exec(db, kRawSql, nullptr, nullptr, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, kRawSql, -1, &statement, nullptr);
