@@ -93,8 +93,10 @@ public:
     // One FROM source (a table, derived table or join), appended to `scope`.
     std::string EmitTableRef(const TableRef& ref, Scope& scope);
     std::string EmitDerived(const TableRef& ref, Scope& scope, const Scope* outer);
-    // A derived table's query, under the column names its alias list gives, and the source it makes.
+    // A derived table's query (or table value constructor's rows), under the column names its alias list
+    // gives, and the source it makes.
     std::string EmitDerivedQuery(const TableRef& ref, const Scope* outer, Source& source);
+    std::string EmitValuesQuery(const TableRef& ref, const Scope* outer, Source& source);
     std::string EmitApply(const TableRef& ref, Scope& scope);
     // PIVOT / UNPIVOT of a source, as a derived table under the alias.
     std::string EmitPivot(const TableRef& ref, Scope& scope);

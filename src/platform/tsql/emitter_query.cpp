@@ -76,6 +76,7 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
 }
 
 std::string Emitter::EmitDerivedQuery(const TableRef& ref, const Scope* outer, Source& source) {
+    if (ref.kind == TableRef::Kind::Values) return EmitValuesQuery(ref, outer, source);
     EmittedQuery q = EmitNestedQuery(*ref.query, outer);
     source.alias = ref.alias;
     source.sql_alias = QuoteName(ref.alias);
@@ -86,6 +87,38 @@ std::string Emitter::EmitDerivedQuery(const TableRef& ref, const Scope* outer, S
     for (std::size_t i = 0; i < q.columns.size(); ++i)
         renamed += Cat(i ? ", " : "", OutputName(q.columns, i), " AS ", QuoteName(ref.column_aliases[i]));
     return Cat("SELECT ", renamed, " FROM (", q.sql, ")");
+}
+
+// (VALUES (…), (…)) AS v (a, b): one SELECT per row joined by UNION ALL, each column of the type of
+// highest precedence among its values.
+std::string Emitter::EmitValuesQuery(const TableRef& ref, const Scope* outer, Source& source) {
+    const std::size_t width = ref.rows.front().size();
+    std::vector<std::vector<Emitted>> rows;
+    EmittedQuery q;
+    q.types.resize(width);
+    for (const std::vector<ExprPtr>& row : ref.rows) {
+        if (row.size() != width)
+            Refuse("The number of columns for each row in a table value constructor must be the same.");
+        rows.emplace_back();
+        for (std::size_t i = 0; i < width; ++i) {
+            rows.back().push_back(Value(*row[i], outer));
+            q.types[i] = Dominant(q.types[i], rows.back().back().type);
+        }
+    }
+    q.columns.resize(width);
+    for (std::size_t i = 0; i < width; ++i) DescribeColumn(q.types[i], q.columns[i]);
+    source.alias = ref.alias;
+    source.sql_alias = QuoteName(ref.alias);
+    source.columns = NamedColumns(q, ref.column_aliases, ref.alias);
+    std::string sql;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        sql += r ? " UNION ALL SELECT " : "SELECT ";
+        for (std::size_t i = 0; i < width; ++i) {
+            sql += Cat(i ? ", " : "", Unified(ToMeetingType(rows[r][i], q.types[i]), q.types[i]));
+            if (r == 0) sql += Cat(" AS ", QuoteName((*source.columns)[i].name));
+        }
+    }
+    return sql;
 }
 
 // A derived table; `outer` is the scope its query may read columns of.
@@ -110,8 +143,8 @@ std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
             scope.sources.push_back(std::move(source));
             return sql;
         }
-        case TableRef::Kind::Derived: return EmitDerived(ref, scope, scope.parent);
-        case TableRef::Kind::Values: RefuseUnsupported("A table value constructor in FROM");
+        case TableRef::Kind::Derived:
+        case TableRef::Kind::Values: return EmitDerived(ref, scope, scope.parent);
         case TableRef::Kind::Function:
             RefuseUnsupported(fmt::format("The table-valued function '{}'", WrittenName(ref.name)));
         case TableRef::Kind::Pivot: return EmitPivot(ref, scope);

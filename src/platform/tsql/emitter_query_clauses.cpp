@@ -312,7 +312,8 @@ std::string Emitter::EmitApply(const TableRef& ref, Scope& scope) {
     std::string left = EmitTableRef(*ref.left, scope);
     const std::string_view join = cross ? " CROSS JOIN " : " LEFT JOIN ";
     const std::string_view on = cross ? "" : " ON 1";
-    if (ref.right->kind != TableRef::Kind::Derived) return Cat(left, join, EmitTableRef(*ref.right, scope), on);
+    if (ref.right->kind != TableRef::Kind::Derived && ref.right->kind != TableRef::Kind::Values)
+        return Cat(left, join, EmitTableRef(*ref.right, scope), on);
     const std::size_t first_resolved = resolved_in_.size();
     Source source;
     const std::string query = EmitDerivedQuery(*ref.right, &scope, source);
