@@ -174,14 +174,14 @@ class DynamicSample {
 public:
     DynamicSample(const DayLoopInput& in) : in_(in), quotes_(catalogue::Catalogue().DailyQuoteView) {
         sample_ = vb::Replace(in.def.Members, "'", "");
-        if (Resolved()) return;
-        codes_ = FunStr_IndexSampleMembers(sample_, "", "D");
+        if (IsScreenedSample(sample_)) return;
+        codes_ = FunStr_IndexSampleMembers(sample_, "");
         SaveMembers();
     }
 
     DayValues Compute(const std::string& day, long counter, const std::string& previous_day, double previous_adjusted) {
-        if (Resolved()) {
-            if (!previous_day.empty()) codes_ = FunStr_IndexSampleMembers(sample_, previous_day, "");
+        if (IsScreenedSample(sample_)) {
+            if (!previous_day.empty()) codes_ = FunStr_IndexSampleMembers(sample_, previous_day);
             SaveMembers();
         }
         DayValues v;
@@ -213,13 +213,13 @@ public:
         return v;
     }
 
-    // The members the resolver names for the day itself, for 符合檔數 and 符合代號.
-    std::string MembersOf(const std::string& day) const { return FunStr_IndexSampleMembers(sample_, day, ""); }
+    // The members of the day itself, for 符合檔數 and 符合代號: screened on the day, or the sample
+    // table's codes read before the loop.
+    std::string MembersOf(const std::string& day) const {
+        return IsScreenedSample(sample_) ? FunStr_IndexSampleMembers(sample_, day) : codes_;
+    }
 
 private:
-    // A sample named "動態…" is resolved day by day; any other once, before the loop.
-    bool Resolved() const { return vb::Left(sample_, 2) == "動態"; }
-
     void SaveMembers() {
         conditions::FunBool_SaveQueryToTable(SampleMembersTable(),
                                              "select 股票代號 from " + catalogue::Views().View_A058 +

@@ -1,7 +1,8 @@
-// Who names the members of a dynamic-sample index. The daily values ask with the sample text (the
-// definition's members without quotes), a day (eight digits; empty for the one call before the day
-// loop) and a period letter ("D" before the loop, empty in it). The answer is a code-list text ("''" or
-// empty for none). Caller's thread.
+// The members of a dynamic-sample index. A sample text that begins with "動態" names a saved condition
+// (its id follows) whose screening on a day gives that day's members; the screening installs the
+// source of those members at start-up, and without one such a sample has no members. Any other text
+// names a sample table of the catalogue, all of whose codes are members every day. Members travel as
+// code-list texts ("''" or empty for none). Caller's thread.
 #pragma once
 
 #include <functional>
@@ -9,15 +10,16 @@
 
 namespace qv::indexes {
 
-using IndexSampleResolver =
-    std::function<std::string(const std::string& sample, const std::string& day, const std::string& period_letter)>;
+// The codes a saved condition selects on a day.
+using ScreenedSampleMembers = std::function<std::string(const std::string& condition_id, const std::string& day)>;
 
-// Installs the resolver (once, at start-up, by the composition point; a test installs its own). An
-// empty function restores the built-in one.
-void SetIndexSampleResolver(IndexSampleResolver resolver);
+// Installs the source (once, at start-up; a test installs its own). An empty function removes it.
+void SetScreenedSampleMembers(ScreenedSampleMembers source);
 
-// The members as the installed resolver names them.
-std::string FunStr_IndexSampleMembers(const std::string& sample, const std::string& day,
-                                      const std::string& period_letter);
+// True for a sample screened day by day ("動態…").
+bool IsScreenedSample(const std::string& sample);
+
+// The members of `sample` on `day`: screened for a "動態" sample, else every code of the sample table.
+std::string FunStr_IndexSampleMembers(const std::string& sample, const std::string& day);
 
 }  // namespace qv::indexes

@@ -21,7 +21,7 @@ using Table = std::vector<std::vector<std::string>>;
 
 class IndexSamples : public IndexDatabase {
 protected:
-    ~IndexSamples() override { SetIndexSampleResolver({}); }
+    ~IndexSamples() override { SetScreenedSampleMembers({}); }
 
     std::string Compile(const std::string& code, const std::string& face) {
         const IndexCompileDef def = GFunRec_LoadIndexDefinition(code, face);
@@ -55,16 +55,13 @@ TEST_F(IndexSamples, JoinerAndLeaverKeepTheIndexContinuous) {
               (Table{{"20240626", "1000"}, {"20240627", "1045.45"}, {"20240628", "1150"}}));
 }
 
-TEST_F(IndexSamples, SampleResolvedOnceFollowsTheMembersAverageChange) {
+TEST_F(IndexSamples, SampleTableFollowsItsMembersAverageChange) {
     TwoMemberDays();
-    PutDefinition("S00193", "'測試樣本'", "自動", "2", "", "20240627", "1000");
-    std::vector<std::string> asked;
-    SetIndexSampleResolver([&asked](const std::string& sample, const std::string& day, const std::string& letter) {
-        asked.push_back(sample + "|" + day + "|" + letter);
-        return std::string("'9901','9902'");
-    });
+    // The OTC sample made of the two test codes alone.
+    Run("DELETE FROM sysa225\nINSERT INTO sysa225 (股票代號, 股票名稱) VALUES (N'9901', N'測試9901'), (N'9902', N'測試9902')");
+    PutDefinition("S00193", "'A225'", "自動", "2", "", "20240627", "1000");
     Compile("S00193", "O");
-    EXPECT_EQ(asked.front(), "測試樣本||D");
+    EXPECT_TRUE(foundation::QueryRunner().QueryOk);
     EXPECT_EQ(Rows("SELECT 日期, 開盤價, 收盤價, 漲跌, [漲幅(%)], 符合檔數, 符合代號 FROM sysindexcomp2 WHERE "
                    "代號='S00193' ORDER BY 日期"),
               (Table{{"20240627", "980", "1000", "0", "0", "2", "9901,9902"},
@@ -74,10 +71,13 @@ TEST_F(IndexSamples, SampleResolvedOnceFollowsTheMembersAverageChange) {
 TEST_F(IndexSamples, SampleResolvedDailyUsesThePreviousDaysMembers) {
     TwoMemberDays();
     PutDefinition("S00194", "動態測試", "自動", "2", "", "20240627", "1000");
-    SetIndexSampleResolver([](const std::string&, const std::string& day, const std::string&) {
+    std::vector<std::string> asked;
+    SetScreenedSampleMembers([&asked](const std::string& condition, const std::string& day) {
+        asked.push_back(condition + "|" + day);
         return std::string(day == "20240627" ? "'9901'" : "'9901','9902'");
     });
     Compile("S00194", "O");
+    EXPECT_EQ(asked, (std::vector<std::string>{"測試|20240627", "測試|20240627", "測試|20240628"}));
     // Day 2 follows 9901 alone (the members of day 1): +10 %.
     EXPECT_EQ(
         Rows("SELECT 日期, 收盤價, [漲幅(%)], 符合檔數, 符合代號 FROM sysindexcomp2 WHERE 代號='S00194' ORDER BY 日期"),
