@@ -190,10 +190,11 @@ TEST_F(ConditionLists, IndexCompilationCodesListTheirSavedConditions) {
                   FunStr_ConditionVisibilityFilter(kAllScopes) +
                   ")  ORDER BY 權限,ISNULL(文字顏色, 999999999),ISNULL(粗體,0),條件名稱)");
     EXPECT_EQ(ColumnOf("SELECT 代號 FROM " + source + " " + table + " ORDER BY 代號", "代號"),
-              (std::vector<std::string>{"S00130", "S00131"}));
+              (std::vector<std::string>{"S00130", "S00131", "S00133"}));
     FunStr_ConditionCodeList("B022", source, table);
     EXPECT_NE(source.find("哪一面 in ('O')"), std::string::npos);
-    EXPECT_EQ(ColumnOf("SELECT 代號 FROM " + source + " " + table, "代號"), std::vector<std::string>{"S00132"});
+    EXPECT_EQ(ColumnOf("SELECT 代號 FROM " + source + " " + table + " ORDER BY 代號", "代號"),
+              (std::vector<std::string>{"S00132", "S00134"}));
     FunStr_ConditionCodeList("B050", source, table);
     EXPECT_NE(source.find("哪一面 in ('B')"), std::string::npos);
 }

@@ -21,14 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Four weeks of quotes of a dozen stocks and the two market indices, up to 20240628.
+// Eight months of quotes of a dozen stocks and the two market indices, up to 20240628: the delisting of
+// 1598 (its last quote on 20231130) and the suspension of 6488 (20240108-20240110) fall inside.
 fs::path TemplateDatabase() {
     return qv::testing::SharedFixture("index_database",
                                       [](const fs::path& folder) {
                                           sampledb::SampleDbOptions options;
                                           options.folder = folder / "database";
                                           options.stocks = 12;
-                                          options.from = 20240603;
+                                          options.from = 20231101;
                                           options.tables = "quotes";
                                           sampledb::BuildSampleDatabase(options);
                                       }) /

@@ -58,7 +58,8 @@ TEST_F(IndexSamples, JoinerAndLeaverKeepTheIndexContinuous) {
 TEST_F(IndexSamples, SampleTableFollowsItsMembersAverageChange) {
     TwoMemberDays();
     // The OTC sample made of the two test codes alone.
-    Run("DELETE FROM sysa225\nINSERT INTO sysa225 (股票代號, 股票名稱) VALUES (N'9901', N'測試9901'), (N'9902', N'測試9902')");
+    Run("DELETE FROM sysa225\nINSERT INTO sysa225 (股票代號, 股票名稱) VALUES (N'9901', N'測試9901'), (N'9902', "
+        "N'測試9902')");
     PutDefinition("S00193", "'A225'", "自動", "2", "", "20240627", "1000");
     Compile("S00193", "O");
     EXPECT_TRUE(foundation::QueryRunner().QueryOk);
@@ -93,6 +94,34 @@ TEST_F(IndexSamples, SampleWithoutMembersKeepsItsValue) {
               (Table{{"20240627", "1000", "1000", "0", "0", "NULL"}, {"20240628", "1000", "1000", "0", "0", "NULL"}}));
 }
 
+// The sample database's own definitions compile from nothing: every quote day from the base date gets a
+// row, and no day moves by more than its members can (±10 %), so no member that leaves or joins makes
+// the index jump.
+TEST_F(IndexSamples, SampleDatabaseDefinitionsCompile) {
+    const std::string days = Value("SELECT COUNT(DISTINCT 日期) FROM sysdbase");
+    for (const char* code : {"S00130", "S00131", "S00133"}) {
+        Compile(code, "H");
+        EXPECT_TRUE(foundation::QueryRunner().QueryOk) << code;
+        EXPECT_EQ(Rows(std::string("SELECT COUNT(*), MIN(收盤價), MAX(ABS([漲幅(%)])) FROM sysindexcomp WHERE 代號='") +
+                       code + "' AND 日期 = (SELECT MIN(日期) FROM sysindexcomp WHERE 代號='" + code + "')")[0][1],
+                  "1000")
+            << code;
+        EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM sysindexcomp WHERE 代號='") + code + "'"), days) << code;
+        EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM sysindexcomp WHERE (ABS([漲幅(%)]) > 10 OR [K(9)] IS NULL) "
+                                    "AND 代號='") +
+                        code + "'"),
+                  "0")
+            << code;
+    }
+    for (const char* code : {"S00132", "S00134"}) {
+        Compile(code, "O");
+        EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM sysindexcomp2 WHERE 代號='") + code + "'"), days) << code;
+    }
+    // Without a screening installed the condition's sample has no members: the index keeps its value.
+    EXPECT_EQ(Rows("SELECT DISTINCT 收盤價, 符合檔數 FROM sysindexcomp2 WHERE 代號='S00134'"), (Table{{"1000", "0"}}));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM sysindexcomp2 WHERE 代號='S00132' AND 符合檔數=3"), days);
+}
+
 TEST_F(IndexSamples, MemberSumsCoverWholeMonthsFromTheStart) {
     TwoMemberDays();
     const auto weight = [](const std::string& code, const std::string& mode) {
@@ -117,7 +146,8 @@ TEST_F(IndexSamples, MemberSumsCoverWholeMonthsFromTheStart) {
     // An end a few days after the start still saves the whole first month.
     def.Face = "O";
     ASSERT_TRUE(GFun_BuildIndexValueTempTable(def, "20240603", "20240605", window.Label1()));
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + s), Value("SELECT COUNT(DISTINCT 日期) FROM sysdbase"));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + s),
+              Value("SELECT COUNT(DISTINCT 日期) FROM sysdbase WHERE 日期 >= '20240603'"));
     EXPECT_EQ(Rows("SELECT DISTINCT 收盤價原始指數, 開盤價原始指數, 符合檔數, 符合代號 FROM " + s),
               (Table{{"1", "0", "0", "NULL"}}));
 }

@@ -149,8 +149,9 @@ void WriteSmallTables(ado::Provider& provider) {
     provider.Execute(batch);
 }
 
-// Three portfolio indices with their headers: two of fixed members (face H, given and automatic
-// weights) and one over the OTC sample (face O); and one formula column with its header.
+// Five portfolio indices with their headers: three of fixed members (face H: given weights, automatic
+// weights by capital, members that leave and join) and two dynamic ones (face O: the OTC sample by market
+// value, the stocks of a saved condition equally weighted); and one formula column with its header.
 void WriteIndexesAndFormula(ado::Provider& provider) {
     struct Index {
         const char* id;
@@ -162,8 +163,12 @@ void WriteIndexesAndFormula(ado::Provider& provider) {
     };
     const Index indices[] = {
         {"S00130", "水泥半導體指數", "H", "1101,2330", "50,50", "2"},
-        {"S00131", "半導體自動權重指數", "H", "2330,2454,3105", "自動", "1"},
+        {"S00131", "半導體自動權重指數", "H", "2330,2454,3105", "自動,自動,自動", "1"},
         {"S00132", "上櫃樣本動態指數", "O", "'A225'", "自動", "1"},
+        // 1598 leaves when it is delisted, 6488 leaves and joins again around its suspension.
+        {"S00133", "水泥半導體進出指數", "H", "1101,1598,2330,6488", "25,25,25,25", "1"},
+        // Day by day the stocks that the saved condition S00115 selects, equally weighted.
+        {"S00134", "上櫃收盤價條件動態指數", "O", "動態S00115", "自動", "2"},
     };
     TableWriter headers(provider, "sysclece",
                         {"條件編號", "條件名稱", "權限", "使用者名稱", "條件更新時間", "條件自訂是否顯示",
