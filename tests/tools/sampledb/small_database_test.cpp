@@ -253,8 +253,10 @@ TEST_F(SmallDatabase, SettingsRowsAreThere) {
 TEST_F(SmallDatabase, PortfolioIndicesHaveHeadersAndFaces) {
     const std::vector<std::vector<std::string>> expected = {
         {"S00130", "水泥半導體指數", "H", "1101,2330", "50,50"},
-        {"S00131", "半導體自動權重指數", "H", "2330,2454,3105", "自動"},
+        {"S00131", "半導體自動權重指數", "H", "2330,2454,3105", "自動,自動,自動"},
         {"S00132", "上櫃樣本動態指數", "O", "'A225'", "自動"},
+        {"S00133", "水泥半導體進出指數", "H", "1101,1598,2330,6488", "25,25,25,25"},
+        {"S00134", "上櫃收盤價條件動態指數", "O", "動態S00115", "自動"},
     };
     EXPECT_EQ(
         Rows("select i.條件編號, c.條件名稱, d.哪一面, i.股票代號, i.[權重(%)] from sysindex as i "
