@@ -16,7 +16,7 @@ namespace qv::indexes {
 namespace {
 
 struct Computation {
-    std::string_view report_code;  // the second code of the daily series is checked apart
+    std::string_view report_code;  // "B021" stands for the daily series, asked for as B021 or B022
     std::string_view name;         // its name in messages
     std::function<void(const IndexCompileDef&, ui::ProgressBar&, ui::Control&, const std::string&)> run;
 };

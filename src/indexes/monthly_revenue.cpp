@@ -3,7 +3,6 @@
 #include "foundation/query_runner.h"
 #include "foundation/settings_stores.h"
 #include "foundation/sql_text.h"
-#include "foundation/ui_helpers.h"
 #include "indexes/computed_values.h"
 #include "indexes/published_quarter.h"
 #include "indexes/refresh_steps.h"

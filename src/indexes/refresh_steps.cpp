@@ -6,7 +6,6 @@
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
-#include "foundation/ui_helpers.h"
 #include "foundation/waits.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_loop.h"
