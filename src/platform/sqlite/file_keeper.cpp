@@ -38,8 +38,9 @@ sqlite3* HoldOpen(const std::filesystem::path& file) {
         return nullptr;
     }
     sqlite3_busy_timeout(handle, 1000);
-    // Reading the schema maps the WAL index; the connection then stays idle, holding no lock.
-    sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // A read of the header maps the WAL index without parsing the schema; the connection then stays
+    // idle, holding no lock.
+    sqlite3_exec(handle, "PRAGMA schema_version", nullptr, nullptr, nullptr);
     return handle;
 }
 
