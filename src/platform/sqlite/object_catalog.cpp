@@ -58,6 +58,7 @@ public:
                     : std::string();
     }
     std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
 private:
     SqliteConnection& connection_;
@@ -67,6 +68,36 @@ private:
 
 std::string Q(std::string_view name) {
     return QuoteIdentifier(name);
+}
+
+// The fields of tsql_columns that describe a column, in the order ColumnAt reads them.
+constexpr const char* kColumnFields[] = {"name",      "type",        "nullable",       "identity",  "seed",
+                                         "increment", "key_ordinal", "key_descending", "collation", "default_sql"};
+
+// kColumnFields as a select list, each name after `prefix`.
+std::string ColumnFieldList(std::string_view prefix) {
+    std::string list;
+    for (const char* field : kColumnFields) {
+        if (!list.empty()) list += ", ";
+        list += std::string(prefix) + field;
+    }
+    return list;
+}
+
+// The column described by the row of `run` from result column `first` on (kColumnFields).
+TableColumn ColumnAt(const Run& run, int first) {
+    TableColumn c;
+    c.name = run.Text(first);
+    c.type = ParseTypeText(run.Text(first + 1)).value_or(SqlType{});
+    c.nullable = run.Int(first + 2) != 0;
+    c.identity = run.Int(first + 3) != 0;
+    c.identity_seed = run.Int(first + 4);
+    c.identity_increment = run.Int(first + 5);
+    c.key_ordinal = static_cast<int>(run.Int(first + 6));
+    c.key_descending = run.Int(first + 7) != 0;
+    c.collation = run.Text(first + 8);
+    c.default_sql = run.Text(first + 9);
+    return c;
 }
 
 std::string TempViewName(const std::string& schema, std::string_view name) {
@@ -167,27 +198,29 @@ std::optional<ObjectCatalog::ObjectRow> ObjectCatalog::ObjectOf(const std::strin
 }
 
 std::vector<TableColumn> ObjectCatalog::ColumnsOf(const std::string& schema, std::int64_t object_id) {
-    Run run(connection_, fmt::format("SELECT name, type, nullable, identity, seed, increment, key_ordinal, "
-                                     "key_descending, collation, default_sql FROM {}.{} WHERE object_id = ?1 "
-                                     "ORDER BY ordinal",
+    Run run(connection_, fmt::format("SELECT {} FROM {}.{} WHERE object_id = ?1 ORDER BY ordinal", ColumnFieldList(""),
                                      Q(schema), names::kColumnsTable));
     run.Bind(1, object_id);
     std::vector<TableColumn> columns;
-    while (run.Step()) {
-        TableColumn c;
-        c.name = run.Text(0);
-        c.type = ParseTypeText(run.Text(1)).value_or(SqlType{});
-        c.nullable = run.Int(2) != 0;
-        c.identity = run.Int(3) != 0;
-        c.identity_seed = run.Int(4);
-        c.identity_increment = run.Int(5);
-        c.key_ordinal = static_cast<int>(run.Int(6));
-        c.key_descending = run.Int(7) != 0;
-        c.collation = run.Text(8);
-        c.default_sql = run.Text(9);
-        columns.push_back(std::move(c));
-    }
+    while (run.Step()) columns.push_back(ColumnAt(run, 0));
     return columns;
+}
+
+std::optional<std::pair<ObjectCatalog::ObjectRow, std::vector<TableColumn>>> ObjectCatalog::ObjectWithColumns(
+    const std::string& schema, std::string_view name) {
+    // One statement: the row and its columns come from one reading of the file.
+    Run run(connection_,
+            fmt::format("SELECT o.id, o.name, o.xtype, o.key_name, o.definition, o.emitted, {} FROM {}.{} AS o "
+                        "LEFT JOIN {}.{} AS c ON c.object_id = o.id WHERE o.name = ?1 ORDER BY c.ordinal",
+                        ColumnFieldList("c."), Q(schema), names::kObjectsTable, Q(schema), names::kColumnsTable));
+    run.Bind(1, name);
+    if (!run.Step()) return std::nullopt;
+    std::pair<ObjectRow, std::vector<TableColumn>> found{
+        ObjectRow{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)}, {}};
+    do {
+        if (!run.IsNull(6)) found.second.push_back(ColumnAt(run, 6));
+    } while (run.Step());
+    return found;
 }
 
 std::optional<std::string> ObjectCatalog::PlainTable(const std::string& schema, std::string_view name) {
@@ -269,10 +302,11 @@ std::optional<TableSchema> ObjectCatalog::Find(std::string_view database, std::s
     const std::string schema = SqliteConnection::SchemaOf(db);
     TableSchema result;
     result.database = db;
-    if (auto row = ObjectOf(schema, name)) {
+    if (auto found = ObjectWithColumns(schema, name)) {
+        const ObjectRow* row = &found->first;
         result.name = row->name;
         result.key_name = row->key_name;
-        result.columns = ColumnsOf(schema, row->id);
+        result.columns = std::move(found->second);
         if (row->xtype == "V") {
             SyncViews();
             if (!materialized_.count(TempViewName(schema, row->name))) Materialize(schema, row->name, row->emitted);

@@ -70,6 +70,9 @@ private:
     std::string DatabaseOrThrow(std::string_view database) const;
     std::optional<ObjectRow> ObjectOf(const std::string& schema, std::string_view name);
     std::vector<tsql::TableColumn> ColumnsOf(const std::string& schema, std::int64_t object_id);
+    // The object `name` of `schema` with its columns in order; nothing when absent.
+    std::optional<std::pair<ObjectRow, std::vector<tsql::TableColumn>>> ObjectWithColumns(const std::string& schema,
+                                                                                          std::string_view name);
     std::optional<std::string> PlainTable(const std::string& schema, std::string_view name);
     std::vector<tsql::TableColumn> PlainColumns(const std::string& schema, const std::string& table);
     std::optional<tsql::TableSchema> SystemObject(const std::string& database, std::string_view name);
