@@ -26,7 +26,7 @@ struct MarkedTable {
     const char* key_column;
 };
 
-// The tables whose rows an import marks, in the order they are cleared (the header table comes last).
+// The tables whose rows an import marks, in the order they are cleared; the header table follows them.
 std::vector<MarkedTable> MarkedTables() {
     const catalogue::WellKnownViews& views = catalogue::Views();
     return {

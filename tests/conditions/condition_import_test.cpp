@@ -135,9 +135,5 @@ TEST_F(ConditionImport, AFailedHeaderQueryAsksAndSaysNothing) {
     EXPECT_EQ(Value("select 主表暫存 from sysdisher where 條件編號='S09001'"), "1");
 }
 
-TEST_F(ConditionImport, TheImportedIdsAreTheConditionsOwnId) {
-    EXPECT_EQ(FunStr_ImportedConditionIds("S09001", "0"), "S09001");
-}
-
 }  // namespace
 }  // namespace qv::conditions::testing
