@@ -126,6 +126,14 @@ TEST_F(DailySeries, IncrementalRunAppendsOnlyTheNewDay) {
     EXPECT_EQ(Prices(), kPrices);
 }
 
+TEST_F(DailySeries, CodeWithAQuoteIsWrittenAsItIs) {
+    PutDefinition("S0'90", "9901,9902", "50,50", "2", "", kDay1, "1000");
+    EXPECT_NE(Compile(Definition("S0'90")), "");
+    EXPECT_TRUE(foundation::QueryRunner().QueryOk);
+    EXPECT_EQ(Prices("S0''90"), kPrices);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM sysindexcomp WHERE 代號='S0''90' AND [K(9)] IS NOT NULL"), "2");
+}
+
 TEST_F(DailySeries, NothingDueIsLoggedAndWritesNothing) {
     Compile(Definition());
     const Table before = AllColumns();

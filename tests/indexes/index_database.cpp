@@ -112,7 +112,7 @@ void IndexDatabase::PutDefinition(const std::string& code, const std::string& me
         fmt::format("DELETE FROM sysindex WHERE 條件編號=N'{0}'\n"
                     "INSERT INTO sysindex (條件編號, 股票代號, [權重(%)], 個股權重計算方式, 基準日, 基準日指數初始值, "
                     "除權息計算方式, 副表暫存) VALUES (N'{0}', N'{1}', N'{2}', N'{3}', N'{4}', {5}, {6}, 0)",
-                    code, Quoted(members), Quoted(weights), weight_method, base_date, base_value,
+                    Quoted(code), Quoted(members), Quoted(weights), weight_method, base_date, base_value,
                     ex_rights.empty() ? "NULL" : "N'" + ex_rights + "'"));
 }
 
