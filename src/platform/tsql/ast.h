@@ -210,6 +210,7 @@ struct SelectStmt {
 };
 
 struct InsertStmt {
+    std::vector<CommonTable> with;  // WITH … before the statement
     ObjectName table;
     std::vector<std::string> columns;        // empty when no column list was written
     std::vector<std::vector<ExprPtr>> rows;  // VALUES (…), (…)
@@ -223,13 +224,15 @@ struct Assignment {
 };
 
 struct UpdateStmt {
-    ObjectName table;  // the target as written (may be an alias of a FROM source)
+    std::vector<CommonTable> with;  // WITH … before the statement
+    ObjectName table;               // the target as written (may be an alias of a FROM source)
     std::vector<Assignment> sets;
     std::vector<TableRefPtr> from;
     ExprPtr where;
 };
 
 struct DeleteStmt {
+    std::vector<CommonTable> with;  // WITH … before the statement
     ObjectName table;
     std::vector<TableRefPtr> from;
     ExprPtr where;

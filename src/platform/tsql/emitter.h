@@ -101,6 +101,12 @@ public:
     // PIVOT / UNPIVOT of a source, as a derived table under the alias.
     std::string EmitPivot(const TableRef& ref, Scope& scope);
 
+    // The common tables written before an INSERT, UPDATE or DELETE: known to the rest of the statement;
+    // returns the WITH clause to put before the emitted statement (empty for none).
+    std::string EmitCommonTables(const std::vector<CommonTable>& with) { return EmitWith(with, std::nullopt); }
+    // Whether `name` is one of the common tables in reach.
+    bool IsCommonTable(const ObjectName& name) const;
+
     // Parameters collected so far, for ?1, ?2 …
     const std::vector<vb::Variant>& Params() const { return params_; }
 
@@ -158,7 +164,7 @@ private:
     // SELECT blocks [begin, end) of `query` with their set operators; the whole query adds ORDER BY and paging.
     EmittedQuery EmitBlocks(const Query& query, std::size_t begin, std::size_t end,
                             const std::vector<SqlType>* convert_to, const Scope* outer);
-    std::string EmitWith(const Query& query);
+    std::string EmitWith(const std::vector<CommonTable>& with, std::optional<int> max_recursion);
     std::string LevelColumn(const CommonTableRef& table, const Scope& scope);
     std::string TiesColumns(const SelectCore& core, const std::string& rank_terms);
     std::string EmitWithTies(const SelectCore& core, const std::string& body,

@@ -23,6 +23,13 @@ bool IsTextType(const SqlType& t) {
 
 }  // namespace
 
+bool Emitter::IsCommonTable(const ObjectName& name) const {
+    if (!name.database.empty() || !name.schema.empty()) return false;
+    for (const CommonTableRef& cte : common_tables_)
+        if (SameName(cte.name, name.name)) return true;
+    return false;
+}
+
 std::string Emitter::DatabaseOf(const ObjectName& name) {
     if (name.name.starts_with('#')) return std::string(names::kTempDatabase);  // wherever it is named from
     if (name.database.empty()) return {};

@@ -117,7 +117,7 @@ std::string Emitter::EmitPaging(const Query& query, const Scope* scope) {
 EmittedQuery Emitter::EmitQuery(const Query& query, const std::vector<SqlType>* convert_to, const Scope* outer) {
     RefuseUnrunnable(query);
     const std::size_t known = common_tables_.size();
-    std::string with = EmitWith(query);
+    std::string with = EmitWith(query.with, query.max_recursion);
     EmittedQuery out = EmitBlocks(query, 0, query.cores.size(), convert_to, outer);
     common_tables_.resize(known);
     if (!with.empty()) out.sql = Cat(with, " ", out.sql);
@@ -206,14 +206,14 @@ EmittedQuery Emitter::EmitBlocks(const Query& query, std::size_t begin, std::siz
 
 // WITH RECURSIVE "name" (columns) AS (…), …: each common table is known to the queries after it. A recursive
 // one carries its recursion level in a last column, and its recursive members fail past the limit.
-std::string Emitter::EmitWith(const Query& query) {
-    if (query.with.empty()) return {};
-    const int limit = query.max_recursion.value_or(kDefaultMaxRecursion);
+std::string Emitter::EmitWith(const std::vector<CommonTable>& with, std::optional<int> max_recursion) {
+    if (with.empty()) return {};
+    const int limit = max_recursion.value_or(kDefaultMaxRecursion);
     std::string sql = "WITH RECURSIVE ";
-    for (std::size_t i = 0; i < query.with.size(); ++i) {
-        const CommonTable& cte = query.with[i];
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        const CommonTable& cte = with[i];
         for (std::size_t j = 0; j < i; ++j)
-            if (SameName(query.with[j].name, cte.name))
+            if (SameName(with[j].name, cte.name))
                 Refuse(fmt::format("Duplicate common table expression name '{}' was specified.", cte.name));
         const Query& q = *cte.query;
         std::size_t first_recursive = q.cores.size();

@@ -96,10 +96,16 @@ std::string IdentityValues(const TableSchema& schema, const TableColumn& identit
                        QuoteText(schema.name), identity.identity_increment);
 }
 
+// The emitted statement after the WITH clause of its common tables, if any.
+std::string AfterWith(const std::string& with, const std::string& sql) {
+    return with.empty() ? sql : Cat(with, " ", sql);
+}
+
 }  // namespace
 
 Source StatementRunner::TargetTable(Emitter& emitter, const ObjectName& name, const std::string& alias,
                                     TableSchema& schema) {
+    if (emitter.IsCommonTable(name)) RefuseUnsupported("An INSERT, UPDATE or DELETE through a common table expression");
     Source source = emitter.ResolveObject(name, alias, &schema);
     // A view that shows one table whole changes that table (also across databases), as on the server.
     for (int depth = 0; schema.kind != ObjectKind::Table && depth < 8; ++depth) {
@@ -115,6 +121,7 @@ Source StatementRunner::TargetTable(Emitter& emitter, const ObjectName& name, co
 
 void StatementRunner::RunNode(const InsertStmt& s) {
     Emitter emitter(session_, variables_);
+    const std::string with = emitter.EmitCommonTables(s.with);
     TableSchema schema;
     Source target = TargetTable(emitter, s.table, "", schema);
     const TableColumn* numbered = NumberedIdentity(schema);
@@ -122,7 +129,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
         const std::string sql = numbered ? fmt::format("INSERT INTO {} ({}) SELECT {}", schema.sql_name,
                                                        QuoteName(numbered->name), IdentityValues(schema, *numbered))
                                          : fmt::format("INSERT INTO {} DEFAULT VALUES", schema.sql_name);
-        ado::ResultSet rs = session_.Execute(sql, {}, nullptr);
+        ado::ResultSet rs = session_.Execute(AfterWith(with, sql), emitter.Params(), nullptr);
         return Changed(rs.records_affected);
     }
     std::vector<const TableColumn*> columns;
@@ -184,12 +191,13 @@ void StatementRunner::RunNode(const InsertStmt& s) {
     }
     if (numbered) sql = fmt::format("SELECT {}, * FROM ({})", IdentityValues(schema, *numbered), sql);
     sql = fmt::format("INSERT INTO {} ({}) {}", schema.sql_name, column_list, sql);
-    ado::ResultSet rs = session_.Execute(sql, emitter.Params(), nullptr);
+    ado::ResultSet rs = session_.Execute(AfterWith(with, sql), emitter.Params(), nullptr);
     Changed(rs.records_affected);
 }
 
 void StatementRunner::RunNode(const UpdateStmt& s) {
     Emitter emitter(session_, variables_);
+    const std::string with = emitter.EmitCommonTables(s.with);
     const TableRef* leaf = FindTarget(s.from, s.table);
     ObjectName object = leaf ? leaf->name : s.table;
     std::string alias = leaf && !leaf->alias.empty() ? leaf->alias : object.name;
@@ -234,12 +242,13 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
     std::string sql = fmt::format("UPDATE {} AS {} SET {}", schema.sql_name, QuoteName(alias), sets);
     if (!from.empty()) sql += " FROM " + from;
     if (!where.empty()) sql += " WHERE " + where;
-    ado::ResultSet rs = session_.Execute(sql, emitter.Params(), nullptr);
+    ado::ResultSet rs = session_.Execute(AfterWith(with, sql), emitter.Params(), nullptr);
     Changed(rs.records_affected);
 }
 
 void StatementRunner::RunNode(const DeleteStmt& s) {
     Emitter emitter(session_, variables_);
+    const std::string with = emitter.EmitCommonTables(s.with);
     TableSchema schema;
     std::string sql;
     if (s.from.empty()) {
@@ -270,7 +279,7 @@ void StatementRunner::RunNode(const DeleteStmt& s) {
         if (s.where) inner += " WHERE " + emitter.Condition(*s.where, &scope);
         sql = fmt::format("DELETE FROM {} WHERE rowid IN ({})", schema.sql_name, inner);
     }
-    ado::ResultSet rs = session_.Execute(sql, emitter.Params(), nullptr);
+    ado::ResultSet rs = session_.Execute(AfterWith(with, sql), emitter.Params(), nullptr);
     Changed(rs.records_affected);
 }
 

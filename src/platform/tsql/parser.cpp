@@ -42,6 +42,26 @@ public:
     }
 
 private:
+    // WITH …, then the SELECT, INSERT, UPDATE or DELETE that reads the common tables.
+    void ParseAfterCommonTables(Statement& s) {
+        std::vector<CommonTable> with = p_.ParseCommonTables();
+        auto attach = [&](auto node) {
+            node.with = std::move(with);
+            s.node = std::move(node);
+        };
+        if (p_.IsKeyword("INSERT")) {
+            attach(ParseInsert());
+        } else if (p_.IsKeyword("UPDATE")) {
+            attach(ParseUpdate());
+        } else if (p_.IsKeyword("DELETE")) {
+            attach(ParseDelete());
+        } else if (p_.IsKeyword("MERGE")) {
+            RefuseUnsupported("MERGE");
+        } else {
+            s.node = SelectStmt{p_.ParseQueryAfter(std::move(with))};
+        }
+    }
+
     Statement ParseStatement(bool first_in_batch) {
         Statement s;
         const Token& t = p_.Peek();
@@ -55,8 +75,10 @@ private:
         if (t.kind != TokenKind::Name && t.kind != TokenKind::QuotedName) p_.Fail();
         std::string word = t.kind == TokenKind::Name ? UpperAscii(t.text) : std::string();
         p_.EnterNesting();
-        if (word == "SELECT" || word == "WITH") {
+        if (word == "SELECT") {
             s.node = SelectStmt{p_.ParseStatementQuery()};
+        } else if (word == "WITH") {
+            ParseAfterCommonTables(s);
         } else if (word == "INSERT") {
             s.node = ParseInsert();
         } else if (word == "UPDATE") {

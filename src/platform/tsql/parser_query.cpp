@@ -601,6 +601,17 @@ std::vector<OrderItem> ParserState::ParseOrderList() {
 }
 
 Query ParserState::ParseStatementQuery() {
+    return ParseQueryAfter(ParseCommonTables());
+}
+
+Query ParserState::ParseQueryAfter(std::vector<CommonTable> with) {
+    if (!with.empty() && !IsKeyword("SELECT") && !(IsSymbol("(") && StartsQuery())) Fail();
+    Query query = ParseQueryBody();
+    query.with = std::move(with);
+    return query;
+}
+
+std::vector<CommonTable> ParserState::ParseCommonTables() {
     std::vector<CommonTable> with;
     if (AcceptKeyword("WITH")) {
         do {
@@ -621,13 +632,8 @@ Query ParserState::ParseStatementQuery() {
             ExpectSymbol(")");
             with.push_back(std::move(cte));
         } while (AcceptSymbol(","));
-        if (IsKeyword("INSERT") || IsKeyword("UPDATE") || IsKeyword("DELETE") || IsKeyword("MERGE"))
-            RefuseUnsupported("A common table expression before INSERT, UPDATE, DELETE or MERGE");
-        if (!IsKeyword("SELECT") && !(IsSymbol("(") && StartsQuery())) Fail();
     }
-    Query query = ParseQueryBody();
-    query.with = std::move(with);
-    return query;
+    return with;
 }
 
 }  // namespace qv::tsql::detail

@@ -22,6 +22,10 @@ public:
     Query ParseQueryBody();
     // A statement's query: [WITH common tables] then the query.
     Query ParseStatementQuery();
+    // WITH name [(columns)] AS (query), …: the common tables before a statement (none without WITH).
+    std::vector<CommonTable> ParseCommonTables();
+    // The SELECT after `with` (the statement's common tables).
+    Query ParseQueryAfter(std::vector<CommonTable> with);
     SqlType ParseType();
     ObjectName ParseObjectName();
     std::vector<TableRefPtr> ParseFromList();
