@@ -14,10 +14,8 @@ namespace {
 
 // The first entry of the standard match, or none.
 TableDefinition* Find(const std::string& key) {
-    const std::string rest = vb::Mid(key, 5);
-    for (TableDefinition& e : Catalogue().TableDefinitions)
-        if (SameText(key, e.QvMenuId) || SameText(key, e.Id) || SameText(rest, e.Id)) return &e;
-    return nullptr;
+    const std::optional<std::size_t> index = FindTableDefIndex(key);
+    return index ? &Catalogue().TableDefinitions[*index] : nullptr;
 }
 
 template <typename Member>
@@ -40,6 +38,16 @@ TableDefinition* FindByView(const std::string& view) {
 }
 
 }  // namespace
+
+std::optional<std::size_t> FindTableDefIndex(const std::string& key) {
+    const std::string rest = vb::Mid(key, 5);
+    const std::vector<TableDefinition>& entries = Catalogue().TableDefinitions;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TableDefinition& e = entries[i];
+        if (SameText(key, e.QvMenuId) || SameText(key, e.Id) || SameText(rest, e.Id)) return i;
+    }
+    return std::nullopt;
+}
 
 std::string FunStr_TableDefSampleCode(const std::string& key) {
     return Field(key, &TableDefinition::SampleCode);

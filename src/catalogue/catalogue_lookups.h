@@ -6,11 +6,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "catalogue/table_definition.h"
 
 namespace qv::catalogue {
+
+// The position in TableDefinitions of the entry of the standard match for `key`, or none.
+std::optional<std::size_t> FindTableDefIndex(const std::string& key);
 
 std::string FunStr_TableDefSampleCode(const std::string& key);
 // An empty key is taken as "B001".

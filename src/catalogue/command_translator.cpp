@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "catalogue/catalogue_state.h"
 #include "catalogue/permitted_select.h"
 #include "catalogue/sample_placeholders.h"
 #include "catalogue/saved_command_sources.h"
 #include "catalogue/table_definition.h"
 #include "catalogue/table_permissions.h"
+#include "catalogue/table_sources.h"
 #include "catalogue/translated_command.h"
 #include "foundation/request_context.h"
 #include "platform/vb/char_text.h"
@@ -44,6 +46,43 @@ void ExpandPlaceholders(TranslatedCommand& command, const std::vector<std::strin
     }
 }
 
+// The FROM source of a permitted table when `command` names one of the custom formula columns the user
+// may see on it (the entry is filled then, if it was not yet), else the empty text: the view is read
+// directly, as for every command that needs no formula column.
+std::string FormulaSourceFor(const TableDefinition& table, const std::string& command) {
+    const std::vector<TableDefinition>& entries = Catalogue().TableDefinitions;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].QvMenuId != table.QvMenuId || entries[i].Id != table.Id) continue;
+        const std::vector<std::string> names = FunAry_VisibleFormulaNames(entries[i]);
+        const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+            return !name.empty() && vb::InStr(command, name, vb::CompareMode::Text) > 0;
+        });
+        if (!named) return {};
+        Sub_FillTableSource(i, false);
+        const TableDefinition& e = Catalogue().TableDefinitions[i];
+        const std::vector<std::string> numbers = vb::Split(e.FieldAttrA, ",");
+        const bool has_formula =
+            std::any_of(numbers.begin(), numbers.end(), [](const std::string& n) { return !n.empty(); });
+        const bool filled = e.AllFields != kNotComputed && e.FieldAttrA != kNotComputed;
+        return filled && has_formula ? e.SourceSql : std::string();
+    }
+    return {};
+}
+
+// Every place where a view with formula columns is read as a table reads its source instead, under the
+// view's name unless the command gave it an alias.
+std::string WithFormulaSources(const TranslatedCommand& command, std::vector<ViewRead> reads) {
+    std::sort(reads.begin(), reads.end(), [](const ViewRead& a, const ViewRead& b) { return a.begin > b.begin; });
+    std::string text = command.text();
+    for (const ViewRead& read : reads) {
+        const std::string& source = command.places()[read.place].source;
+        if (source.empty()) continue;
+        const std::string written = text.substr(read.begin, read.end - read.begin);
+        text.replace(read.begin, read.end - read.begin, read.aliased ? source : source + " " + written);
+    }
+    return text;
+}
+
 // Expands the placeholders and puts the view of every permitted table in place of its display name.
 // Answers the error text when a name has no permitted table, nothing otherwise.
 std::optional<std::string> TranslateNames(TranslatedCommand& command, std::vector<std::string> names,
@@ -66,6 +105,7 @@ std::optional<std::string> TranslateNames(TranslatedCommand& command, std::vecto
             return vb::StrComp(cte, vb::Trim(name), vb::CompareMode::Text) == 0;
         });
     };
+    const std::string written = command.text();
     std::optional<std::string> error;
     for (const std::string& name : names) {
         if (vb::Replace(vb::Trim(name), "\r\n", "").empty() || is_common_table(name)) continue;
@@ -76,7 +116,7 @@ std::optional<std::string> TranslateNames(TranslatedCommand& command, std::vecto
             break;
         }
         AddUsage(usage, table.QvMenuId);
-        command.ReplaceAll(name, view, TranslatedPlace::Kind::View, {view});
+        command.ReplaceAll(name, view, TranslatedPlace::Kind::View, {view}, FormulaSourceFor(table, written));
     }
     AddTrace("完成 轉換Table名稱");
     return error;
@@ -170,12 +210,13 @@ std::string GFun_ConvertToSql(const std::string& kind, std::string& command, std
             return command = *error;
     }
     // Whatever the kind, only one SELECT reading what the translator put in may leave here.
-    switch (CheckPermittedSelect(translated)) {
+    std::vector<ViewRead> reads;
+    switch (CheckPermittedSelect(translated, &reads)) {
         case SelectVerdict::Permitted: break;
         case SelectVerdict::NotOneSelect: return command = kErrorSyntax;
         case SelectVerdict::UnpermittedTable: return command = kErrorTableNotFound;
     }
-    return command = translated.text();
+    return command = WithFormulaSources(translated, std::move(reads));
 }
 
 }  // namespace qv::catalogue

@@ -9,13 +9,15 @@ namespace {
 constexpr long kInternalError = 51;
 
 ConditionSources& Installed() {
-    static ConditionSources sources{
-        [](const std::string&, const std::string&, const std::string&) -> std::string { vb::Raise(kInternalError); },
-    };
+    static ConditionSources sources;
     return sources;
 }
 
 }  // namespace
+
+std::string ConditionSources::Unavailable() {
+    vb::Raise(kInternalError);
+}
 
 void SetConditionSources(ConditionSources sources) {
     Installed() = std::move(sources);

@@ -76,7 +76,7 @@ bool HasServerStatementWord(const std::string& text) {
 // statement, not tables; each is known from its own definition on (a recursive one inside it too).
 class Checker {
 public:
-    explicit Checker(const TranslatedCommand& command) : command_(command) {}
+    Checker(const TranslatedCommand& command, std::vector<ViewRead>* reads) : command_(command), reads_(reads) {}
 
     // Also false for INTO or a variable assignment anywhere.
     bool Query(const tsql::Query& query) {
@@ -155,12 +155,17 @@ private:
     bool NamedTable(const TableRef& ref) {
         const std::string& text = command_.text();
         const std::size_t pos = ref.pos;
-        for (const TranslatedPlace& place : command_.places()) {
+        const std::vector<TranslatedPlace>& places = command_.places();
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const TranslatedPlace& place = places[i];
             if (place.kind == TranslatedPlace::Kind::View) {
                 const bool bare = place.begin == pos;
                 const bool bracketed =
                     place.begin == pos + 1 && text[pos] == '[' && place.end < text.size() && text[place.end] == ']';
-                if ((bare || bracketed) && NamesView(ref.name, place.views.front())) return true;
+                if ((bare || bracketed) && NamesView(ref.name, place.views.front())) {
+                    if (reads_) reads_->push_back({pos, bracketed ? place.end + 1 : place.end, i, !ref.alias.empty()});
+                    return true;
+                }
             } else if (pos >= place.begin && pos < place.end) {
                 if (std::any_of(place.views.begin(), place.views.end(),
                                 [&](const std::string& view) { return NamesView(ref.name, view); }))
@@ -171,6 +176,7 @@ private:
     }
 
     const TranslatedCommand& command_;
+    std::vector<ViewRead>* reads_;
     std::vector<const std::string*> common_tables_;  // the names of the common tables in reach
 };
 
@@ -207,7 +213,7 @@ std::vector<std::string> CommonTableNames(const std::string& text) {
     return names;
 }
 
-SelectVerdict CheckPermittedSelect(const TranslatedCommand& command) {
+SelectVerdict CheckPermittedSelect(const TranslatedCommand& command, std::vector<ViewRead>* reads) {
     tsql::Batch batch;
     try {
         if (HasServerStatementWord(command.text())) return SelectVerdict::NotOneSelect;
@@ -218,7 +224,7 @@ SelectVerdict CheckPermittedSelect(const TranslatedCommand& command) {
     if (batch.statements.size() != 1) return SelectVerdict::NotOneSelect;
     const auto* select = std::get_if<tsql::SelectStmt>(&batch.statements.front().node);
     if (!select) return SelectVerdict::NotOneSelect;
-    Checker checker(command);
+    Checker checker(command, reads);
     const bool tables_ok = checker.Query(select->query);
     if (checker.assigns_) return SelectVerdict::NotOneSelect;
     return tables_ok ? SelectVerdict::Permitted : SelectVerdict::UnpermittedTable;

@@ -5,6 +5,7 @@
 // Pure; any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,17 @@ enum class SelectVerdict {
     UnpermittedTable,  // reads a table, view or table-valued function the translator did not put in
 };
 
-SelectVerdict CheckPermittedSelect(const TranslatedCommand& command);
+// Where a permitted select reads a view the translator wrote as a table: the name as written (its
+// brackets included), the place that wrote it, and whether an alias follows the name.
+struct ViewRead {
+    std::size_t begin = 0;  // byte offsets in the text
+    std::size_t end = 0;
+    std::size_t place = 0;  // index into the command's places
+    bool aliased = false;
+};
+
+// `reads`, when given, receives every view place read as a table, in the order the check meets them.
+SelectVerdict CheckPermittedSelect(const TranslatedCommand& command, std::vector<ViewRead>* reads = nullptr);
 
 // The names `text` defines as common table expressions (WITH name [(columns)] AS (…), name AS (…) …), read
 // from its tokens alone so that unexpanded placeholders do not hide them; empty for a text the lexer refuses.

@@ -4,7 +4,7 @@
 namespace qv::catalogue {
 
 void TranslatedCommand::ReplaceAll(std::string_view find, std::string_view replacement, TranslatedPlace::Kind kind,
-                                   const std::vector<std::string>& views) {
+                                   const std::vector<std::string>& views, const std::string& source) {
     if (find.empty()) return;
     std::vector<std::size_t> hits;
     for (std::size_t at = text_.find(find); at != std::string::npos; at = text_.find(find, at + find.size()))
@@ -41,7 +41,7 @@ void TranslatedCommand::ReplaceAll(std::string_view find, std::string_view repla
     std::size_t from = 0;
     for (std::size_t hit : hits) {
         result.append(text_, from, hit - from);
-        kept.push_back({kind, result.size(), result.size() + replacement.size(), views});
+        kept.push_back({kind, result.size(), result.size() + replacement.size(), views, source});
         result.append(replacement);
         from = hit + find.size();
     }

@@ -15,6 +15,7 @@ struct TranslatedPlace {
     std::size_t begin = 0;  // byte offsets in the text
     std::size_t end = 0;
     std::vector<std::string> views;  // View: the one view written here; Sample: the views it may read
+    std::string source;              // View: the FROM source that reads the view with its formula columns
 };
 
 class TranslatedCommand {
@@ -27,8 +28,9 @@ public:
     // Replaces every exact occurrence of `find`, left to right and without overlap, as VB's Replace does
     // with binary comparison, and records each replaced place. A place written earlier that a replacement
     // cuts into is forgotten, except a sample place, which keeps its bounds around what changed inside it.
+    // `source` is recorded with a view place: where the view is read as a table, that source replaces it.
     void ReplaceAll(std::string_view find, std::string_view replacement, TranslatedPlace::Kind kind,
-                    const std::vector<std::string>& views);
+                    const std::vector<std::string>& views, const std::string& source = {});
 
 private:
     std::string text_;

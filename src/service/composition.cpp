@@ -5,6 +5,7 @@
 
 #include "catalogue/condition_sources.h"
 #include "catalogue/saved_command_sources.h"
+#include "conditions/condition_lists.h"
 #include "conditions/latest_period_value.h"
 #include "platform/odbc/odbc_provider.h"
 #include "platform/sqlite/embedded_provider.h"
@@ -18,7 +19,7 @@ void ComposeSystem() {
         sqlite::RegisterEmbeddedProvider();
         odbc::RegisterOdbcProvider();
         catalogue::SetSavedCommandSources({&FunStr_CustomReportSql, &FunStr_Kind3Branch, &FunStr_Kind9Branch});
-        catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter});
+        catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql});
     });
 }
 

@@ -267,7 +267,7 @@ TEST_F(SmallDatabase, PortfolioIndicesHaveHeadersAndFaces) {
 
 TEST_F(SmallDatabase, FormulaColumnHasItsHeaderAndField) {
     EXPECT_EQ(Rows("select f.QvMenuId或編號, f.公式內容, c.條件名稱 from sysforma as f inner join sysclece as c "
-                   "on c.條件編號 = f.公式編號"),
+                   "on c.條件編號 = f.公式編號 where f.公式編號 = 'S00401'"),
               (std::vector<std::vector<std::string>>{{"M002", "[收盤價]*[成交量]", "成交值估算"}}));
     EXPECT_EQ(Value("select count(*) from sysa043 where 欄位編號 = '[S00401]'"), "1");
 }
