@@ -71,8 +71,15 @@ void WriteFormulaRows(ado::Provider& provider) {
     formulas.Flush();
 
     std::string batch;
-    // Saved conditions that use the broken formulas, and their main rows: a deletion takes them along.
-    for (const char* number : {"S00457", "S00458", "S00459"}) {
+    // Saved conditions that use the broken formulas, and their main rows (a screening on the formula column):
+    // a deletion takes the references and the main row along.
+    const std::pair<const char*, const char*> used[] = {
+        {"S00457", "參考價差"}, {"S00458", "條件失效欄"}, {"S00459", "別台失效欄"}};
+    for (const auto& [number, name] : used) {
+        batch += fmt::format(
+            "INSERT INTO sysa033 (條件編號, 內容編號, QvMenuId, 分析類別, 比較方式, 比較數值, 欄位名稱一) "
+            "VALUES (N'{}', 1, N'M002', N'1', N'>', N'0', N'{}')\n",
+            number, name);
         batch += fmt::format("INSERT INTO sysa043 (欄位編號) VALUES (N'[{0}]'), (N'M002,[{0}]')\n", number);
         batch += fmt::format(
             "INSERT INTO sysdisher (條件編號, 哪一面, 參數一, 事件提示所選代號, 是否含有指定日期, 所屬樣本表, "
