@@ -1,6 +1,7 @@
 // Filling a catalogue entry's source, field lists, formula lists and keys on the sample database.
 #include "catalogue/table_sources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,8 +184,14 @@ TEST_F(TableSources, IndexCompilationTablesJoinTheNamesOfTheVisibleConditions) {
         << series.SourceSql;
     EXPECT_TRUE(StartsWith(series.AllFields, "名稱,日期,代號")) << series.AllFields;
     EXPECT_TRUE(EndsWith(series.AllFields, "指數漲點")) << series.AllFields;
-    // Only the conditions of face H are listed: the two fixed-member indices.
-    EXPECT_EQ(Rows("select distinct 名稱 from " + series.SourceSql + "  sysindexcomp order by 名稱").size(), 2u);
+    // Only the conditions of face H are listed: the fixed-member indices, not the dynamic one of face O.
+    const auto names = Rows("select distinct 名稱 from " + series.SourceSql + "  sysindexcomp");
+    auto listed = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), std::vector<std::string>{name}) != names.end();
+    };
+    EXPECT_TRUE(listed("水泥半導體指數"));
+    EXPECT_TRUE(listed("半導體自動權重指數"));
+    EXPECT_FALSE(listed("上櫃樣本動態指數"));
     // A table whose sample table is B021 gets the wrapper around its plain view.
     const TableDefinition& industry = Filled("M144");
     EXPECT_NE(industry.SourceSql.find("left outer join  sysmndbsic on [過濾條件].代號=sysmndbsic.代號)"),
