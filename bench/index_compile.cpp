@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -83,8 +84,15 @@ struct Fixture {
         qv::catalogue::Sub_LoadTableDefinitions(lazy, caller);
     }
 
-    // The members' rows read through the engine and summed per day: the least any compilation does.
+    // The members' rows read through the engine and summed per day: the least any compilation does. The
+    // fastest of five reads, so the machine's load moves the floor as little as it can.
     double Floor() {
+        double fastest = 1e9;
+        for (int i = 0; i < 5; ++i) fastest = std::min(fastest, FloorOnce());
+        return fastest;
+    }
+
+    double FloorOnce() {
         const auto start = Clock::now();
         auto& conn = *qv::foundation::QueryRunner().Conn;
         std::string list;
