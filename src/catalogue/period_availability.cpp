@@ -2,6 +2,7 @@
 #include "catalogue/period_availability.h"
 
 #include <optional>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -9,6 +10,7 @@
 #include "catalogue/catalogue_state.h"
 #include "catalogue/condition_sources.h"
 #include "catalogue/record_reader.h"
+#include "catalogue/table_sources.h"
 #include "catalogue/well_known_views.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
@@ -114,19 +116,11 @@ PeriodAvailabilityState& PeriodAvailability() {
     return ThreadState<PeriodAvailabilityState>();
 }
 
-std::string PeriodColumn(std::string_view period) {
-    if (period == "D") return "日期";
-    if (period == "M") return "年月";
-    if (period == "Q") return "年季";
-    if (period == "Y") return "年度";
-    return {};
-}
-
 std::string GFunStr_LatestPeriodDate(const std::string& target, const std::string& source, const std::string& value,
                                      const std::string& table) {
     if (!value.empty()) return Converted(target, source, value);
     if (!table.empty()) {
-        const std::string column = PeriodColumn(source);
+        const std::string column = FunStr_PeriodColumn(source);
         const std::optional<std::string> newest =
             NewestValue("SELECT top 1 " + column + " FROM  " + table + " order by " + column + " desc", "錯誤'10'：");
         return newest ? Converted(target, source, *newest) : std::string();

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "qvlink/recordset.h"
 
@@ -23,9 +22,6 @@ struct PeriodAvailabilityState {
 
 // This thread's period cache; it outlives the request.
 PeriodAvailabilityState& PeriodAvailability();
-
-// The column of a period letter: 日期 (D), 年月 (M), 年季 (Q), 年度 (Y); empty for any other text.
-std::string PeriodColumn(std::string_view period);
 
 // `value` of period kind `source` as a text of kind `target` (D, M, Q, Y); a month or quarter end as a day
 // always takes day 31. An empty `value` is first read as the newest period of `table`, or as the newest

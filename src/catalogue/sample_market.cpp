@@ -2,6 +2,7 @@
 #include "catalogue/sample_market.h"
 
 #include "catalogue/catalogue_lookups.h"
+#include "catalogue/table_description.h"
 #include "catalogue/text_compare.h"
 #include "foundation/query_runner.h"
 #include "platform/vb/text.h"
@@ -29,7 +30,7 @@ SampleMarketInfo FunAry_SampleMarket(const std::string& sample) {
     SampleMarketInfo info;
     info[0] = market;
     info[1] = daily;
-    info[2] = SameText(FunRec_TableDef(daily).CodeKind, "Z") ? "代號" : "股票代號";
+    info[2] = SameText(FunAry_TableDefDescription(daily)[7], "Z") ? "代號" : "股票代號";
     const bool adjusted_close = SameText(daily, "M061");
     info[3] = adjusted_close ? "漲幅(%)" : FunStr_TableDefDailyChangeCol(sample);
     info[4] = adjusted_close ? "收盤價" : FunStr_TableDefDailyCloseCol(sample);

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/catalogue_state.h"
+#include "catalogue/condition_sources.h"
 #include "catalogue/record_reader.h"
 #include "catalogue/text_compare.h"
 #include "catalogue/user_group_tables.h"
@@ -25,6 +26,15 @@ namespace {
 
 constexpr long kSubscriptOutOfRange = 9;
 
+// The SELECT of the saved conditions of one face that the user may see, the condition id first and its
+// name second.
+std::string ConditionListQuery(const std::string& face) {
+    const std::string& conditions = Views().View_A036;
+    const std::string sql = Conditions().condition_list(conditions, "'" + face + "'", "", "sysclece",
+                                                        "\\系統的,\\管理者,\\使用者", "NULL", "");
+    return vb::Replace(sql, "*", conditions + ".條件編號," + "sysclece" + ".條件名稱", 1, -1, vb::CompareMode::Text);
+}
+
 // The SELECT of the members of `view`. None for a group-folder entry: its tables are made sure of instead.
 std::optional<std::string> MemberQuery(const std::string& view) {
     for (const std::string& entry : GroupFolderEntries()) {
@@ -38,6 +48,10 @@ std::optional<std::string> MemberQuery(const std::string& view) {
         std::string no_selector;
         return "select * from " + view + " where " + FunStr_UserLevelFilter(no_sample, no_selector) + " order by 權限 ";
     }
+    // The samples of compiled indices (face H, and O for the dynamic ones) and of back-test decisions (B).
+    if (SameText(view, views.View_B021)) return ConditionListQuery("H");
+    if (SameText(view, views.View_B021 + "2")) return ConditionListQuery("O");
+    if (SameText(view, views.View_B050)) return ConditionListQuery("B");
     const std::string order = FunStr_SampleOrderColumn(view);
     std::string sql = "select * FROM " + view;
     if (!order.empty()) sql += " order by  " + order;

@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue_state.h"
+#include "catalogue/condition_sources.h"
 #include "catalogue_database.h"
+#include "conditions/condition_lists.h"
 
 namespace qv::catalogue::testing {
 namespace {
 
 class SampleMarket : public CatalogueDatabase {
 protected:
-    SampleMarket() { LoadCatalogue(); }
+    SampleMarket() {
+        // The code kind comes from the daily table's description, whose fill lists the compiled indices.
+        ConditionSources sources;
+        sources.condition_list = &conditions::FunStr_ConditionListSql;
+        SetConditionSources(sources);
+        LoadCatalogue();
+    }
 
     void SetSetting(const std::string& setting) {
         Run("UPDATE sysdata SET setting = N'" + setting + "' WHERE appname = 'Drevona' AND keyname = 'SampleMarketID'");

@@ -6,9 +6,11 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/catalogue_state.h"
+#include "catalogue/condition_sources.h"
 #include "catalogue/user_group_tables.h"
 #include "catalogue/well_known_views.h"
 #include "catalogue_database.h"
+#include "conditions/condition_lists.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "platform/vb/text.h"
@@ -121,6 +123,33 @@ TEST_F(SampleMembersTest, TheConditionSampleFollowsTheComputerName) {
     EXPECT_EQ(members.count("S00607"), 1u);
     EXPECT_EQ(members.count("S00603"), 0u);
     EXPECT_EQ(members.count("S00606"), 0u);
+}
+
+TEST_F(SampleMembersTest, IndexAndDecisionSamplesListTheVisibleSavedConditionsOfTheirFace) {
+    ConditionSources sources;
+    sources.condition_list = &conditions::FunStr_ConditionListSql;
+    SetConditionSources(sources);
+    const auto& dictionaries = SampleMembers().StockInfoDictionary;
+    // Compiled indices of fixed members (face H) and dynamic ones (face O, the B022 table).
+    Sub_BuildSamples2(Views().View_B021);
+    ASSERT_TRUE(foundation::QueryRunner().QueryOk) << foundation::QueryRunner().LastQueryError;
+    const MemberDictionary& fixed = dictionaries.at("sysindexcomp");
+    EXPECT_EQ(fixed.at("S00130").名稱, "水泥半導體指數");
+    EXPECT_EQ(fixed.count("S00131"), 1u);
+    EXPECT_EQ(fixed.count("S00132"), 0u);
+    Sub_BuildSamples2("SYSINDEXCOMP2");
+    EXPECT_EQ(dictionaries.at("SYSINDEXCOMP2").at("S00132").名稱, "上櫃樣本動態指數");
+    EXPECT_EQ(dictionaries.at("SYSINDEXCOMP2").count("S00130"), 0u);
+    // The decision sample lists the saved conditions of face B: as many as the user sees.
+    Sub_BuildSamples2(Views().View_B050);
+    ASSERT_TRUE(foundation::QueryRunner().QueryOk);
+    const auto decisions = dictionaries.find("sysb050");
+    const std::size_t listed = decisions == dictionaries.end() ? 0 : decisions->second.size();
+    EXPECT_EQ(listed, Rows(conditions::FunStr_ConditionListSql(Views().View_A036, "'B'", "", "sysclece",
+                                                               "\\系統的,\\管理者,\\使用者", "NULL", ""))
+                          .size());
+    // The member lists are recorded with the samples.
+    EXPECT_NE(FunAry_SampleCodes("B021")[0].find("'S00130'"), std::string::npos);
 }
 
 TEST_F(SampleMembersTest, GroupFolderEntriesOnlyHaveTheirTablesMadeSureOf) {
