@@ -92,6 +92,24 @@ TEST_F(HostProgram, ExecutePrintsRealRowsAsJsonWithKindAndErrorMessage) {
     EXPECT_TRUE(json["log"].is_null());
 }
 
+TEST_F(HostProgram, ExecuteFillsTheCustomFormulaColumnsACommandNames) {
+    const Outcome outcome = RunProgram(
+        "--format json execute 1 \"select 股票代號, 日期, 成交值估算, 收盤價*成交量, 收開比, 收盤價/開盤價 from "
+        "日收盤表排行 "
+        "where 股票代號 in ('1101','2330') and 日期 >= '20240620' order by 股票代號, 日期\"");
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    const auto json = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(json["columns"][2]["name"], "成交值估算");
+    EXPECT_EQ(json["columns"][4]["name"], "收開比");
+    ASSERT_GT(json["rows"].size(), 4u);
+    for (const auto& row : json["rows"]) {
+        ASSERT_TRUE(row[2].is_number()) << row;
+        EXPECT_DOUBLE_EQ(row[2].get<double>(), row[3].get<double>()) << row;
+        EXPECT_DOUBLE_EQ(row[4].get<double>(), row[5].get<double>()) << row;
+    }
+    EXPECT_EQ(json["errorMessage"], "");
+}
+
 TEST_F(HostProgram, FailingQueryLeavesTheErrorInKindAndLogIsHandedBack) {
     const Outcome failed = RunProgram("--format json execute 1 'select 沒有 from 日收盤表排行'");
     ASSERT_EQ(failed.status, 3);
