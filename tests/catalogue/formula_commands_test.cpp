@@ -37,12 +37,14 @@ TEST_F(FormulaCommands, NamedFormulaColumnsAreComputedForEveryRow) {
 }
 
 TEST_F(FormulaCommands, AnAliasAndAQualifiedColumnKeepWorking) {
-    const auto aliased = Rows(Translate("select top 1 a.振幅價差, a.最高價-a.最低價 from 日收盤表排行 a where "
-                                        "a.股票代號='2330' order by a.日期 desc"));
+    const auto aliased =
+        Rows(Translate("select top 1 a.振幅價差, a.最高價-a.最低價 from 日收盤表排行 a where "
+                       "a.股票代號='2330' order by a.日期 desc"));
     ASSERT_EQ(aliased.size(), 1u);
     EXPECT_EQ(aliased[0][0], aliased[0][1]);
-    const auto qualified = Rows(Translate("select top 1 日收盤表排行.振幅價差, 日收盤表排行.最高價-日收盤表排行.最低價 "
-                                          "from 日收盤表排行 where 股票代號='2330' order by 日期 desc"));
+    const auto qualified =
+        Rows(Translate("select top 1 日收盤表排行.振幅價差, 日收盤表排行.最高價-日收盤表排行.最低價 "
+                       "from 日收盤表排行 where 股票代號='2330' order by 日期 desc"));
     ASSERT_EQ(qualified.size(), 1u);
     EXPECT_EQ(qualified[0][0], qualified[0][1]);
 }
@@ -63,8 +65,9 @@ TEST_F(FormulaCommands, AFormulaColumnOfAnotherUserOrABrokenOneIsNoColumn) {
 }
 
 TEST_F(FormulaCommands, AFormulaColumnWithAFullWidthSpaceInItsName) {
-    const std::string sql = Translate("select top 1 [母公司　占比], [　母公司業主–稅後純益(千)]/[稅後純益(千)] "
-                                     "from [季稅後純益表(IFRS)] where 股票代號='2330' order by 年季 desc");
+    const std::string sql = Translate(
+        "select top 1 [母公司　占比], [　母公司業主–稅後純益(千)]/[稅後純益(千)] "
+        "from [季稅後純益表(IFRS)] where 股票代號='2330' order by 年季 desc");
     EXPECT_NE(sql.find("as [母公司　占比] FROM sysgfld M ) [sysgfld] where"), std::string::npos) << sql;
     const auto rows = Rows(sql);
     // The small database of these tests holds no quarterly rows; the statement runs and answers none.

@@ -73,19 +73,20 @@ TEST_F(FormulaFields, TableFieldsResolveToTheirCurrentNames) {
     };
     const Case cases[] = {
         {"M002", "收盤價", kFormulaContext, "收盤價"},
-        {"M002", "成交張數", kFormulaContext, "成交量"},                                     // recorded rename
-        {"M145", "ifrs營業毛利(百萬)", kFormulaContext, "ifrs營業毛利(百萬)"},                // another letter case
+        {"M002", "成交張數", kFormulaContext, "成交量"},                                    // recorded rename
+        {"M145", "ifrs營業毛利(百萬)", kFormulaContext, "ifrs營業毛利(百萬)"},              // another letter case
         {"M527", "母公司業主–稅後純益(千)", kFormulaContext, "　母公司業主–稅後純益(千)"},  // gained the space
         {"M527", "稅後淨利(千)", kFormulaContext, "稅後純益(千)"},
         {"M002", "沒有的欄", kFormulaContext, "沒有的欄"},
-        {"M009", "營收(千)", "", "單月營收(千)"},  // a field list reads the data fields
-        {"M009", "股票代號", "", "股票代號"},      // the code column is no data field and has no rename
+        {"M009", "營收(千)", "", "單月營收(千)"},       // a field list reads the data fields
+        {"M009", "股票代號", "", "股票代號"},           // the code column is no data field and has no rename
         {"W999", "收盤價", kFormulaContext, "收盤價"},  // no such table: no columns
     };
     for (const Case& c : cases) EXPECT_EQ(FunStr_ResolveFieldFormula(c.key, c.name, c.context), c.current) << c.name;
     EXPECT_EQ(FunStr_ResolveFieldList("M002", "收盤價,成交張數", kFormulaContext), "收盤價,成交量");
     EXPECT_EQ(FunStr_ResolveFieldList("M002", "", kFormulaContext), "");
-    EXPECT_EQ(FunStr_ResolveFieldFormulaList("M009,A0,M002", "營收(千),營收(千),成交張數"), "單月營收(千),營收(千),成交量");
+    EXPECT_EQ(FunStr_ResolveFieldFormulaList("M009,A0,M002", "營收(千),營收(千),成交張數"),
+              "單月營收(千),營收(千),成交量");
     // A field list longer than its ids leaves the rest unchanged.
     EXPECT_EQ(FunStr_ResolveFieldFormulaList("M009", "營收(千),營收(千)"), "單月營收(千),營收(千)");
 }
