@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "catalogue/catalogue_lookups.h"
-#include "catalogue/record_reader.h"
 #include "catalogue/sample_members.h"
 #include "catalogue/well_known_views.h"
 #include "conditions/condition_content.h"
@@ -15,6 +14,7 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 #include "screening/code_tables.h"
+#include "screening/content_columns.h"
 #include "screening/face_builders.h"
 #include "screening/list_algebra.h"
 #include "screening/screening_failure.h"
@@ -31,10 +31,7 @@ class ContentRow {
 public:
     explicit ContentRow(ado::Recordset& rows) : rows_(rows) {}
 
-    std::string Text(std::string_view column) const {
-        const int index = rows_.FieldIndex(column);
-        return index < 0 ? std::string() : catalogue::TextValue(rows_.Fields(static_cast<long>(index)).Value());
-    }
+    std::string Text(std::string_view column) const { return FunStr_ColumnText(rows_, column); }
     std::string Trimmed(std::string_view column) const { return vb::Trim(Text(column)); }
     // The numeric value of the trimmed text (0 when it does not start with a number), rounded half to even.
     std::int16_t Number(std::string_view column) const { return vb::CInt(vb::Variant(vb::Val(Trimmed(column)))); }

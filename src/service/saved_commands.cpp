@@ -2,6 +2,8 @@
 #include "service/saved_commands.h"
 
 #include "catalogue/command_translator.h"
+#include "foundation/cipher.h"
+#include "screening/saved_filter_commands.h"
 #include "service/call_log.h"
 
 namespace qv::service {
@@ -10,14 +12,17 @@ std::string FunStr_CustomReportSql(const std::string& /*command*/) {
     return catalogue::kErrorTableNotFound;
 }
 
-std::string FunStr_Kind3Branch(const std::string& /*command*/, bool /*with_names*/) {
-    return std::string(kSavedFilterNotFound);
+std::string FunStr_Kind3Branch(const std::string& command, bool with_names) {
+    return screening::FunStr_SavedFilterCommand(command, with_names);
 }
 
-std::string FunStr_Kind9Branch(const std::string& /*command*/, const std::string& /*date*/, bool /*with_names*/,
-                               const std::string& /*stocks*/) {
+std::string FunStr_Kind9Branch(const std::string& command, const std::string& date, bool with_names,
+                               const std::string& stocks) {
+    std::int16_t key = 0;
+    const std::string items = foundation::Crypt().Fun解密(command, key);
+    const std::string codes = foundation::Crypt().Fun解密(stocks, key);
     LogG("命令待解析(9)");
-    return std::string(kSavedFilterNotFound);
+    return screening::FunStr_SavedFilterSQLForDate(items, date, with_names, codes);
 }
 
 }  // namespace qv::service

@@ -208,7 +208,8 @@ TEST_F(QvExecuteTest, TranslateOnlyAnswersTheSqlAndNeverQueries) {
         {"1", "select top 3 * from 日收盤表排行 order by 日期 desc", "select top 3 * from sysdbase order by 日期 desc"},
         {"TREE", "", "select '版本：25.2' as 股票代號,'' as 股票名稱"},
         {"5", "select * from 日收盤表排行", "select 'Error_參數錯誤！:3' as 股票代號,'' as 股票名稱"},
-        {"9", "x", "select 'Error_找不到指定的進階篩選！:4' as 股票代號,'' as 股票名稱"},
+        // Text that does not decipher into filter items selects nothing.
+        {"9", "x", "select 股票代號  FROM sysindicall where 股票代號 in ('') order by 股票代號"},
     };
     for (const Case& c : cases) {
         std::string kind = c.kind;

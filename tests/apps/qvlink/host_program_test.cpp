@@ -151,8 +151,8 @@ TEST_F(HostProgram, EveryCommandEndsWithTheExitStatusOfItsOutcome) {
         {"sample-db --stocks 0", 2, "--stocks: Value 0 not in range 12 to 9000"},
         // 3: an error row or a database error
         {"execute 3 ''", 3, "Error_參數錯誤！:1"},
+        {"execute 3 '基本面篩選/沒有這個條件/20240628'", 3, "Error_找不到指定的進階篩選！:4"},
         {"execute 1 'select 沒有 from 日收盤表排行'", 3, "kind: "},
-        {"translate 9 x", 3, "Error_找不到指定的進階篩選！:4"},
         {"data 月營收表 x ' '", 3, "參數輸入錯誤!請檢查每一個參數都必需要有值!\n"},
     };
     for (const Case& c : cases) {

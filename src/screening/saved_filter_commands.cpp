@@ -1,0 +1,214 @@
+// The saved-filter commands (see saved_filter_commands.h).
+#include "screening/saved_filter_commands.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "catalogue/catalogue_lookups.h"
+#include "catalogue/sample_members.h"
+#include "catalogue/stock_list.h"
+#include "catalogue/well_known_views.h"
+#include "conditions/condition_content.h"
+#include "conditions/condition_lists.h"
+#include "foundation/logs.h"
+#include "foundation/query_runner.h"
+#include "foundation/request_context.h"
+#include "foundation/sql_text.h"
+#include "platform/vb/text.h"
+#include "screening/aspect_codes.h"
+#include "screening/code_tables.h"
+#include "screening/content_columns.h"
+#include "screening/face_builders.h"
+#include "screening/list_algebra.h"
+#include "screening/screen_one_condition.h"
+#include "screening/screening_failure.h"
+#include "screening/screening_lists.h"
+
+namespace qv::screening {
+namespace {
+
+constexpr const char* kCaller = "QvTrans";
+
+bool IsEightDigitDate(const std::string& date) {
+    return date.size() == 8 && std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The main row of the condition: its id, face and event-hint codes; false when there is none.
+struct MainRow {
+    std::string id, face, hints;
+};
+
+// The lookup of the condition's main row by face and name, or by id for an empty face.
+std::string MainRowSql(const std::string& aspect, const std::string& name) {
+    const std::string& a = catalogue::Views().View_A036;
+    const std::string literal = foundation::SqlTextValue(name);
+    if (aspect.empty())
+        return "select " + a + ".條件編號," + a + ".哪一面, " + a + ".事件提示所選代號 from " + a + " where " + a +
+               ".條件編號='" + literal + "'";
+    return "select top 1 " + a + ".條件編號," + a + ".哪一面, " + a + ".事件提示所選代號 from " + a +
+           " left outer join sysclece on " + a + ".條件編號=sysclece.條件編號 where " + a + ".哪一面='" +
+           foundation::SqlTextValue(aspect) + "' and sysclece.條件名稱='" + literal + "'";
+}
+
+// The starting selection: the listed stocks, or the condition's event-hint codes when it names some.
+void StartFromListedStocks(const std::string& hints) {
+    const std::string codes = catalogue::GSub_LoadStockList();
+    auto& samples = catalogue::SampleMembers();
+    samples.GroupSampleSelection = codes;
+    samples.GroupSampleSource = codes;
+    samples.AllStocksCodes = codes;
+    const std::string quoted = "'" + vb::Replace(vb::Replace(hints, "'", ""), ",", "','") + "'";
+    const std::string trimmed = vb::Trim(quoted);
+    if (trimmed != "" && trimmed != "''" && trimmed != "'*'") samples.GroupSampleSelection = quoted;
+}
+
+ScreeningRequest MemberRequest(const std::string& id, const std::string& face, const std::string& running,
+                               const std::string& join, const std::string& date) {
+    ScreeningRequest request;
+    request.Str_條件編號 = id;
+    request.Str_哪一面 = face;
+    request.Str_RunningList = running;
+    request.Str_JoinWord = join;
+    request.Str_Date = date;
+    request.Str_PeriodContext = "D";
+    request.Str_CallerProgram = kCaller;
+    return request;
+}
+
+// The join word of a combination rule: "1" joins a row's members by AND, "2" by OR; any other rule
+// screens none of them.
+std::string MemberJoinWord(const std::string& rule) {
+    if (rule == "1") return "而且";
+    if (rule == "2") return "或者";
+    return {};
+}
+
+// Screens the members of one combination row into `running`. Every member starts from the selection,
+// except a top-N ranking after the first, which ranks within the list the member before it left.
+void ScreenRowMembers(ado::Recordset& rows, const std::string& date, std::string& running) {
+    const auto items = vb::Split(FunStr_ColumnText(rows, "內容編號"), "|");
+    const auto faces = vb::Split(FunStr_ColumnText(rows, "內容哪一面"), "|");
+    const std::string rule = vb::Trim(FunStr_ColumnText(rows, "組合規則"));
+    const std::string join = MemberJoinWord(rule);
+    if (join.empty()) return;
+    for (std::size_t h = 0; h < items.size(); ++h) {
+        const std::string face = h < faces.size() ? faces[h] : std::string();
+        if (h == 0 || face != "6") Screening().ScreenCodeList = catalogue::SampleMembers().GroupSampleSelection;
+        ScreeningRequest request = MemberRequest(items[h], face, running, join, date);
+        running = FunStr_ScreenOneCondition(static_cast<std::int16_t>(h), request);
+    }
+}
+
+// A combination: its rows joined by their rules (rule "1" rows by OR, rule "2" rows by AND, stopping at
+// the first AND that leaves nothing), complemented when its first row asks for it.
+std::string ScreenCombination(const std::string& id, const std::string& date) {
+    ado::RecordsetPtr rows = conditions::GFunRs_LoadConditionContent("0", id, "");
+    if (!rows) return {};
+    if (rows->Eof()) {
+        foundation::Sub_CloseRecordset(rows);
+        return {};
+    }
+    const std::string complement = vb::Trim(FunStr_ColumnText(*rows, "參數一"));
+    const std::string sample = FunStr_ColumnText(*rows, "所屬樣本表");
+    std::string column = "股票代號";
+    std::string source;
+    std::string table;
+    if (sample.empty()) {
+        table = FunStr_CodeTable(catalogue::SampleMembers().GroupSampleSelection);
+    } else {
+        column = catalogue::FunStr_CodeColumn(sample);
+        conditions::FunStr_ConditionCodeList(sample, source, table);
+    }
+    std::string total;
+    std::string running;
+    for (std::int16_t row = 0; !rows->Eof(); rows->MoveNext(), ++row) {
+        ScreenRowMembers(*rows, date, running);
+        const std::string rule = vb::Trim(FunStr_ColumnText(*rows, "組合規則"));
+        total = FunStr_CombineTwoLists(rule, row, running, total, column, source, table);
+        if (rule == "2" && total.empty()) break;
+    }
+    foundation::Sub_CloseRecordset(rows);
+    if (complement.empty()) return total;
+    return FunVar_ComplementList(-1, total, kCaller, "", 0, "");
+}
+
+std::string ScreenSavedCondition(const MainRow& main, const std::string& date) {
+    if (main.face == "0") return ScreenCombination(main.id, date);
+    Screening().ScreenCodeList = catalogue::SampleMembers().GroupSampleSelection;
+    ScreeningRequest request = MemberRequest(main.id, main.face, "", "", date);
+    request.Str_PeriodContext = catalogue::FunStr_TableDefPeriodId("M002");
+    return FunStr_篩選股票(request);
+}
+
+// The faces whose items an inline condition may carry.
+bool IsItemFace(const std::string& face) {
+    static const char* const kFaces[] = {"1", "2", "3", "4", "8", "F", "5", "6", "7", "E", "I"};
+    return std::any_of(std::begin(kFaces), std::end(kFaces), [&](const char* known) { return face == known; });
+}
+
+}  // namespace
+
+std::string FunStr_SavedFilterResultSql(const std::string& codes, bool with_names) {
+    return std::string("select 股票代號 ") + (with_names ? ",股票名稱 " : "") + " FROM " +
+           catalogue::Views().View_A058 + " where 股票代號 in (" + codes + ") order by 股票代號";
+}
+
+std::string FunStr_SavedFilterSQL(const std::string& aspect, const std::string& name, const std::string& date,
+                                  bool with_names) {
+    ado::RecordsetPtr found = foundation::FunRs_Execute(MainRowSql(aspect, name), "");
+    if (!foundation::QueryRunner().QueryOk || !found) return "Error_找不到指定的進階篩選！:5";
+    if (found->Eof()) {
+        foundation::Sub_CloseRecordset(found);
+        return kSavedFilterNotFound;
+    }
+    MainRow main{FunStr_ColumnText(*found, "條件編號"), FunStr_ColumnText(*found, "哪一面"),
+                 FunStr_ColumnText(*found, "事件提示所選代號")};
+    foundation::Sub_CloseRecordset(found);
+    if (!IsEightDigitDate(date)) {
+        foundation::Sub_Log("篩選日期不是八位數字：" + date, foundation::Context().LogDir, 1);
+        return FunStr_SavedFilterResultSql("''", with_names);
+    }
+    StartFromListedStocks(main.hints);
+    std::string result;
+    try {
+        result = ScreenSavedCondition(main, date);
+    } catch (const ScreeningFailure& failure) {
+        return failure.description;
+    }
+    return FunStr_SavedFilterResultSql(result.empty() ? "''" : result, with_names);
+}
+
+std::string FunStr_SavedFilterCommand(const std::string& command, bool with_names) {
+    const auto parts = vb::Split(command, "/");
+    const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    return FunStr_SavedFilterSQL(FunStr_AspectCode(part(0)), part(1), part(2), with_names);
+}
+
+std::string FunStr_SavedFilterSQLForDate(const std::string& command, const std::string& date, bool with_names,
+                                         const std::string& stocks) {
+    const auto parts = vb::Split(command, "^;^");
+    auto& samples = catalogue::SampleMembers();
+    samples.GroupSampleSelection = catalogue::GSub_LoadStockList();
+    if (!stocks.empty()) samples.GroupSampleSelection = stocks;
+    const std::string face = parts.empty() ? std::string() : parts[0];
+    const FaceBuilders& builders = InstalledFaceBuilders();
+    if (!IsItemFace(face) || !IsEightDigitDate(date) || !builders.variable_items) {
+        foundation::Sub_Log("篩選項目無法解析：" + face + " " + date, foundation::Context().LogDir, 1);
+        return FunStr_SavedFilterResultSql("''", with_names);
+    }
+    Screening().ScreenCodeList = samples.GroupSampleSelection;
+    ScreeningRequest request = MemberRequest("", face, "", "", date);
+    VariableItemsCall call;
+    call.Items = parts;
+    call.Face = face;
+    call.Request = &request;
+    std::string result;
+    try {
+        result = builders.variable_items(call);
+    } catch (const ScreeningFailure& failure) {
+        return failure.description;
+    }
+    return FunStr_SavedFilterResultSql(result.empty() ? "''" : result, with_names);
+}
+
+}  // namespace qv::screening

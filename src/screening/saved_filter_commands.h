@@ -1,0 +1,33 @@
+// The saved-filter commands: the stocks that a saved screening condition (kind "3": named by its category
+// and name, or by its id) or the items of an inline condition (kind "9") select on a date, answered as
+// the SELECT of those stocks from the stock list. A screening that fails answers its "Error_" text.
+// Caller's thread; queries go through the query runner's shared connection.
+#pragma once
+
+#include <string>
+
+namespace qv::screening {
+
+// The text a saved filter that is not found gives (":5" when the lookup itself failed).
+inline constexpr const char* kSavedFilterNotFound = "Error_找不到指定的進階篩選！:4";
+
+// The SELECT of the stocks (with their names when `with_names`) whose code is in `codes`.
+std::string FunStr_SavedFilterResultSql(const std::string& codes, bool with_names);
+
+// The SELECT of the stocks meeting the saved condition of `aspect` named `name` (with an empty aspect:
+// whose id is `name`) on `date` (eight digits), starting from the listed stocks or the condition's
+// event-hint codes; a combination ("0") screens its members row by row. An "Error_" text when the
+// condition is not found or its screening fails.
+std::string FunStr_SavedFilterSQL(const std::string& aspect, const std::string& name, const std::string& date,
+                                  bool with_names);
+
+// Kind "3": `command` is "category/name or id/date"; parts beyond the third are ignored.
+std::string FunStr_SavedFilterCommand(const std::string& command, bool with_names);
+
+// Kind "9": the SELECT of the stocks meeting the inline items of `command` (deciphered, parts separated
+// by "^;^", the first part the items' aspect) on `date`, starting from `stocks` (deciphered) or the
+// listed stocks. Text that does not give items of a known aspect selects nothing ("''").
+std::string FunStr_SavedFilterSQLForDate(const std::string& command, const std::string& date, bool with_names,
+                                         const std::string& stocks);
+
+}  // namespace qv::screening
