@@ -1,0 +1,126 @@
+// The frame of a field-condition row and the dispatch to its operator family (see field_condition.h).
+#include "screening/field_condition.h"
+
+#include "catalogue/catalogue_lookups.h"
+#include "catalogue/period_availability.h"
+#include "catalogue/sample_members.h"
+#include "catalogue/table_definition.h"
+#include "catalogue/well_known_views.h"
+#include "conditions/condition_lists.h"
+#include "conditions/latest_period_value.h"
+#include "foundation/logs.h"
+#include "foundation/request_context.h"
+#include "platform/vb/text.h"
+#include "screening/code_tables.h"
+#include "screening/field_frame.h"
+#include "screening/screening_options.h"
+#include "screening/value_comparison.h"
+
+namespace qv::screening {
+namespace {
+
+constexpr const char* kReleaseRule = "資料已補齊的最新一期";
+
+bool IsEventFromOtherSample(const FieldConditionArgs& args) {
+    return args.Str_哪一面 == "8" && args.Str_SampleView != catalogue::Views().View_B001;
+}
+
+// Code column, code table and join source of the result.
+void SetCodeSource(const FieldConditionArgs& args, FieldFrame& frame) {
+    if (IsEventFromOtherSample(args)) {
+        frame.CodeColumn = "代號";
+        frame.CodeTable = catalogue::Views().View_B001;
+        return;
+    }
+    if (!args.Str_所屬樣本表.empty()) {
+        frame.CodeColumn = catalogue::FunStr_CodeColumn(args.Str_所屬樣本表);
+        conditions::FunStr_ConditionCodeList(args.Str_所屬樣本表, frame.JoinSource, frame.CodeTable);
+        return;
+    }
+    frame.CodeColumn = "股票代號";
+    frame.CodeTable = FunStr_CodeTable(catalogue::SampleMembers().GroupSampleSelection);
+    frame.JoinSource = FunStr_CodeConversionSql(args.Int_ConvertCodes, args.Str_Date);
+}
+
+// Period column and effective date of the row's table; the period letter is that of the table.
+void SetPeriod(const FieldConditionArgs& args, const std::string& letter, FieldFrame& frame) {
+    frame.EffectiveDate = args.Str_Date;
+    const bool release_rule =
+        args.Str_PeriodContext.empty() ||
+        (ScreeningOptions().AdvancedFilterPeriodRule == kReleaseRule && args.Str_PeriodContext == "D");
+    if (release_rule) {
+        frame.PeriodColumn = catalogue::PeriodColumn(letter);
+        if ((letter == "M" || letter == "Q" || letter == "Y") && !IsEventFromOtherSample(args)) {
+            frame.EffectiveDate = catalogue::GFunStr_DataPeriodAsOfDate(args.Str_Date, args.Str_QvMenuId,
+                                                                        args.Str_PeriodContext, frame.PeriodColumn,
+                                                                        frame.View);
+        }
+        return;
+    }
+    if (args.Str_分析類別 != "1" && args.Str_分析類別 != "2") return;
+    frame.PeriodColumn = catalogue::PeriodColumn(letter);
+    if (args.Str_哪一面 == "8") return;
+    const std::string period = catalogue::GFunStr_LatestPeriodDate(letter, args.Str_PeriodContext, args.Str_Date, "");
+    frame.EffectiveDate = conditions::FunStr_LatestValueNotAfter(frame.PeriodColumn, frame.View, period);
+}
+
+// The statement of the row's operator family, before the code column is put in.
+std::string FamilySql(const FieldConditionArgs& args, const FieldFrame& frame) {
+    const std::string& op = args.Str_比較方式;
+    if (args.Str_分析類別 == "1" && FunBool_IsValueComparison(op)) return FunStr_ValueComparisonSql(args, frame);
+    if (args.Str_分析類別 == "1" && op != "新高" && op != "新低" && op != "增" && op != "減") {
+        throw FieldConditionRefusal(kFieldSettingError, "比較方式不明：" + op);
+    }
+    throw FieldConditionRefusal(kFieldFamilyUnavailable, "此類欄位條件無法篩選：" + args.Str_分析類別 + "/" + op);
+}
+
+std::string Build(const FieldConditionArgs& args) {
+    if (args.Str_哪一面 == "F") {
+        throw FieldConditionRefusal(kFieldFamilyUnavailable, "自訂報表條件無法篩選：" + args.Str_QvMenuId);
+    }
+    const std::string& analysis = args.Str_分析類別;
+    if (analysis != "1" && analysis != "2" && analysis != "3") {
+        throw FieldConditionRefusal(kFieldSettingError, "分析類別不明：" + analysis);
+    }
+    if (analysis == "3") {
+        throw FieldConditionRefusal(kFieldFamilyUnavailable, "排名條件無法篩選：" + args.Str_QvMenuId);
+    }
+    FieldFrame frame;
+    SetCodeSource(args, frame);
+    const catalogue::TableDefinition table = catalogue::FunRec_TableDef(args.Str_QvMenuId);
+    if (table.ViewName.empty()) throw FieldConditionRefusal(kFieldSettingError, "找不到表格：" + args.Str_QvMenuId);
+    frame.View = table.ViewName;
+    SetPeriod(args, table.PeriodId, frame);
+    if (frame.EffectiveDate.empty()) return {};
+    if (args.Str_CategorySource.empty()) {
+        frame.CodeWord = "股票代號";
+        if (table.SourceSql != catalogue::kNotComputed) frame.SourceSql = table.SourceSql;
+    } else {
+        frame.CodeWord = "分類代號";
+    }
+    frame.CompareValue = args.Str_比較數值.empty() ? "0" : args.Str_比較數值;
+    return vb::Replace(FamilySql(args, frame), "股票代號", frame.CodeColumn);
+}
+
+}  // namespace
+
+std::string FunStr_QuotedLiteral(const std::string& text) {
+    return "'" + vb::Replace(text, "'", "''") + "'";
+}
+
+std::string FunStr_BracketSafe(const std::string& name) {
+    return vb::Replace(name, "]", "]]");
+}
+
+std::string FunStr_FieldConditionSql(const FieldConditionArgs& args) {
+    try {
+        return Build(args);
+    } catch (const FieldConditionRefusal& refusal) {
+        const std::string message = "欄位條件無法組成：" + std::string(refusal.what());
+        foundation::Sub_ErrorLog(message);
+        foundation::Sub_Log(message, foundation::Context().LogDir, 1);
+        return refusal.error_text;
+    }
+}
+
+}  // namespace qv::screening
