@@ -99,15 +99,6 @@ std::string EvaluateRow(const std::string& face, const ContentRow& row, const Sc
     return screen_list;
 }
 
-// The list a row's builder keeps to.
-std::string CandidateList(const std::string& face, const std::string& screen_list, bool first_row) {
-    const auto& samples = catalogue::SampleMembers();
-    if (face == "8") return screen_list;
-    if (screen_list == samples.GroupSampleSource) return {};
-    if (!first_row) return screen_list;
-    return samples.GroupSampleSelection == samples.GroupSampleSource ? std::string() : samples.GroupSampleSelection;
-}
-
 // The complement of the running list within the sample.
 std::string Complement(const std::string& face, const std::string& screen_list, const SampleSource& source,
                        const ScreeningRequest& request) {
@@ -123,6 +114,14 @@ std::string Complement(const std::string& face, const std::string& screen_list, 
 }
 
 }  // namespace
+
+std::string FunStr_RowCandidateList(const std::string& face, const std::string& screen_list, bool first_row) {
+    const auto& samples = catalogue::SampleMembers();
+    if (face == "8") return screen_list;
+    if (screen_list == samples.GroupSampleSource) return {};
+    if (!first_row) return screen_list;
+    return samples.GroupSampleSelection == samples.GroupSampleSource ? std::string() : samples.GroupSampleSelection;
+}
 
 SampleSource FunRec_SampleSource(const std::string& sample_table, std::int16_t convert, const std::string& date) {
     SampleSource source;
@@ -157,7 +156,7 @@ std::string FunStr_篩選股票(ScreeningRequest& request) {
         ui::Yield();
         if (lists.ScreenCodeList.empty()) continue;
         evaluated = true;
-        lists.CandidateCodeList = CandidateList(face, lists.ScreenCodeList, first);
+        lists.CandidateCodeList = FunStr_RowCandidateList(face, lists.ScreenCodeList, first);
         lists.ScreenCodeList = EvaluateRow(face, row, request, lists.ScreenCodeList);
     }
     foundation::Sub_CloseRecordset(rows);

@@ -41,6 +41,11 @@ struct SampleSource {
 // the code-conversion source of `date` when `convert` is -1).
 SampleSource FunRec_SampleSource(const std::string& sample_table, std::int16_t convert, const std::string& date);
 
+// The list the builder of a row keeps to (CandidateCodeList): the running list for a single event (face
+// "8"); nothing while the running list is the whole group sample; the running list from the second row on;
+// for the first row the group selection, or nothing when it is the whole group sample.
+std::string FunStr_RowCandidateList(const std::string& face, const std::string& screen_list, bool first_row);
+
 // Screens the condition of `request`; returns the final ScreenCodeList: a code list, empty when no code
 // meets, or "符合" for a complemented single event that did not occur.
 std::string FunStr_篩選股票(ScreeningRequest& request);
