@@ -1,6 +1,8 @@
 // The face builders of field conditions and variable items (see field_builders.h).
 #include "screening/field_builders.h"
 
+#include "screening/variable_items.h"
+
 namespace qv::screening {
 
 FieldConditionArgs FunRec_FieldConditionArgs(const ScreeningRequest& request, const FieldConditionRow& row) {
@@ -37,6 +39,7 @@ FaceBuilders FunRec_FieldFaceBuilders() {
     builders.field_condition_sql = [](const ScreeningRequest& request, const FieldConditionRow& row) {
         return FunStr_FieldConditionSql(FunRec_FieldConditionArgs(request, row));
     };
+    builders.variable_items = FunStr_篩選股票_利用變數;
     return builders;
 }
 

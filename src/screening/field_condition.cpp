@@ -1,10 +1,14 @@
 // The frame of a field-condition row and the dispatch to its operator family (see field_condition.h).
 #include "screening/field_condition.h"
 
+#include <optional>
+
 #include "catalogue/catalogue_lookups.h"
+#include "catalogue/catalogue_state.h"
 #include "catalogue/period_availability.h"
 #include "catalogue/sample_members.h"
 #include "catalogue/table_definition.h"
+#include "catalogue/table_sources.h"
 #include "catalogue/well_known_views.h"
 #include "conditions/condition_lists.h"
 #include "conditions/latest_period_value.h"
@@ -51,9 +55,8 @@ void SetPeriod(const FieldConditionArgs& args, const std::string& letter, FieldF
     if (release_rule) {
         frame.PeriodColumn = catalogue::PeriodColumn(letter);
         if ((letter == "M" || letter == "Q" || letter == "Y") && !IsEventFromOtherSample(args)) {
-            frame.EffectiveDate = catalogue::GFunStr_DataPeriodAsOfDate(args.Str_Date, args.Str_QvMenuId,
-                                                                        args.Str_PeriodContext, frame.PeriodColumn,
-                                                                        frame.View);
+            frame.EffectiveDate = catalogue::GFunStr_DataPeriodAsOfDate(
+                args.Str_Date, args.Str_QvMenuId, args.Str_PeriodContext, frame.PeriodColumn, frame.View);
         }
         return;
     }
@@ -87,14 +90,16 @@ std::string Build(const FieldConditionArgs& args) {
     }
     FieldFrame frame;
     SetCodeSource(args, frame);
-    const catalogue::TableDefinition table = catalogue::FunRec_TableDef(args.Str_QvMenuId);
-    if (table.ViewName.empty()) throw FieldConditionRefusal(kFieldSettingError, "找不到表格：" + args.Str_QvMenuId);
+    const std::optional<std::size_t> index = catalogue::FindTableDefIndex(args.Str_QvMenuId);
+    if (!index) throw FieldConditionRefusal(kFieldSettingError, "找不到表格：" + args.Str_QvMenuId);
+    catalogue::Sub_FillTableSource(*index, false);
+    const catalogue::TableDefinition table = catalogue::Catalogue().TableDefinitions[*index];
     frame.View = table.ViewName;
     SetPeriod(args, table.PeriodId, frame);
     if (frame.EffectiveDate.empty()) return {};
     if (args.Str_CategorySource.empty()) {
         frame.CodeWord = "股票代號";
-        if (table.SourceSql != catalogue::kNotComputed) frame.SourceSql = table.SourceSql;
+        frame.SourceSql = table.SourceSql;
     } else {
         frame.CodeWord = "分類代號";
     }

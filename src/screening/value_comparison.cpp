@@ -97,11 +97,11 @@ std::string Periods(const FieldConditionArgs& args, const FieldFrame& frame) {
         const std::string back = std::to_string(PeriodCount(args.Str_期間) + 1);
         const std::string inner = "select min([幾天前日期].[" + frame.PeriodColumn + "]) from (select top " + back +
                                   "  " + column + "  from " + view + "    where " +
-                                  (event ? " " + event_code + " and " : std::string()) + not_after +
-                                  "  GROUP BY  " + column + " order by " + column + "  desc)[幾天前日期] ";
-        const std::string sql = top + " WHERE " + (event ? event_code + " and (" + column + " = ( "
-                                                         : "(" + column + " <= ( ") +
-                                inner + ")) GROUP BY " + column + " ORDER BY " + column + " DESC ";
+                                  (event ? " " + event_code + " and " : std::string()) + not_after + "  GROUP BY  " +
+                                  column + " order by " + column + "  desc)[幾天前日期] ";
+        const std::string sql = top + " WHERE " +
+                                (event ? event_code + " and (" + column + " = ( " : "(" + column + " <= ( ") + inner +
+                                ")) GROUP BY " + column + " ORDER BY " + column + " DESC ";
         return event ? sql : WindowPeriods(sql);
     }
     return PeriodList(args.Str_期間);
@@ -119,7 +119,8 @@ std::string SingleFieldTest(const std::string& op, const std::string& field, con
     if (op == "不開始於文字") return lead + "not like '" + text + "%'";
     if (op == "結束以文字") return lead + "like '%" + text + "'";
     if (op == "不結束於文字") return lead + "not like '%" + text + "'";
-    if (op == "等於欄位") return " WHERE ([日期下的股票].[" + field + "] ='' or [日期下的股票].[" + field + "] is null) ";
+    if (op == "等於欄位")
+        return " WHERE ([日期下的股票].[" + field + "] ='' or [日期下的股票].[" + field + "] is null) ";
     if (op == "等於空值") return lead + "is null ";
     return lead + "is not null ";  // 不等於空值
 }
@@ -166,9 +167,9 @@ std::string AggregateTest(const FieldConditionArgs& args, bool two_fields, const
 
 bool FunBool_IsValueComparison(const std::string& op) {
     static const std::array<const char*, 15> operators = {
-        ">",          "=",        "<",          ">=",           "<=",
-        "等於文字",   "包含文字", "不包含文字", "開頭以文字",   "不開始於文字",
-        "結束以文字", "不結束於文字", "等於欄位", "等於空值", "不等於空值"};
+        ">",        "=",          "<",          ">=",           "<=",         "等於文字",
+        "包含文字", "不包含文字", "開頭以文字", "不開始於文字", "結束以文字", "不結束於文字",
+        "等於欄位", "等於空值",   "不等於空值"};
     for (const char* known : operators) {
         if (op == known) return true;
     }
@@ -217,8 +218,8 @@ std::string FunStr_ValueComparisonSql(const FieldConditionArgs& args, const Fiel
     if (calculation == "2" || calculation == "3") {
         std::string having = AggregateTest(args, two_fields, frame.CompareValue);
         if (!candidates.empty()) {
-            having += (having.empty() ? "" : " and ") + std::string("[條件下的股票].[") + word + "] in (" +
-                      candidates + ")";
+            having +=
+                (having.empty() ? "" : " and ") + std::string("[條件下的股票].[") + word + "] in (" + candidates + ")";
         }
         if (!having.empty()) sql += " HAVING " + having;
     }

@@ -11,10 +11,10 @@ namespace qv::screening {
 
 // What the content rows of the condition gathered.
 struct WeightedScoreTexts {
-    std::string WeightExpr;    // "(([<n>].[<name>評分]*<W>)/<S>)+" per row; the last "+" is removed here
-    std::string ScoreColumns;  // " [<n>].[<name>評分] as [<name>評分]," per row
-    std::string ScoreJoins;    // " left outer join <score table> on <base>.<code>=[<n>].<code> " per row
-    std::string ScoreTopText;  // written after "select " (a TOP clause); empty for every code
+    std::string WeightExpr;        // "(([<n>].[<name>評分]*<W>)/<S>)+" per row; the last "+" is removed here
+    std::string ScoreColumns;      // " [<n>].[<name>評分] as [<name>評分]," per row
+    std::string ScoreJoins;        // " left outer join <score table> on <base>.<code>=[<n>].<code> " per row
+    std::string ScoreTopText;      // written after "select " (a TOP clause); empty for every code
     std::int16_t TotalWeight = 0;  // the last row's total weight; 0 runs no ranking
 };
 

@@ -3,6 +3,8 @@
 // rows refused because a setting cannot go into SQL or a needed query fails.
 #include <gtest/gtest.h>
 
+#include "catalogue/catalogue_lookups.h"
+#include "catalogue/catalogue_state.h"
 #include "catalogue/sample_members.h"
 #include "catalogue/well_known_views.h"
 #include "conditions_database.h"
@@ -58,24 +60,37 @@ protected:
 
 TEST_F(FieldCondition, AValueComparisonListsTheCodesAboveTheValueWithTheirRowCount) {
     const std::string sql = FunStr_FieldConditionSql(Row());
+    // The daily quotes carry formula columns: the view is read through its source.
+    const std::string source = catalogue::Catalogue().TableDefinitions[*catalogue::FindTableDefIndex("M002")].SourceSql;
+    ASSERT_EQ(source.rfind("(SELECT *,", 0), 0u);
     EXPECT_EQ(sql,
               "SELECT [條件下的股票].股票代號, COUNT(*) AS 資料筆數 FROM (SELECT [日期下的股票].[收盤價], "
-              "[日期下的股票].股票代號  FROM (select  sysdbase.[收盤價], sysdbase.[股票代號]  from  sysdbase where "
-              "sysdbase.[日期] in ('20240628')    ) [日期下的股票]  WHERE [日期下的股票].[收盤價] >100 ) [條件下的股票]  "
-              "INNER JOIN  sysb001 ON sysb001.股票代號=[條件下的股票].股票代號  GROUP BY  [條件下的股票].股票代號 "
-              "ORDER BY [條件下的股票].股票代號");
+              "[日期下的股票].股票代號  FROM (select  sysdbase.[收盤價], sysdbase.[股票代號]  from " +
+                  source +
+                  " sysdbase where "
+                  "sysdbase.[日期] in ('20240628')    ) [日期下的股票]  WHERE [日期下的股票].[收盤價] >100 ) "
+                  "[條件下的股票]  INNER JOIN  sysb001 ON sysb001.股票代號=[條件下的股票].股票代號  GROUP BY  "
+                  "[條件下的股票].股票代號 ORDER BY [條件下的股票].股票代號");
     const std::string expected = Expected("收盤價>100");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Codes(sql), expected);
     for (const auto& row : Rows(sql)) EXPECT_EQ(row.at(1), "1") << row.at(0);
 }
 
+TEST_F(FieldCondition, AFormulaColumnIsComparedLikeAnyOther) {
+    FieldConditionArgs args = Row();
+    args.Str_欄位名稱一 = "成交股數";
+    args.Str_比較數值 = "5000000";
+    EXPECT_EQ(Screened(args), Expected("成交量*1000>5000000"));
+}
+
 TEST_F(FieldCondition, RowCountCountsThePassingRowsOfTheWindow) {
     FieldConditionArgs args = Row();
     args.Int_期間數目 = 3;
-    const auto expected = Rows("select 股票代號, count(*) from sysdbase where 日期 in ('20240626','20240627','20240628')"
-                               " and 收盤價>100 and 股票代號 in (select 股票代號 from sysb001) group by 股票代號 "
-                               "order by 股票代號");
+    const auto expected = Rows(
+        "select 股票代號, count(*) from sysdbase where 日期 in ('20240626','20240627','20240628')"
+        " and 收盤價>100 and 股票代號 in (select 股票代號 from sysb001) group by 股票代號 "
+        "order by 股票代號");
     EXPECT_EQ(Rows(FunStr_FieldConditionSql(args)), expected);
     args.Str_期間計算方式 = "1";
     const std::string any = FunStr_FieldConditionSql(args);
@@ -126,7 +141,8 @@ TEST_F(FieldCondition, ANumericOperatorTakesOnlyANumberAndATextOperatorQuotesIts
             EXPECT_EQ(FunStr_FieldConditionSql(args), kFieldSettingError) << op << " " << value;
         }
     }
-    for (const char* op : {"等於文字", "包含文字", "不包含文字", "開頭以文字", "不開始於文字", "結束以文字", "不結束於文字"}) {
+    for (const char* op :
+         {"等於文字", "包含文字", "不包含文字", "開頭以文字", "不開始於文字", "結束以文字", "不結束於文字"}) {
         FieldConditionArgs args = Row();
         args.Str_比較方式 = op;
         args.Str_欄位名稱一 = "股票名稱";
@@ -320,10 +336,14 @@ TEST_F(FieldCondition, UnknownSettingsAndFamiliesNotOfferedAreRefused) {
         const char* answer;
     };
     const Case cases[] = {
-        {"1", "1", "大於", kFieldSettingError},       {"1", "1", "> ", kFieldSettingError},
-        {"1", "4", ">", kFieldSettingError},          {"1", "", ">", kFieldSettingError},
-        {"1", "1", "新高", kFieldFamilyUnavailable},  {"1", "1", "減", kFieldFamilyUnavailable},
-        {"3", "2", "黃金交叉", kFieldFamilyUnavailable}, {"1", "3", "由大至小", kFieldFamilyUnavailable},
+        {"1", "1", "大於", kFieldSettingError},
+        {"1", "1", "> ", kFieldSettingError},
+        {"1", "4", ">", kFieldSettingError},
+        {"1", "", ">", kFieldSettingError},
+        {"1", "1", "新高", kFieldFamilyUnavailable},
+        {"1", "1", "減", kFieldFamilyUnavailable},
+        {"3", "2", "黃金交叉", kFieldFamilyUnavailable},
+        {"1", "3", "由大至小", kFieldFamilyUnavailable},
         {"F", "1", ">", kFieldFamilyUnavailable},
     };
     for (const Case& c : cases) {

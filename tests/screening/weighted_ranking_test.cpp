@@ -119,7 +119,8 @@ TEST_F(WeightedRanking, ListsTheTopCodesByWeightedScoreBestFirst) {
     EXPECT_EQ(Screening().ScreenCodeList, List(ExpectedOrder(), 3));
     EXPECT_EQ(texts_.WeightExpr, "(([1].[價評分]*30)/100)+(([2].[量評分]*70)/100)");
     EXPECT_EQ(Screening().WeightedScoreSql,
-              "select  top 3      sysb001.*, [1].[價評分] as [價評分], [2].[量評分] as [量評分],round((([1].[價評分]*30)/100)+"
+              "select  top 3      sysb001.*, [1].[價評分] as [價評分], [2].[量評分] as "
+              "[量評分],round((([1].[價評分]*30)/100)+"
               "(([2].[量評分]*70)/100),0) as [加權評分] from  sysb001 " +
                   texts_.ScoreJoins + " where ((sysb001.[股票代號]<>'') ) order by 加權評分 desc ");
 }
@@ -138,7 +139,8 @@ TEST_F(WeightedRanking, CandidatesRestrictTheRanking) {
     EXPECT_NE(Screening().WeightedScoreSql.find("<>'') ) and    sysb001.[股票代號] in ('8069','7402') order by"),
               std::string::npos);
     const std::vector<std::string> order = ExpectedOrder();
-    const bool first_8069 = std::find(order.begin(), order.end(), "8069") < std::find(order.begin(), order.end(), "7402");
+    const bool first_8069 =
+        std::find(order.begin(), order.end(), "8069") < std::find(order.begin(), order.end(), "7402");
     EXPECT_EQ(Screening().ScreenCodeList, first_8069 ? "'8069','7402'" : "'7402','8069'");
 }
 
