@@ -1,13 +1,10 @@
 // The frame of a field-condition row and the dispatch to its operator family (see field_condition.h).
 #include "screening/field_condition.h"
 
-#include <optional>
-
 #include "catalogue/catalogue_lookups.h"
-#include "catalogue/catalogue_state.h"
 #include "catalogue/period_availability.h"
 #include "catalogue/sample_members.h"
-#include "catalogue/table_definition.h"
+#include "catalogue/table_description.h"
 #include "catalogue/table_sources.h"
 #include "catalogue/well_known_views.h"
 #include "conditions/condition_lists.h"
@@ -53,7 +50,7 @@ void SetPeriod(const FieldConditionArgs& args, const std::string& letter, FieldF
         args.Str_PeriodContext.empty() ||
         (ScreeningOptions().AdvancedFilterPeriodRule == kReleaseRule && args.Str_PeriodContext == "D");
     if (release_rule) {
-        frame.PeriodColumn = catalogue::PeriodColumn(letter);
+        frame.PeriodColumn = catalogue::FunStr_PeriodColumn(letter);
         if ((letter == "M" || letter == "Q" || letter == "Y") && !IsEventFromOtherSample(args)) {
             frame.EffectiveDate = catalogue::GFunStr_DataPeriodAsOfDate(
                 args.Str_Date, args.Str_QvMenuId, args.Str_PeriodContext, frame.PeriodColumn, frame.View);
@@ -61,7 +58,7 @@ void SetPeriod(const FieldConditionArgs& args, const std::string& letter, FieldF
         return;
     }
     if (args.Str_分析類別 != "1" && args.Str_分析類別 != "2") return;
-    frame.PeriodColumn = catalogue::PeriodColumn(letter);
+    frame.PeriodColumn = catalogue::FunStr_PeriodColumn(letter);
     if (args.Str_哪一面 == "8") return;
     const std::string period = catalogue::GFunStr_LatestPeriodDate(letter, args.Str_PeriodContext, args.Str_Date, "");
     frame.EffectiveDate = conditions::FunStr_LatestValueNotAfter(frame.PeriodColumn, frame.View, period);
@@ -90,16 +87,14 @@ std::string Build(const FieldConditionArgs& args) {
     }
     FieldFrame frame;
     SetCodeSource(args, frame);
-    const std::optional<std::size_t> index = catalogue::FindTableDefIndex(args.Str_QvMenuId);
-    if (!index) throw FieldConditionRefusal(kFieldSettingError, "找不到表格：" + args.Str_QvMenuId);
-    catalogue::Sub_FillTableSource(*index, false);
-    const catalogue::TableDefinition table = catalogue::Catalogue().TableDefinitions[*index];
-    frame.View = table.ViewName;
-    SetPeriod(args, table.PeriodId, frame);
+    const catalogue::TableDescription table = catalogue::FunAry_TableDefDescription(args.Str_QvMenuId);
+    frame.View = table[1];
+    if (frame.View.empty()) throw FieldConditionRefusal(kFieldSettingError, "找不到表格：" + args.Str_QvMenuId);
+    SetPeriod(args, table[0], frame);
     if (frame.EffectiveDate.empty()) return {};
     if (args.Str_CategorySource.empty()) {
         frame.CodeWord = "股票代號";
-        frame.SourceSql = table.SourceSql;
+        frame.SourceSql = table[13];
     } else {
         frame.CodeWord = "分類代號";
     }
