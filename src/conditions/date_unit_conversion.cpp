@@ -8,6 +8,7 @@
 #include "catalogue/sample_temp_table.h"
 #include "conditions/scratch_table_save.h"
 #include "foundation/date_texts.h"
+#include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
@@ -130,11 +131,17 @@ std::string KindCondition(const DateUnitRequest& request, const UnitParameters& 
     if (kind == "3") {
         if (vb::InStr(request.date_spec, "-") == 0)
             return " and " + pc + " in ('" + vb::Replace(Quoted(request.date_spec), ",", "','") + "') ";
+        // An open bound ("以前", "以來" or nothing) is left out and only noted to the logging hook.
+        const std::string& computer = foundation::Context().ComputerName;
         std::string condition;
-        // An open bound ("以前", "以來" or nothing) is simply left out.
-        if (has_start && request.start_date != "以前") condition += " and " + pc + ">='" + start + "' ";
+        if (has_start && request.start_date != "以前")
+            condition += " and " + pc + ">='" + start + "' ";
+        else
+            foundation::Sub_ExcelLog("LogNo002", computer);
         if (!request.end_date.empty() && request.end_date != "以來")
             condition += " and " + pc + "<='" + Quoted(request.end_date) + "' ";
+        else
+            foundation::Sub_ExcelLog("LogNo001", computer);
         return condition;
     }
     if (kind == "5" && !request.keep && IsPlainUnit(request.unit) && has_start) {
