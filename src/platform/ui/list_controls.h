@@ -51,6 +51,9 @@ public:
     void SetText(std::string text);
     int Style = 0;
     int DroppedWidth = 0;  // width of the open list in twips; 0 = the box's own width
+    // Selection in the text in characters (0-based start, as VB's SelStart).
+    int SelStart = 0;
+    int SelLength = 0;
 
 private:
     int list_index_ = -1;

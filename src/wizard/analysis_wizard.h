@@ -1,0 +1,126 @@
+// Frm歷史報酬分析精靈: the decision-return analysis wizard, one form of six pages stacked on one another
+// (0 首頁, 1 holding ratios, 2 long-side groups, 3 short-side groups, 4 period and sample, 5 report) with
+// the Back, Next and Leave buttons below them; the Next button's caption carries the stage. When it
+// loads it copies the opening values (conditions' start values and wizard/wizard_globals.h) into its own
+// variables and reads only those afterwards. Its public values and the screening lists are used through
+// the default instance without loading the form. One default instance per thread; unloading releases
+// it, so the next use builds a fresh wizard.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/list_controls.h"
+#include "wizard/wizard_state.h"
+
+namespace qv::wizard {
+
+class Frm歷史報酬分析精靈 : public ui::Form {
+public:
+    Frm歷史報酬分析精靈();
+    static Frm歷史報酬分析精靈& Default() { return ui::DefaultInstance<Frm歷史報酬分析精靈>::Get(); }
+
+    // The screening's running list, restriction list and last weighted-score statement (this thread's).
+    std::string& ScreenCodeList();
+    std::string& CandidateCodeList();
+    std::string& WeightedScoreSql();
+    // The other public values; touching them does not load the form.
+    WizardPublicValues& Public() { return public_; }
+    // The computer name a queued background request runs for; empty otherwise. Only the background host
+    // sets it (SetBackgroundRequest below).
+    const std::string& RequestComputerName() const { return request_computer_name_; }
+    // The names the user-scope tests compare owners with: those of the background request while the
+    // wizard runs for one (each use logged), else this computer's and the administrator's.
+    std::string UserScopeComputerName() const;
+    std::string UserScopeAdminName() const;
+
+    const WizardFormVariables& Variables() const { return variables_; }
+
+    // Pages 0 to 5; raises 340 for another index.
+    ui::Frame& Frame歷史報酬分析精靈(int index);
+    ui::CommandButton& Cmd上一步() { return Touch(cmd_back_); }
+    ui::CommandButton& Cmd下一步() { return Touch(cmd_next_); }
+    ui::CommandButton& Cmd取消() { return Touch(cmd_leave_); }
+    ui::CommandButton& Cmd預覽() { return Touch(cmd_preview_); }
+    ui::CommandButton& Cmd顯示圖表() { return Touch(cmd_chart_); }
+    ui::CheckBox& Check建立複本() { return Touch(check_copies_); }
+    // Page 0.
+    ui::Label& Label8() { return Touch(label8_); }
+    ui::Label& Label9() { return Touch(label9_); }
+    ui::OptionButton& Option多空選項(int index);  // 0 long, 1 short, 2 both
+    ui::ComboBox& Combo選擇代號表名稱() { return Touch(combo_sample_names_); }
+    ui::ComboBox& Combo選擇代號表名稱對應qvmenuid() { return Touch(combo_sample_ids_); }
+    ui::CheckBox& Check設定持股比例() { return Touch(check_holding_ratio_); }
+    ui::CheckBox& Check計算週轉一次交易成本() { return Touch(check_turnover_cost_); }
+    ui::TextBox& Txt計算週轉一次交易成本() { return Touch(txt_turnover_cost_); }
+    ui::TextBox& Txt交易手續費() { return Touch(txt_fee_); }
+    ui::ComboBox& Combo投資組合的漲幅計算原則() { return Touch(combo_return_rule_); }
+    // Page 4.
+    ui::ListView& ListNow() { return Touch(list_now_); }
+    ui::TextBox& Txt限制持股上限檔數(int index);  // 0 long, 1 short
+    // Page 5.
+    ui::Label& Label29() { return Touch(label29_); }
+    ui::TextBox& Txt歷史報酬分析報告() { return Touch(txt_report_); }
+    ui::CheckBox& Check預覽報表同時列出股票代號與股票名稱() { return Touch(check_report_names_); }
+    ui::CommandButton& Cmd建議買賣個股() { return Touch(cmd_suggest_); }
+
+protected:
+    void Form_Load() override;
+
+private:
+    friend void SetBackgroundRequest(const std::string& workbook_path, const std::string& computer_name,
+                                     const std::string& admin_name);
+    void CopyOpeningValues();
+    void ShowPage(int page);
+    void Cmd顯示圖表_Click();
+    // Opens the trade-calculation dialog modally with the money-simulation settings and takes back
+    // what it leaves; the settings count as changed whichever button closed it.
+    void Sub_ShowActualDecisionSettings();
+
+    WizardPublicValues public_;
+    std::string request_computer_name_;
+    WizardFormVariables variables_;
+
+    std::array<ui::Frame, 6> pages_{{{this, "Frame歷史報酬分析精靈", 0},
+                                     {this, "Frame歷史報酬分析精靈", 1},
+                                     {this, "Frame歷史報酬分析精靈", 2},
+                                     {this, "Frame歷史報酬分析精靈", 3},
+                                     {this, "Frame歷史報酬分析精靈", 4},
+                                     {this, "Frame歷史報酬分析精靈", 5}}};
+    ui::CommandButton cmd_back_{this, "Cmd上一步"};
+    ui::CommandButton cmd_next_{this, "Cmd下一步"};
+    ui::CommandButton cmd_leave_{this, "Cmd取消"};
+    ui::CommandButton cmd_preview_{this, "Cmd預覽"};
+    ui::CommandButton cmd_chart_{this, "Cmd顯示圖表"};
+    ui::CheckBox check_copies_{this, "Check建立複本"};
+    ui::Label label8_{this, "Label8"};
+    ui::Label label9_{this, "Label9"};
+    ui::Image image2_{this, "Image2"};
+    ui::Image image3_{this, "Image3"};
+    std::array<ui::OptionButton, 3> option_mode_{
+        {{this, "Option多空選項", 0}, {this, "Option多空選項", 1}, {this, "Option多空選項", 2}}};
+    ui::ComboBox combo_sample_names_{this, "Combo選擇代號表名稱"};
+    ui::ComboBox combo_sample_ids_{this, "Combo選擇代號表名稱對應qvmenuid"};
+    ui::CheckBox check_holding_ratio_{this, "Check設定持股比例"};
+    ui::CheckBox check_turnover_cost_{this, "Check計算週轉一次交易成本"};
+    ui::TextBox txt_turnover_cost_{this, "Txt計算週轉一次交易成本"};
+    ui::TextBox txt_fee_{this, "Txt交易手續費"};
+    ui::ComboBox combo_return_rule_{this, "Combo投資組合的漲幅計算原則"};
+    ui::ListView list_now_{this, "ListNow"};
+    std::array<ui::TextBox, 2> txt_holding_caps_{{{this, "Txt限制持股上限檔數", 0}, {this, "Txt限制持股上限檔數", 1}}};
+    ui::Label label29_{this, "Label29"};
+    ui::TextBox txt_report_{this, "Txt歷史報酬分析報告"};
+    ui::CheckBox check_report_names_{this, "Check預覽報表同時列出股票代號與股票名稱"};
+    ui::CommandButton cmd_suggest_{this, "Cmd建議買賣個股"};
+};
+
+// Sets up the default wizard for a queued background request: the results workbook goes to
+// `workbook_path`, and the user-scope tests compare owners with `computer_name` and `admin_name`
+// instead of this computer's. For the background host program alone; never reached from a client call.
+// The setting is logged.
+void SetBackgroundRequest(const std::string& workbook_path, const std::string& computer_name,
+                          const std::string& admin_name);
+
+}  // namespace qv::wizard

@@ -1,0 +1,278 @@
+// Layout, start-up, OK and cycle handlers of Frm買賣單預判模組.
+#include "wizard/trade_calc_dialog.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/ui_helpers.h"
+#include "platform/ui/control_errors.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/text.h"
+#include "wizard/specified_days.h"
+#include "wizard/trade_calc_exchange.h"
+
+namespace qv::wizard {
+namespace {
+
+constexpr const char* kWeekly = "每週";
+constexpr const char* kMonthly = "每月";
+constexpr const char* kQuarterly = "季報公佈日";
+constexpr const char* kAnnual = "年報公佈日";
+constexpr const char* kTradingDays = "交易日";
+constexpr const char* kCalendarDays = "日曆天";
+
+}  // namespace
+
+Frm買賣單預判模組::Frm買賣單預判模組() : Form("Frm買賣單預判模組") {
+    Caption = "買賣單計算方式設定";
+    txt_start_amount_.SetText("500");
+    txt_start_amount_.GotFocus = [this] { foundation::GSub_SelectAllText(txt_start_amount_); };
+    frame_weighting_.SetCaption("個股權重計算方式");
+    const char* weighting_captions[] = {"平均金額", "依股價等張數", "依市值", "依日個股屬性評分表"};
+    for (int i = 0; i < 4; ++i) {
+        ui::OptionButton& option = option_weighting_[static_cast<std::size_t>(i)];
+        option.Container = &frame_weighting_;
+        option.SetCaption(weighting_captions[i]);
+        option.Click = [this, i] { combo_score_column_.Enabled = i == 3; };
+    }
+    option_weighting_[1].SetValue(true);
+    combo_score_column_.Container = &frame_weighting_;
+    check_adjust_.SetCaption("需要庫存調整");
+    option_trading_days_.SetCaption(kTradingDays);
+    option_trading_days_.Click = [this] { Option計算週期方式_交易日_Click(); };
+    option_calendar_.SetCaption(kCalendarDays);
+    option_calendar_.Click = [this] { Option計算週期方式_日曆天_Click(); };
+    const std::pair<ui::OptionButton*, const char*> units[] = {{&option_day_, "日"},
+                                                               {&option_week_, "週(每5個交易日)"},
+                                                               {&option_month_, "月(每21個交易日)"},
+                                                               {&option_quarter_, "季(每63個交易日)"},
+                                                               {&option_year_, "年(每252個交易日)"},
+                                                               {&option_specified_, "指定天數"}};
+    for (const auto& [option, caption] : units) {
+        option->Container = &frame_trading_units_;
+        option->SetCaption(caption);
+    }
+    txt_specified_days_.Container = &frame_trading_units_;
+    txt_specified_days_.SetText("1000");
+    combo_calendar_.Style = 2;
+    for (const char* rule : {kWeekly, kMonthly, kQuarterly, kAnnual}) combo_calendar_.AddItem(rule);
+    combo_calendar_.Click = [this] { Combo計算週期方式_日曆天_Click(); };
+    frame_weekly_.SetCaption("每週計算週期");
+    const char* weekdays[] = {"星期一", "星期二", "星期三", "星期四", "星期五"};
+    for (int i = 0; i < 5; ++i) {
+        ui::CheckBox& box = check_weekdays_[static_cast<std::size_t>(i)];
+        box.Container = &frame_weekly_;
+        box.SetCaption(weekdays[i]);
+        box.SetValue(1);
+    }
+    frame_monthly_.SetCaption("每月計算週期");
+    // The month picker is a host program's dialog; without one the months are those that came in.
+    cmd_months_.Container = &frame_monthly_;
+    cmd_months_.SetCaption("選取月份(&M)...");
+    combo_month_day_.Container = &frame_monthly_;
+    combo_month_day_.Style = 2;
+    for (int day = 1; day <= 31; ++day) combo_month_day_.AddItem(std::to_string(day));
+    frame_quarterly_.SetCaption("季報公佈日說明");
+    frame_annual_.SetCaption("年報公佈日說明");
+    frame_non_trading_.SetCaption("非交易日調整規則");
+    option_skip_.Container = &frame_non_trading_;
+    option_skip_.SetCaption("不庫存調整");
+    option_next_day_.Container = &frame_non_trading_;
+    option_next_day_.SetCaption("取後一交易日調整");
+    cmd_ok_.SetCaption("確定(&Y)");
+    cmd_ok_.Click = [this] { Cmd確定_Click(); };
+    cmd_leave_.SetCaption("離開(&E)");
+    cmd_leave_.Click = [this] { Unload(); };
+}
+
+ui::OptionButton& Frm買賣單預判模組::Option個股權重計算方式(int index) {
+    if (index < 0 || index > 3) ui::RaiseControlError(340);
+    return Touch(option_weighting_[static_cast<std::size_t>(index)]);
+}
+
+ui::CheckBox& Frm買賣單預判模組::Check星期幾(int index) {
+    if (index < 0 || index > 4) ui::RaiseControlError(340);
+    return Touch(check_weekdays_[static_cast<std::size_t>(index)]);
+}
+
+void Frm買賣單預判模組::Form_Load() {
+    foundation::GSub_ApplyFormIcon(this, true);
+    const TradeCalcExchange& exchange = TradeCalc();
+    txt_start_amount_.SetText(vb::NumberText(exchange.TradeCalcStartAmount));
+    LoadWeighting();
+    if (combo_month_day_.ListCount() > 0) combo_month_day_.SetListIndex(0);
+    check_adjust_.SetValue(exchange.TradeCalcAdjustPeriodKind.empty() ? 0 : 1);
+    if (exchange.TradeCalcAdjustPeriodKind == kCalendarDays) {
+        LoadCalendarCycle();
+    } else {
+        LoadTradingDayCycle();
+    }
+}
+
+void Frm買賣單預判模組::LoadWeighting() {
+    const TradeCalcExchange& exchange = TradeCalc();
+    const std::string& method = exchange.TradeCalcWeightMethod;
+    if (method == "1") {
+        option_weighting_[0].SetValue(true);
+    } else if (method == "2") {
+        option_weighting_[1].SetValue(true);
+    } else if (method == "4") {
+        option_weighting_[3].SetValue(true);
+        combo_score_column_.SetText(exchange.TradeCalcWeightColumn);
+    } else {
+        option_weighting_[2].SetValue(true);
+    }
+}
+
+void Frm買賣單預判模組::LoadCalendarCycle() {
+    const TradeCalcExchange& exchange = TradeCalc();
+    option_day_.SetValue(true);
+    option_calendar_.SetValue(true);
+    const std::string& unit = exchange.TradeCalcAdjustPeriodUnit;
+    if (unit == "2") {
+        combo_calendar_.SetText(kMonthly);
+        TradeCalcMonthSelection = exchange.TradeCalcAdjustDayList;
+        // A day the list lacks (none was saved) keeps the first day rather than failing the opening.
+        for (int i = 0; i < combo_month_day_.ListCount(); ++i) {
+            if (combo_month_day_.List(i) == exchange.TradeCalcAdjustMonthDay) combo_month_day_.SetListIndex(i);
+        }
+    } else if (unit == "3") {
+        combo_calendar_.SetText(kQuarterly);
+    } else if (unit == "4") {
+        combo_calendar_.SetText(kAnnual);
+    } else {
+        combo_calendar_.SetText(kWeekly);
+        for (int i = 0; i < 5; ++i) {
+            if (vb::InStr(exchange.TradeCalcAdjustDayList, std::to_string(i + 1)) == 0) {
+                check_weekdays_[static_cast<std::size_t>(i)].SetValue(0);
+            }
+        }
+    }
+    if (exchange.TradeCalcNonTradingRule == "1") {
+        option_skip_.SetValue(true);
+    } else {
+        option_next_day_.SetValue(true);
+    }
+}
+
+void Frm買賣單預判模組::LoadTradingDayCycle() {
+    const TradeCalcExchange& exchange = TradeCalc();
+    if (combo_calendar_.ListCount() > 0) combo_calendar_.SetListIndex(0);
+    option_next_day_.SetValue(true);
+    option_trading_days_.SetValue(true);
+    const std::string& unit = exchange.TradeCalcAdjustPeriodUnit;
+    if (unit == "週") {
+        option_week_.SetValue(true);
+    } else if (unit == "月") {
+        option_month_.SetValue(true);
+    } else if (unit == "季") {
+        option_quarter_.SetValue(true);
+    } else if (unit == "年") {
+        option_year_.SetValue(true);
+    } else if (unit == "指定") {
+        option_specified_.SetValue(true);
+        txt_specified_days_.SetText(std::to_string(exchange.TradeCalcAdjustSpecifiedDays));
+    } else {
+        option_day_.SetValue(true);
+    }
+}
+
+void Frm買賣單預判模組::Cmd確定_Click() {
+    TradeCalcExchange& exchange = TradeCalc();
+    exchange.TradeCalcStartAmount = vb::Val(txt_start_amount_.Text());
+    if (option_weighting_[0].Value()) {
+        exchange.TradeCalcWeightMethod = "1";
+    } else if (option_weighting_[1].Value()) {
+        exchange.TradeCalcWeightMethod = "2";
+    } else if (option_weighting_[3].Value()) {
+        exchange.TradeCalcWeightMethod = "4";
+        exchange.TradeCalcWeightColumn = combo_score_column_.Text();
+    } else {
+        exchange.TradeCalcWeightMethod = "3";
+    }
+    if (check_adjust_.Value() == 0) {
+        exchange.TradeCalcAdjustPeriodKind.clear();
+        exchange.TradeCalcAdjustPeriodUnit.clear();
+        exchange.TradeCalcAdjustDayList.clear();
+        exchange.TradeCalcAdjustMonthDay.clear();
+        exchange.TradeCalcNonTradingRule.clear();
+    } else if (option_trading_days_.Value()) {
+        exchange.TradeCalcAdjustPeriodKind = kTradingDays;
+        const std::pair<const ui::OptionButton*, const char*> units[] = {{&option_week_, "週"},
+                                                                         {&option_month_, "月"},
+                                                                         {&option_quarter_, "季"},
+                                                                         {&option_year_, "年"},
+                                                                         {&option_specified_, "指定"}};
+        exchange.TradeCalcAdjustPeriodUnit = "日";
+        for (const auto& [option, code] : units) {
+            if (!option->Value()) continue;
+            exchange.TradeCalcAdjustPeriodUnit = code;
+            break;
+        }
+        if (exchange.TradeCalcAdjustPeriodUnit == "指定") {
+            exchange.TradeCalcAdjustSpecifiedDays = SpecifiedDays(txt_specified_days_.Text());
+        }
+    } else {
+        StoreCalendarCycle();
+    }
+    Unload();
+}
+
+void Frm買賣單預判模組::StoreCalendarCycle() {
+    TradeCalcExchange& exchange = TradeCalc();
+    exchange.TradeCalcAdjustPeriodKind = kCalendarDays;
+    const std::string& rule = combo_calendar_.Text();
+    if (rule == kWeekly) {
+        exchange.TradeCalcAdjustPeriodUnit = "1";
+        std::vector<std::string> ticked;
+        for (int i = 0; i < 5; ++i) {
+            if (check_weekdays_[static_cast<std::size_t>(i)].Value() == 1) ticked.push_back(std::to_string(i + 1));
+        }
+        exchange.TradeCalcAdjustDayList = vb::Join(ticked, "|");
+    } else if (rule == kMonthly) {
+        exchange.TradeCalcAdjustPeriodUnit = "2";
+        exchange.TradeCalcAdjustDayList = TradeCalcMonthSelection;
+        exchange.TradeCalcAdjustMonthDay = combo_month_day_.Text();
+    } else if (rule == kQuarterly) {
+        exchange.TradeCalcAdjustPeriodUnit = "3";
+    } else if (rule == kAnnual) {
+        exchange.TradeCalcAdjustPeriodUnit = "4";
+    }
+    exchange.TradeCalcNonTradingRule = option_skip_.Value() ? "1" : "2";
+}
+
+void Frm買賣單預判模組::Option計算週期方式_交易日_Click() {
+    frame_trading_units_.Visible = true;
+    combo_calendar_.Visible = false;
+    Sub_ShowPeriodFrames(false, false, false, false, false);
+}
+
+void Frm買賣單預判模組::Option計算週期方式_日曆天_Click() {
+    combo_calendar_.Visible = true;
+    frame_trading_units_.Visible = false;
+    Combo計算週期方式_日曆天_Click();
+}
+
+void Frm買賣單預判模組::Combo計算週期方式_日曆天_Click() {
+    const std::string& rule = combo_calendar_.Text();
+    if (rule == kWeekly) {
+        Sub_ShowPeriodFrames(true, false, false, false, true);
+    } else if (rule == kMonthly) {
+        Sub_ShowPeriodFrames(false, true, false, false, true);
+    } else if (rule == kQuarterly) {
+        Sub_ShowPeriodFrames(false, false, true, false, true);
+    } else if (rule == kAnnual) {
+        Sub_ShowPeriodFrames(false, false, false, true, true);
+    }
+}
+
+void Frm買賣單預判模組::Sub_ShowPeriodFrames(bool weekly, bool monthly, bool quarterly, bool annual, bool non_trading) {
+    frame_weekly_.Visible = weekly;
+    frame_monthly_.Visible = monthly;
+    frame_quarterly_.Visible = quarterly;
+    frame_annual_.Visible = annual;
+    frame_non_trading_.Visible = non_trading;
+}
+
+}  // namespace qv::wizard
