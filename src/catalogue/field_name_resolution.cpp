@@ -113,8 +113,16 @@ std::string FunStr_ResolveFieldFormula(const std::string& key, const std::string
 }
 
 std::string FunStr_ResolveFieldList(const std::string& key, const std::string& names, const std::string& context) {
+    if (context == kFormulaContext && !names.empty() && key != "MC00" && !key.empty())
+        return FunStr_ResolveFormulaNames(key, names, FunStr_TableColumnList(key));
     std::vector<std::string> items = vb::Split(names, ",");
     for (std::string& item : items) item = FunStr_ResolveFieldFormula(key, item, context);
+    return vb::Join(items, ",");
+}
+
+std::string FunStr_ResolveFormulaNames(const std::string& key, const std::string& names, const std::string& columns) {
+    std::vector<std::string> items = vb::Split(names, ",");
+    for (std::string& item : items) item = item.empty() ? item : ResolveInTable(key, item, columns);
     return vb::Join(items, ",");
 }
 

@@ -24,8 +24,13 @@ std::string FunStr_TableColumnList(const std::string& key);
 // other its data fields (a table key) or the saved query's result columns (any other key).
 std::string FunStr_ResolveFieldFormula(const std::string& key, const std::string& name, const std::string& context);
 
-// Every item of the comma list `names` resolved with the same key and context.
+// Every item of the comma list `names` resolved with the same key and context (inside a formula, against
+// one reading of the table's columns).
 std::string FunStr_ResolveFieldList(const std::string& key, const std::string& names, const std::string& context);
+
+// Every item of the comma list `names`, written inside a formula of table `key`, resolved against the
+// table's column list `columns` (as FunStr_TableColumnList gives it).
+std::string FunStr_ResolveFormulaNames(const std::string& key, const std::string& names, const std::string& columns);
 
 // Item i of the comma list `fields` resolved against item i of `menu_ids` when that has four characters;
 // any other item (a missing one too) leaves the field unchanged.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_state.h"
+#include "catalogue/field_name_resolution.h"
 #include "catalogue/formula_repair.h"
 #include "catalogue/permitted_select.h"
 #include "catalogue/record_reader.h"
@@ -78,6 +79,8 @@ std::string FunStr_FormulaFieldSource(std::size_t index) {
     if (!foundation::QueryRunner().QueryOk || !rs) return {};
 
     const std::string& view = entry.ViewName;
+    // The table's columns do not change while its formulas are read: one reading serves them all.
+    const std::string table_columns = FunStr_TableColumnList(key);
     const std::string code = FunStr_CodeColumnOf(entry);
     const std::string period = FunStr_PeriodColumn(entry.PeriodId);
     FormulaLists lists;
@@ -87,12 +90,12 @@ std::string FunStr_FormulaFieldSource(std::size_t index) {
         for (; !rs->Eof(); rs->MoveNext()) {
             ui::Yield();
             std::array<std::string, 2> texts =
-                FunAry_RenameFormulaFields(key, row.Text("公式內容"), row.Text("Where條件"));
+                RenameFormulaFieldsIn(key, table_columns, row.Text("公式內容"), row.Text("Where條件"));
             std::string& formula = texts[0];
             std::string& condition = texts[1];
             const std::string number = vb::Trim(row.Text("公式編號"));
             const std::string name = vb::Trim(row.Text("條件名稱"));
-            if (!FunBool_RepairFormula(key, formula, condition, number, name)) continue;
+            if (!RepairFormulaIn(key, table_columns, formula, condition, number, name)) continue;
             // A table without a period column holds one row per code: the code alone finds the row.
             std::string column = ",(SELECT " + formula + " FROM " + view + " WHERE " + code + "=M." + code;
             if (!period.empty()) column += " AND " + period + "=M." + period;

@@ -53,7 +53,13 @@ bool IsOwnFormula(const std::string& number) {
 std::array<std::string, 2> FunAry_RenameFormulaFields(const std::string& key, const std::string& formula,
                                                       const std::string& condition) {
     const std::string names = FunStr_BracketedNames(formula);
-    const std::string resolved = FunStr_ResolveFieldList(key, names, kFormulaContext);
+    return RenameFormulaFieldsIn(key, names.empty() ? std::string() : FunStr_TableColumnList(key), formula, condition);
+}
+
+std::array<std::string, 2> RenameFormulaFieldsIn(const std::string& key, const std::string& columns,
+                                                 const std::string& formula, const std::string& condition) {
+    const std::string names = FunStr_BracketedNames(formula);
+    const std::string resolved = FunStr_ResolveFormulaNames(key, names, columns);
     const std::vector<std::string> olds = BracketedItems(names);
     const std::vector<std::string> news = BracketedItems(resolved);
     std::array<std::string, 2> texts{formula, condition};
@@ -83,7 +89,11 @@ bool FunBool_LoadRenamedFields(const std::string& key, std::vector<RenamedField>
 
 bool FunBool_RepairFormula(const std::string& key, std::string& formula, std::string& condition,
                            const std::string& number, const std::string& name) {
-    const std::string columns = FunStr_TableColumnList(key);
+    return RepairFormulaIn(key, FunStr_TableColumnList(key), formula, condition, number, name);
+}
+
+bool RepairFormulaIn(const std::string& key, const std::string& columns, std::string& formula, std::string& condition,
+                     const std::string& number, const std::string& name) {
     if (columns.empty()) return false;
 
     std::vector<RenamedField> pairs;

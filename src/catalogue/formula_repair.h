@@ -20,6 +20,9 @@ using RenamedField = std::array<std::string, 2>;
 // resolved name replaces its old form in the formula and then in the condition.
 std::array<std::string, 2> FunAry_RenameFormulaFields(const std::string& key, const std::string& formula,
                                                       const std::string& condition);
+// The same against the table's column list `columns`, read once by a caller that renames many formulas.
+std::array<std::string, 2> RenameFormulaFieldsIn(const std::string& key, const std::string& columns,
+                                                 const std::string& formula, const std::string& condition);
 
 // The renames recorded for table `key`, in the order the view gives them; false (and `pairs` untouched)
 // when there is none or the view cannot be read.
@@ -31,6 +34,9 @@ bool FunBool_LoadRenamedFields(const std::string& key, std::vector<RenamedField>
 // caused by the formula text. An unreadable table answers false and changes nothing.
 bool FunBool_RepairFormula(const std::string& key, std::string& formula, std::string& condition,
                            const std::string& number, const std::string& name);
+// The same against the table's column list `columns`, read once by a caller that repairs many formulas.
+bool RepairFormulaIn(const std::string& key, const std::string& columns, std::string& formula, std::string& condition,
+                     const std::string& number, const std::string& name);
 
 // Deletes formula `number` (its references in A043, its row, its header and its condition main row) in one
 // transaction, only when the requesting user owns it; true when the deletion committed. Without a
