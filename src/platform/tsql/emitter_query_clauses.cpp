@@ -77,6 +77,7 @@ std::string OutputName(const std::vector<ado::ColumnInfo>& columns, std::size_t 
 }
 
 EmittedQuery Emitter::EmitNestedQuery(const Query& query, const Scope* outer) {
+    if (query.cores[0].into) Refuse("Incorrect syntax near the keyword 'INTO'.");
     if (!query.order_by.empty() && !query.offset && query.for_clause != "XML") {
         bool top = query.cores.size() == 1 && query.cores[0].top;
         if (!top)
@@ -137,7 +138,8 @@ EmittedQuery Emitter::EmitBlocks(const Query& query, std::size_t begin, std::siz
     const bool compound = end - begin > 1;
     for (std::size_t i = begin; i < end; ++i) {
         const SelectCore& core = query.cores[i];
-        if (core.into && (compound || i > 0)) Refuse("Incorrect syntax near the keyword 'INTO'.");
+        // Only the first query of a statement's UNION, EXCEPT or INTERSECT names a new table.
+        if (core.into && i > 0) Refuse("Incorrect syntax near the keyword 'INTO'.");
         Scope scope;
         scope.parent = outer;
         std::size_t first_resolved = resolved_in_.size();

@@ -121,7 +121,6 @@ void StatementRunner::RunNode(const CreateIndexStmt& s) {
 void StatementRunner::RunNode(const CreateViewStmt& s) {
     Emitter emitter(session_, variables_);
     FailIfExists(emitter, s.view);
-    if (s.query->cores[0].into) Refuse("Incorrect syntax near the keyword 'INTO'.");
     EmittedQuery q = emitter.EmitNestedQuery(*s.query, nullptr);
     if (!emitter.Params().empty()) Refuse("Variables are not allowed in a view definition.");
     if (!s.columns.empty() && s.columns.size() != q.columns.size())
