@@ -8,21 +8,19 @@
 #include "catalogue/sample_members.h"
 #include "catalogue/stock_list.h"
 #include "catalogue/well_known_views.h"
-#include "conditions/condition_content.h"
-#include "conditions/condition_lists.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
 #include "platform/vb/text.h"
 #include "screening/aspect_codes.h"
-#include "screening/code_tables.h"
+#include "screening/combined_screen.h"
 #include "screening/content_columns.h"
 #include "screening/face_builders.h"
 #include "screening/list_algebra.h"
-#include "screening/screen_one_condition.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
+#include "screening/screening_service.h"
 
 namespace qv::screening {
 namespace {
@@ -75,61 +73,17 @@ ScreeningRequest MemberRequest(const std::string& id, const std::string& face, c
     return request;
 }
 
-// The join word of a combination rule: "1" joins a row's members by AND, "2" by OR; any other rule
-// screens none of them.
-std::string MemberJoinWord(const std::string& rule) {
-    if (rule == "1") return "而且";
-    if (rule == "2") return "或者";
-    return {};
-}
-
-// Screens the members of one combination row into `running`. Every member starts from the selection,
-// except a top-N ranking after the first, which ranks within the list the member before it left.
-void ScreenRowMembers(ado::Recordset& rows, const std::string& date, std::string& running) {
-    const auto items = vb::Split(FunStr_ColumnText(rows, "內容編號"), "|");
-    const auto faces = vb::Split(FunStr_ColumnText(rows, "內容哪一面"), "|");
-    const std::string rule = vb::Trim(FunStr_ColumnText(rows, "組合規則"));
-    const std::string join = MemberJoinWord(rule);
-    if (join.empty()) return;
-    for (std::size_t h = 0; h < items.size(); ++h) {
-        const std::string face = h < faces.size() ? faces[h] : std::string();
-        if (h == 0 || face != "6") Screening().ScreenCodeList = catalogue::SampleMembers().GroupSampleSelection;
-        ScreeningRequest request = MemberRequest(items[h], face, running, join, date);
-        running = FunStr_ScreenOneCondition(static_cast<std::int16_t>(h), request);
-    }
-}
-
-// A combination: its rows joined by their rules (rule "1" rows by OR, rule "2" rows by AND, stopping at
-// the first AND that leaves nothing), complemented when its first row asks for it.
+// A combination: its rows screened from the selection and joined, complemented when its first row's
+// 參數一 holds anything.
 std::string ScreenCombination(const std::string& id, const std::string& date) {
-    ado::RecordsetPtr rows = conditions::GFunRs_LoadConditionContent("0", id, "");
-    if (!rows) return {};
-    if (rows->Eof()) {
-        foundation::Sub_CloseRecordset(rows);
-        return {};
-    }
-    const std::string complement = vb::Trim(FunStr_ColumnText(*rows, "參數一"));
-    const std::string sample = FunStr_ColumnText(*rows, "所屬樣本表");
-    std::string column = "股票代號";
-    std::string source;
-    std::string table;
-    if (sample.empty()) {
-        table = FunStr_CodeTable(catalogue::SampleMembers().GroupSampleSelection);
-    } else {
-        column = catalogue::FunStr_CodeColumn(sample);
-        conditions::FunStr_ConditionCodeList(sample, source, table);
-    }
-    std::string total;
-    std::string running;
-    for (std::int16_t row = 0; !rows->Eof(); rows->MoveNext(), ++row) {
-        ScreenRowMembers(*rows, date, running);
-        const std::string rule = vb::Trim(FunStr_ColumnText(*rows, "組合規則"));
-        total = FunStr_CombineTwoLists(rule, row, running, total, column, source, table);
-        if (rule == "2" && total.empty()) break;
-    }
-    foundation::Sub_CloseRecordset(rows);
-    if (complement.empty()) return total;
-    return FunVar_ComplementList(-1, total, kCaller, "", 0, "");
+    CombinationContext context;
+    context.Date = date;
+    context.StartList = catalogue::SampleMembers().GroupSampleSelection;
+    context.PeriodContext = "D";
+    context.CallerProgram = kCaller;
+    const CombinationRows rows = FunRec_ScreenCombinationRows(id, context);
+    if (rows.Parameter1.empty()) return rows.Codes;
+    return FunVar_ComplementList(-1, rows.Codes, kCaller, "", 0, "");
 }
 
 std::string ScreenSavedCondition(const MainRow& main, const std::string& date) {
