@@ -9,6 +9,8 @@
 #include "conditions/latest_period_value.h"
 #include "platform/odbc/odbc_provider.h"
 #include "platform/sqlite/embedded_provider.h"
+#include "screening/face_builders.h"
+#include "screening/field_builders.h"
 #include "service/saved_commands.h"
 
 namespace qv::service {
@@ -20,6 +22,7 @@ void ComposeSystem() {
         odbc::RegisterOdbcProvider();
         catalogue::SetSavedCommandSources({&FunStr_CustomReportSql, &FunStr_Kind3Branch, &FunStr_Kind9Branch});
         catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql});
+        screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());
     });
 }
 

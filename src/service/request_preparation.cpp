@@ -29,6 +29,7 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_serial.h"
 #include "platform/vb/text.h"
+#include "screening/screening_options.h"
 #include "service/client_options.h"
 #include "service/request_context.h"
 #include "service/usage_records.h"
@@ -181,6 +182,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     ui::Yield();
     AddTrace("準備 讀出本機登錄檔資料");
     Sub_ReadClientOptions();
+    screening::ScreeningOptions() = {ClientOptions().AdvancedFilterPeriodRule, ClientOptions().UseCache};
     AddTrace("完成 讀出本機登錄檔資料");
     ui::Yield();
     context.MainTable = Decoded(foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "MainTable", ""));
