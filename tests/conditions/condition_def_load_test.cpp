@@ -120,6 +120,16 @@ TEST_F(ConditionDefLoad, PositionTokensBecomeTheColumnReferencesOfTheProbedNumer
     EXPECT_EQ(WizardStart().CurrentSampleCode, "B001");
 }
 
+TEST_F(ConditionDefLoad, ANumericColumnBeyondTheBuildersReferencesLeavesItsTokenAsItIs) {
+    SetConditionSqlBuilder(ConditionBuilder::List,
+                           [](ConditionDef&, const ConditionBuildRequest& request, const std::string&) {
+                               ConditionSql().ResultColumnPositions = "0^0";
+                               return "select top 100 percent 股票代號, 收盤價 AS [0^0], 成交量 FROM " +
+                                      catalogue::Catalogue().DailyQuoteView + " WHERE 日期='" + request.from_date + "'";
+                           });
+    EXPECT_EQ(LoadByNumber("S00305").自訂欄位公式, "||[0^0]*[位置1]");
+}
+
 TEST_F(ConditionDefLoad, FormulasOfTheOlderNumberedFormDropTheCustomFieldsWithAWarning) {
     auto prompter = std::make_shared<ui::ScriptedPrompter>();
     ui::SetPrompter(prompter);
@@ -160,6 +170,20 @@ TEST_F(ConditionDefLoad, ByNumberAndByNameOnlyThisComputersPrivateReports) {
     EXPECT_EQ(GFunRec_LoadCondition("台積電月營收", "2", "", kReportCaller, "NULL").MainTable, "M009");
     EXPECT_EQ(GFunRec_LoadCondition("沒有這個報表", "", "", kReportCaller, "NULL"), ConditionDef{});
     EXPECT_TRUE(foundation::QueryRunner().QueryOk);
+}
+
+TEST_F(ConditionDefLoad, OnlyQueriesStoredUnderTheQueryMenuKeepTheirOwnGroupChoiceAndOnePerPeriodMark) {
+    Store("S00301", "一週期一筆", "False");
+    EXPECT_EQ(LoadByNumber("S00301").一週期一筆, "是");
+    Store("S00301", "一週期一筆", "True");
+    EXPECT_EQ(LoadByNumber("S00301").一週期一筆, "");
+
+    // Found by number whatever its menu, but not by its report name.
+    Store("S00301", "QvMenuID", "XX00");
+    const ConditionDef query = LoadByNumber("S00301");
+    EXPECT_EQ(query.選擇個股或群組方式, "1|1|1");
+    EXPECT_EQ(query.一週期一筆, "");
+    EXPECT_EQ(GFunRec_LoadCondition("收盤漲幅營收一覽", "", "", kReportCaller, "NULL"), ConditionDef{});
 }
 
 TEST_F(ConditionDefLoad, NamesAndNumbersWithQuotesStayValues) {

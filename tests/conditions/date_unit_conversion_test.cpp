@@ -120,6 +120,19 @@ TEST_F(DateUnitConversion, AWeekSplitByNewYearIsTakenOnceFromTheSideTheRepresent
     EXPECT_EQ(GFunStr_ConvertDateUnit(request), "20250106,20241230,20241223");
 }
 
+TEST_F(DateUnitConversion, SinceADateByWeeksAndQuartersStartsInTheStartDatesPeriod) {
+    DateUnitRequest request = Monthly();
+    request.kind = "5";
+    request.unit = "週";
+    request.start_date = "20240110";
+    // Weeks are keyed by year and week number; the week of the start date is the first.
+    EXPECT_EQ(GFunStr_ConvertDateUnit(request), "20240112,20240119,20240126");
+    request.unit = "季";
+    request.start_date = "20240215";
+    request.count = 2;
+    EXPECT_EQ(GFunStr_ConvertDateUnit(request), "20240329,20240415");
+}
+
 TEST_F(DateUnitConversion, KeepFlagUsesTheTableOwnPeriods) {
     DateUnitRequest request = Monthly();
     request.keep = true;
