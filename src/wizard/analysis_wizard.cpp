@@ -11,6 +11,7 @@
 #include "platform/ui/control_errors.h"
 #include "platform/vb/conversions.h"
 #include "screening/screening_lists.h"
+#include "wizard/form_helpers.h"
 #include "wizard/trade_calc_dialog.h"
 #include "wizard/trade_calc_exchange.h"
 #include "wizard/wizard_captions.h"
@@ -64,6 +65,11 @@ Frm歷史報酬分析精靈::Frm歷史報酬分析精靈() : Form("Frm歷史報�
         control->Container = &home;
     }
     combo_sample_ids_.Visible = false;
+    combo_sample_names_.KeyPress = [this](int& key_ascii) {
+        auto key = static_cast<std::int16_t>(key_ascii);
+        GSub_ComboKeyPress(combo_sample_names_, key);
+        key_ascii = key;
+    };
     check_holding_ratio_.SetCaption("設定持股比例(&Q)");
     txt_turnover_cost_.SetText("0.3");
     txt_fee_.SetText("0.1425");

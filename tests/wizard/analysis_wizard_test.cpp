@@ -125,6 +125,20 @@ TEST_F(AnalysisWizard, KindLetterAndScopeDecideModeLetterAndSaveCaption) {
     }
 }
 
+TEST_F(AnalysisWizard, TheSampleComboCompletesTypedLettersAndFindsTheTextOnEnter) {
+    Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
+    ui::ComboBox& combo = wizard.Combo選擇代號表名稱();
+    for (const char* name : {"上市股票", "MSCI成分股", "OTC樣本"}) combo.AddItem(name);
+    combo.UserKey('o');
+    EXPECT_EQ(combo.Text(), "OTC樣本");
+    EXPECT_EQ(combo.SelStart, 1);
+    EXPECT_EQ(combo.SelLength, 10000);
+    combo.SetText("成分");
+    combo.UserKey(13);
+    EXPECT_EQ(combo.ListIndex(), 1);
+    EXPECT_EQ(combo.Text(), "MSCI成分股");
+}
+
 TEST_F(AnalysisWizard, PublicValuesAreUsedWithoutLoadingAndUnloadingStartsAFreshWizard) {
     Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
     wizard.Public().OperationMode = "作空";

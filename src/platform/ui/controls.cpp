@@ -7,6 +7,7 @@
 #include "platform/system/clock.h"
 #include "platform/ui/control_errors.h"
 #include "platform/ui/form.h"
+#include "platform/ui/key_edit.h"
 #include "platform/ui/message_loop.h"
 #include "platform/vb/utf8.h"
 #include "qvlink/errors.h"
@@ -44,26 +45,10 @@ void TextBox::UserKey(int key_ascii) {
     EventScope scope;  // the handlers may unload the form that owns this box
     if (KeyPress) KeyPress(key_ascii);
     if (key_ascii == 0 || Locked) return;
-    const std::size_t from = ByteOffset(text_, SelStart);
-    const std::size_t to = ByteOffset(text_, SelStart + SelLength);
-    std::string text = text_;
-    int caret = SelStart;
-    if (key_ascii == 8) {
-        if (from != to) {
-            text.erase(from, to - from);
-        } else if (SelStart > 0) {
-            const std::size_t before = ByteOffset(text_, SelStart - 1);
-            text.erase(before, from - before);
-            --caret;
-        }
-    } else if (key_ascii >= 32 && key_ascii < 127) {
-        text.replace(from, to - from, 1, static_cast<char>(key_ascii));
-        ++caret;
-    } else {
-        return;  // control keys (arrows, copy) change no text
-    }
-    SetText(std::move(text));
-    SelStart = caret;
+    std::optional<KeyEdit> edit = EditByKey(text_, SelStart, SelLength, key_ascii);
+    if (!edit) return;
+    SetText(std::move(edit->text));
+    SelStart = edit->caret;
     SelLength = 0;
 }
 

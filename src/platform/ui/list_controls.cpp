@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/control_errors.h"
+#include "platform/ui/key_edit.h"
 #include "platform/ui/message_loop.h"
 #include "qvlink/errors.h"
 
@@ -70,6 +71,18 @@ void ComboBox::SetListIndex(int index) {
     list_index_ = index;
     text_ = index == -1 ? std::string() : items_[static_cast<std::size_t>(index)].text;
     Raise(Click);
+}
+
+void ComboBox::UserKey(int key_ascii) {
+    if (!Enabled) return;
+    EventScope scope;  // the handlers may unload the form that owns this box
+    if (KeyPress) KeyPress(key_ascii);
+    if (key_ascii == 0 || Style == 2) return;
+    std::optional<KeyEdit> edit = EditByKey(text_, SelStart, SelLength, key_ascii);
+    if (!edit) return;
+    SetText(std::move(edit->text));
+    SelStart = edit->caret;
+    SelLength = 0;
 }
 
 void ComboBox::SetText(std::string text) {

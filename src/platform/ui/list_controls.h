@@ -54,6 +54,10 @@ public:
     // Selection in the text in characters (0-based start, as VB's SelStart).
     int SelStart = 0;
     int SelLength = 0;
+    // A user typing one key: KeyPress may change or swallow it (0); in a drop-down combo (style 0) a
+    // kept key edits the text as in a text box.
+    void UserKey(int key_ascii);
+    std::function<void(int& key_ascii)> KeyPress;
 
 private:
     int list_index_ = -1;

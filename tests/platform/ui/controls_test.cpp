@@ -99,6 +99,31 @@ TEST(Controls, TextBoxKeysPassKeyPressWhichMaySwallowThem) {
     EXPECT_EQ(box.Text(), "90");
 }
 
+TEST(Controls, ComboBoxKeysPassKeyPressAndEditTheTextOfADropDownComboOnly) {
+    ComboBox combo(nullptr, "Combo選擇代號表名稱");
+    for (const char* item : {"AB", "ABC"}) combo.AddItem(item);
+    int changes = 0;
+    combo.Change = [&] { ++changes; };
+    combo.KeyPress = [](int& key) {  // swallows x
+        if (key == 'x') key = 0;
+    };
+    for (int key : {int{'A'}, int{'x'}, int{'B'}}) combo.UserKey(key);
+    EXPECT_EQ(combo.Text(), "AB");
+    EXPECT_EQ(combo.ListIndex(), 0);  // the typed text matches an item exactly
+    EXPECT_EQ(combo.SelStart, 2);
+    EXPECT_EQ(changes, 2);
+    combo.UserKey(8);
+    EXPECT_EQ(combo.Text(), "A");
+    combo.Style = 2;  // a drop-down list has no text to type into
+    combo.UserKey('C');
+    EXPECT_EQ(combo.Text(), "A");
+    combo.Enabled = false;
+    int presses = 0;
+    combo.KeyPress = [&](int&) { ++presses; };
+    combo.UserKey('C');
+    EXPECT_EQ(presses, 0);
+}
+
 TEST(Controls, ComboBoxSelectionRaisesClickAndDropDownListRefusesUnknownText) {
     ComboBox combo(nullptr, "Combo計算週期方式_日曆天");
     EventLog log;
