@@ -31,15 +31,15 @@ struct SavedQueryColumns {
 // The columns of the saved advanced query `number`; nothing when the pass could not run its query.
 using SavedQueryColumnPass = std::function<std::optional<SavedQueryColumns>(const std::string& number)>;
 
-// A source that was never installed raises VB's error 51 when called.
+// The list and latest-value sources raise VB's error 51 when called before they are installed.
 struct ConditionSources {
     LatestValueNotAfter latest_value_not_after = [](const std::string&, const std::string&,
                                                     const std::string&) -> std::string { return Unavailable(); };
     ConditionListSql condition_list = [](const std::string&, const std::string&, const std::string&, const std::string&,
                                          const std::string&, const std::string&,
                                          const std::string&) -> std::string { return Unavailable(); };
+    // Until a pass is installed, no saved query has result columns: its field names stay as written.
     SavedQueryColumnPass saved_query_columns = [](const std::string&) -> std::optional<SavedQueryColumns> {
-        Unavailable();
         return std::nullopt;
     };
 

@@ -105,7 +105,9 @@ TEST_F(FormulaFields, SavedQueryNamesLoseTheQuerysDecorationsBeforeTheyAreLooked
     EXPECT_EQ(FunStr_ResolveFieldFormula("17", "202401營收(千)", ""), "202401單月營收(千)");
     EXPECT_EQ(FunStr_ResolveFieldFormula("17", "2023Q4母公司業主–稅後純益(千)", ""), "2023Q4　母公司業主–稅後純益(千)");
     EXPECT_EQ(FunStr_ResolveFieldFormula("17", "202401不明(千)", ""), "202401不明(千)");
-    // A pass that could not run, or found no columns, leaves the name alone.
+    // Without a pass, a pass that could not run, or one that found no columns, the name stays.
+    SetConditionSources({});
+    EXPECT_EQ(FunStr_ResolveFieldFormula("A059", "概念股", ""), "概念股");
     SavedQueryAnswers(std::nullopt);
     EXPECT_EQ(FunStr_ResolveFieldFormula("17", "202401營收(千)", ""), "202401營收(千)");
     SavedQueryAnswers(SavedQueryColumns{});
