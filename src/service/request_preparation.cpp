@@ -5,9 +5,8 @@
 #include <filesystem>
 
 #include "catalogue/catalogue_state.h"
+#include "catalogue/kept_catalogue.h"
 #include "catalogue/stock_list.h"
-#include "catalogue/table_catalogue_load.h"
-#include "catalogue/table_permissions.h"
 #include "foundation/cipher.h"
 #include "foundation/component_folder.h"
 #include "foundation/connection_chain.h"
@@ -194,15 +193,13 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     bool lazy_field_lists = true;
     std::string caller_name = "QvLink";
     // One reading of the catalogue rows serves the catalogue and the permission list.
-    catalogue::CatalogueRows catalogue_rows = catalogue::FunRs_ReadCatalogueRows();
-    catalogue::Sub_LoadTableDefinitions(lazy_field_lists, caller_name, catalogue_rows);
+    const bool with_permissions = kind == "5" || kind == "1";
+    catalogue::Sub_LoadCallCatalogue(lazy_field_lists, caller_name, with_permissions);
     AddTrace("完成 取得產生表格資料定義表資料");
-    if (kind == "5" || kind == "1") {
+    if (with_permissions) {
         AddTrace("準備 取得表格權限");
-        catalogue.TablePermissions = catalogue::GFun_LoadTablePermissions(catalogue_rows);
         AddTrace("完成 取得表格權限");
     }
-    foundation::Sub_CloseRecordset(catalogue_rows.rows);
     ui::Yield();
     AddTrace("準備 新增使用次數table資料");
     Sub_WriteUsageRecord("QvLink6", context.ComputerName, "", "");

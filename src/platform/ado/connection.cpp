@@ -92,6 +92,15 @@ void Connection::RollbackTrans() {
     Guarded([&] { RequireProvider().RollbackTrans(); });
 }
 
+std::optional<std::string> Connection::ChangeStamp(const std::vector<std::string>& tables) {
+    if (!provider_) return std::nullopt;
+    try {
+        return provider_->ChangeStamp(tables);
+    } catch (const ProviderError&) {
+        return std::nullopt;
+    }
+}
+
 void Connection::Cancel() {
     if (provider_) provider_->Cancel();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     void RollbackTrans();
 
     int State() const { return provider_ ? adStateOpen : adStateClosed; }
+    // The provider's change stamp of `tables` (see Provider::ChangeStamp); nothing when closed, when the
+    // provider cannot tell or when reading it fails.
+    std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables);
     void Cancel();
     void Close();
     // The errors of the last failed operation; emptied when the next operation starts.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ public:
     virtual void Cancel() = 0;
     // The time a statement may run before it is stopped with a time-out error; 0 waits without limit.
     virtual void SetCommandTimeout(long /*seconds*/) {}
+    // A text that stays the same while nothing a fresh reading of `tables` could see has changed, so a
+    // caller may keep what it read; nothing when the engine cannot tell (a server is read afresh).
+    virtual std::optional<std::string> ChangeStamp(const std::vector<std::string>& /*tables*/) { return std::nullopt; }
     virtual void Close() = 0;
 };
 

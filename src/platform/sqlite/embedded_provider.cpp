@@ -65,6 +65,10 @@ public:
         if (connection_) connection_->Interrupt();
     }
     void SetCommandTimeout(long seconds) override { command_timeout_ = seconds; }
+    std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables) override {
+        Require();
+        return connection_->ChangeStamp(tables);
+    }
     void Close() override {
         if (!connection_) return;
         try {

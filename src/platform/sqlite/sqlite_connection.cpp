@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include <fmt/format.h>
@@ -39,6 +41,7 @@ std::string CannotOpen(std::string_view database) {
 
 int Authorize(void* user, int action, const char* a, const char*, const char* schema, const char*) {
     auto* self = static_cast<SqliteConnection*>(user);
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && a) self->CountWrite(a);
     if (action == SQLITE_INSERT && self->preparing_ && a && schema) {
         self->preparing_->insert_table = a;
         self->preparing_->insert_schema = schema;
@@ -83,6 +86,8 @@ std::string QuoteIdentifier(std::string_view name) {
 }
 
 SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::move(options)) {
+    static std::atomic<std::uint64_t> opened{0};
+    serial_ = ++opened;
     // Without SQLITE_OPEN_CREATE, which the attached files inherit: a client connection never makes a
     // database file.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
@@ -211,7 +216,10 @@ void SqliteConnection::ClearTemporaryDatabase() {
 PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
     busy_timed_out_ = false;
     auto found = cache_.find(sql);
-    if (found != cache_.end()) return *found->second;
+    if (found != cache_.end()) {
+        for (const std::string& table : found->second->written_tables) ++table_writes_[table];
+        return *found->second;
+    }
     if (cache_.size() >= kStatementCacheLimit) EvictStatements();
     auto prepared = std::make_unique<PreparedStatement>();
     preparing_ = prepared.get();
@@ -230,6 +238,29 @@ PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
         throw ado::ProviderError("The embedded engine runs one statement per call; the text holds more than one.");
     }
     return *cache_.emplace(sql, std::move(prepared)).first->second;
+}
+
+void SqliteConnection::CountWrite(std::string_view table) {
+    const std::string key = vb::ascii::Lower(table);
+    ++table_writes_[key];
+    if (!preparing_) return;
+    auto& written = preparing_->written_tables;
+    if (std::find(written.begin(), written.end(), key) == written.end()) written.push_back(key);
+}
+
+std::string SqliteConnection::ChangeStamp(const std::vector<std::string>& tables) {
+    std::string stamp = std::to_string(serial_);
+    for (const std::string& database : databases_) {
+        const std::string schema = QuoteIdentifier(SchemaOf(database));
+        for (const char* pragma : {"data_version", "schema_version"}) {
+            const StatementUse use(*this, fmt::format("PRAGMA {}.{}", schema, pragma));
+            if (sqlite3_step(use.Statement()) != SQLITE_ROW) throw ado::ProviderError(LastError());
+            stamp += "," + std::to_string(sqlite3_column_int64(use.Statement(), 0));
+        }
+    }
+    std::uint64_t writes = table_writes_[std::string(names::kObjectsTable)];
+    for (const std::string& table : tables) writes += table_writes_[vb::ascii::Lower(table)];
+    return stamp + "," + std::to_string(writes);
 }
 
 void SqliteConnection::Exec(const std::string& sql) {

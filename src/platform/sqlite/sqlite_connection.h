@@ -30,11 +30,13 @@ struct ConnectionOptions {
     std::string program_name;
 };
 
-// A prepared statement kept for reuse, with the table its INSERT writes to (if any).
+// A prepared statement kept for reuse, with the table its INSERT writes to (if any) and every table it
+// may write (its triggers' writes included), in lower case.
 struct PreparedStatement {
     sqlite3_stmt* statement = nullptr;
     std::string insert_schema;
     std::string insert_table;
+    std::vector<std::string> written_tables;
     int users = 0;  // StatementUse objects holding it; a used statement is never evicted
 };
 
@@ -66,6 +68,13 @@ public:
     // The server's wording of the connection's last SQLite error.
     std::string LastError() const;
 
+    // A text that stays the same while nothing a fresh reading of `tables` (names in any attached
+    // database, compared ignoring case) could see has changed: it names this connection and holds the
+    // data and schema versions of every attached file (which move with other connections' commits) and
+    // the count of this connection's statements that may have written one of `tables` or the T-SQL
+    // object table. A write is counted when its statement is prepared or taken from the cache to run.
+    std::string ChangeStamp(const std::vector<std::string>& tables);
+
     void Interrupt();
     // Drops every #table: the connection's tempdb starts empty.
     void ClearTemporaryDatabase();
@@ -88,6 +97,10 @@ private:
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes
+    std::uint64_t serial_ = 0;                    // this connection among every one the process opened
+    std::unordered_map<std::string, std::uint64_t> table_writes_;  // lower-case table -> statements writing it
+    // Counts a statement that may write `table`, noting it on the statement being prepared.
+    void CountWrite(std::string_view table);
     std::chrono::steady_clock::time_point deadline_;
     bool has_deadline_ = false;
     bool timed_out_ = false;  // the last interruption came from the deadline, not from Interrupt()

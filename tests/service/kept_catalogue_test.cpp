@@ -1,0 +1,127 @@
+// The catalogue a call loads is reused by the next call on the same engine connection only while
+// nothing it was read from has changed: a change made by another connection, by another database handle
+// on the file, or by this connection's own statements is seen by the next call.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "catalogue/catalogue_state.h"
+#include "foundation/component_folder.h"
+#include "foundation/logs.h"
+#include "foundation/query_runner.h"
+#include "qvlink/qv_connection.h"
+#include "road_database.h"
+#include "service/request_preparation.h"
+
+namespace qv::service::testing {
+namespace {
+
+constexpr const char* kListedCloses =
+    "select top 3 股票代號,收盤價 from 日收盤表排行 where 股票代號 in <Qv代號,1> order by 股票代號, 日期";
+
+class KeptCatalogueTest : public RoadDatabase {
+protected:
+    // Runs one kind "1" request and answers the hidden-field list the call's catalogue holds for M002.
+    std::string CallAndReadHiddenFields() {
+        std::string kind = "1";
+        auto rs = connection_.QvExecute(kind, kListedCloses);
+        EXPECT_TRUE(rs && rs->RecordCount() == 3);
+        return HiddenFieldsOfM002();
+    }
+
+    static std::string HiddenFieldsOfM002() {
+        for (const catalogue::TableDefinition& e : catalogue::Catalogue().TableDefinitions)
+            if (e.QvMenuId == "M002") return e.HiddenFields;
+        return "<no M002>";
+    }
+
+    // Prepares a kind "1" request as a call does (the timestamp log at level 3).
+    void Prepare() {
+        foundation::Logs().TimestampLogLevel = 3;
+        ASSERT_TRUE(FunBool_PrepareRequest("1", "", true, ""));
+    }
+
+    // How many times the preparations so far read the catalogue rows (each reading logs its query).
+    int CatalogueReadings() {
+        std::ifstream log(foundation::ComponentFolder() / "qvlink_Timestamp.log", std::ios::binary);
+        std::stringstream text;
+        text << log.rdbuf();
+        const std::string all = text.str();
+        int count = 0;
+        for (auto at = all.find("]--查詢產生表格定義\r\n"); at != std::string::npos;
+             at = all.find("]--查詢產生表格定義\r\n", at + 1))
+            ++count;
+        return count;
+    }
+
+    QvConnection connection_;
+};
+
+// Binary comparison: enough for the plain codes the raw handle compares.
+int CompareBytes(void*, int a_size, const void* a, int b_size, const void* b) {
+    const int common = std::memcmp(a, b, static_cast<std::size_t>(std::min(a_size, b_size)));
+    return common != 0 ? common : a_size - b_size;
+}
+
+TEST_F(KeptCatalogueTest, APreparationAfterAnUnchangedOneReadsNoCatalogueRowsAndLoadsTheSame) {
+    // The first preparation makes this computer's stock-group tables, a schema change the second one
+    // reads the catalogue again for.
+    Prepare();
+    Prepare();
+    const int readings = CatalogueReadings();
+    const std::string hidden = HiddenFieldsOfM002();
+    const std::size_t permissions = catalogue::Catalogue().TablePermissions.size();
+    ASSERT_GT(permissions, 0u);
+    for (int i = 0; i < 2; ++i) {
+        // What a call does to its catalogue never reaches the next one.
+        catalogue::Catalogue().TableDefinitions.clear();
+        catalogue::Catalogue().TablePermissions.clear();
+        Prepare();
+        EXPECT_EQ(HiddenFieldsOfM002(), hidden);
+        EXPECT_EQ(catalogue::Catalogue().TablePermissions.size(), permissions);
+    }
+    EXPECT_EQ(CatalogueReadings(), readings);
+}
+
+TEST_F(KeptCatalogueTest, AChangeThroughAnotherEngineConnectionIsSeenByTheNextCall) {
+    CallAndReadHiddenFields();
+    CallAndReadHiddenFields();
+    Run("UPDATE sysqan SET 隱藏欄位 = '開盤價' WHERE QvMenuId = 'M002'");
+    EXPECT_EQ(CallAndReadHiddenFields(), "開盤價");
+}
+
+TEST_F(KeptCatalogueTest, AChangeThroughAnotherDatabaseHandleOnTheFileIsSeenByTheNextCall) {
+    CallAndReadHiddenFields();
+    CallAndReadHiddenFields();
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((Home() / "database" / "northwind.db").c_str(), &handle), SQLITE_OK);
+    sqlite3_create_collation(handle, "tsql_ci", SQLITE_UTF8, nullptr, CompareBytes);
+    char* error = nullptr;
+    EXPECT_EQ(
+        sqlite3_exec(handle, "UPDATE sysqan SET 隱藏欄位 = '最高價' WHERE QvMenuId = 'M002'", nullptr, nullptr, &error),
+        SQLITE_OK)
+        << error;
+    sqlite3_free(error);
+    sqlite3_close(handle);
+    EXPECT_EQ(CallAndReadHiddenFields(), "最高價");
+}
+
+TEST_F(KeptCatalogueTest, AChangeByTheCallsOwnConnectionIsSeenByTheNextPreparation) {
+    Prepare();
+    Prepare();
+    Prepare();
+    const int readings = CatalogueReadings();
+    // The very connection the catalogue is read through writes it: no other connection commits anything.
+    foundation::FunRs_Execute("UPDATE sysqan SET 隱藏欄位 = '最低價' WHERE QvMenuId = 'M002'", "");
+    ASSERT_TRUE(foundation::QueryRunner().QueryOk) << foundation::QueryRunner().LastQueryError;
+    Prepare();
+    EXPECT_EQ(HiddenFieldsOfM002(), "最低價");
+    EXPECT_EQ(CatalogueReadings(), readings + 1);
+}
+
+}  // namespace
+}  // namespace qv::service::testing
