@@ -16,6 +16,7 @@
 #include "screening/code_tables.h"
 #include "screening/content_columns.h"
 #include "screening/face_builders.h"
+#include "screening/inline_row_cache.h"
 #include "screening/list_algebra.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
@@ -79,14 +80,16 @@ std::string EvaluateRow(const std::string& face, const ContentRow& row, const Sc
     const FaceBuilders& builders = InstalledFaceBuilders();
     if (face == "T") {
         if (!builders.variable_items) RaiseScreeningFailure("多面向篩選：無可用的建構程序", kFaceNotAvailable);
+        const std::string content = row.Text("組合條件內容");
         VariableItemsCall call;
-        call.Items = vb::Split(row.Text("組合條件內容"), "@;@");
+        call.Items = vb::Split(content, "@;@");
         call.Face = row.Text("組合條件面向");
         call.StartList = screen_list;
         call.JoinWord = "而且";
         call.Request = &request;
         call.所屬樣本表 = row.Text("所屬樣本表");
-        return builders.variable_items(call);
+        return FunStr_CachedInlineRow(content, request.Str_Date, screen_list,
+                                      [&] { return builders.variable_items(call); });
     }
     if (conditions::IsFieldFace(face)) {
         if (!builders.field_condition_sql) RaiseScreeningFailure("欄位條件：無可用的建構程序", kFaceNotAvailable);
