@@ -1,0 +1,70 @@
+// One kind "3" screening of a value condition (收盤價 above 100 on the newest day) over the whole market,
+// through the whole request road, next to the same final statements run straight through the engine:
+// the field condition's SELECT and the SELECT of the stocks it lists. Build the database with
+// `qvlink sample-db --profile large` in $QVLINK_HOME (the connection settings of that home are used) or
+// set QV_BENCH_DATABASE to its folder. Run with --benchmark_repetitions=5.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_database.h"
+#include "catalogue/code_list_query.h"
+#include "catalogue/table_catalogue_load.h"
+#include "qvlink/qv_connection.h"
+#include "screening/field_condition.h"
+#include "screening/saved_filter_commands.h"
+
+namespace {
+
+// The newest day of the daily quotes.
+std::string NewestDay() {
+    return qv::foundation::GFunStr_QueryFirstValue("select max(日期) from sysdbase", "");
+}
+
+void KindThreeValueCondition(benchmark::State& state) {
+    const auto folder = qv::bench::DatabaseFolder();
+    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --profile large")) return;
+    qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
+    const std::string command = "技術面篩選/收盤價百元以上/" + NewestDay();
+    qv::QvConnection connection;
+    for (auto _ : state) {
+        std::string kind = "3";
+        auto rs = connection.QvExecute(kind, command);
+        if (!rs || rs->RecordCount() == 0) state.SkipWithError("no answer");
+        benchmark::DoNotOptimize(rs);
+    }
+}
+BENCHMARK(KindThreeValueCondition)->Unit(benchmark::kMillisecond);
+
+void SameStatementsStraight(benchmark::State& state) {
+    const auto folder = qv::bench::DatabaseFolder();
+    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --profile large")) return;
+    auto connection = qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
+    bool lazy = true;
+    std::string caller = "QvLink";
+    qv::catalogue::Sub_LoadTableDefinitions(lazy, caller);
+    qv::screening::FieldConditionArgs args;
+    args.Str_Date = NewestDay();
+    args.Str_QvMenuId = "M002";
+    args.Str_分析類別 = "1";
+    args.Str_比較方式 = ">";
+    args.Str_比較數值 = "100";
+    args.Str_比較單位 = "絕對值";
+    args.Str_欄位名稱一 = "收盤價";
+    args.Str_欄位名稱二 = "- - 不選擇 - -";
+    args.Str_期間種類 = "1";
+    args.Int_期間數目 = 1;
+    args.Str_期間計算方式 = "0";
+    args.Str_哪一面 = "3";
+    args.Str_PeriodContext = "D";
+    const std::string sql = qv::screening::FunStr_FieldConditionSql(args);
+    for (auto _ : state) {
+        const std::string codes = qv::catalogue::GFunStr_取得符合條件的股票(sql, "", "");
+        auto rs = connection->Execute(qv::screening::FunStr_SavedFilterResultSql(codes, false));
+        if (!rs || rs->RecordCount() == 0) state.SkipWithError("no answer");
+        benchmark::DoNotOptimize(rs);
+    }
+}
+BENCHMARK(SameStatementsStraight)->Unit(benchmark::kMillisecond);
+
+}  // namespace
