@@ -260,3 +260,47 @@ TEST_F(HostProgram, DataPrintsTheValue) {
 
 }  // namespace
 }  // namespace qv::app
+
+namespace qv::app {
+namespace {
+
+// The code lines of a csv answer (its header dropped).
+std::vector<std::string> CodeLines(const std::string& out) {
+    std::vector<std::string> codes;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line))
+        if (!line.empty()) codes.push_back(line);
+    return codes;
+}
+
+TEST_F(HostProgram, SavedFiltersAnswerTheStocksTheirConditionSelects) {
+    const std::string date =
+        CodeLines(RunProgram("--format csv execute 1 'select top 1 日期 from 日收盤表排行 order by 日期 desc'").out)
+            .at(0);
+    const Outcome volume = RunProgram("--format csv execute 3 '消息面篩選/成交量放大/" + date + "'");
+    ASSERT_EQ(volume.status, 0) << volume.out;
+    const auto selected = CodeLines(volume.out);
+    ASSERT_FALSE(selected.empty());
+    const auto traded =
+        CodeLines(RunProgram("--format csv execute 1 'select 股票代號 from 日收盤表排行 where 日期 = " + date +
+                             " and 成交量 > 1000'")
+                      .out);
+    for (const std::string& code : selected)
+        EXPECT_NE(std::find(traded.begin(), traded.end(), code), traded.end()) << code;
+    // A negated OR of two conditions keeps none of the stocks either condition selects.
+    const auto revenue = CodeLines(RunProgram("--format csv execute 3 '基本面篩選/累計營收逾十億/" + date + "'").out);
+    ASSERT_FALSE(revenue.empty());
+    const Outcome negated = RunProgram("--format csv execute 3 '組合篩選/非營收或外資/" + date + "'");
+    ASSERT_EQ(negated.status, 0) << negated.out;
+    for (const std::string& code : CodeLines(negated.out))
+        EXPECT_EQ(std::find(revenue.begin(), revenue.end(), code), revenue.end()) << code;
+    // A face without its builder answers an error row.
+    const Outcome ranked = RunProgram("--format csv execute 3 '概念排名篩選/概念排名選股/" + date + "'");
+    EXPECT_EQ(ranked.status, 3);
+    EXPECT_NE(ranked.out.find("Error_此類篩選條件無法執行！:6"), std::string::npos) << ranked.out;
+}
+
+}  // namespace
+}  // namespace qv::app
