@@ -13,7 +13,7 @@
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
 #include "platform/vb/text.h"
-#include "screening/aspect_codes.h"
+#include "screening/category_codes.h"
 #include "screening/combined_screen.h"
 #include "screening/content_columns.h"
 #include "screening/face_builders.h"

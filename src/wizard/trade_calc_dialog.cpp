@@ -9,7 +9,7 @@
 #include "platform/ui/control_errors.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
-#include "wizard/specified_days.h"
+#include "wizard/cycle_day_step.h"
 #include "wizard/trade_calc_exchange.h"
 
 namespace qv::wizard {

@@ -1,5 +1,5 @@
 // Reading the specified number of days of a cycle.
-#include "wizard/specified_days.h"
+#include "wizard/cycle_day_step.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-// Aspect codes and the per-period connective (see aspect_codes.h).
-#include "screening/aspect_codes.h"
+// Aspect codes and the per-period connective (see category_codes.h).
+#include "screening/category_codes.h"
 
 #include <string_view>
 #include <utility>

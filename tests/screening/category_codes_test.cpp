@@ -5,7 +5,7 @@
 #include "catalogue/sample_members.h"
 #include "catalogue/well_known_views.h"
 #include "conditions_database.h"
-#include "screening/aspect_codes.h"
+#include "screening/category_codes.h"
 #include "screening/code_tables.h"
 
 namespace qv::screening {
