@@ -5,19 +5,21 @@
 #include "catalogue/group_sample.h"
 #include "catalogue/sample_members.h"
 #include "platform/vb/text.h"
+#include "screening/saved_filter_commands.h"
 
 namespace qv::indexes {
 namespace {
 
+// The screening of the saved condition on the day, unless a test put its own source in.
 ScreenedSampleMembers& Installed() {
-    static ScreenedSampleMembers source;
+    static ScreenedSampleMembers source = &screening::FunStr_SavedConditionCodes;
     return source;
 }
 
 }  // namespace
 
 void SetScreenedSampleMembers(ScreenedSampleMembers source) {
-    Installed() = std::move(source);
+    Installed() = source ? std::move(source) : ScreenedSampleMembers(&screening::FunStr_SavedConditionCodes);
 }
 
 bool IsScreenedSample(const std::string& sample) {
@@ -26,8 +28,7 @@ bool IsScreenedSample(const std::string& sample) {
 
 std::string FunStr_IndexSampleMembers(const std::string& sample, const std::string& day) {
     if (IsScreenedSample(sample)) {
-        const ScreenedSampleMembers& source = Installed();
-        return source ? source(vb::Mid(sample, 3), day) : std::string();
+        return Installed()(vb::Mid(sample, 3), day);
     }
     catalogue::GSub_定義群組樣本變數(sample);
     return catalogue::SampleMembers().GroupSampleSource;

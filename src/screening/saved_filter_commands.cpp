@@ -48,6 +48,21 @@ std::string MainRowSql(const std::string& aspect, const std::string& name) {
            foundation::SqlTextValue(aspect) + "' and sysclece.條件名稱='" + literal + "'";
 }
 
+// Finds the main row of the condition named `name` (by id for an empty aspect); the "Error_" text of a
+// failed or empty lookup, or the empty text when found.
+std::string FunStr_FindMainRow(const std::string& aspect, const std::string& name, MainRow& main) {
+    ado::RecordsetPtr found = foundation::FunRs_Execute(MainRowSql(aspect, name), "");
+    if (!foundation::QueryRunner().QueryOk || !found) return kScreeningQueryFailed;
+    if (found->Eof()) {
+        foundation::Sub_CloseRecordset(found);
+        return kSavedFilterNotFound;
+    }
+    main = MainRow{FunStr_ColumnText(*found, "條件編號"), FunStr_ColumnText(*found, "哪一面"),
+                   FunStr_ColumnText(*found, "事件提示所選代號")};
+    foundation::Sub_CloseRecordset(found);
+    return "";
+}
+
 // The starting selection: the listed stocks, or the condition's event-hint codes when it names some.
 void StartFromListedStocks(const std::string& hints) {
     const std::string codes = catalogue::GSub_LoadStockList();
@@ -109,15 +124,8 @@ std::string FunStr_SavedFilterResultSql(const std::string& codes, bool with_name
 
 std::string FunStr_SavedFilterSQL(const std::string& aspect, const std::string& name, const std::string& date,
                                   bool with_names) {
-    ado::RecordsetPtr found = foundation::FunRs_Execute(MainRowSql(aspect, name), "");
-    if (!foundation::QueryRunner().QueryOk || !found) return "Error_找不到指定的進階篩選！:5";
-    if (found->Eof()) {
-        foundation::Sub_CloseRecordset(found);
-        return kSavedFilterNotFound;
-    }
-    MainRow main{FunStr_ColumnText(*found, "條件編號"), FunStr_ColumnText(*found, "哪一面"),
-                 FunStr_ColumnText(*found, "事件提示所選代號")};
-    foundation::Sub_CloseRecordset(found);
+    MainRow main;
+    if (const std::string error = FunStr_FindMainRow(aspect, name, main); !error.empty()) return error;
     if (!IsEightDigitDate(date)) {
         foundation::Sub_Log("篩選日期不是八位數字：" + date, foundation::Context().LogDir, 1);
         return FunStr_SavedFilterResultSql("''", with_names);
@@ -130,6 +138,15 @@ std::string FunStr_SavedFilterSQL(const std::string& aspect, const std::string& 
         return failure.description;
     }
     return FunStr_SavedFilterResultSql(result.empty() ? "''" : result, with_names);
+}
+
+std::string FunStr_SavedConditionCodes(const std::string& id, const std::string& date) {
+    MainRow main;
+    if (const std::string error = FunStr_FindMainRow("", id, main); !error.empty())
+        RaiseScreeningFailure("條件 " + id, error);
+    StartFromListedStocks(main.hints);
+    const std::string codes = ScreenSavedCondition(main, date);
+    return codes.empty() ? "''" : codes;
 }
 
 std::string FunStr_SavedFilterCommand(const std::string& command, bool with_names) {

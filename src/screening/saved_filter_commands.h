@@ -21,6 +21,11 @@ std::string FunStr_SavedFilterResultSql(const std::string& codes, bool with_name
 std::string FunStr_SavedFilterSQL(const std::string& aspect, const std::string& name, const std::string& date,
                                   bool with_names);
 
+// The codes ("''" for none) that the saved condition `id` selects on `date`, starting from the listed
+// stocks or its event-hint codes. Raises ScreeningFailure when the condition is not found or its
+// screening fails.
+std::string FunStr_SavedConditionCodes(const std::string& id, const std::string& date);
+
 // Kind "3": `command` is "category/name or id/date"; parts beyond the third are ignored.
 std::string FunStr_SavedFilterCommand(const std::string& command, bool with_names);
 

@@ -12,6 +12,8 @@
 #include "indexes/index_compile_def.h"
 #include "indexes/index_sample_source.h"
 #include "indexes/member_sums.h"
+#include "screening/face_builders.h"
+#include "screening/field_builders.h"
 #include "windows/progress_window.h"
 
 namespace qv::indexes::testing {
@@ -113,12 +115,19 @@ TEST_F(IndexSamples, SampleDatabaseDefinitionsCompile) {
                   "0")
             << code;
     }
+    screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());
     for (const char* code : {"S00132", "S00134"}) {
         Compile(code, "O");
+        EXPECT_TRUE(foundation::QueryRunner().QueryOk) << code;
         EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM sysindexcomp2 WHERE 代號='") + code + "'"), days) << code;
     }
-    // Without a screening installed the condition's sample has no members: the index keeps its value.
-    EXPECT_EQ(Rows("SELECT DISTINCT 收盤價, 符合檔數 FROM sysindexcomp2 WHERE 代號='S00134'"), (Table{{"1000", "0"}}));
+    // S00134 follows the saved condition S00115 (OTC stocks closing above 50): each day records the stocks
+    // the condition selects on it, and some days select some.
+    const std::string selected =
+        "(SELECT COUNT(*) FROM sysdbase d JOIN sysa225 a ON a.股票代號 = d.股票代號 WHERE "
+        "d.日期 = i.日期 AND d.收盤價 > 50)";
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM sysindexcomp2 i WHERE 代號='S00134' AND 符合檔數 <> " + selected), "0");
+    EXPECT_NE(Value("SELECT MAX(符合檔數) FROM sysindexcomp2 WHERE 代號='S00134'"), "0");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM sysindexcomp2 WHERE 代號='S00132' AND 符合檔數=3"), days);
 }
 
