@@ -8,6 +8,7 @@
 #include "foundation/index_log.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
+#include "indexes/computed_values.h"
 #include "indexes/series_values.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/numbers.h"
@@ -21,15 +22,10 @@ std::string MarketQuoteView() {
     return view.empty() ? "sysdbase" : view;
 }
 
-// A value as text, "null" for Null.
-std::string TextOrNull(const vb::Variant& value) {
-    return value.IsNull() ? "null" : vb::CStr(value);
-}
-
 // The first field as text: "null" when the statement failed, found no row or read Null.
-std::string FirstTextOrNull(const std::string& sql) {
+std::string FirstFieldValue(const std::string& sql) {
     const FirstField field = ReadFirstField(sql, "錯誤''：");
-    return field.ok && field.found ? TextOrNull(field.value) : "null";
+    return field.ok && field.found ? FieldValue(field.value) : "null";
 }
 
 }  // namespace
@@ -43,9 +39,9 @@ std::string funStr回傳日指數漲幅(const std::string& table, const std::str
         ado::adOpenKeyset, ado::adLockReadOnly, "錯誤'637'：");
     std::string newest = "null", oldest = "null", result = "null", returned;
     if (foundation::QueryRunner().QueryOk && rows && !rows->Eof()) {
-        newest = TextOrNull(rows->Fields("收盤價").Value());
+        newest = FieldValue(rows->Fields("收盤價").Value());
         rows->MoveLast();
-        oldest = TextOrNull(rows->Fields("收盤價").Value());
+        oldest = FieldValue(rows->Fields("收盤價").Value());
         foundation::Sub_CloseRecordset(rows);
         if (vb::Val(oldest) == 0 || newest == "null") return "null";
         result = DoubleNumber(vb::Round((vb::Val(newest) / vb::Val(oldest) - 1) * 100, 2));
@@ -86,9 +82,9 @@ std::string FunStr_IndexTurnoverShare(const std::string& table, const std::strin
 }
 
 std::string FunStr_IndexExcessChange(const std::string& table, const std::string& day, const std::string& code) {
-    const std::string market = FirstTextOrNull(
+    const std::string market = FirstFieldValue(
         fmt::format("SELECT [漲幅(%)] FROM {} WHERE (日期 ='{}') AND (股票代號 IN ('TWA00'))", MarketQuoteView(), day));
-    const std::string index = FirstTextOrNull(fmt::format(
+    const std::string index = FirstFieldValue(fmt::format(
         "SELECT [漲幅(%)] FROM {} where (日期 ='{}') and (代號 ='{}')", table, day, foundation::SqlTextValue(code)));
     if (market == "null" || index == "null") return "null";
     return DoubleNumber(vb::Val(index) - vb::Val(market));

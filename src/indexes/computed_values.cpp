@@ -13,10 +13,6 @@ double NumberOf(std::string_view value) {
     return vb::Val(value);
 }
 
-std::string NumberValue(double number) {
-    return vb::NumberText(number);
-}
-
 std::string FieldValue(const vb::Variant& field) {
     return field.IsNull() ? std::string(kMissing) : vb::CStr(field);
 }
@@ -27,7 +23,7 @@ std::string MillionsValue(const vb::Variant& field) {
 }
 
 std::string RoundedValue(double number, int digits) {
-    return NumberValue(vb::Round(number, digits));
+    return vb::NumberText(vb::Round(number, digits));
 }
 
 std::string RatioValue(double part, double whole, double factor) {

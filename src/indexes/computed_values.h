@@ -20,9 +20,6 @@ bool IsMissing(std::string_view value);
 // The number a value text stands for: its leading number, 0 for "null".
 double NumberOf(std::string_view value);
 
-// The shortest text of a number, as VB writes a Double.
-std::string NumberValue(double number);
-
 // A field of a sum statement as returned: "null" for NULL, otherwise the field's text.
 std::string FieldValue(const vb::Variant& field);
 

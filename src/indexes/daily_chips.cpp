@@ -10,6 +10,7 @@
 #include "indexes/computed_values.h"
 #include "indexes/refresh_steps.h"
 #include "indexes/report_row.h"
+#include "indexes/series_values.h"
 #include "indexes/sum_statement.h"
 #include "platform/ado/connection.h"
 #include "platform/ui/controls.h"
@@ -176,8 +177,8 @@ bool Fun_ComputeIndexChipDay(ado::Recordset& day_table, const IndexCompileDef& d
                  v["O"] = FieldValue(rs.Fields("資券相抵").Value());
              });
     if (!ok) return false;
-    const std::string net = NumberValue(v.Number("N_投信") + v.Number("N_自營商") + v.Number("N_外資"));
-    const std::string amount = NumberValue(v.Number("A_投信") + v.Number("A_自營商") + v.Number("A_外資"));
+    const std::string net = DoubleNumber(v.Number("N_投信") + v.Number("N_自營商") + v.Number("N_外資"));
+    const std::string amount = DoubleNumber(v.Number("A_投信") + v.Number("A_自營商") + v.Number("A_外資"));
     DeriveMarginRatios(v);
 
     day_table.AddNew();

@@ -7,6 +7,7 @@
 #include "indexes/published_quarter.h"
 #include "indexes/refresh_steps.h"
 #include "indexes/report_row.h"
+#include "indexes/series_values.h"
 #include "indexes/sum_statement.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/conversions.h"
@@ -94,7 +95,7 @@ bool Sub_ComputeIndexRevenueMonth(const IndexCompileDef& definition, const std::
                    "錯誤'621'：", [&](ado::Recordset& rs) {
                        v["K"] = FieldValue(rs.Fields("總股本").Value());
                        const std::string value = FieldValue(rs.Fields("總市值").Value());
-                       if (!IsMissing(value)) v["V"] = NumberValue(NumberOf(value) * 100);
+                       if (!IsMissing(value)) v["V"] = DoubleNumber(NumberOf(value) * 100);
                    });
     if (!ok) return false;
     if (!IsMissing(v["E"]) && v.Number("E") != 0) v["本益比"] = RatioValue(v.Number("V"), v.Number("E"), 1);
