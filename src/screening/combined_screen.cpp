@@ -4,20 +4,18 @@
 #include <vector>
 
 #include "catalogue/catalogue_lookups.h"
-#include "catalogue/sample_members.h"
 #include "catalogue/well_known_views.h"
 #include "conditions/condition_content.h"
-#include "conditions/condition_lists.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
 #include "platform/ui/message_loop.h"
 #include "platform/vb/text.h"
-#include "screening/code_tables.h"
 #include "screening/content_columns.h"
 #include "screening/list_algebra.h"
 #include "screening/screen_one_condition.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
+#include "screening/screening_service.h"
 
 namespace qv::screening {
 namespace {
@@ -144,22 +142,14 @@ CombinationRows FunRec_ScreenCombinationRows(const std::string& id, const Combin
     }
     result.Parameter1 = vb::Trim(FunStr_ColumnText(*rows, "參數一"));
     result.SampleTable = FunStr_ColumnText(*rows, "所屬樣本表");
-    std::string column = "股票代號";
-    std::string source;
-    std::string table;
-    if (result.SampleTable.empty()) {
-        table = FunStr_CodeTable(catalogue::SampleMembers().GroupSampleSelection);
-        source = FunStr_CodeConversionSql(context.ConvertCodes, context.Date);
-    } else {
-        column = catalogue::FunStr_CodeColumn(result.SampleTable);
-        conditions::FunStr_ConditionCodeList(result.SampleTable, source, table);
-    }
+    const SampleSource source = FunRec_SampleSource(result.SampleTable, context.ConvertCodes, context.Date);
     std::string running;
     for (std::int16_t row = 0; !rows->Eof(); rows->MoveNext(), ++row) {
         ui::Yield();
         ScreenRowMembers(*rows, context, running);
         const std::string rule = vb::Trim(FunStr_ColumnText(*rows, "組合規則"));
-        result.Codes = FunStr_CombineTwoLists(rule, row, running, result.Codes, column, source, table);
+        result.Codes = FunStr_CombineTwoLists(rule, row, running, result.Codes, source.CodeColumn, source.JoinSource,
+                                              source.CodeTable);
         if (rule == "2" && result.Codes.empty()) break;
     }
     foundation::Sub_CloseRecordset(rows);

@@ -3,18 +3,16 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/period_availability.h"
-#include "catalogue/sample_members.h"
 #include "catalogue/table_description.h"
 #include "catalogue/table_sources.h"
 #include "catalogue/well_known_views.h"
-#include "conditions/condition_lists.h"
 #include "conditions/latest_period_value.h"
 #include "foundation/logs.h"
 #include "foundation/request_context.h"
 #include "platform/vb/text.h"
-#include "screening/code_tables.h"
 #include "screening/field_frame.h"
 #include "screening/screening_options.h"
+#include "screening/screening_service.h"
 #include "screening/value_comparison.h"
 
 namespace qv::screening {
@@ -33,14 +31,10 @@ void SetCodeSource(const FieldConditionArgs& args, FieldFrame& frame) {
         frame.CodeTable = catalogue::Views().View_B001;
         return;
     }
-    if (!args.Str_所屬樣本表.empty()) {
-        frame.CodeColumn = catalogue::FunStr_CodeColumn(args.Str_所屬樣本表);
-        conditions::FunStr_ConditionCodeList(args.Str_所屬樣本表, frame.JoinSource, frame.CodeTable);
-        return;
-    }
-    frame.CodeColumn = "股票代號";
-    frame.CodeTable = FunStr_CodeTable(catalogue::SampleMembers().GroupSampleSelection);
-    frame.JoinSource = FunStr_CodeConversionSql(args.Int_ConvertCodes, args.Str_Date);
+    const SampleSource source = FunRec_SampleSource(args.Str_所屬樣本表, args.Int_ConvertCodes, args.Str_Date);
+    frame.CodeColumn = source.CodeColumn;
+    frame.CodeTable = source.CodeTable;
+    frame.JoinSource = source.JoinSource;
 }
 
 // Period column and effective date of the row's table; the period letter is that of the table.
@@ -103,14 +97,6 @@ std::string Build(const FieldConditionArgs& args) {
 }
 
 }  // namespace
-
-std::string FunStr_QuotedLiteral(const std::string& text) {
-    return "'" + vb::Replace(text, "'", "''") + "'";
-}
-
-std::string FunStr_BracketSafe(const std::string& name) {
-    return vb::Replace(name, "]", "]]");
-}
 
 std::string FunStr_FieldConditionSql(const FieldConditionArgs& args) {
     try {

@@ -28,10 +28,4 @@ struct FieldConditionRefusal : std::runtime_error {
     std::string error_text;
 };
 
-// `text` as a T-SQL string literal: between single quotes, quotes inside doubled.
-std::string FunStr_QuotedLiteral(const std::string& text);
-
-// `name` as written between brackets: a closing bracket inside doubled.
-std::string FunStr_BracketSafe(const std::string& name);
-
 }  // namespace qv::screening

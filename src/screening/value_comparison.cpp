@@ -7,6 +7,7 @@
 #include "catalogue/code_list_query.h"
 #include "catalogue/sample_members.h"
 #include "foundation/query_runner.h"
+#include "foundation/sql_text.h"
 #include "platform/vb/text.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
@@ -85,8 +86,8 @@ std::string Periods(const FieldConditionArgs& args, const FieldFrame& frame) {
     const std::string& view = frame.View;
     const std::string column = view + ".[" + frame.PeriodColumn + "]";
     const std::string top = " SELECT TOP " + std::to_string(args.Int_期間數目) + "  " + column + " From " + view;
-    const std::string not_after = frame.PeriodColumn + "<=" + FunStr_QuotedLiteral(frame.EffectiveDate);
-    const std::string event_code = "股票代號=" + FunStr_QuotedLiteral(args.Str_事件提示所選代號);
+    const std::string not_after = frame.PeriodColumn + "<='" + foundation::SqlTextValue(frame.EffectiveDate) + "'";
+    const std::string event_code = "股票代號='" + foundation::SqlTextValue(args.Str_事件提示所選代號) + "'";
     const bool event = args.Str_哪一面 == "8";
     if (args.Str_期間種類 == "1") {
         const std::string sql = top + "   where " + (event ? event_code + " and " : std::string()) + not_after +
@@ -111,7 +112,7 @@ std::string Periods(const FieldConditionArgs& args, const FieldFrame& frame) {
 std::string SingleFieldTest(const std::string& op, const std::string& field, const std::string& value) {
     const std::string lead = " WHERE [日期下的股票].[" + field + "] ";
     if (IsSign(op)) return lead + op + Number(value);
-    const std::string text = vb::Replace(value, "'", "''");
+    const std::string text = foundation::SqlTextValue(value);
     if (op == "等於文字") return lead + "='" + text + "'";
     if (op == "包含文字") return lead + "like '%" + text + "%'";
     if (op == "不包含文字") return lead + "not like '%" + text + "%'";
@@ -145,7 +146,7 @@ std::string TwoFieldTest(const std::string& op, const std::string& unit, const s
 std::string AggregateTest(const FieldConditionArgs& args, bool two_fields, const std::string& value) {
     const std::string& op = args.Str_比較方式;
     const std::string agg = args.Str_期間計算方式 == "2" ? "sum" : "avg";
-    const std::string field1 = FunStr_BracketSafe(args.Str_欄位名稱一);
+    const std::string field1 = foundation::SqlBracketName(args.Str_欄位名稱一);
     if (!two_fields) {
         if (!IsSign(op)) {
             throw FieldConditionRefusal(kFieldSettingError, "加總或平均不能比較文字：" + op);
@@ -154,7 +155,7 @@ std::string AggregateTest(const FieldConditionArgs& args, bool two_fields, const
         return "avg(cast([條件下的股票].[" + field1 + "] as real)) " + op + Number(value);
     }
     if (!IsSign(op)) return {};
-    const std::string field2 = FunStr_BracketSafe(args.Str_欄位名稱二);
+    const std::string field2 = foundation::SqlBracketName(args.Str_欄位名稱二);
     const std::string one = agg + "(cast([條件下的股票].[" + field1 + "] as real))";
     const std::string two = agg + "(cast([條件下的股票].[" + field2 + "] as real))";
     if (args.Str_比較單位 == "絕對值") return one + "-" + two + op + Threshold(op, value);
@@ -179,9 +180,9 @@ bool FunBool_IsValueComparison(const std::string& op) {
 std::string FunStr_ValueComparisonSql(const FieldConditionArgs& args, const FieldFrame& frame) {
     const std::string& word = frame.CodeWord;
     const std::string& view = frame.View;
-    const std::string field1 = FunStr_BracketSafe(args.Str_欄位名稱一);
+    const std::string field1 = foundation::SqlBracketName(args.Str_欄位名稱一);
     const bool two_fields = args.Str_欄位名稱二 != kNoSecondField;
-    const std::string field2 = FunStr_BracketSafe(args.Str_欄位名稱二);
+    const std::string field2 = foundation::SqlBracketName(args.Str_欄位名稱二);
     const std::string& candidates = Screening().CandidateCodeList;
     const std::string& calculation = args.Str_期間計算方式;
 
