@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_state.h"
 #include "catalogue/condition_sources.h"
 #include "catalogue/record_reader.h"
+#include "catalogue/text_compare.h"
 #include "catalogue/well_known_views.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
@@ -19,10 +20,6 @@ namespace {
 
 using foundation::SqlBracketName;
 using foundation::SqlTextValue;
-
-bool SameText(const std::string& a, std::string_view b) {
-    return vb::StrComp(a, b, vb::CompareMode::Text) == 0;
-}
 
 bool IsIndexCompilationCode(const std::string& code, vb::CompareMode mode) {
     return vb::StrComp(code, "B021", mode) == 0 || vb::StrComp(code, "B022", mode) == 0 ||
