@@ -20,6 +20,8 @@
 namespace qv::conditions {
 namespace {
 
+using foundation::SqlTextValue;
+
 // Up to this many indicator codes are written into the statement; more go through the sample table.
 constexpr std::size_t kInlineCodeLimit = 5001;
 
@@ -72,8 +74,9 @@ std::string MovedDate(const std::string& date, const std::string& interval, doub
     return foundation::GFunStr_NormalizeDate(vb::DateAdd(interval, number, vb::Variant(text)));
 }
 
-std::string Quoted(const std::string& value) {
-    return foundation::SqlTextValue(value);
+// Each entry of a comma list between single quotes, its quotes doubled: "a,b" gives "'a','b'".
+std::string QuotedList(const std::string& comma_list) {
+    return "'" + vb::Replace(SqlTextValue(comma_list), ",", "','") + "'";
 }
 
 std::vector<std::string> CodesOf(const DateUnitRequest& request) {
@@ -84,10 +87,9 @@ std::vector<std::string> CodesOf(const DateUnitRequest& request) {
 // The code test of the two sub-selects that find the offset period.
 std::string InnerCodeCondition(const DateUnitRequest& request) {
     if (request.code_column.empty() || request.indicator_codes.empty()) return {};
-    const std::string codes = Quoted(request.indicator_codes);
-    if (vb::InStr(codes, ",") > 0)
-        return " and " + request.code_column + " IN('" + vb::Replace(codes, ",", "','") + "') ";
-    return " and " + request.code_column + "='" + codes + "' ";
+    const std::string& codes = request.indicator_codes;
+    if (vb::InStr(codes, ",") > 0) return " and " + request.code_column + " IN(" + QuotedList(codes) + ") ";
+    return " and " + request.code_column + "='" + SqlTextValue(codes) + "' ";
 }
 
 // " where <date test> <code test>"; the code test opens the clause itself when there is no date test.
@@ -101,13 +103,8 @@ std::string CodeFilter(const DateUnitRequest& request) {
     const std::vector<std::string> codes = CodesOf(request);
     const std::string& column = request.code_column;
     if (codes.empty()) return request.view == "sysdbase" ? " AND 股票代號='TWA00' " : "";
-    if (codes.size() == 1) return " and " + column + "='" + Quoted(codes[0]) + "' ";
-    if (codes.size() <= kInlineCodeLimit) {
-        std::vector<std::string> quoted;
-        quoted.reserve(codes.size());
-        for (const std::string& code : codes) quoted.push_back(Quoted(code));
-        return " and " + column + " IN('" + vb::Join(quoted, "','") + "') ";
-    }
+    if (codes.size() == 1) return " and " + column + "='" + SqlTextValue(codes[0]) + "' ";
+    if (codes.size() <= kInlineCodeLimit) return " and " + column + " IN(" + QuotedList(request.indicator_codes) + ") ";
     catalogue::Sub_FillSampleTempTableTimed(codes);
     return " and " + column + " IN (SELECT ID FROM [" +
            foundation::SqlBracketName(catalogue::FunStr_SampleTempTableName()) + "]) ";
@@ -116,7 +113,7 @@ std::string CodeFilter(const DateUnitRequest& request) {
 std::string KindCondition(const DateUnitRequest& request, const UnitParameters& unit) {
     const std::string& pc = request.period_column;
     const std::string& kind = request.kind;
-    const std::string start = Quoted(request.start_date);
+    const std::string start = SqlTextValue(request.start_date);
     const bool has_start = !request.start_date.empty();
     if (kind == "1" || (kind == "2" && !request.keep)) return has_start ? " and " + pc + "<='" + start + "' " : "";
     if (kind == "2" || (kind == "4" && request.keep)) {
@@ -130,7 +127,7 @@ std::string KindCondition(const DateUnitRequest& request, const UnitParameters& 
     }
     if (kind == "3") {
         if (vb::InStr(request.date_spec, "-") == 0)
-            return " and " + pc + " in ('" + vb::Replace(Quoted(request.date_spec), ",", "','") + "') ";
+            return " and " + pc + " in (" + QuotedList(request.date_spec) + ") ";
         // An open bound ("以前", "以來" or nothing) is left out and only noted to the logging hook.
         const std::string& computer = foundation::Context().ComputerName;
         std::string condition;
@@ -139,14 +136,14 @@ std::string KindCondition(const DateUnitRequest& request, const UnitParameters& 
         else
             foundation::Sub_ExcelLog("LogNo002", computer);
         if (!request.end_date.empty() && request.end_date != "以來")
-            condition += " and " + pc + "<='" + Quoted(request.end_date) + "' ";
+            condition += " and " + pc + "<='" + SqlTextValue(request.end_date) + "' ";
         else
             foundation::Sub_ExcelLog("LogNo001", computer);
         return condition;
     }
     if (kind == "5" && !request.keep && IsPlainUnit(request.unit) && has_start) {
         const std::string moved = MovedDate(request.start_date, unit.interval, -1);
-        return " and " + pc + ">='" + Quoted(vb::Left(moved, vb::Len(request.start_date))) + "' ";
+        return " and " + pc + ">='" + SqlTextValue(vb::Left(moved, vb::Len(request.start_date))) + "' ";
     }
     return has_start ? " and " + pc + ">='" + start + "' " : "";
 }
@@ -173,7 +170,8 @@ std::string DateUnitScratchTableName() {
 std::string DateUnitPeriodQuery(const DateUnitRequest& request) {
     const std::string& pc = request.period_column;
     if (!IsCountedKind(request.kind))
-        return "select top 1 " + pc + " from " + request.view + " where " + pc + "='" + Quoted(request.marker) + "'";
+        return "select top 1 " + pc + " from " + request.view + " where " + pc + "='" + SqlTextValue(request.marker) +
+               "'";
     const UnitParameters unit = UnitOf(request);
     return "select top " + TopCount(request, unit) + " " + pc + " from " + request.view + " WHERE " + pc + "<>'' " +
            KindCondition(request, unit) + CodeFilter(request) + " group by " + pc + " order by " + pc +
@@ -187,7 +185,7 @@ std::string DateUnitRegroupQuery(const DateUnitRequest& request, const std::stri
     const std::string& r = request.representative;
     const std::string source = "[" + foundation::SqlBracketName(table) + "]";
     const std::string order = " order by " + pc + OrderWord(request);
-    const std::string start = Quoted(request.start_date);
+    const std::string start = SqlTextValue(request.start_date);
     if (request.unit == "週") {
         if (request.kind != "5")
             return "select " + r + "(" + pc + ") as " + pc + ",一年中之週 from (SELECT " + pc + ",DATENAME(" +
@@ -209,7 +207,7 @@ std::string DateUnitRegroupQuery(const DateUnitRequest& request, const std::stri
             const std::string quarter = " DATEPART(" + unit.interval + ", CASE WHEN LEN(" + pc + ") = 6 THEN " + pc +
                                         "+'01' WHEN LEN(" + pc + ") = 4 then " + pc + "+ '0101' ELSE " + pc + " END ) ";
             const std::string anchor =
-                request.start_date.empty() ? "" : Quoted(MovedDate(request.start_date, unit.interval, 0));
+                request.start_date.empty() ? "" : SqlTextValue(MovedDate(request.start_date, unit.interval, 0));
             const std::string key = prefix + " + '0'+ CAST( " + quarter + " AS varchar(1)) ";
             sql += " group by " + key + "Having " + key + ">=  left('" + start + "'," + unit.part +
                    ") + '0'+ CAST( DATEPART(" + unit.interval + ",'" + anchor + "') AS varchar(1)) ";
