@@ -1,0 +1,15 @@
+// Writes a workbook held in memory as one .xlsx file (through libxlsxwriter): the sheets in their order,
+// each cell with its value and number format, column formats and widths, frozen panes, embedded charts,
+// chart sheets and the active sheet. An existing file of that name is replaced.
+#pragma once
+
+#include <string>
+
+#include "platform/xlsx/workbook.h"
+
+namespace qv::xlsx {
+
+// Raises 1004 with the writer's reason when the file cannot be written.
+void SaveWorkbook(const Workbook& workbook, const std::string& path);
+
+}  // namespace qv::xlsx
