@@ -1,0 +1,43 @@
+// A fresh copy of a small sample database for each back-test test, opened as the query runner's shared
+// connection of a request of computer PC01 with its catalogue loaded. The back-adjusted daily quotes are
+// replaced by a hand-made fortnight of three stocks and the market index, so returns can be worked out by
+// hand. The database is built once per test program.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "backtest/engine/backtest_run_inputs.h"
+#include "support/temp_home.h"
+
+namespace qv::backtest::testing {
+
+// The trading days of the hand-made quotes: 20240603 to 20240621 without the holiday 20240610.
+const std::vector<std::string>& FixtureTradingDays();
+
+class BacktestDatabase : public ::testing::Test {
+protected:
+    BacktestDatabase();
+    ~BacktestDatabase() override;
+
+    // Every row of `sql`, each value as CStr writes it ("NULL" for Null).
+    std::vector<std::vector<std::string>> Rows(const std::string& sql);
+    // The first value of `sql`, or "<no row>".
+    std::string Value(const std::string& sql);
+    // Runs a batch straight on the shared connection.
+    void Run(const std::string& batch);
+
+    // Run inputs over the hand-made quotes: sample B001's quote view, index stock TWA00, benchmark TWA00.
+    BacktestRunInputs FixtureInputs() const;
+    // The back-adjusted daily quote view the fixture's quotes are in.
+    std::string QuoteTable() const;
+
+private:
+    std::unique_ptr<qv::testing::TempHome> home_;
+};
+
+}  // namespace qv::backtest::testing
