@@ -2,9 +2,15 @@
 #include "conditions/scratch_table_save.h"
 
 #include "foundation/query_runner.h"
+#include "foundation/request_context.h"
 #include "foundation/sql_text.h"
 
 namespace qv::conditions {
+
+std::string ScratchTableName(const std::string& suffix) {
+    const foundation::RequestContext& context = foundation::Context();
+    return context.ComputerName + "_temp" + context.ServerTime + suffix;
+}
 
 bool FunBool_SaveQueryToTable(const std::string& table, const std::string& query, const std::string& mode,
                               const std::string& tag, const std::string& prelude, const std::string& columns,

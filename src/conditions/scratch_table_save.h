@@ -7,6 +7,9 @@
 
 namespace qv::conditions {
 
+// The call's scratch table of `suffix`: this computer, "_temp", the call's server time, the suffix.
+std::string ScratchTableName(const std::string& suffix);
+
 // Runs `prelude`, the existence test of `table` and the body of `mode` ("取代" or "加入"), then
 // `suffix`, as one statement under `tag`, and returns QueryOk. `table` is the bare name; `columns` goes
 // between the table and `query` in the append mode. Any other mode leaves the existence test to govern

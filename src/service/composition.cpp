@@ -6,7 +6,12 @@
 #include "catalogue/condition_sources.h"
 #include "catalogue/saved_command_sources.h"
 #include "conditions/condition_lists.h"
+#include "conditions/condition_sql_dispatch.h"
+#include "conditions/index_refresh.h"
 #include "conditions/latest_period_value.h"
+#include "conditions/main_table_sql.h"
+#include "conditions/market_analysis.h"
+#include "indexes/index_compilation.h"
 #include "platform/odbc/odbc_provider.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "screening/face_builders.h"
@@ -23,6 +28,10 @@ void ComposeSystem() {
         catalogue::SetSavedCommandSources({&FunStr_CustomReportSql, &FunStr_Kind3Branch, &FunStr_Kind9Branch});
         catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql});
         screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());
+        conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::MainTable, &conditions::BuildMainTableView);
+        conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::MarketAnalysis,
+                                           &conditions::BuildMarketAnalysisView);
+        conditions::SetIndexTablesRefresh(&indexes::GSub_ComputeIndexTables);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "catalogue/catalogue_state.h"
 #include "catalogue/kept_catalogue.h"
 #include "catalogue/stock_list.h"
+#include "conditions/advanced_query_options.h"
 #include "foundation/cipher.h"
 #include "foundation/component_folder.h"
 #include "foundation/connection_chain.h"
@@ -182,6 +183,13 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     AddTrace("準備 讀出本機登錄檔資料");
     Sub_ReadClientOptions();
     screening::ScreeningOptions() = {ClientOptions().AdvancedFilterPeriodRule, ClientOptions().UseCache};
+    conditions::AdvancedQueryOptions() = {ClientOptions().IndexAutoRecalcDailyIndex,
+                                          ClientOptions().IndexAutoRecalcMonthlyRevenue,
+                                          ClientOptions().IndexAutoRecalcQuarterlyReport,
+                                          ClientOptions().IndexAutoRecalcDailyChips,
+                                          ClientOptions().DateWithSlashes,
+                                          ClientOptions().CustomReportDatesAscending,
+                                          ClientOptions().SingleCompareDatesAscending};
     AddTrace("完成 讀出本機登錄檔資料");
     ui::Yield();
     context.MainTable = Decoded(foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "MainTable", ""));

@@ -31,8 +31,9 @@ fs::path TemplateDatabase() {
 
 }  // namespace
 
-ConditionsDatabase::ConditionsDatabase() {
-    const fs::path source = TemplateDatabase();
+ConditionsDatabase::ConditionsDatabase() : ConditionsDatabase(TemplateDatabase()) {}
+
+ConditionsDatabase::ConditionsDatabase(const fs::path& source) {
     ResetThreadState();
     home_ = std::make_unique<qv::testing::TempHome>();
     const fs::path target = DatabaseFolder();

@@ -18,6 +18,8 @@ namespace qv::conditions::testing {
 class ConditionsDatabase : public ::testing::Test {
 protected:
     ConditionsDatabase();
+    // A copy of the database in `source` instead of the short-window one.
+    explicit ConditionsDatabase(const std::filesystem::path& source);
     ~ConditionsDatabase() override;
 
     // Every row of `sql` run on the shared connection, each value as CStr writes it ("NULL" for Null).
