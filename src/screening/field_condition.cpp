@@ -11,6 +11,9 @@
 #include "foundation/request_context.h"
 #include "platform/vb/text.h"
 #include "screening/field_frame.h"
+#include "screening/moving_average.h"
+#include "screening/new_extreme.h"
+#include "screening/period_increase.h"
 #include "screening/screening_options.h"
 #include "screening/screening_service.h"
 #include "screening/value_comparison.h"
@@ -61,11 +64,11 @@ void SetPeriod(const FieldConditionArgs& args, const std::string& letter, FieldF
 // The statement of the row's operator family, before the code column is put in.
 std::string FamilySql(const FieldConditionArgs& args, const FieldFrame& frame) {
     const std::string& op = args.Str_比較方式;
-    if (args.Str_分析類別 == "1" && FunBool_IsValueComparison(op)) return FunStr_ValueComparisonSql(args, frame);
-    if (args.Str_分析類別 == "1" && op != "新高" && op != "新低" && op != "增" && op != "減") {
-        throw FieldConditionRefusal(kFieldSettingError, "比較方式不明：" + op);
-    }
-    throw FieldConditionRefusal(kFieldFamilyUnavailable, "此類欄位條件無法篩選：" + args.Str_分析類別 + "/" + op);
+    if (args.Str_分析類別 == "2") return FunStr_MovingAverageSql(args, frame);
+    if (FunBool_IsValueComparison(op)) return FunStr_ValueComparisonSql(args, frame);
+    if (FunBool_IsNewExtreme(op)) return FunStr_NewExtremeSql(args, frame);
+    if (FunBool_IsIncreaseDecrease(op)) return FunStr_IncreaseDecreaseSql(args, frame);
+    throw FieldConditionRefusal(kFieldSettingError, "比較方式不明：" + op);
 }
 
 std::string Build(const FieldConditionArgs& args) {

@@ -2,13 +2,13 @@
 #include "screening/value_comparison.h"
 
 #include <array>
-#include <regex>
 
 #include "catalogue/code_list_query.h"
 #include "catalogue/sample_members.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
 #include "platform/vb/text.h"
+#include "screening/field_settings.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
 
@@ -21,54 +21,9 @@ bool IsSign(const std::string& op) {
     return op == ">" || op == "=" || op == "<" || op == ">=" || op == "<=";
 }
 
-// The compare value as a plain decimal number, or a refusal.
-std::string Number(const std::string& value) {
-    static const std::regex number(R"([+-]?(\d+(\.\d*)?|\.\d+))");
-    const std::string trimmed = vb::Trim(value);
-    if (!std::regex_match(trimmed, number)) {
-        throw FieldConditionRefusal(kFieldSettingError, "比較數值不是數字：" + value);
-    }
-    return trimmed;
-}
-
-// The compare value times -1, in plain decimal form.
-std::string Negated(const std::string& value) {
-    const std::string number = Number(value);
-    if (number.find_first_of("123456789") == std::string::npos) return "0";
-    if (number[0] == '-') return number.substr(1);
-    if (number[0] == '+') return "-" + number.substr(1);
-    return "-" + number;
-}
-
 // The threshold of a two-field sign: the value, or its negation for "<" and "<=".
 std::string Threshold(const std::string& op, const std::string& value) {
-    return op == "<" || op == "<=" ? Negated(value) : Number(value);
-}
-
-// A period count: digits only (empty reads as 0).
-long PeriodCount(const std::string& text) {
-    const std::string trimmed = vb::Trim(text);
-    if (trimmed.empty()) return 0;
-    static const std::regex digits(R"(\d{1,9})");
-    if (!std::regex_match(trimmed, digits)) {
-        throw FieldConditionRefusal(kFieldSettingError, "期間不是數字：" + text);
-    }
-    return std::stol(trimmed);
-}
-
-// The caller's own list of periods, each quoted; every period must be digits.
-std::string PeriodList(const std::string& periods) {
-    static const std::regex digits(R"(\d+)");
-    std::string list;
-    for (const std::string& item : vb::Split(periods, ",")) {
-        const std::string period = vb::Replace(vb::Trim(item), "'", "");
-        if (!std::regex_match(period, digits)) {
-            throw FieldConditionRefusal(kFieldSettingError, "期間不是期別：" + periods);
-        }
-        list += (list.empty() ? "'" : ",'") + period + "'";
-    }
-    if (list.empty()) throw FieldConditionRefusal(kFieldSettingError, "期間沒有期別");
-    return list;
+    return op == "<" || op == "<=" ? FunStr_NegatedNumber(value) : FunStr_CheckedNumber(value);
 }
 
 // The periods a window query finds, as a quoted list ("''" when none); a failed query is a refusal.
@@ -95,7 +50,7 @@ std::string Periods(const FieldConditionArgs& args, const FieldFrame& frame) {
         return event ? sql : WindowPeriods(sql);
     }
     if (args.Str_期間種類 == "2") {
-        const std::string back = std::to_string(PeriodCount(args.Str_期間) + 1);
+        const std::string back = std::to_string(FunLng_CheckedCount(args.Str_期間) + 1);
         const std::string inner = "select min([幾天前日期].[" + frame.PeriodColumn + "]) from (select top " + back +
                                   "  " + column + "  from " + view + "    where " +
                                   (event ? " " + event_code + " and " : std::string()) + not_after + "  GROUP BY  " +
@@ -105,13 +60,13 @@ std::string Periods(const FieldConditionArgs& args, const FieldFrame& frame) {
                                 ")) GROUP BY " + column + " ORDER BY " + column + " DESC ";
         return event ? sql : WindowPeriods(sql);
     }
-    return PeriodList(args.Str_期間);
+    return FunStr_QuotedPeriodList(args.Str_期間);
 }
 
 // The row test of step "row" without a second field.
 std::string SingleFieldTest(const std::string& op, const std::string& field, const std::string& value) {
     const std::string lead = " WHERE [日期下的股票].[" + field + "] ";
-    if (IsSign(op)) return lead + op + Number(value);
+    if (IsSign(op)) return lead + op + FunStr_CheckedNumber(value);
     const std::string text = foundation::SqlTextValue(value);
     if (op == "等於文字") return lead + "='" + text + "'";
     if (op == "包含文字") return lead + "like '%" + text + "%'";
@@ -151,8 +106,8 @@ std::string AggregateTest(const FieldConditionArgs& args, bool two_fields, const
         if (!IsSign(op)) {
             throw FieldConditionRefusal(kFieldSettingError, "加總或平均不能比較文字：" + op);
         }
-        if (agg == "sum") return "sum([條件下的股票].[" + field1 + "]) " + op + Number(value);
-        return "avg(cast([條件下的股票].[" + field1 + "] as real)) " + op + Number(value);
+        if (agg == "sum") return "sum([條件下的股票].[" + field1 + "]) " + op + FunStr_CheckedNumber(value);
+        return "avg(cast([條件下的股票].[" + field1 + "] as real)) " + op + FunStr_CheckedNumber(value);
     }
     if (!IsSign(op)) return {};
     const std::string field2 = foundation::SqlBracketName(args.Str_欄位名稱二);
