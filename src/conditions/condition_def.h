@@ -64,6 +64,7 @@ struct ConditionSqlState {
     std::string ResultColumnPositions;  // per data column of the last build: field order "^" index
     std::string ResultColumnSources;    // per data column: "[table].[field]" or "[field]"
     std::string ResultColumnLabels;     // per data column: its display label
+    std::string ResultTableMenuIds;     // per data column of a list view: its field's table
     std::string ResultColumnNames;      // per result column of the last probe: its name
     std::string ResultColumnOrdinals;   // per non-key result column: ordinal among the numeric ones
     std::string WhereCodeValue;         // the code a kind "2" command names in its WHERE part

@@ -13,6 +13,10 @@ struct ScreeningOptionsState {
     std::string AdvancedFilterPeriodRule = "最新一期";
     // Not 0: inline conditions keep their results in syssieve.
     std::int16_t UseCache = 0;
+    // Decimal places of the aggregate and change columns of list views.
+    std::int16_t MultiPeriodDecimals = 2;
+    // 1: a custom report's list view shows the period columns of a field in reverse order.
+    std::int16_t AdvancedQueryAscending = 1;
 };
 
 // This thread's options.

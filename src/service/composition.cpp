@@ -16,6 +16,7 @@
 #include "platform/sqlite/embedded_provider.h"
 #include "screening/face_builders.h"
 #include "screening/field_builders.h"
+#include "screening/list_view_builder.h"
 #include "service/saved_commands.h"
 
 namespace qv::service {
@@ -25,6 +26,7 @@ void ComposeSystem() {
     std::call_once(composed, [] {
         sqlite::RegisterEmbeddedProvider();
         odbc::RegisterOdbcProvider();
+        conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::List, &screening::ListViewSqlBuilder);
         catalogue::SetSavedCommandSources({&FunStr_CustomReportSql, &FunStr_Kind3Branch, &FunStr_Kind9Branch});
         catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql});
         screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());

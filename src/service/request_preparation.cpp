@@ -198,6 +198,8 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     catalogue.DelayedDailyClose = ClientOptions().DelayedDailyClose;
     catalogue.DelayedIndicators = ClientOptions().DelayedIndicators;
     catalogue::StockLists().StockNameLanguage = ClientOptions().StockNameLanguage;
+    screening::ScreeningOptions().MultiPeriodDecimals = ClientOptions().MultiPeriodDecimals;
+    screening::ScreeningOptions().AdvancedQueryAscending = ClientOptions().AdvancedQueryAscending;
     bool lazy_field_lists = true;
     std::string caller_name = "QvLink";
     // One reading of the catalogue rows serves the catalogue and the permission list.

@@ -26,6 +26,7 @@ struct AdvancedQuery {
     const char* single_item_number = "";
     const char* custom_names = "";
     const char* custom_formulas = "";
+    const char* processing = "";  // "|" per field: one period, an aggregate or a change
 };
 
 const AdvancedQuery kQueries[] = {
@@ -40,6 +41,8 @@ const AdvancedQuery kQueries[] = {
      "", "[成交值]", "[位置0]*[位置1]"},
     {"S00306", "2", "A225", "", "", "", "", "M002", "收盤價", "1", "M002", "TOP 5", "1"},
     {"S00307", "2", "B001", "", "", "", "", "M002", "成交量", "2", "M002", "TOP 5", "1"},
+    {"S00308", "2", "B001", "", "", "", "", "M002,M002,M002,M002", "收盤價,成交量,收盤價,收盤價", "1,2,1,1",
+     "M002|M002|M002|M002", "TOP 1|TOP 5^0|TOP 1|TOP 1", "1|2|1|1", "", "", "", "", "1|2|6|7"},
 };
 
 }  // namespace
@@ -47,30 +50,13 @@ const AdvancedQuery kQueries[] = {
 void WriteAdvancedQueryRows(ado::Provider& provider) {
     auto& cipher = foundation::Crypt();
     const auto encipher = [&cipher](const char* text) { return *text ? cipher.Fun加密(text, false) : std::string(); };
-    TableWriter writer(provider, "sysa042",
-                       {"編號",
-                        "QvMenuID",
-                        "ListType",
-                        "週期編號",
-                        "MainTable",
-                        "代號種類",
-                        "是否轉置",
-                        "檢視方式",
-                        "AllFields",
-                        "AllQvMenuIDs",
-                        "SelectDate",
-                        "SelectQvMenuID",
-                        "SelectDate種類",
-                        "AllFieldsNO",
-                        "StockId",
-                        "自訂欄位公式",
-                        "自訂欄位where條件",
-                        "自訂欄位名稱",
-                        "樣本表系統定義全部代號",
-                        "單項目比較欄位",
-                        "單項目比較欄位編號",
-                        "一週期一筆",
-                        "副表暫存"});
+    TableWriter writer(
+        provider, "sysa042",
+        {"編號",           "QvMenuID",           "ListType",       "週期編號",         "MainTable",
+         "代號種類",       "是否轉置",           "檢視方式",       "AllFields",        "AllQvMenuIDs",
+         "SelectDate",     "SelectQvMenuID",     "SelectDate種類", "AllFieldsNO",      "StockId",
+         "自訂欄位公式",   "自訂欄位where條件",  "自訂欄位名稱",   "多期數值處理方式", "樣本表系統定義全部代號",
+         "單項目比較欄位", "單項目比較欄位編號", "一週期一筆",     "副表暫存"});
     for (const AdvancedQuery& query : kQueries) {
         writer.BeginRow()
             .Text(query.id)
@@ -91,6 +77,7 @@ void WriteAdvancedQueryRows(ado::Provider& provider) {
             .Text(query.custom_formulas)
             .Text("")
             .Text(query.custom_names)
+            .Text(query.processing)
             .Text(query.all_codes)
             .Text(query.single_item)
             .Text(query.single_item_number)

@@ -73,6 +73,7 @@ std::vector<Saved> SavedConditions() {
         {"S00305", "成交值自訂欄位", kSystem, kSystem, ""},
         {"S00306", "上櫃收盤一覽", kUser, "PC01", ""},
         {"S00307", "上櫃收盤一覽", kUser, "PC02", ""},
+        {"S00308", "收盤合計漲跌一覽", kSystem, kSystem, ""},
     };
     return rows;
 }
