@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "catalogue/catalogue_lookups.h"
+#include "conditions/table_combos.h"
 #include "conditions/wizard_start_values.h"
 #include "foundation/logs.h"
 #include "foundation/request_context.h"
@@ -11,7 +12,7 @@
 #include "platform/ui/control_errors.h"
 #include "platform/vb/conversions.h"
 #include "screening/screening_lists.h"
-#include "wizard/form_helpers.h"
+#include "wizard/box_numbers.h"
 #include "wizard/trade_calc_dialog.h"
 #include "wizard/trade_calc_exchange.h"
 #include "wizard/wizard_captions.h"
@@ -24,10 +25,6 @@ constexpr const char* kPageNames[] = {"首頁",         "設定持股比例條�
                                       "選擇買進條件", "選擇期間股票條件", "歷史報酬分析報告"};
 constexpr const char* kSystemScope = "\\系統的";
 constexpr const char* kAllMonths = "01|02|03|04|05|06|07|08|09|10|11|12";
-
-std::int16_t IntegerOf(const std::string& text) {
-    return vb::CInt(vb::Variant(vb::Val(text)));
-}
 
 // Logs a use of a background request's identity in the user-scope tests.
 void LogRequestIdentity(const std::string& what, const std::string& name) {
@@ -53,40 +50,15 @@ Frm歷史報酬分析精靈::Frm歷史報酬分析精靈() : Form("Frm歷史報�
 
     ui::Frame& home = pages_[0];
     label9_.SetCaption("這個精靈會逐一步驟協助您完成決策報酬的分析，並產生報表提供您參考。");
-    const char* mode_captions[] = {"作多(&B)", "作空(&S)", "多空雙向(&D)"};
-    for (int i = 0; i < 3; ++i) {
-        ui::OptionButton& option = option_mode_[static_cast<std::size_t>(i)];
-        option.Container = &home;
-        option.SetCaption(mode_captions[i]);
-    }
-    for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &label8_, &label9_, &image2_, &image3_, &combo_sample_names_, &combo_sample_ids_, &check_holding_ratio_,
-             &check_turnover_cost_, &txt_turnover_cost_, &txt_fee_, &combo_return_rule_}) {
+    for (ui::Control* control : std::initializer_list<ui::Control*>{&label8_, &label9_, &image2_, &image3_}) {
         control->Container = &home;
     }
-    combo_sample_ids_.Visible = false;
-    combo_sample_names_.KeyPress = [this](int& key_ascii) {
-        auto key = static_cast<std::int16_t>(key_ascii);
-        GSub_ComboKeyPress(combo_sample_names_, key);
-        key_ascii = key;
-    };
-    check_holding_ratio_.SetCaption("設定持股比例(&Q)");
-    txt_turnover_cost_.SetText("0.3");
-    txt_fee_.SetText("0.1425");
-
-    ui::Frame& period = pages_[4];
-    list_now_.Container = &period;
-    for (ui::TextBox& cap : txt_holding_caps_) {
-        cap.Container = &period;
-        cap.SetText("30");
-    }
+    list_now_.Container = &pages_[4];
 
     ui::Frame& report = pages_[5];
     label29_.SetCaption("決策報酬分析報告");
-    check_report_names_.SetCaption("匯出分析報表同時列出代號與名稱");
     cmd_suggest_.SetCaption("建議買賣個股");
-    for (ui::Control* control :
-         std::initializer_list<ui::Control*>{&label29_, &txt_report_, &check_report_names_, &cmd_suggest_}) {
+    for (ui::Control* control : std::initializer_list<ui::Control*>{&label29_, &txt_report_, &cmd_suggest_}) {
         control->Container = &report;
     }
 }
@@ -122,37 +94,104 @@ ui::Frame& Frm歷史報酬分析精靈::Frame歷史報酬分析精靈(int index)
 
 ui::OptionButton& Frm歷史報酬分析精靈::Option多空選項(int index) {
     if (index < 0 || index > 2) ui::RaiseControlError(340);
-    return Touch(option_mode_[static_cast<std::size_t>(index)]);
+    return Options().Option多空選項[static_cast<std::size_t>(index)];
 }
 
 ui::TextBox& Frm歷史報酬分析精靈::Txt限制持股上限檔數(int index) {
     if (index < 0 || index > 1) ui::RaiseControlError(340);
-    return Touch(txt_holding_caps_[static_cast<std::size_t>(index)]);
+    return Options().Txt限制持股上限檔數[static_cast<std::size_t>(index)];
 }
 
 void Frm歷史報酬分析精靈::Form_Load() {
     variables_.SettingsLoading = -1;
     CopyOpeningValues();
+    ApplyModeLayout();
     // The design captions only name the pages.
     for (ui::Frame& page : pages_) page.SetCaption("");
     const bool opened = variables_.OpenedSaved == -1;
     variables_.CurrentPage = opened ? 5 : 0;
     variables_.SaveCaption = opened && variables_.OpenedScope == kSystemScope ? kSaveAsCaption : kSaveCaption;
-    ScreenCodeList().clear();
     variables_.OptionsGroupId = foundation::GFunStr_GetSysData("Drevona", "backtesting", "options", "");
     variables_.DayRecordTable = catalogue::FunStr_TableDefViewName("A048");
     variables_.NewDayRecordTable.clear();
-    variables_.LongHoldingCap = IntegerOf(txt_holding_caps_[0].Text());
-    variables_.ShortHoldingCap = IntegerOf(txt_holding_caps_[1].Text());
+    options_.Sub_SetSampleTable(variables_.SampleTable);
+    conditions::GFun_FillTableCombos(options_.Combo選擇代號表名稱, nullptr, &options_.Combo選擇代號表名稱對應qvmenuid,
+                                     "B", variables_.SampleTable);
+    variables_.LongSingleStockCap = 0;
+    variables_.ShortSingleStockCap = 0;
+    ScreenCodeList().clear();
+    variables_.HoldingRatioOn = 0;
+    variables_.LongHoldingCap = BoxInteger(options_.Txt限制持股上限檔數[0].Text());
+    variables_.ShortHoldingCap = BoxInteger(options_.Txt限制持股上限檔數[1].Text());
     variables_.DailyReturnOn = -1;
     variables_.AdjustedCloseOn = -1;
-    variables_.HoldingRatioOn = 0;
-    variables_.FirstActivation = -1;
+    for (HoldingRatioSide* side : {&ratios_.Long, &ratios_.Short}) side->Label持股比例.SetCaption("100");
     variables_.Money.StartCapital = 100;
     variables_.Money.WeightMethod = "3";
+    ratios_.Sub_LoadHoldingRatioConditions();
+    cycle_.Combo這個月的第幾天.SetListIndex(0);
     variables_.SelectedMonths = kAllMonths;
+    for (ui::ComboBox* combo : {&cycle_.Combo日曆種類, &cycle_.Combo日曆天數, &groups_.Long.Combo進出策略可設定組數,
+                                &groups_.Short.Combo進出策略可設定組數}) {
+        combo->SetListIndex(0);
+    }
+    if (!opened) SelectNewDecisionDefaults();
+    groups_.Sub_ResizeStrategyGroupArrays(2);
+    for (HoldingRatioSide* side : {&ratios_.Long, &ratios_.Short}) {
+        side->Slider設定單一個股持股上限.SetValue(static_cast<long>(vb::Val(side->Txt設定單一個股持股上限.Text())));
+    }
+    variables_.FirstActivation = -1;
     ShowPage(variables_.CurrentPage);
     variables_.SettingsLoading = 0;
+}
+
+void Frm歷史報酬分析精靈::Form_Activate() {
+    if (!variables_.FirstActivation) return;
+    variables_.FirstActivation = 0;
+    public_.SettingsChanged = 0;
+}
+
+void Frm歷史報酬分析精靈::ApplyModeLayout() {
+    PeriodCyclePage& cycle = cycle_;
+    const std::initializer_list<ui::Control*> holding_day_choices = {&cycle.Option設定個股持有天數_交易日,
+                                                                     &cycle.Txt設定個股持有天數_交易日,
+                                                                     &cycle.Option設定個股持有天數_日曆天,
+                                                                     &cycle.Txt設定個股持有天數_日曆天,
+                                                                     &cycle.Combo日曆種類,
+                                                                     &cycle.Combo日曆天數};
+    if (variables_.ModeLetter == "B") {
+        Caption = "決策報酬分析精靈";
+        label8_.SetCaption("歡迎使用決策報酬分析精靈");
+        image2_.Visible = false;
+        image3_.Visible = true;
+        for (ui::Control* control : holding_day_choices) control->Enabled = cycle.Check設定個股持有天數.Value() == 1;
+        return;
+    }
+    // The money simulation trades one side at a time, without ratios, caps, holding days or stops.
+    Caption = "實際決策報酬分析精靈";
+    label8_.SetCaption("歡迎使用實際決策報酬分析精靈");
+    image2_.Visible = true;
+    image3_.Visible = false;
+    options_.Option多空選項[2].Enabled = false;
+    ratios_.Check設定持股比例.Enabled = false;
+    options_.Combo投資組合的漲幅計算原則.Visible = false;
+    for (ui::CheckBox& cap : options_.Check限制持股上限) cap.Enabled = false;
+    cycle.Check設定個股持有天數.Enabled = false;
+    for (ui::Control* control : holding_day_choices) control->Enabled = false;
+    options_.Frame檢查停損停利.Visible = false;
+}
+
+void Frm歷史報酬分析精靈::SelectNewDecisionDefaults() {
+    options_.Combo投資組合的漲幅計算原則.SetListIndex(0);
+    if (cycle_.Combo計算週期方式_日曆天.ListCount() > 0) cycle_.Combo計算週期方式_日曆天.SetListIndex(0);
+    options_.Combo買賣價位取用原則.SetListIndex(0);
+    ratios_.Long.Option同時符合條件時取樣比例[0].SetValue(true);
+    ratios_.Short.Option同時符合條件時取樣比例[0].SetValue(true);
+    cycle_.Option日.SetValue(true);
+    options_.Option多空選項[0].SetValue(true);
+    ratios_.Option自訂.SetValue(true);
+    cycle_.Option非交易日計算規則_取後一交易日買賣.SetValue(true);
+    cycle_.Option計算週期方式_交易日.SetValue(true);
 }
 
 void Frm歷史報酬分析精靈::CopyOpeningValues() {

@@ -13,6 +13,10 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
+#include "wizard/holding_ratio_page.h"
+#include "wizard/period_cycle_page.h"
+#include "wizard/sample_options_page.h"
+#include "wizard/strategy_group_pages.h"
 #include "wizard/wizard_state.h"
 
 namespace qv::wizard {
@@ -37,6 +41,13 @@ public:
     std::string UserScopeAdminName() const;
 
     const WizardFormVariables& Variables() const { return variables_; }
+    WizardFormVariables& Variables() { return variables_; }
+
+    // The controls of the settings pages with the settings their handlers keep (touching loads the form).
+    SampleOptionsPage& Options() { return Touch(options_); }
+    HoldingRatioPage& Ratios() { return Touch(ratios_); }
+    StrategyGroupPages& Groups() { return Touch(groups_); }
+    PeriodCyclePage& Cycle() { return Touch(cycle_); }
 
     // Pages 0 to 5; raises 340 for another index.
     ui::Frame& Frame歷史報酬分析精靈(int index);
@@ -50,29 +61,35 @@ public:
     ui::Label& Label8() { return Touch(label8_); }
     ui::Label& Label9() { return Touch(label9_); }
     ui::OptionButton& Option多空選項(int index);  // 0 long, 1 short, 2 both
-    ui::ComboBox& Combo選擇代號表名稱() { return Touch(combo_sample_names_); }
-    ui::ComboBox& Combo選擇代號表名稱對應qvmenuid() { return Touch(combo_sample_ids_); }
-    ui::CheckBox& Check設定持股比例() { return Touch(check_holding_ratio_); }
-    ui::CheckBox& Check計算週轉一次交易成本() { return Touch(check_turnover_cost_); }
-    ui::TextBox& Txt計算週轉一次交易成本() { return Touch(txt_turnover_cost_); }
-    ui::TextBox& Txt交易手續費() { return Touch(txt_fee_); }
-    ui::ComboBox& Combo投資組合的漲幅計算原則() { return Touch(combo_return_rule_); }
+    ui::ComboBox& Combo選擇代號表名稱() { return Options().Combo選擇代號表名稱; }
+    ui::ComboBox& Combo選擇代號表名稱對應qvmenuid() { return Options().Combo選擇代號表名稱對應qvmenuid; }
+    ui::CheckBox& Check設定持股比例() { return Ratios().Check設定持股比例; }
+    ui::CheckBox& Check計算週轉一次交易成本() { return Options().Check計算週轉一次交易成本; }
+    ui::TextBox& Txt計算週轉一次交易成本() { return Options().Txt計算週轉一次交易成本; }
+    ui::TextBox& Txt交易手續費() { return Options().Txt交易手續費; }
+    ui::ComboBox& Combo投資組合的漲幅計算原則() { return Options().Combo投資組合的漲幅計算原則; }
     // Page 4.
     ui::ListView& ListNow() { return Touch(list_now_); }
     ui::TextBox& Txt限制持股上限檔數(int index);  // 0 long, 1 short
     // Page 5.
     ui::Label& Label29() { return Touch(label29_); }
     ui::TextBox& Txt歷史報酬分析報告() { return Touch(txt_report_); }
-    ui::CheckBox& Check預覽報表同時列出股票代號與股票名稱() { return Touch(check_report_names_); }
+    ui::CheckBox& Check預覽報表同時列出股票代號與股票名稱() {
+        return Options().Check預覽報表同時列出股票代號與股票名稱;
+    }
     ui::CommandButton& Cmd建議買賣個股() { return Touch(cmd_suggest_); }
 
 protected:
     void Form_Load() override;
+    // The first activation clears the changed mark, so the handlers start-up ran count as no edit.
+    void Form_Activate() override;
 
 private:
     friend void SetBackgroundRequest(const std::string& workbook_path, const std::string& computer_name,
                                      const std::string& admin_name);
     void CopyOpeningValues();
+    void ApplyModeLayout();
+    void SelectNewDecisionDefaults();
     void ShowPage(int page);
     void Cmd顯示圖表_Click();
     // Opens the trade-calculation dialog modally with the money-simulation settings and takes back
@@ -99,21 +116,14 @@ private:
     ui::Label label9_{this, "Label9"};
     ui::Image image2_{this, "Image2"};
     ui::Image image3_{this, "Image3"};
-    std::array<ui::OptionButton, 3> option_mode_{
-        {{this, "Option多空選項", 0}, {this, "Option多空選項", 1}, {this, "Option多空選項", 2}}};
-    ui::ComboBox combo_sample_names_{this, "Combo選擇代號表名稱"};
-    ui::ComboBox combo_sample_ids_{this, "Combo選擇代號表名稱對應qvmenuid"};
-    ui::CheckBox check_holding_ratio_{this, "Check設定持股比例"};
-    ui::CheckBox check_turnover_cost_{this, "Check計算週轉一次交易成本"};
-    ui::TextBox txt_turnover_cost_{this, "Txt計算週轉一次交易成本"};
-    ui::TextBox txt_fee_{this, "Txt交易手續費"};
-    ui::ComboBox combo_return_rule_{this, "Combo投資組合的漲幅計算原則"};
     ui::ListView list_now_{this, "ListNow"};
-    std::array<ui::TextBox, 2> txt_holding_caps_{{{this, "Txt限制持股上限檔數", 0}, {this, "Txt限制持股上限檔數", 1}}};
     ui::Label label29_{this, "Label29"};
     ui::TextBox txt_report_{this, "Txt歷史報酬分析報告"};
-    ui::CheckBox check_report_names_{this, "Check預覽報表同時列出股票代號與股票名稱"};
     ui::CommandButton cmd_suggest_{this, "Cmd建議買賣個股"};
+    SampleOptionsPage options_{*this, pages_[0], pages_[4], pages_[5]};
+    HoldingRatioPage ratios_{*this, pages_[0], pages_[1]};
+    StrategyGroupPages groups_{*this, pages_[2], pages_[3], pages_[4]};
+    PeriodCyclePage cycle_{*this, pages_[4]};
 };
 
 // Sets up the default wizard for a queued background request: the results workbook goes to

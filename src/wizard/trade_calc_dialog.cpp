@@ -1,6 +1,7 @@
 // Layout, start-up, OK and cycle handlers of Frm買賣單預判模組.
 #include "wizard/trade_calc_dialog.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,20 +10,11 @@
 #include "platform/ui/control_errors.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
+#include "wizard/cycle_controls.h"
 #include "wizard/cycle_day_step.h"
 #include "wizard/trade_calc_exchange.h"
 
 namespace qv::wizard {
-namespace {
-
-constexpr const char* kWeekly = "每週";
-constexpr const char* kMonthly = "每月";
-constexpr const char* kQuarterly = "季報公佈日";
-constexpr const char* kAnnual = "年報公佈日";
-constexpr const char* kTradingDays = "交易日";
-constexpr const char* kCalendarDays = "日曆天";
-
-}  // namespace
 
 Frm買賣單預判模組::Frm買賣單預判模組() : Form("Frm買賣單預判模組") {
     Caption = "買賣單計算方式設定";
@@ -39,9 +31,9 @@ Frm買賣單預判模組::Frm買賣單預判模組() : Form("Frm買賣單預判�
     option_weighting_[1].SetValue(true);
     combo_score_column_.Container = &frame_weighting_;
     check_adjust_.SetCaption("需要庫存調整");
-    option_trading_days_.SetCaption(kTradingDays);
+    option_trading_days_.SetCaption(kTradingDayKind);
     option_trading_days_.Click = [this] { Option計算週期方式_交易日_Click(); };
-    option_calendar_.SetCaption(kCalendarDays);
+    option_calendar_.SetCaption(kCalendarKind);
     option_calendar_.Click = [this] { Option計算週期方式_日曆天_Click(); };
     const std::pair<ui::OptionButton*, const char*> units[] = {{&option_day_, "日"},
                                                                {&option_week_, "週(每5個交易日)"},
@@ -56,7 +48,7 @@ Frm買賣單預判模組::Frm買賣單預判模組() : Form("Frm買賣單預判�
     txt_specified_days_.Container = &frame_trading_units_;
     txt_specified_days_.SetText("1000");
     combo_calendar_.Style = 2;
-    for (const char* rule : {kWeekly, kMonthly, kQuarterly, kAnnual}) combo_calendar_.AddItem(rule);
+    for (const char* rule : {kWeeklyRule, kMonthlyRule, kQuarterlyRule, kAnnualRule}) combo_calendar_.AddItem(rule);
     combo_calendar_.Click = [this] { Combo計算週期方式_日曆天_Click(); };
     frame_weekly_.SetCaption("每週計算週期");
     const char* weekdays[] = {"星期一", "星期二", "星期三", "星期四", "星期五"};
@@ -103,7 +95,7 @@ void Frm買賣單預判模組::Form_Load() {
     LoadWeighting();
     if (combo_month_day_.ListCount() > 0) combo_month_day_.SetListIndex(0);
     check_adjust_.SetValue(exchange.TradeCalcAdjustPeriodKind.empty() ? 0 : 1);
-    if (exchange.TradeCalcAdjustPeriodKind == kCalendarDays) {
+    if (exchange.TradeCalcAdjustPeriodKind == kCalendarKind) {
         LoadCalendarCycle();
     } else {
         LoadTradingDayCycle();
@@ -131,18 +123,18 @@ void Frm買賣單預判模組::LoadCalendarCycle() {
     option_calendar_.SetValue(true);
     const std::string& unit = exchange.TradeCalcAdjustPeriodUnit;
     if (unit == "2") {
-        combo_calendar_.SetText(kMonthly);
+        combo_calendar_.SetText(kMonthlyRule);
         TradeCalcMonthSelection = exchange.TradeCalcAdjustDayList;
         // A day the list lacks (none was saved) keeps the first day rather than failing the opening.
         for (int i = 0; i < combo_month_day_.ListCount(); ++i) {
             if (combo_month_day_.List(i) == exchange.TradeCalcAdjustMonthDay) combo_month_day_.SetListIndex(i);
         }
     } else if (unit == "3") {
-        combo_calendar_.SetText(kQuarterly);
+        combo_calendar_.SetText(kQuarterlyRule);
     } else if (unit == "4") {
-        combo_calendar_.SetText(kAnnual);
+        combo_calendar_.SetText(kAnnualRule);
     } else {
-        combo_calendar_.SetText(kWeekly);
+        combo_calendar_.SetText(kWeeklyRule);
         for (int i = 0; i < 5; ++i) {
             if (vb::InStr(exchange.TradeCalcAdjustDayList, std::to_string(i + 1)) == 0) {
                 check_weekdays_[static_cast<std::size_t>(i)].SetValue(0);
@@ -198,18 +190,9 @@ void Frm買賣單預判模組::Cmd確定_Click() {
         exchange.TradeCalcAdjustMonthDay.clear();
         exchange.TradeCalcNonTradingRule.clear();
     } else if (option_trading_days_.Value()) {
-        exchange.TradeCalcAdjustPeriodKind = kTradingDays;
-        const std::pair<const ui::OptionButton*, const char*> units[] = {{&option_week_, "週"},
-                                                                         {&option_month_, "月"},
-                                                                         {&option_quarter_, "季"},
-                                                                         {&option_year_, "年"},
-                                                                         {&option_specified_, "指定"}};
-        exchange.TradeCalcAdjustPeriodUnit = "日";
-        for (const auto& [option, code] : units) {
-            if (!option->Value()) continue;
-            exchange.TradeCalcAdjustPeriodUnit = code;
-            break;
-        }
+        exchange.TradeCalcAdjustPeriodKind = kTradingDayKind;
+        exchange.TradeCalcAdjustPeriodUnit =
+            TradingDayUnitCode({option_week_, option_month_, option_quarter_, option_year_, option_specified_});
         if (exchange.TradeCalcAdjustPeriodUnit == "指定") {
             exchange.TradeCalcAdjustSpecifiedDays = SpecifiedDays(txt_specified_days_.Text());
         }
@@ -221,23 +204,18 @@ void Frm買賣單預判模組::Cmd確定_Click() {
 
 void Frm買賣單預判模組::StoreCalendarCycle() {
     TradeCalcExchange& exchange = TradeCalc();
-    exchange.TradeCalcAdjustPeriodKind = kCalendarDays;
+    exchange.TradeCalcAdjustPeriodKind = kCalendarKind;
     const std::string& rule = combo_calendar_.Text();
-    if (rule == kWeekly) {
-        exchange.TradeCalcAdjustPeriodUnit = "1";
+    if (std::optional<std::string> code = CalendarRuleCode(rule)) exchange.TradeCalcAdjustPeriodUnit = *code;
+    if (rule == kWeeklyRule) {
         std::vector<std::string> ticked;
         for (int i = 0; i < 5; ++i) {
             if (check_weekdays_[static_cast<std::size_t>(i)].Value() == 1) ticked.push_back(std::to_string(i + 1));
         }
         exchange.TradeCalcAdjustDayList = vb::Join(ticked, "|");
-    } else if (rule == kMonthly) {
-        exchange.TradeCalcAdjustPeriodUnit = "2";
+    } else if (rule == kMonthlyRule) {
         exchange.TradeCalcAdjustDayList = TradeCalcMonthSelection;
         exchange.TradeCalcAdjustMonthDay = combo_month_day_.Text();
-    } else if (rule == kQuarterly) {
-        exchange.TradeCalcAdjustPeriodUnit = "3";
-    } else if (rule == kAnnual) {
-        exchange.TradeCalcAdjustPeriodUnit = "4";
     }
     exchange.TradeCalcNonTradingRule = option_skip_.Value() ? "1" : "2";
 }
@@ -245,7 +223,7 @@ void Frm買賣單預判模組::StoreCalendarCycle() {
 void Frm買賣單預判模組::Option計算週期方式_交易日_Click() {
     frame_trading_units_.Visible = true;
     combo_calendar_.Visible = false;
-    Sub_ShowPeriodFrames(false, false, false, false, false);
+    Sub_ShowPeriodFrames(RuleFrames(), false, false, false, false, false);
 }
 
 void Frm買賣單預判模組::Option計算週期方式_日曆天_Click() {
@@ -255,24 +233,11 @@ void Frm買賣單預判模組::Option計算週期方式_日曆天_Click() {
 }
 
 void Frm買賣單預判模組::Combo計算週期方式_日曆天_Click() {
-    const std::string& rule = combo_calendar_.Text();
-    if (rule == kWeekly) {
-        Sub_ShowPeriodFrames(true, false, false, false, true);
-    } else if (rule == kMonthly) {
-        Sub_ShowPeriodFrames(false, true, false, false, true);
-    } else if (rule == kQuarterly) {
-        Sub_ShowPeriodFrames(false, false, true, false, true);
-    } else if (rule == kAnnual) {
-        Sub_ShowPeriodFrames(false, false, false, true, true);
-    }
+    ShowCalendarRuleFrames(RuleFrames(), combo_calendar_.Text());
 }
 
-void Frm買賣單預判模組::Sub_ShowPeriodFrames(bool weekly, bool monthly, bool quarterly, bool annual, bool non_trading) {
-    frame_weekly_.Visible = weekly;
-    frame_monthly_.Visible = monthly;
-    frame_quarterly_.Visible = quarterly;
-    frame_annual_.Visible = annual;
-    frame_non_trading_.Visible = non_trading;
+CalendarRuleFrames Frm買賣單預判模組::RuleFrames() {
+    return {frame_weekly_, frame_monthly_, frame_quarterly_, frame_annual_, frame_non_trading_};
 }
 
 }  // namespace qv::wizard

@@ -10,6 +10,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
+#include "wizard/cycle_controls.h"
 
 namespace qv::wizard {
 
@@ -58,7 +59,7 @@ private:
     void Option計算週期方式_交易日_Click();
     void Option計算週期方式_日曆天_Click();
     void Combo計算週期方式_日曆天_Click();
-    void Sub_ShowPeriodFrames(bool weekly, bool monthly, bool quarterly, bool annual, bool non_trading);
+    CalendarRuleFrames RuleFrames();
 
     // The months of the monthly rule while the dialog is open.
     std::string TradeCalcMonthSelection;

@@ -31,6 +31,7 @@ protected:
     static Frm歷史報酬分析精靈& MoneyWizard() {
         conditions::WizardStart().WizardAnalysisKind = "V";
         Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
+        wizard.Show();  // on screen: the first activation clears what start-up marked changed
         wizard.Cmd顯示圖表().SetCaption(kTradeCalcCaption);
         wizard.Cmd顯示圖表().Visible = true;
         return wizard;
