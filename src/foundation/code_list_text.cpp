@@ -10,7 +10,9 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool IsCodeCharacter(char c) { return c != '\'' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f; }
+bool IsCodeCharacter(char c) {
+    return c != '\'' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+}
 
 }  // namespace
 

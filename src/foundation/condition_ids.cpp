@@ -1,5 +1,6 @@
 #include "foundation/condition_ids.h"
 
+#include <cctype>
 #include <random>
 
 #include "foundation/query_runner.h"
@@ -38,6 +39,14 @@ std::string GFunStr_NewConditionId(std::string_view condition_table) {
         Sub_CloseRecordset(recordset);
         if (free) return id;
     }
+}
+
+bool IsConditionIdText(std::string_view id) {
+    if (id.empty() || id.size() > 20) return false;
+    for (char c : id) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
 }
 
 }  // namespace qv::foundation

@@ -16,6 +16,10 @@ inline constexpr std::string_view kConditionIdAlphabet = "23456789ABCDEFGHJKMNPQ
 // The number the clock reading `now` and the random number `r` (0 to 99) make.
 std::string ConditionIdFor(const platform::LocalTime& now, int r);
 
+// Whether `id` can be a stored condition number: 1 to 20 ASCII letters and digits. Ids that reach file
+// names or SQL from outside (a background request's workbook name) are checked with it first.
+bool IsConditionIdText(std::string_view id);
+
 // A condition number not yet in `condition_table` (the condition main table's view, View_A036).
 // Draws again while the number exists; raises 91 when the lookup fails.
 std::string GFunStr_NewConditionId(std::string_view condition_table);

@@ -29,5 +29,12 @@ TEST(ConditionIds, NeverUsesLookAlikeSymbols) {
     }
 }
 
+TEST(ConditionIds, IdTextsAreLettersAndDigitsOnly) {
+    for (const char* id : {"S00140", "2A3B4C", "x", "ABCDEFGHIJ0123456789"}) EXPECT_TRUE(IsConditionIdText(id)) << id;
+    for (const char* id : {"", "S00140.xlsx", "../S1", "S 1", "S'1", "ABCDEFGHIJ01234567890", "台積"}) {
+        EXPECT_FALSE(IsConditionIdText(id)) << id;
+    }
+}
+
 }  // namespace
 }  // namespace qv::foundation
