@@ -19,7 +19,9 @@ namespace {
 
 constexpr int kOpenFailure = 65000;
 
-[[noreturn]] void Fail(const std::string& text) { throw vb::Error(kOpenFailure, text); }
+[[noreturn]] void Fail(const std::string& text) {
+    throw vb::Error(kOpenFailure, text);
+}
 
 std::string StoredFileSql(const std::string& columns, const std::string& decision_id) {
     return "SELECT " + columns + " FROM sysVerifySv WHERE 條件編號='" + foundation::SqlTextValue(decision_id) + "'";
@@ -50,7 +52,8 @@ std::string FunStr_MyDocumentsPath() {
     if (auto configured = settings::ReadRegistry(settings::kMyDocumentsValue); configured && !configured->empty())
         return *configured;
     if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg) return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home) return (std::filesystem::path(home) / "Documents").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (std::filesystem::path(home) / "Documents").string();
     return {};
 }
 

@@ -8,7 +8,9 @@
 
 namespace qv::backtest {
 
-ExportState& Export() { return ThreadState<ExportState>(); }
+ExportState& Export() {
+    return ThreadState<ExportState>();
+}
 
 void Sub_SetExportCodeColumns(const std::string& sample_table_code) {
     ExportState& state = Export();

@@ -21,12 +21,14 @@ namespace qv::backtest {
 namespace {
 
 bool IsCodeListField(const std::string& field) {
-    static const std::array<const char*, 10> kFields = {"符合買進", "符合賣出", "買進",     "賣出",     "符合券空",
-                                                        "符合回補", "券空",     "回補",     "作多持股", "作空持股"};
+    static const std::array<const char*, 10> kFields = {"符合買進", "符合賣出", "買進", "賣出",     "符合券空",
+                                                        "符合回補", "券空",     "回補", "作多持股", "作空持股"};
     return std::find(kFields.begin(), kFields.end(), field) != kFields.end();
 }
 
-std::string WithoutQuotes(const std::string& text) { return vb::Replace(text, "'", ""); }
+std::string WithoutQuotes(const std::string& text) {
+    return vb::Replace(text, "'", "");
+}
 
 // The codes of a stored list, each followed by its name, as the name source lists them.
 std::string CodesWithNames(const std::string& value) {
@@ -103,7 +105,8 @@ void Sub_ExportRecordSheet(xlsx::Workbook& book, ado::Recordset& records, bool s
                 if (!vb::Trim(value).empty()) array.At(i, row) = FunStr_DisplayTextForColumn(field, value);
             }
         }
-        Sub_RecordsetToNewSheet(book, FunAry_ConvertDateColumn(array, 0), "記錄表", "Sheet1", layout.text_columns, "B2");
+        Sub_RecordsetToNewSheet(book, FunAry_ConvertDateColumn(array, 0), "記錄表", "Sheet1", layout.text_columns,
+                                "B2");
         book.Activate(book.FindSheet("記錄表"));
         xlsx::Worksheet& sheet = ActiveWorksheet(book);
         sheet.AutoFit(*xlsx::ParseRange("A:A"));

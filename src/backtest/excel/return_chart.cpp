@@ -10,11 +10,11 @@ namespace qv::backtest {
 namespace {
 
 // Colours of the spreadsheet's standard palette the chart uses.
-constexpr xlsx::Rgb kRed = 0xFF0000;         // colour index 3
-constexpr xlsx::Rgb kTeal = 0x008080;        // colour index 14
-constexpr xlsx::Rgb kGrey = 0x808080;        // colour index 16
-constexpr xlsx::Rgb kWhite = 0xFFFFFF;       // scheme colour 2
-constexpr xlsx::Rgb kLightGrey = 0xC0C0C0;   // scheme colour 15
+constexpr xlsx::Rgb kRed = 0xFF0000;        // colour index 3
+constexpr xlsx::Rgb kTeal = 0x008080;       // colour index 14
+constexpr xlsx::Rgb kGrey = 0x808080;       // colour index 16
+constexpr xlsx::Rgb kWhite = 0xFFFFFF;      // scheme colour 2
+constexpr xlsx::Rgb kLightGrey = 0xC0C0C0;  // scheme colour 15
 constexpr double kMediumLinePoints = 2.25;  // a medium border
 
 std::string ShownText(const xlsx::Cell& cell) {
@@ -99,10 +99,9 @@ void Sub_ExportReturnChart(xlsx::Workbook& book) {
         const xlsx::Rgb colours[] = {kRed, kTeal};
         for (int i = 0; i < 2; ++i) {
             const xlsx::CellRange& column = columns[i + 1];
-            chart.series.push_back(StyledSeries(reference(column.first.row, column.first.row, column.first.column),
-                                                categories,
-                                                reference(column.first.row + 1, column.last.row, column.first.column),
-                                                colours[i]));
+            chart.series.push_back(
+                StyledSeries(reference(column.first.row, column.first.row, column.first.column), categories,
+                             reference(column.first.row + 1, column.last.row, column.first.column), colours[i]));
         }
         chart.plot_area_border = kGrey;
         chart.plot_area_gradient = std::make_pair(kWhite, kLightGrey);

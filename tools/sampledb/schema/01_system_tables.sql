@@ -108,6 +108,14 @@ CREATE TABLE [dbo].[sysBkCount] (
 ) ON [PRIMARY]
 GO
 
+-- The stored result of a background computation: a zip holding only "<條件編號>.xlsx".
+CREATE TABLE [dbo].[sysVerifySv] (
+    [條件編號] [nvarchar] (20) COLLATE Chinese_Taiwan_Stroke_CI_AS NOT NULL,
+    [檔案] [varbinary] (max) NULL,
+    CONSTRAINT [PK_sysVerifySv] PRIMARY KEY CLUSTERED ([條件編號] ASC)
+) ON [PRIMARY]
+GO
+
 CREATE TABLE [dbo].[syssieve] (
     [日期] [nvarchar] (8) COLLATE Chinese_Taiwan_Stroke_CI_AS NULL,
     [設定內容] [ntext] COLLATE Chinese_Taiwan_Stroke_CI_AS NULL,

@@ -1,0 +1,189 @@
+// The workbook export of a back-test's day records, written to a real .xlsx file and read back with a
+// spreadsheet reader: sheet order and kinds, headings, cell types, text columns, panes, the return chart
+// and the summary lines; the unattended ending stored in sysVerifySv and opened again for the user.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "backtest/engine/decision_record.h"
+#include "backtest/excel/background_result.h"
+#include "backtest/excel/export_driver.h"
+#include "backtest/excel/export_state.h"
+#include "backtest/excel/record_sheet.h"
+#include "backtest/backtest_database.h"
+#include "foundation/query_runner.h"
+#include "platform/ui/prompter.h"
+#include "support/xlsx_readback.h"
+
+namespace qv::backtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WorkbookExport : public testing::BacktestDatabase {
+protected:
+    WorkbookExport() {
+        table_ = ScratchDayTableName();
+        foundation::FunRs_Execute(DecisionRecordTableStatement(table_), "錯誤'429'：");
+        EXPECT_TRUE(foundation::QueryRunner().QueryOk) << foundation::QueryRunner().LastQueryError;
+        prompter_ = std::make_shared<ui::ScriptedPrompter>();
+        ui::SetPrompter(prompter_);
+    }
+    ~WorkbookExport() override { ui::SetPrompter(nullptr); }
+
+    // Three recorded days of a long decision that bought 1101 on the first.
+    void PutThreeDays() {
+        Run("INSERT INTO " + table_ +
+            " (日期, 符合買進, 買進, 買進檔數, 作多持股, 作多持股檔數, [投資組合單日漲跌幅(%)], [大盤單日漲跌幅(%)],"
+            " [投資組合累計報酬率(%)], [大盤累計報酬率(%)], 期末持有現金, 期末持有總值) VALUES"
+            " ('20240603', '''1101'',''2330''', '''1101''', 1, '''1101''', 1, 0, 0, 0, 0, 500000, 1000000),"
+            " ('20240604', NULL, NULL, 0, '''1101''', 1, -1.5, 0.5, -1.5, 0.5, 500000, 985000),"
+            " ('20240605', NULL, NULL, 0, '''1101''', 1, 2, -1, 0.5, -0.5, 500000, 1005000)");
+    }
+
+    ExportInputs Inputs(const std::string& mode_letter) const {
+        ExportInputs inputs;
+        inputs.ReportText = "決策報酬分析報告\r\n累計報酬率：0.5%";
+        inputs.RecordSource = table_;
+        inputs.OperationMode = "作多";
+        inputs.ModeLetter = mode_letter;
+        inputs.PriceRule = "1";
+        inputs.InteractiveWorkbookPath = (Home() / "分析報表.xlsx").string();
+        return inputs;
+    }
+
+    // The test's own data folder.
+    static fs::path Home() { return std::getenv("QVLINK_HOME"); }
+
+    std::string table_;
+    std::shared_ptr<ui::ScriptedPrompter> prompter_;
+};
+
+TEST_F(WorkbookExport, ReturnBacktestWritesTheRecordSheetItsChartAndTheSummary) {
+    PutThreeDays();
+    ASSERT_TRUE(Fun_ExportAnalysisReport(Inputs("B")));
+    const auto book = qv::testing::ReadXlsx(Home() / "分析報表.xlsx");
+
+    ASSERT_GE(book.sheets.size(), 3u);
+    EXPECT_EQ(book.sheets[0].name, "報酬比較圖");
+    EXPECT_EQ(book.sheets[0].kind, "chartsheet");
+    EXPECT_EQ(book.sheets[1].name, "記錄表");
+    EXPECT_EQ(book.sheets.back().name, "摘要");
+    EXPECT_EQ(book.active, 0);
+
+    const auto& records = book.Sheet("記錄表");
+    EXPECT_EQ(records.cells.at("A1").value, "日期");
+    EXPECT_EQ(records.cells.at("I1").value, "實際買進");
+    EXPECT_EQ(records.cells.at("X1").value, "近200日報酬率(%)");
+    EXPECT_EQ(records.cells.count("Y1"), 0u);
+    EXPECT_EQ(records.freeze, "B2");
+    // Dates and code lists stay text; the codes lose their quotes.
+    EXPECT_EQ(records.cells.at("A2").type, "s");
+    EXPECT_EQ(records.cells.at("A2").value, "2024/06/03");
+    EXPECT_EQ(records.cells.at("C2").value, "1101,2330");
+    EXPECT_EQ(records.cells.at("M2").type, "s");
+    EXPECT_EQ(records.cells.at("M2").value, "1101");
+    EXPECT_EQ(records.cells.count("I3"), 0u);  // a day without trades leaves the cell empty
+    EXPECT_EQ(records.cells.at("R3").type, "n");
+    EXPECT_DOUBLE_EQ(records.cells.at("R3").value.get<double>(), -1.5);
+
+    const auto& chart = book.sheets[0].charts.at(0);
+    EXPECT_EQ(chart.kind, "lineChart");
+    ASSERT_EQ(chart.series.size(), 2u);
+    EXPECT_EQ(chart.series[0].at("name"), "'記錄表'!$T$1");
+    EXPECT_EQ(chart.series[0].at("values"), "'記錄表'!$T$2:$T$4");
+    EXPECT_EQ(chart.series[0].at("categories"), "'記錄表'!$A$2:$A$4");
+    EXPECT_EQ(chart.series[1].at("values"), "'記錄表'!$U$2:$U$4");
+
+    const auto& summary = book.Sheet("摘要");
+    EXPECT_EQ(summary.cells.at("A1").value, "決策報酬分析報告");
+    EXPECT_EQ(summary.cells.at("A2").value, "累計報酬率：0.5%");
+    EXPECT_EQ(summary.cells.count("A3"), 0u);
+}
+
+TEST_F(WorkbookExport, MoneyModeSummaryEndsWithTheStartAndEndValues) {
+    PutThreeDays();
+    ASSERT_TRUE(Fun_ExportAnalysisReport(Inputs("V")));
+    const auto book = qv::testing::ReadXlsx(Home() / "分析報表.xlsx");
+    const auto& records = book.Sheet("記錄表");
+    EXPECT_EQ(records.cells.at("X1").value, "交易成本(元)");
+    EXPECT_EQ(records.cells.at("AD1").value, "期末持有總值");
+    const auto& summary = book.Sheet("摘要");
+    EXPECT_EQ(summary.cells.at("A3").value, "    期初投入總值：1000000");
+    EXPECT_EQ(summary.cells.at("A4").value, "    期末持有總值：1005000");
+    // The money mode writes no per-stock sheets.
+    for (const auto& sheet : book.sheets) EXPECT_NE(sheet.name, "個股操作明細");
+}
+
+TEST_F(WorkbookExport, NoDayRecordsMeansNoWorkbook) {
+    EXPECT_FALSE(Fun_ExportAnalysisReport(Inputs("B")));
+    EXPECT_FALSE(fs::exists(Home() / "分析報表.xlsx"));
+    ExportInputs broken = Inputs("B");
+    broken.RecordSource = "[沒有這個表]";
+    EXPECT_FALSE(Fun_ExportAnalysisReport(broken));
+    EXPECT_TRUE(prompter_->Messages().empty());
+}
+
+TEST_F(WorkbookExport, BackgroundResultIsStoredZippedAndOpensAgainForTheUser) {
+    PutThreeDays();
+    Run("INSERT INTO sysVerifySv (條件編號) VALUES ('S00140')");
+    ExportInputs inputs = Inputs("B");
+    inputs.ResultWorkbookPath = (Home() / "S00140.xlsx").string();
+    ASSERT_TRUE(Fun_ExportAnalysisReport(inputs));
+    EXPECT_FALSE(fs::exists(Home() / "S00140.xlsx"));
+    EXPECT_FALSE(fs::exists(Home() / "S00140.zip"));
+    EXPECT_NE(Value("select datalength(檔案) from sysVerifySv where 條件編號='S00140'"), "NULL");
+
+    const fs::path documents = Home() / "文件";
+    fs::create_directories(documents);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const std::string opened = Sub_OpenBackgroundResultInExcel("S00140");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    EXPECT_EQ(opened, (documents / "S00140.xlsx").string());
+    EXPECT_FALSE(fs::exists(documents / "S00140.zip"));
+    EXPECT_EQ(qv::testing::ReadXlsx(opened).Sheet("記錄表").cells.at("A2").value, "2024/06/03");
+    EXPECT_TRUE(prompter_->Messages().empty());
+}
+
+TEST_F(WorkbookExport, BackgroundPathThatNamesNoDecisionStoresNothing) {
+    PutThreeDays();
+    Run("INSERT INTO sysVerifySv (條件編號) VALUES ('S00140')");
+    ExportInputs inputs = Inputs("B");
+    inputs.ResultWorkbookPath = (Home() / "S00140' or 1=1.xlsx").string();
+    EXPECT_FALSE(Fun_ExportAnalysisReport(inputs));
+    EXPECT_EQ(Value("select count(*) from sysVerifySv where 檔案 is not null"), "0");
+    EXPECT_TRUE(prompter_->Messages().empty());  // nobody is there to answer a box
+}
+
+TEST_F(WorkbookExport, OpeningAMissingResultWarnsTheUser) {
+    const fs::path documents = Home() / "文件";
+    fs::create_directories(documents);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    EXPECT_EQ(Sub_OpenBackgroundResultInExcel("S00999"), "");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    ASSERT_EQ(prompter_->Messages().size(), 1u);
+    EXPECT_EQ(prompter_->Messages()[0].title, "注意");
+    EXPECT_NE(prompter_->Messages()[0].prompt.find("，請聯絡Drevona人員！"), std::string::npos);
+}
+
+TEST_F(WorkbookExport, EventCellsShowTheConditionNameOfThisComputersRow) {
+    Run("INSERT INTO sysclece (條件編號, 條件名稱, 權限, 使用者名稱) VALUES"
+        " ('E00001', N'甲事件', N'\\使用者', 'PC02'), ('E00001', N'乙事件', N'\\使用者', 'PC01'),"
+        " ('E00002', N'系統事件', N'\\系統的', '')");
+    EXPECT_EQ(FunStr_DisplayTextForColumn("作多事件記錄", "E00001"), "乙事件(使用者)");
+    EXPECT_EQ(FunStr_DisplayTextForColumn("作空事件記錄", "E00002"), "系統事件(系統的)");
+    EXPECT_EQ(FunStr_DisplayTextForColumn("作多事件記錄", "E09999"), "");
+    EXPECT_EQ(FunStr_DisplayTextForColumn("賣出", "'1101','2330'"), "1101,2330");
+}
+
+TEST_F(WorkbookExport, CodeListCellsCanShowNamesButOnlyForAWellFormedList) {
+    Export().Options.ListsCodeAndName = true;
+    Sub_SetExportCodeColumns("");
+    const std::string name = Value("select 股票名稱 from " + Export().ExportNameSource + " where 股票代號='1101'");
+    EXPECT_EQ(FunStr_DisplayTextForColumn("作多持股", " '1101' "), "1101 " + name);
+    EXPECT_EQ(FunStr_DisplayTextForColumn("作多持股", "'1101') or ('1'='1"), "");
+}
+
+}  // namespace
+}  // namespace qv::backtest
