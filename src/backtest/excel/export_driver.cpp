@@ -6,6 +6,7 @@
 #include "backtest/excel/record_sheet.h"
 #include "backtest/excel/return_chart.h"
 #include "backtest/excel/summary_sheet.h"
+#include "backtest/excel/trade_price_sheet.h"
 #include "foundation/condition_ids.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
@@ -69,6 +70,7 @@ bool Sub_ExportRecordTableToExcel(const ExportInputs& inputs) {
 
         Sub_ExportRecordSheet(book, *records, inputs.SeparateStrategies, inputs.ModeLetter);
         Sub_ExportReturnChart(book);
+        Sub_ExportTradePriceSheet(book, *records, inputs.PriceRule, inputs.ModeLetter);
         Sub_ExportSummarySheet(book, inputs.ReportText);
 
         if (unattended) {

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "backtest/backtest_database.h"
 #include "backtest/engine/decision_record.h"
 #include "backtest/excel/background_result.h"
 #include "backtest/excel/export_driver.h"
 #include "backtest/excel/export_state.h"
 #include "backtest/excel/record_sheet.h"
-#include "backtest/backtest_database.h"
+#include "backtest/excel/trade_price_sheet.h"
 #include "foundation/query_runner.h"
 #include "platform/ui/prompter.h"
 #include "support/xlsx_readback.h"
@@ -51,6 +52,12 @@ protected:
         inputs.PriceRule = "1";
         inputs.InteractiveWorkbookPath = (Home() / "分析報表.xlsx").string();
         return inputs;
+    }
+
+    // The close of a code on a day as the database writes it into text.
+    std::string CloseText(const std::string& code, const std::string& day) {
+        return Value("select cast(" + Export().ExportCloseColumn + " as nvarchar) from " + Export().ExportPriceView +
+                     " where 股票代號='" + code + "' and 日期='" + day + "'");
     }
 
     // The test's own data folder.
@@ -95,6 +102,17 @@ TEST_F(WorkbookExport, ReturnBacktestWritesTheRecordSheetItsChartAndTheSummary) 
     EXPECT_EQ(chart.series[0].at("values"), "'記錄表'!$T$2:$T$4");
     EXPECT_EQ(chart.series[0].at("categories"), "'記錄表'!$A$2:$A$4");
     EXPECT_EQ(chart.series[1].at("values"), "'記錄表'!$U$2:$U$4");
+
+    const auto& prices = book.Sheet("買賣價位");
+    EXPECT_EQ(book.sheets[2].name, "買賣價位");
+    EXPECT_EQ(prices.freeze, "B2");
+    EXPECT_EQ(prices.cells.at("A1").value, "日期");
+    EXPECT_EQ(prices.cells.at("B1").value, "買進");
+    EXPECT_EQ(prices.cells.at("C1").value, "賣出");
+    EXPECT_EQ(prices.cells.count("D1"), 0u);
+    EXPECT_EQ(prices.cells.at("A2").value, "2024/06/03");
+    EXPECT_EQ(prices.cells.at("B2").value, "1101(" + CloseText("1101", "20240603") + ")");
+    EXPECT_EQ(prices.cells.count("A3"), 0u);  // the other days traded nothing
 
     const auto& summary = book.Sheet("摘要");
     EXPECT_EQ(summary.cells.at("A1").value, "決策報酬分析報告");
@@ -175,6 +193,18 @@ TEST_F(WorkbookExport, EventCellsShowTheConditionNameOfThisComputersRow) {
     EXPECT_EQ(FunStr_DisplayTextForColumn("作空事件記錄", "E00002"), "系統事件(系統的)");
     EXPECT_EQ(FunStr_DisplayTextForColumn("作多事件記錄", "E09999"), "");
     EXPECT_EQ(FunStr_DisplayTextForColumn("賣出", "'1101','2330'"), "1101,2330");
+}
+
+TEST_F(WorkbookExport, TradeListsShowEachCodeWithItsPriceOfTheDay) {
+    Sub_SetExportCodeColumns("");
+    const std::string both = FunStr_DisplayCodesWithPrices("賣出", "'1101','2330'", "20240604", "1", false);
+    EXPECT_NE(both.find("1101(" + CloseText("1101", "20240604") + ")"), std::string::npos) << both;
+    EXPECT_NE(both.find("2330(" + CloseText("2330", "20240604") + ")"), std::string::npos) << both;
+    // No quotes that day: each item is empty.
+    EXPECT_EQ(FunStr_DisplayCodesWithPrices("買進", "'1101','2330'", "20240609", "1", false), ",");
+    EXPECT_EQ(FunStr_DisplayCodesWithPrices("買進檔張數", "'1101'|2,'2330'|-1", "20240604", "1", false),
+              "1101|2,2330|-1");
+    EXPECT_EQ(FunStr_DisplayCodesWithPrices("買進", "1101' or '1'='1", "20240604", "1", false), "");
 }
 
 TEST_F(WorkbookExport, CodeListCellsCanShowNamesButOnlyForAWellFormedList) {
