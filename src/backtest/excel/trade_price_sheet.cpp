@@ -23,7 +23,8 @@ struct TradePriceColumns {
 
 // The columns of the sheet by mode letter and side; none for an unknown side.
 std::optional<TradePriceColumns> ColumnsFor(const std::string& mode_letter, const std::string& side) {
-    if (side == "作多" && mode_letter != "B") return TradePriceColumns{{"買進", "賣出", "買進檔張數", "賣出檔張數"}, "0,1,2,3,4"};
+    if (side == "作多" && mode_letter != "B")
+        return TradePriceColumns{{"買進", "賣出", "買進檔張數", "賣出檔張數"}, "0,1,2,3,4"};
     if (side == "作多") return TradePriceColumns{{"買進", "賣出"}, "0,1,2"};
     if (side == "作空") return TradePriceColumns{{"券空", "回補"}, "0,1,2"};
     if (side == "多空雙向") return TradePriceColumns{{"買進", "賣出", "券空", "回補"}, "0,1,2,3,4"};
