@@ -11,7 +11,9 @@
 
 namespace qv::backtest {
 
-HedgeLaunchState& HedgeLaunch() { return ThreadState<HedgeLaunchState>(); }
+HedgeLaunchState& HedgeLaunch() {
+    return ThreadState<HedgeLaunchState>();
+}
 
 bool Sub_LaunchHedgeAnalysis(const HedgeLaunchInputs& inputs) {
     conditions::GSub_SetSampleSource("Q", "");
