@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "qvlink/recordset.h"
 #include "screening/screening_service.h"
+#include "screening/weighted_ranking.h"
 
 namespace qv::screening {
 
@@ -41,6 +43,12 @@ struct FaceBuilders {
     std::function<std::string(const ScreeningRequest&, const FieldConditionRow&)> field_condition_sql;
     // The code list of the items.
     std::function<std::string(const VariableItemsCall&)> variable_items;
+    // Faces "6", "7", "E" and "I": the new ScreenCodeList after the current row of `rows`.
+    std::function<std::string(const ScreeningRequest&, ado::Recordset& rows, const std::string& screen_list)>
+        ranking_row;
+    // Face "5": the score table of the current row of `rows`, added to the weighted ranking's texts.
+    std::function<void(const ScreeningRequest&, ado::Recordset& rows, const SampleSource&, WeightedScoreTexts&)>
+        weight_score_row;
 };
 
 // Installs the builders (at start-up).

@@ -20,6 +20,7 @@
 #include "screening/list_algebra.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
+#include "screening/weighted_ranking.h"
 
 namespace qv::screening {
 namespace {
@@ -36,6 +37,7 @@ public:
     std::string Trimmed(std::string_view column) const { return vb::Trim(Text(column)); }
     // The numeric value of the trimmed text (0 when it does not start with a number), rounded half to even.
     std::int16_t Number(std::string_view column) const { return vb::CInt(vb::Variant(vb::Val(Trimmed(column)))); }
+    ado::Recordset& Rows() const { return rows_; }
 
 private:
     ado::Recordset& rows_;
@@ -74,9 +76,9 @@ FieldConditionRow FieldRow(const ContentRow& row, const ScreeningRequest& reques
     return field;
 }
 
-// The new ScreenCodeList after one row of `face`.
+// The new ScreenCodeList after one row of `face`; a concept-weight row adds to `scores` instead.
 std::string EvaluateRow(const std::string& face, const ContentRow& row, const ScreeningRequest& request,
-                        const std::string& screen_list) {
+                        const std::string& screen_list, const SampleSource& source, WeightedScoreTexts& scores) {
     const FaceBuilders& builders = InstalledFaceBuilders();
     if (face == "T") {
         if (!builders.variable_items) RaiseScreeningFailure("多面向篩選：無可用的建構程序", kFaceNotAvailable);
@@ -96,9 +98,12 @@ std::string EvaluateRow(const std::string& face, const ContentRow& row, const Sc
         const std::string sql = builders.field_condition_sql(request, FieldRow(row, request, screen_list));
         return FunStr_RunBuilderSql(sql, "條件 " + request.Str_條件編號 + " 的欄位條件", request.Str_CallerProgram);
     }
-    if (face == "5" || face == "6" || face == "7" || face == "E" || face == "I")
+    const bool ranking = face == "6" || face == "7" || face == "E" || face == "I";
+    if ((face == "5" && !builders.weight_score_row) || (ranking && !builders.ranking_row))
         RaiseScreeningFailure("條件 " + request.Str_條件編號 + " 的第 " + face + " 面：無可用的建構程序",
                               kFaceNotAvailable);
+    if (face == "5") builders.weight_score_row(request, row.Rows(), source, scores);
+    if (ranking) return builders.ranking_row(request, row.Rows(), screen_list);
     return screen_list;
 }
 
@@ -155,14 +160,18 @@ std::string FunStr_篩選股票(ScreeningRequest& request) {
     const ContentRow row(*rows);
     const SampleSource source = FunRec_SampleSource(row.Text("所屬樣本表"), request.Int_ConvertCodes, request.Str_Date);
     bool evaluated = false;
+    WeightedScoreTexts scores;
     for (bool first = true; !rows->Eof(); rows->MoveNext(), first = false) {
         ui::Yield();
         if (lists.ScreenCodeList.empty()) continue;
         evaluated = true;
         lists.CandidateCodeList = FunStr_RowCandidateList(face, lists.ScreenCodeList, first);
-        lists.ScreenCodeList = EvaluateRow(face, row, request, lists.ScreenCodeList);
+        lists.ScreenCodeList = EvaluateRow(face, row, request, lists.ScreenCodeList, source, scores);
     }
     foundation::Sub_CloseRecordset(rows);
+    if (face == "5")
+        Sub_RankByWeightedScore(scores, request.Str_RunningList, request.Str_GroupSampleCode,
+                                {source.CodeColumn, source.RankBaseTable, source.JoinSource});
     if (complement && (!lists.ScreenCodeList.empty() || evaluated))
         lists.ScreenCodeList = Complement(face, lists.ScreenCodeList, source, request);
     if (!request.Str_JoinWord.empty())

@@ -17,6 +17,7 @@
 #include "screening/face_builders.h"
 #include "screening/field_builders.h"
 #include "screening/list_view_builder.h"
+#include "screening/ranking_builders.h"
 #include "service/saved_commands.h"
 
 namespace qv::service {
@@ -29,7 +30,7 @@ void ComposeSystem() {
         conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::List, &screening::ListViewSqlBuilder);
         catalogue::SetSavedCommandSources({&FunStr_CustomReportSql, &FunStr_Kind3Branch, &FunStr_Kind9Branch});
         catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql});
-        screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());
+        screening::SetFaceBuilders(screening::FunRec_RankingFaceBuilders(screening::FunRec_FieldFaceBuilders()));
         conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::MainTable, &conditions::BuildMainTableView);
         conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::MarketAnalysis,
                                            &conditions::BuildMarketAnalysisView);

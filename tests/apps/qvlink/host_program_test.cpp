@@ -296,10 +296,25 @@ TEST_F(HostProgram, SavedFiltersAnswerTheStocksTheirConditionSelects) {
     ASSERT_EQ(negated.status, 0) << negated.out;
     for (const std::string& code : CodeLines(negated.out))
         EXPECT_EQ(std::find(revenue.begin(), revenue.end(), code), revenue.end()) << code;
-    // A face without its builder answers an error row.
+    // A concept ranking keeps the five largest volumes of the date among the common stocks (four digits).
     const Outcome ranked = RunProgram("--format csv execute 3 '概念排名篩選/概念排名選股/" + date + "'");
-    EXPECT_EQ(ranked.status, 3);
-    EXPECT_NE(ranked.out.find("Error_此類篩選條件無法執行！:6"), std::string::npos) << ranked.out;
+    ASSERT_EQ(ranked.status, 0) << ranked.out;
+    const auto top = CodeLines(ranked.out);
+    ASSERT_EQ(top.size(), 5u) << ranked.out;
+    double smallest_kept = 1e300;
+    std::vector<double> others;
+    for (const std::string& line : CodeLines(
+             RunProgram("--format csv execute 1 'select 股票代號, 成交量 from 日收盤表排行 where 日期 = " + date + "'")
+                 .out)) {
+        const std::string code = line.substr(0, line.find(','));
+        const double volume = std::stod(line.substr(line.find(',') + 1));
+        const bool common = code.size() == 4 && std::all_of(code.begin(), code.end(), ::isdigit);
+        if (std::find(top.begin(), top.end(), code) != top.end())
+            smallest_kept = std::min(smallest_kept, volume);
+        else if (common)
+            others.push_back(volume);
+    }
+    for (const double volume : others) EXPECT_LE(volume, smallest_kept);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ CREATE TABLE [dbo].[sysa035] (
     [期間種類] [nvarchar] (2) NULL,
     [期間] [nvarchar] (500) NULL,
     [期間數目] [int] NULL,
-    [選取前多少名] [int] NULL,
+    [選取前多少名] [nvarchar] (50) NULL,
     [所屬樣本表] [nvarchar] (20) NULL,
     [副表暫存] [smallint] NULL,
     CONSTRAINT [PK_sysa035] PRIMARY KEY CLUSTERED ([條件編號] ASC, [內容編號] ASC)
@@ -84,7 +84,7 @@ CREATE TABLE [dbo].[sysa034] (
     [期間種類] [nvarchar] (2) NULL,
     [期間] [nvarchar] (500) NULL,
     [期間數目] [int] NULL,
-    [前多少名] [int] NULL,
+    [前多少名] [nvarchar] (50) NULL,
     [選股樣本方式] [nvarchar] (2) NULL,
     [排序方式] [nvarchar] (10) NULL,
     [期間計算方式] [nvarchar] (2) NULL,
@@ -115,7 +115,7 @@ CREATE TABLE [dbo].[sysa032] (
     [期間種類] [nvarchar] (2) NULL,
     [期間] [nvarchar] (500) NULL,
     [期間數目] [int] NULL,
-    [選取前多少名] [int] NULL,
+    [選取前多少名] [nvarchar] (50) NULL,
     [所屬樣本表] [nvarchar] (20) NULL,
     [副表暫存] [smallint] NULL,
     CONSTRAINT [PK_sysa032] PRIMARY KEY CLUSTERED ([條件編號] ASC, [內容編號] ASC)
