@@ -31,9 +31,7 @@ const std::string& At(const std::vector<std::string>& list, std::size_t i) {
 }
 
 bool IsConsidered(const StrategySide& side, std::size_t i) {
-    if (vb::Val(side.GroupCount) <= static_cast<double>(i)) return false;
-    const StrategyGroupBox& box = side.Enabled[i];
-    return side.GroupCount == "1" || !box.Visible || box.Value == 1;
+    return FunBool_CountsAsGroup(i, side.GroupCount, side.Enabled[i]);
 }
 
 // The codes a face-"8" event condition gives for its own hint code; nothing when its main row is missing.
@@ -133,6 +131,11 @@ std::int16_t RatioCell(const std::string& text) {
 }
 
 }  // namespace
+
+bool FunBool_CountsAsGroup(std::size_t group, const std::string& group_count, const StrategyGroupBox& box) {
+    if (vb::Val(group_count) <= static_cast<double>(group)) return false;
+    return group_count == "1" || !box.Visible || box.Value == 1;
+}
 
 void Sub_查出該日期符合條件的代號(const StrategySettings& settings, const std::string& date, DateSignals& signals) {
     const std::string& mode = settings.OperationMode;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ struct StrategyGroupBox {
     std::int16_t Value = 0;  // 1: ticked
     bool Visible = true;
 };
+
+// Whether group `group` of a side counts as a group of the decision: it is below the number the count
+// text reads, and the count is "1", or the group's enable box is hidden, or it is ticked. The one rule
+// of the wizard's Next button, of the stored group lists and of the evaluation below.
+bool FunBool_CountsAsGroup(std::size_t group, const std::string& group_count, const StrategyGroupBox& box);
 
 // The strategy groups of one side ("作多" long, "作空" short). The seven lists are parallel, indexed by
 // group number from 0 (a list shorter than the groups reads as empty for the rest).

@@ -6,6 +6,7 @@
 #include "catalogue/sample_members.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
+#include "screening/strategy_groups.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/chooser_exchange.h"
 #include "wizard/control_arrays.h"
@@ -94,7 +95,8 @@ std::vector<int> StrategyGroupSide::CountedRows() const {
     const std::string& count = Combo進出策略可設定組數.Text();
     for (int i = 0; i < static_cast<int>(Check啟用.size()); ++i) {
         const ui::CheckBox& box = Check啟用[static_cast<std::size_t>(i)];
-        if (FunBool_CountsAsGroup(i, count, box.Visible, box.Value())) rows.push_back(i);
+        const screening::StrategyGroupBox state{static_cast<std::int16_t>(box.Value()), box.Visible};
+        if (screening::FunBool_CountsAsGroup(static_cast<std::size_t>(i), count, state)) rows.push_back(i);
     }
     return rows;
 }

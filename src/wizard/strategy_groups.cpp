@@ -1,9 +1,7 @@
-// Sizing of the group arrays and the counted-group rule.
+// Sizing of the group arrays.
 #include "wizard/strategy_groups.h"
 
 #include <algorithm>
-
-#include "platform/vb/conversions.h"
 
 namespace qv::wizard {
 
@@ -34,11 +32,6 @@ StrategyGroup StrategyGroupSet::Row(std::size_t row) const {
     };
     return {at(EventConditionId), at(EventAspect), at(BuyConditionId), at(BuyAspect),
             at(SellConditionId),  at(SellAspect),  at(AnalysisSample)};
-}
-
-bool FunBool_CountsAsGroup(int row, const std::string& count_text, bool enable_box_visible, int enable_box_value) {
-    if (!(vb::Val(count_text) > row)) return false;
-    return count_text == "1" || !enable_box_visible || enable_box_value == 1;
 }
 
 }  // namespace qv::wizard

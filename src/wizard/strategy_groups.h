@@ -1,6 +1,6 @@
 // The entry/exit strategy groups of one side of a decision, held as seven parallel arrays indexed by the
-// group's row, and the one rule that decides whether a row counts as a group of the decision: the Next
-// button, the stored lists and the back-test all ask it. Plain values; any thread.
+// group's row. Whether a row counts as a group is the screening's one rule (screening/strategy_groups.h).
+// Plain values; any thread.
 #pragma once
 
 #include <array>
@@ -39,9 +39,5 @@ struct StrategyGroupSet {
     void EnsureRows();
     StrategyGroup Row(std::size_t row) const;
 };
-
-// Row `row` counts as a group when it is below the number the count text reads and the count is "1",
-// or the row's enable box is hidden, or it is visible and ticked.
-bool FunBool_CountsAsGroup(int row, const std::string& count_text, bool enable_box_visible, int enable_box_value);
 
 }  // namespace qv::wizard
