@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct BacktestRunInputs {
     bool OpenedFromSaved = false;
     std::int16_t SettingsChanged = 0;  // -1 after any edit
     std::int16_t RecomputeAnswer = 6;  // 6 recompute from the start, 7 continue after the saved records
+    // The random selection principle draws from this seed when set (a repeatable run), else from the clock.
+    std::optional<std::uint64_t> ShuffleSeed;
 };
 
 }  // namespace qv::backtest

@@ -86,6 +86,7 @@ struct BacktestRunState {
     std::string LongHoldingDaysList, ShortHoldingDaysList;  // positions whose holding period is due
     std::string DelistedList;
     std::string LendingSuspendedList;
+    std::uint64_t ShuffleDraws = 0;  // random draws made so far under a seeded selection principle
 };
 
 }  // namespace qv::backtest

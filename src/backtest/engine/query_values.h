@@ -1,0 +1,20 @@
+// Reading single values of the engine's statements: the first column of the first row of a statement
+// run through the query runner, as a number. Caller's thread, on the runner's shared connection.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "qvlink/variant.h"
+
+namespace qv::backtest {
+
+// The numeric value of `value`: 0 for Null or Empty, a text's leading number after trimming, else the
+// number itself.
+double NumberOf(const vb::Variant& value);
+
+// The first column of the first row of `sql` as a number; 0 when the statement fails, gives no row or
+// gives Null.
+double FirstNumber(std::string_view sql, std::string_view tag);
+
+}  // namespace qv::backtest

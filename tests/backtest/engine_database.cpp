@@ -1,0 +1,144 @@
+// Per-test copies of the small sample database for the engine steps.
+#include "engine_database.h"
+
+#include <fmt/format.h>
+
+#include "backtest/engine/scratch_table_names.h"
+#include "catalogue/table_catalogue_load.h"
+#include "foundation/query_runner.h"
+#include "foundation/request_context.h"
+#include "platform/ado/connection.h"
+#include "platform/system/thread_state.h"
+#include "platform/vb/conversions.h"
+#include "sampledb/sample_database.h"
+#include "support/rows_as_text.h"
+#include "support/shared_fixture.h"
+
+namespace qv::backtest::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TemplateDatabase() {
+    return qv::testing::SharedFixture("engine_database",
+                                      [](const fs::path& folder) {
+                                          sampledb::SampleDbOptions options;
+                                          options.folder = folder / "database";
+                                          options.stocks = 12;
+                                          options.from = 20240603;
+                                          options.tables = "quotes";
+                                          sampledb::BuildSampleDatabase(options);
+                                      }) /
+           "database";
+}
+
+std::string Number(double value) {
+    return vb::NumberText(value);
+}
+
+}  // namespace
+
+EngineDatabase::EngineDatabase() {
+    const fs::path source = TemplateDatabase();
+    ResetThreadState();
+    home_ = std::make_unique<qv::testing::TempHome>();
+    const fs::path target = home_->path() / "database";
+    qv::testing::CopyFolder(source, target);
+    foundation::RequestContext& context = foundation::Context();
+    context.LogDir = home_->path().string();
+    context.ComputerName = "PC01";
+    context.AdminName = "\\管理者";
+    context.ServerTime = "2024/06/28 20:00:00";
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(target));
+    foundation::QueryRunner().Conn = connection;
+    bool lazy = true;
+    std::string caller = "QvLink";
+    catalogue::Sub_LoadTableDefinitions(lazy, caller);
+    Run("DELETE FROM sysdbasere DELETE FROM sysdade DELETE FROM sysm014 DELETE FROM sysdec DELETE FROM sysStockScore");
+}
+
+EngineDatabase::~EngineDatabase() {
+    foundation::Sub_CloseConnection(foundation::QueryRunner().Conn);
+    ResetThreadState();
+}
+
+void EngineDatabase::Put(const std::vector<Quote>& quotes) {
+    std::string batch;
+    for (const Quote& q : quotes) {
+        batch += fmt::format(
+            "INSERT INTO sysdbasere (股票代號, 日期, 股票名稱, 開盤價, 最高價, 最低價, 收盤價, [漲幅(%)], [振幅(%)], "
+            "[總市值(億)], [股本(百萬)]) VALUES (N'{0}', N'{1}', N'測試{0}', {2}, {3}, {3}, {3}, {4}, {5}, {6}, {7})\n",
+            q.code, q.day, Number(q.open), Number(q.close), Number(q.change_percent), Number(q.amplitude),
+            Number(q.market_value), Number(q.capital));
+    }
+    Run(batch);
+}
+
+std::vector<std::vector<std::string>> EngineDatabase::Rows(const std::string& sql) {
+    return qv::testing::RowsAsText(*foundation::QueryRunner().Conn, sql);
+}
+
+std::string EngineDatabase::Value(const std::string& sql) {
+    auto rows = Rows(sql);
+    return rows.empty() || rows[0].empty() ? "<no row>" : rows[0][0];
+}
+
+void EngineDatabase::Run(const std::string& batch) {
+    foundation::QueryRunner().Conn->Run(batch);
+}
+
+BacktestRunInputs EngineDatabase::ReturnInputs(const std::string& operation) {
+    BacktestRunInputs inputs;
+    inputs.ModeLetter = "B";
+    inputs.Sample.QuoteTable = "sysdbasereQuote";
+    inputs.Settings.操作方式 = operation;
+    inputs.Settings.買賣價位取用原則 = "1";
+    inputs.Settings.投資組合的漲幅計算原則 = "1";
+    inputs.Settings.週轉一次交易成本 = 0.3f;
+    inputs.Settings.交易手續費 = 0.1f;
+    return inputs;
+}
+
+BacktestRunInputs EngineDatabase::MoneyInputs(const std::string& method) {
+    BacktestRunInputs inputs = ReturnInputs("作多");
+    inputs.ModeLetter = "V";
+    inputs.Settings.個股權重計算方式 = method;
+    inputs.Settings.起始金額 = 100;
+    return inputs;
+}
+
+void EngineDatabase::StartInventory(BacktestRunState& state, double cash) {
+    const std::string table = InventoryTable();
+    Run("SELECT * INTO " + table + " FROM (select 'CASH01' as 股票代號,CAST(" + Number(cash) +
+        " AS bigint) as 庫存張數,2 as 庫存類別) [加入的資料內容]");
+    state.Cash = cash;
+    state.TotalValue = cash;
+}
+
+std::vector<std::string> EngineDatabase::Inventory() {
+    std::vector<std::string> rows;
+    for (const auto& row : Rows("select 股票代號, 庫存張數, 庫存類別 from " + InventoryTable() + " order by 股票代號")) {
+        rows.push_back(row[0] + ":" + row[1] + ":" + row[2]);
+    }
+    return rows;
+}
+
+void EngineDatabase::CopyPreviousDay(BacktestRunState& state) {
+    BacktestPreviousDay& previous = state.Previous;
+    previous.LongHoldings = state.LongHoldings;
+    previous.ShortHoldings = state.ShortHoldings;
+    previous.LongHoldingDates = state.LongHoldingDates;
+    previous.ShortHoldingDates = state.ShortHoldingDates;
+    previous.LongCarriedOver = state.LongCarriedOver;
+    previous.ShortCarriedOver = state.ShortCarriedOver;
+    previous.Bought = state.Bought;
+    previous.Sold = state.Sold;
+    previous.Covered = state.Covered;
+    previous.Shorted = state.Shorted;
+    previous.Cash = state.Cash;
+    previous.TotalValue = state.TotalValue;
+    previous.ShortMarketValue = state.ShortMarketValue;
+}
+
+}  // namespace qv::backtest::testing
