@@ -15,10 +15,14 @@ class DailyReturns : public EngineDatabase {
 protected:
     DailyReturns() {
         // 1101 gains 10 % on day 2, 2330 loses 5 %; the index gains 1 % and then falls back.
-        Put({{"TWA00", kDay1, 1000, 1000, 0},     {"TWA00", kDay2, 1000, 1010, 1},
-             {"TWA00", kDay3, 1010, 999.99, -0.99}, {"1101", kDay1, 10, 10, 0},
-             {"1101", kDay2, 10, 11, 10, 1, 1000, 30}, {"2330", kDay1, 20, 20, 0},
-             {"2330", kDay2, 20, 19, -5, 1, 1000, 10}, {"1101", kDay3, 11, 11, 0},
+        Put({{"TWA00", kDay1, 1000, 1000, 0},
+             {"TWA00", kDay2, 1000, 1010, 1},
+             {"TWA00", kDay3, 1010, 999.99, -0.99},
+             {"1101", kDay1, 10, 10, 0},
+             {"1101", kDay2, 10, 11, 10, 1, 1000, 30},
+             {"2330", kDay1, 20, 20, 0},
+             {"2330", kDay2, 20, 19, -5, 1, 1000, 10},
+             {"1101", kDay3, 11, 11, 0},
              {"2330", kDay3, 19, 19, 0}});
     }
 
@@ -43,8 +47,11 @@ protected:
     }
 
     static void CountHoldings(BacktestRunState& state) {
-        state.LongHoldingsCount = static_cast<std::int16_t>(state.LongHoldings.empty() ? 0 : 1 + std::count(state.LongHoldings.begin(), state.LongHoldings.end(), ','));
-        state.ShortHoldingsCount = static_cast<std::int16_t>(state.ShortHoldings.empty() ? 0 : 1 + std::count(state.ShortHoldings.begin(), state.ShortHoldings.end(), ','));
+        state.LongHoldingsCount = static_cast<std::int16_t>(
+            state.LongHoldings.empty() ? 0 : 1 + std::count(state.LongHoldings.begin(), state.LongHoldings.end(), ','));
+        state.ShortHoldingsCount = static_cast<std::int16_t>(
+            state.ShortHoldings.empty() ? 0
+                                        : 1 + std::count(state.ShortHoldings.begin(), state.ShortHoldings.end(), ','));
     }
 };
 

@@ -118,7 +118,8 @@ void EngineDatabase::StartInventory(BacktestRunState& state, double cash) {
 
 std::vector<std::string> EngineDatabase::Inventory() {
     std::vector<std::string> rows;
-    for (const auto& row : Rows("select 股票代號, 庫存張數, 庫存類別 from " + InventoryTable() + " order by 股票代號")) {
+    for (const auto& row :
+         Rows("select 股票代號, 庫存張數, 庫存類別 from " + InventoryTable() + " order by 股票代號")) {
         rows.push_back(row[0] + ":" + row[1] + ":" + row[2]);
     }
     return rows;

@@ -14,8 +14,11 @@ class Rebalancing : public EngineDatabase {
 protected:
     Rebalancing() {
         // Closes 10, 30, 20, 40 and 50: a ranking by close puts 6488 first and 1101 last.
-        Put({{"1101", kDay, 10, 10, 1}, {"2330", kDay, 30, 30, 2}, {"2317", kDay, 20, 20, 3},
-             {"2454", kDay, 40, 40, 4}, {"6488", kDay, 50, 50, 5}});
+        Put({{"1101", kDay, 10, 10, 1},
+             {"2330", kDay, 30, 30, 2},
+             {"2317", kDay, 20, 20, 3},
+             {"2454", kDay, 40, 40, 4},
+             {"6488", kDay, 50, 50, 5}});
     }
 
     // Holdings kept from earlier days, as the day loop leaves them before a rebalancing.

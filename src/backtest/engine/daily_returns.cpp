@@ -21,9 +21,9 @@ float RoundSingle(double value, int digits) {
 
 std::string BenchmarkQuery(const BacktestRunInputs& inputs, const std::string& column, const std::string& date) {
     const BenchmarkFields& benchmark = inputs.Benchmark;
-    return "SELECT " + column + " FROM " + catalogue::FunStr_TableDefViewName(benchmark.DailyTableCode) +
-           " WHERE  " + benchmark.CodeColumn + " = '" + foundation::SqlTextValue(benchmark.MarketCode) +
-           "'  AND  日期 = '" + foundation::SqlTextValue(date) + "'   ";
+    return "SELECT " + column + " FROM " + catalogue::FunStr_TableDefViewName(benchmark.DailyTableCode) + " WHERE  " +
+           benchmark.CodeColumn + " = '" + foundation::SqlTextValue(benchmark.MarketCode) + "'  AND  日期 = '" +
+           foundation::SqlTextValue(date) + "'   ";
 }
 
 // A list for the average: "''" when it is empty.
@@ -80,16 +80,15 @@ void UpdatePortfolioDayChange(BacktestRunState& state, const BacktestRunInputs& 
         const float long_average = SideAverage(inputs, date, last_return_date, previous.LongCarriedOver,
                                                previous.Bought, previous.Sold, previous.LongHoldings, at_open, true);
         const float short_average =
-            -SideAverage(inputs, date, last_return_date, previous.ShortCarriedOver, previous.Shorted,
-                         previous.Covered, previous.ShortHoldings, at_open, true);
-        state.PortfolioDayChange =
-            RoundSingle(long_ratio * long_average / 100 + short_ratio * short_average / 100, 2);
+            -SideAverage(inputs, date, last_return_date, previous.ShortCarriedOver, previous.Shorted, previous.Covered,
+                         previous.ShortHoldings, at_open, true);
+        state.PortfolioDayChange = RoundSingle(long_ratio * long_average / 100 + short_ratio * short_average / 100, 2);
     } else if (operation == "作多") {
         if (mode_letter == "V") {
             state.PortfolioDayChange = RoundSingle(long_ratio * TotalValueChange(state) / 100, 2);
         } else {
-            const float average = SideAverage(inputs, date, last_return_date, previous.LongCarriedOver,
-                                              previous.Bought, previous.Sold, previous.LongHoldings, at_open, false);
+            const float average = SideAverage(inputs, date, last_return_date, previous.LongCarriedOver, previous.Bought,
+                                              previous.Sold, previous.LongHoldings, at_open, false);
             state.PortfolioDayChange = RoundSingle(long_ratio * average / 100, 2);
         }
     } else if (operation == "作空") {
@@ -145,8 +144,8 @@ void UpdateTurnoverAndCost(BacktestRunState& state, const BacktestRunInputs& inp
     const float tax = inputs.Settings.週轉一次交易成本;
     const float fee = inputs.Settings.交易手續費;
     if (money_mode) {
-        state.TransactionCost = static_cast<float>(
-            vb::Round((tax + fee) * 0.01 * state.SoldAmount + fee * 0.01 * state.BoughtAmount, 0));
+        state.TransactionCost =
+            static_cast<float>(vb::Round((tax + fee) * 0.01 * state.SoldAmount + fee * 0.01 * state.BoughtAmount, 0));
     } else {
         state.TransactionCost = RoundSingle((tax + 2 * fee) * state.Turnover / 100, 3);
     }
@@ -187,11 +186,12 @@ float Fun_PortfolioAverageReturn(const BacktestRunInputs& inputs, const std::str
                                    : members;
     std::string sql;
     if (inputs.Settings.投資組合的漲幅計算原則 == "2") {
-        sql = "SELECT SUM([當日漲幅資料]." + change + " * [前一日市值資料].[總市值(億)]) / SUM([前一日市值資料].[總市值(億)]) "
-              "as 平均漲幅 FROM (" + source + ") as [當日漲幅資料] left outer join (select " + code +
-              ",[總市值(億)] from " + table + " WHERE 日期='" + foundation::SqlTextValue(last_return_date) + "' AND " +
-              code + " in (select " + code + " from [" + scratch + "])) as [前一日市值資料] on [當日漲幅資料]." + code +
-              "=[前一日市值資料]." + code;
+        sql = "SELECT SUM([當日漲幅資料]." + change +
+              " * [前一日市值資料].[總市值(億)]) / SUM([前一日市值資料].[總市值(億)]) "
+              "as 平均漲幅 FROM (" +
+              source + ") as [當日漲幅資料] left outer join (select " + code + ",[總市值(億)] from " + table +
+              " WHERE 日期='" + foundation::SqlTextValue(last_return_date) + "' AND " + code + " in (select " + code +
+              " from [" + scratch + "])) as [前一日市值資料] on [當日漲幅資料]." + code + "=[前一日市值資料]." + code;
     } else {
         sql = "SELECT Avg(" + change + ") as 平均漲幅 FROM (" + source + ") as [組合買賣庫存報酬率表] ";
     }
@@ -199,9 +199,9 @@ float Fun_PortfolioAverageReturn(const BacktestRunInputs& inputs, const std::str
 }
 
 void Sub_UpdateDailyReturns(BacktestRunState& state, const BacktestRunInputs& inputs, std::int16_t day_index,
-                            const std::string& date, const std::string& check_date,
-                            std::int16_t previous_long_count, std::int16_t previous_short_count,
-                            const std::string& last_return_date, bool daily_checks, const std::string& mode_letter) {
+                            const std::string& date, const std::string& check_date, std::int16_t previous_long_count,
+                            std::int16_t previous_short_count, const std::string& last_return_date, bool daily_checks,
+                            const std::string& mode_letter) {
     if (day_index == 0) {
         state.RecordCount = 0;
         state.BenchmarkDayChange = 0;

@@ -30,8 +30,8 @@ float Fun_PortfolioAverageReturn(const BacktestRunInputs& inputs, const std::str
 // `date`. `day_index` 0 starts a fresh run's indexes; the previous counts are the holdings counts of the
 // last recorded day; `mode_letter` is "B" or "V".
 void Sub_UpdateDailyReturns(BacktestRunState& state, const BacktestRunInputs& inputs, std::int16_t day_index,
-                            const std::string& date, const std::string& check_date,
-                            std::int16_t previous_long_count, std::int16_t previous_short_count,
-                            const std::string& last_return_date, bool daily_checks, const std::string& mode_letter);
+                            const std::string& date, const std::string& check_date, std::int16_t previous_long_count,
+                            std::int16_t previous_short_count, const std::string& last_return_date, bool daily_checks,
+                            const std::string& mode_letter);
 
 }  // namespace qv::backtest

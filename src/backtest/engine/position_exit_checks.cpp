@@ -61,8 +61,8 @@ std::pair<double, double> EntryAndCurrentPrice(const BacktestRunInputs& inputs, 
     const std::string day = foundation::SqlTextValue(date);
     const std::string entry = foundation::SqlTextValue(position.entry_date);
     if (inputs.Settings.買賣價位取用原則 == "2") {
-        const double open = FirstNumber("select top 1 開盤價 from " + sample.StopPriceTable + " where 日期 >  '" + entry +
-                                            "' and " + filter + " order by 日期 ",
+        const double open = FirstNumber("select top 1 開盤價 from " + sample.StopPriceTable + " where 日期 >  '" +
+                                            entry + "' and " + filter + " order by 日期 ",
                                         "錯誤''：");
         const double close = FirstNumber("select " + sample.CloseColumn + " from " + sample.StopPriceTable +
                                              " where 日期 in ('" + day + "') and " + filter + " order by 日期 ",
@@ -71,10 +71,10 @@ std::pair<double, double> EntryAndCurrentPrice(const BacktestRunInputs& inputs, 
     }
     double entry_price = 0;
     double current_price = 0;
-    ado::RecordsetPtr rows =
-        foundation::FunRs_Execute("select 日期," + sample.CloseColumn + " from " + sample.StopPriceTable +
-                                      " where 日期 in ('" + day + "','" + entry + "') and " + filter + " order by 日期 ",
-                                  "錯誤''：");
+    ado::RecordsetPtr rows = foundation::FunRs_Execute("select 日期," + sample.CloseColumn + " from " +
+                                                           sample.StopPriceTable + " where 日期 in ('" + day + "','" +
+                                                           entry + "') and " + filter + " order by 日期 ",
+                                                       "錯誤''：");
     for (; rows && rows->State() == ado::adStateOpen && !rows->Eof(); rows->MoveNext()) {
         const std::string row_date = vb::Trim(catalogue::TextValue(rows->Fields(0L).Value()));
         const double price = NumberOf(rows->Fields(1L).Value());
@@ -87,11 +87,11 @@ std::pair<double, double> EntryAndCurrentPrice(const BacktestRunInputs& inputs, 
 
 // Trading days of the code from the entry date up to the day before `date`.
 bool DueByTradingDays(const std::string& date, const HeldPosition& position, long period) {
-    const double days = FirstNumber("select count(日期) as 天數 from " + std::string(kCalendarTable) +
-                                        " where 日期 >='" + foundation::SqlTextValue(position.entry_date) +
-                                        "' and 日期<'" + foundation::SqlTextValue(date) + "' and " +
-                                        CodeFilter("股票代號", position.item_code),
-                                    "錯誤''：");
+    const double days =
+        FirstNumber("select count(日期) as 天數 from " + std::string(kCalendarTable) + " where 日期 >='" +
+                        foundation::SqlTextValue(position.entry_date) + "' and 日期<'" +
+                        foundation::SqlTextValue(date) + "' and " + CodeFilter("股票代號", position.item_code),
+                    "錯誤''：");
     return static_cast<long>(days) % period == 0;
 }
 
@@ -108,8 +108,7 @@ bool DueByCalendarDays(const std::string& date, const HeldPosition& position, lo
 
 // The day-v anniversaries after the entry up to the date reach a multiple of the period, and the date is
 // the code's first trading day on or after day v of its month.
-bool DueByMonths(const BacktestRunInputs& inputs, const std::string& date, const HeldPosition& position,
-                 long period) {
+bool DueByMonths(const BacktestRunInputs& inputs, const std::string& date, const HeldPosition& position, long period) {
     const DayOf entry = Day(position.entry_date);
     const DayOf today = Day(date);
     const std::string month = vb::Left(date, 6);
@@ -135,8 +134,8 @@ bool DueByMonths(const BacktestRunInputs& inputs, const std::string& date, const
     const std::string day_text = (anniversary_day < 10 ? "0" : "") + std::to_string(anniversary_day);
     ado::RecordsetPtr rows = foundation::FunRs_Execute(
         "select * from (select top 1 日期 from " + std::string(kCalendarTable) + " where 日期 >='" +
-            foundation::SqlTextValue(month + day_text) + "' and " + filter + " order by 日期 ) as [選出日期] where 日期='" +
-            foundation::SqlTextValue(date) + "' ",
+            foundation::SqlTextValue(month + day_text) + "' and " + filter +
+            " order by 日期 ) as [選出日期] where 日期='" + foundation::SqlTextValue(date) + "' ",
         "錯誤''：");
     const bool due = rows && rows->State() == ado::adStateOpen && !rows->Eof();
     foundation::Sub_CloseRecordset(rows);

@@ -82,11 +82,12 @@ std::string Declarations(const SizingTexts& t, const std::string& method, const 
     if (method == "4") divisor = "SUM(" + t.score + ")";
     std::string sql = " DECLARE @持有方式 float select @持有方式=" + divisor + " from (" + priced +
                       ") as [收盤資料] where [庫存類別]=1 and " + t.price + " is not null ";
-    sql += " DECLARE @庫存現金加總  float select @庫存現金加總=" + equity_head + " from (" + priced + ") as [收盤資料] " +
-           equity_filter;
+    sql += " DECLARE @庫存現金加總  float select @庫存現金加總=" + equity_head + " from (" + priced +
+           ") as [收盤資料] " + equity_filter;
     if (method == "1" || method == "2") {
-        sql += " DECLARE @持有資訊  float select @持有資訊=case when @持有方式=0 then null else "
-               "round((@庫存現金加總/@持有方式),0,1) end  ";
+        sql +=
+            " DECLARE @持有資訊  float select @持有資訊=case when @持有方式=0 then null else "
+            "round((@庫存現金加總/@持有方式),0,1) end  ";
     }
     return sql;
 }
@@ -95,8 +96,8 @@ std::string TargetQuery(const SizingTexts& t, const std::string& method, const s
                         const std::string& priced) {
     std::string change;
     if (method == "1") {
-        change = "  isnull(round((@持有資訊/" + LotCost(t) + "),0,1)-庫存張數,0) else 0 end as 增減張數 from (" + priced +
-                 ") as [張數列表] ";
+        change = "  isnull(round((@持有資訊/" + LotCost(t) + "),0,1)-庫存張數,0) else 0 end as 增減張數 from (" +
+                 priced + ") as [張數列表] ";
     } else if (method == "2") {
         change = "  isnull(@持有資訊-庫存張數,0) else 0 end as 增減張數 from (" + merge + ") as [張數列表] ";
     } else {
@@ -106,7 +107,8 @@ std::string TargetQuery(const SizingTexts& t, const std::string& method, const s
                  LotCost(t) + ",0,1) end-庫存張數,0) else 0 end as 增減張數 from (" + priced + ") as [張數列表] ";
     }
     return " SELECT * from (SELECT 股票代號,庫存張數,庫存類別,case when 庫存類別=1 then " + change +
-           " where 庫存類別 in (1,2)) as [過濾結果] where 庫存張數+增減張數<>0 or 增減張數<>0  or 庫存張數<>0 or 庫存類別=2"
+           " where 庫存類別 in (1,2)) as [過濾結果] where 庫存張數+增減張數<>0 or 增減張數<>0  or 庫存張數<>0 or "
+           "庫存類別=2"
            " union select 'CASH02' as 股票代號,0 as 庫存張數,3 as 庫存類別,@庫存現金加總 as 增減張數  ";
 }
 
@@ -121,9 +123,10 @@ std::array<std::string, 2> Fun_SoldPositionValues(const BacktestRunInputs& input
     std::array<std::string, 2> result;
     double value = 0;
     ado::RecordsetPtr rows = foundation::FunRs_Execute(
-        "select [賣出資料].*,[賣出資料].庫存張數*[當日資料]." + price_column + "*1000 as [收盤張數合] from (select * from " +
-            InventoryTable() + " where 庫存類別=0) as [賣出資料] left outer join (select 股票代號," + price_column +
-            " from " + inputs.Sample.QuoteTable + " where 日期='" + foundation::SqlTextValue(pricing_date) +
+        "select [賣出資料].*,[賣出資料].庫存張數*[當日資料]." + price_column +
+            "*1000 as [收盤張數合] from (select * from " + InventoryTable() +
+            " where 庫存類別=0) as [賣出資料] left outer join (select 股票代號," + price_column + " from " +
+            inputs.Sample.QuoteTable + " where 日期='" + foundation::SqlTextValue(pricing_date) +
             "') as [當日資料] on [賣出資料].股票代號=[當日資料].股票代號 order by [賣出資料].股票代號 ",
         "錯誤''：");
     for (; rows && rows->State() == ado::adStateOpen && !rows->Eof(); rows->MoveNext()) {
@@ -184,14 +187,16 @@ std::array<std::string, 14> Fun_AdjustPositionLots(BacktestRunState& state, cons
         return {};
     }
 
-    const bool tracking = settings.是否設定停利 != 0 || settings.是否設定停損 != 0 || settings.是否設定個股持有天數 != 0;
+    const bool tracking =
+        settings.是否設定停利 != 0 || settings.是否設定停損 != 0 || settings.是否設定個股持有天數 != 0;
     std::string& holding_dates = short_side ? state.ShortHoldingDates : state.LongHoldingDates;
     int bought_count = 0;
     int reduced_count = 0;
     ado::RecordsetPtr rows = foundation::FunRs_Execute(
         "select 庫存資料.*,abs(庫存資料.增減張數)*[當日收盤資料]." + t.price + " as 收盤價張數加總 from [" + targets +
             "] as 庫存資料 left outer join (select 股票代號," + t.price + "*1000 as " + t.price + " from " + t.table +
-            " where 日期='" + t.day + "') as [當日收盤資料] on 庫存資料.股票代號=[當日收盤資料].股票代號 order by 庫存資料.股票代號 ",
+            " where 日期='" + t.day +
+            "') as [當日收盤資料] on 庫存資料.股票代號=[當日收盤資料].股票代號 order by 庫存資料.股票代號 ",
         "錯誤''：");
     for (; rows && rows->State() == ado::adStateOpen && !rows->Eof(); rows->MoveNext()) {
         ui::Yield();

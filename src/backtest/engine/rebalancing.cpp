@@ -30,13 +30,19 @@ struct Side {
 };
 
 Side LongSide(BacktestRunState& state, const BacktestSettingsRecord& settings) {
-    return {state.LongHoldings, state.LongHoldingsWorking, state.LongHoldingDates, state.Bought, state.BoughtCount,
-            state.Sold,         state.SoldCount,           settings.作多是否設定持股上限, settings.作多持股上限};
+    return {state.LongHoldings,     state.LongHoldingsWorking,
+            state.LongHoldingDates, state.Bought,
+            state.BoughtCount,      state.Sold,
+            state.SoldCount,        settings.作多是否設定持股上限,
+            settings.作多持股上限};
 }
 
 Side ShortSide(BacktestRunState& state, const BacktestSettingsRecord& settings) {
-    return {state.ShortHoldings, state.ShortHoldingsWorking, state.ShortHoldingDates, state.Shorted, state.ShortedCount,
-            state.Covered,       state.CoveredCount,         settings.作空是否設定持股上限, settings.作空持股上限};
+    return {state.ShortHoldings,     state.ShortHoldingsWorking,
+            state.ShortHoldingDates, state.Shorted,
+            state.ShortedCount,      state.Covered,
+            state.CoveredCount,      settings.作空是否設定持股上限,
+            settings.作空持股上限};
 }
 
 void ResetTrades(BacktestRunState& state) {
@@ -106,8 +112,8 @@ void EntryPass(Side& side, const std::string& candidates, const std::string& ski
 // Marks the day's exits as sold in the money-mode inventory, for the sizing to settle.
 void MarkSold(const std::string& exits) {
     if (exits.empty()) return;
-    foundation::FunRs_Execute("update " + InventoryTable() + " set 庫存類別=0 where 股票代號 in (" + SqlCodeList(exits) + ")",
-                              "錯誤''：");
+    foundation::FunRs_Execute(
+        "update " + InventoryTable() + " set 庫存類別=0 where 股票代號 in (" + SqlCodeList(exits) + ")", "錯誤''：");
 }
 
 void TakeLongSizing(BacktestRunState& state, const std::array<std::string, 14>& r) {
@@ -198,7 +204,8 @@ void Sub_RebalancePortfolio(BacktestRunState& state, const BacktestRunInputs& in
     sell_list = DropLeadingComma(sell_list);
     cover_list = DropLeadingComma(cover_list);
 
-    const bool tracking = settings.是否設定停利 != 0 || settings.是否設定停損 != 0 || settings.是否設定個股持有天數 != 0;
+    const bool tracking =
+        settings.是否設定停利 != 0 || settings.是否設定停損 != 0 || settings.是否設定個股持有天數 != 0;
     // Sales are marked in the inventory whenever the run keeps one, so that a sizing on the same day
     // settles them instead of keeping the positions.
     const bool marks_inventory = mode_letter == "V" || inputs.ModeLetter == "V";

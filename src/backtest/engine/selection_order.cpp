@@ -30,14 +30,14 @@ double Draw(BacktestRunState& state, const BacktestRunInputs& inputs) {
 
 }  // namespace
 
-std::string FunStr_RankCodesByField(const BacktestRunInputs& inputs, const std::string& codes,
-                                    const std::string& date, const std::string& column, const std::string& order) {
+std::string FunStr_RankCodesByField(const BacktestRunInputs& inputs, const std::string& codes, const std::string& date,
+                                    const std::string& column, const std::string& order) {
     const std::string& code = inputs.Sample.CodeColumn;
     const std::string ranked = "[" + foundation::SqlBracketName(column) + "]";
     const std::string direction = vb::TextEqual(order, "Desc") ? "Desc" : "";
     const std::string sql = "select " + code + " from " + inputs.Sample.QuoteTable + " where 日期='" +
-                            foundation::SqlTextValue(date) + "' and " + code + " in (" + SqlCodeList(codes) +
-                            ") and " + ranked + " is not null order by " + ranked + " " + direction;
+                            foundation::SqlTextValue(date) + "' and " + code + " in (" + SqlCodeList(codes) + ") and " +
+                            ranked + " is not null order by " + ranked + " " + direction;
     ado::RecordsetPtr rows = foundation::FunRs_Execute(sql, "錯誤'270'：");
     std::string result;
     for (; rows && rows->State() == ado::adStateOpen && !rows->Eof(); rows->MoveNext()) {

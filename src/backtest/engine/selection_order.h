@@ -11,8 +11,8 @@ namespace qv::backtest {
 
 // The codes of `codes` that have a quote row on `date` with a value in `column`, ordered by that value
 // ("Desc" descending, anything else ascending), as a code list; empty when none.
-std::string FunStr_RankCodesByField(const BacktestRunInputs& inputs, const std::string& codes,
-                                    const std::string& date, const std::string& column, const std::string& order);
+std::string FunStr_RankCodesByField(const BacktestRunInputs& inputs, const std::string& codes, const std::string& date,
+                                    const std::string& column, const std::string& order);
 
 // The distinct items of `codes` in random order. Each draw comes from the run's seed when the inputs
 // carry one (so a run repeats exactly), otherwise from a generator seeded from the clock.

@@ -23,11 +23,10 @@ std::string QuotedCodesOf(const std::string& sql) {
 }
 
 bool HasQuoteRow(const BacktestRunInputs& inputs, const std::string& date, const std::string& item) {
-    ado::RecordsetPtr rows = foundation::FunRs_Execute("select 日期 from " + inputs.Sample.QuoteTable +
-                                                           " where 日期 ='" + foundation::SqlTextValue(date) +
-                                                           "' and " + inputs.Sample.StopCodeColumn + " = " +
-                                                           QuotedCode(ItemCode(item)),
-                                                       "錯誤''：");
+    ado::RecordsetPtr rows = foundation::FunRs_Execute(
+        "select 日期 from " + inputs.Sample.QuoteTable + " where 日期 ='" + foundation::SqlTextValue(date) + "' and " +
+            inputs.Sample.StopCodeColumn + " = " + QuotedCode(ItemCode(item)),
+        "錯誤''：");
     const bool found = rows && rows->State() == ado::adStateOpen && !rows->Eof();
     foundation::Sub_CloseRecordset(rows);
     return found;
@@ -68,8 +67,8 @@ void Sub_FilterUntradable(const BacktestRunInputs& inputs, const std::string& da
 }
 
 void Sub_ExcludeUntradableCodes(BacktestRunState& state, const BacktestRunInputs& inputs, const std::string& date,
-                                const std::string& next_date, std::string& buy, std::string& short_list, std::string& take_profit,
-                                std::string& stop_loss) {
+                                const std::string& next_date, std::string& buy, std::string& short_list,
+                                std::string& take_profit, std::string& stop_loss) {
     const BacktestSettingsRecord& settings = inputs.Settings;
     std::string kind;
     if (settings.是否排除一價到底的股票 != 0) {
@@ -98,10 +97,10 @@ void Sub_ListLendingSuspended(const std::string& kind, const std::string& date, 
     result.clear();
     if (codes.empty()) return;
     const std::string table = catalogue::FunStr_TableDefViewName("M004");
-    result = QuotedCodesOf("select 股票代號 from " + table + " where 日期 in (select top 1 日期 from " + table +
-                           " where 日期<'" + foundation::SqlTextValue(date) + "' order by 日期 desc) and 股票代號 in (" +
-                           SqlCodeList(codes) + ") " +
-                           (kind == "停券" ? " and (資券註 like '%X%') " : " and (資券註 not like '%X%' or 資券註 is null) "));
+    result = QuotedCodesOf(
+        "select 股票代號 from " + table + " where 日期 in (select top 1 日期 from " + table + " where 日期<'" +
+        foundation::SqlTextValue(date) + "' order by 日期 desc) and 股票代號 in (" + SqlCodeList(codes) + ") " +
+        (kind == "停券" ? " and (資券註 like '%X%') " : " and (資券註 not like '%X%' or 資券註 is null) "));
 }
 
 }  // namespace qv::backtest

@@ -28,8 +28,8 @@ void Sub_FilterUntradable(const BacktestRunInputs& inputs, const std::string& da
 // tradable on the trading date (the next trading date under the open-price rule). The sell and cover
 // signals are left as they are: a signal for a code that cannot be traded finds no tradable holding.
 void Sub_ExcludeUntradableCodes(BacktestRunState& state, const BacktestRunInputs& inputs, const std::string& date,
-                                const std::string& next_date, std::string& buy, std::string& short_list, std::string& take_profit,
-                                std::string& stop_loss);
+                                const std::string& next_date, std::string& buy, std::string& short_list,
+                                std::string& take_profit, std::string& stop_loss);
 
 // With `kind` "停券" the codes of `codes` whose short selling was suspended on the latest margin date
 // before `date`; with any other kind the codes that may be shorted. Empty for an empty `codes`.
