@@ -2,6 +2,7 @@
 #include "screening/field_condition.h"
 
 #include "catalogue/catalogue_lookups.h"
+#include "catalogue/catalogue_state.h"
 #include "catalogue/period_availability.h"
 #include "catalogue/table_description.h"
 #include "catalogue/table_sources.h"
@@ -10,6 +11,7 @@
 #include "foundation/logs.h"
 #include "foundation/request_context.h"
 #include "platform/vb/text.h"
+#include "screening/custom_report_source.h"
 #include "screening/field_frame.h"
 #include "screening/moving_average.h"
 #include "screening/new_extreme.h"
@@ -72,9 +74,6 @@ std::string FamilySql(const FieldConditionArgs& args, const FieldFrame& frame) {
 }
 
 std::string Build(const FieldConditionArgs& args) {
-    if (args.Str_哪一面 == "F") {
-        throw FieldConditionRefusal(kFieldFamilyUnavailable, "自訂報表條件無法篩選：" + args.Str_QvMenuId);
-    }
     const std::string& analysis = args.Str_分析類別;
     if (analysis != "1" && analysis != "2" && analysis != "3") {
         throw FieldConditionRefusal(kFieldSettingError, "分析類別不明：" + analysis);
@@ -84,11 +83,23 @@ std::string Build(const FieldConditionArgs& args) {
     }
     FieldFrame frame;
     SetCodeSource(args, frame);
-    const catalogue::TableDescription table = catalogue::FunAry_TableDefDescription(args.Str_QvMenuId);
+    const bool report = args.Str_哪一面 == "F";
+    catalogue::TableDescription table{};
+    if (report) {
+        // A custom report is dated by the daily quotes and read as a derived table.
+        table[0] = "D";
+        table[1] = catalogue::Catalogue().DailyQuoteView;
+    } else {
+        table = catalogue::FunAry_TableDefDescription(args.Str_QvMenuId);
+    }
     frame.View = table[1];
     if (frame.View.empty()) throw FieldConditionRefusal(kFieldSettingError, "找不到表格：" + args.Str_QvMenuId);
     SetPeriod(args, table[0], frame);
     if (frame.EffectiveDate.empty()) return {};
+    if (report) {
+        frame.View = kCustomReportTable;
+        table[13] = FunStr_CustomReportSource(args, frame.EffectiveDate);
+    }
     if (args.Str_CategorySource.empty()) {
         frame.CodeWord = "股票代號";
         frame.SourceSql = table[13];

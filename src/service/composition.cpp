@@ -11,6 +11,7 @@
 #include "conditions/latest_period_value.h"
 #include "conditions/main_table_sql.h"
 #include "conditions/market_analysis.h"
+#include "conditions/saved_query_columns.h"
 #include "indexes/index_compilation.h"
 #include "platform/odbc/odbc_provider.h"
 #include "platform/sqlite/embedded_provider.h"
@@ -29,7 +30,8 @@ void ComposeSystem() {
         odbc::RegisterOdbcProvider();
         conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::List, &screening::ListViewSqlBuilder);
         catalogue::SetSavedCommandSources({&FunStr_CustomReportSql, &FunStr_Kind3Branch, &FunStr_Kind9Branch});
-        catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql});
+        catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql,
+                                        &conditions::FunRec_SavedQueryColumns});
         screening::SetFaceBuilders(screening::FunRec_RankingFaceBuilders(screening::FunRec_FieldFaceBuilders()));
         conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::MainTable, &conditions::BuildMainTableView);
         conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::MarketAnalysis,

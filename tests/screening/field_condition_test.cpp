@@ -339,7 +339,7 @@ TEST_F(FieldCondition, UnknownSettingsAndFamiliesNotOfferedAreRefused) {
         {"1", "1", "大於", kFieldSettingError},     {"1", "1", "> ", kFieldSettingError},
         {"1", "4", ">", kFieldSettingError},        {"1", "", ">", kFieldSettingError},
         {"3", "2", "黃金交叉", kFieldSettingError}, {"1", "3", "由大至小", kFieldFamilyUnavailable},
-        {"F", "1", ">", kFieldFamilyUnavailable},
+        {"F", "1", ">", kFieldSettingError},  // M002 names no custom report
     };
     for (const Case& c : cases) {
         FieldConditionArgs args = Row();

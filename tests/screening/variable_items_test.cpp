@@ -129,7 +129,8 @@ TEST_F(VariableItems, MissingItemsUnknownFacesAndBadValuesAreFailures) {
     EXPECT_EQ(FailureText([&] { Screen(Items(">", "100"), EveryCode(), "", "0"); }), kFieldSettingError);
     EXPECT_EQ(FailureText([&] { Screen(Items(">", "100"), EveryCode(), "", "5"); }), kFieldFamilyUnavailable);
     EXPECT_EQ(FailureText([&] { Screen(Items(">", "100 or 1=1"), EveryCode()); }), kFieldSettingError);
-    EXPECT_EQ(FailureText([&] { Screen(Items(">", "100"), EveryCode(), "", "F"); }), kFieldFamilyUnavailable);
+    // Face "F" reads a custom report; M002 names none.
+    EXPECT_EQ(FailureText([&] { Screen(Items(">", "100"), EveryCode(), "", "F"); }), kFieldSettingError);
 }
 
 TEST_F(VariableItems, AnEmptyStartingListEvaluatesNoRow) {
