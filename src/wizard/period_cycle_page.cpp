@@ -182,6 +182,8 @@ void PeriodCyclePage::WireHandlers() {
              &Check是否逐日檢查停損停利}) {
         control->Click = [this] { MarkChanged(); };
     }
+    // The month picker is the host program's; without one the months keep their value.
+    Cmd選取月份.Click = [this] { MarkChanged(); };
     Txt設定個股持有天數_交易日.Change = [this] { MarkChanged(); };
     Txt設定個股持有天數_日曆天.Change = [this] { MarkChanged(); };
     SelectAllOnFocus(Txt設定個股持有天數_交易日);

@@ -205,6 +205,10 @@ TEST_F(PeriodCycle, FlagOnlyControlsMarkTheSettingsChanged) {
     ClearChanged();
     cycle.Combo這個月的第幾天.SetText("15");
     EXPECT_EQ(Changed(), -1);
+    ClearChanged();
+    cycle.Cmd選取月份.UserClick();
+    EXPECT_EQ(Changed(), -1);
+    EXPECT_EQ(Wizard().Variables().SelectedMonths, "01|02|03|04|05|06|07|08|09|10|11|12");
 }
 
 }  // namespace

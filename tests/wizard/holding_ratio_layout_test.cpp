@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "open_wizard.h"
+#include "wizard/holding_ratio_page.h"
+
+namespace qv::wizard {
+namespace {
+
+class HoldingRatioLayout : public testing::OpenWizard {
+protected:
+    static HoldingRatioPage& Ratios() { return Wizard().Ratios(); }
+};
+
+TEST_F(HoldingRatioLayout, WithoutAnyVisibleConditionEachGridKeepsItsHeaderAndOneEmptyRow) {
+    for (HoldingRatioSide* side : {&Ratios().Long, &Ratios().Short}) {
+        const ui::FlexGrid& grid = side->MSHGrid持股比例條件;
+        EXPECT_EQ(grid.Rows(), 2);
+        EXPECT_EQ(grid.TextMatrix(0, 3), "不符合時持股比例(%)");
+        EXPECT_EQ(grid.TextMatrix(1, 4), "");
+    }
+    EXPECT_EQ(HoldingRatioPage::Sub_CollectHoldingRatioGrid(Ratios().Long.MSHGrid持股比例條件).ConditionIds, "");
+}
+
+TEST_F(HoldingRatioLayout, ANewDecisionUsesConditionRatiosWithTheHighestRatioOnBothSides) {
+    HoldingRatioPage& ratios = Ratios();
+    EXPECT_EQ(ratios.HoldingRatioMethod, "1");
+    EXPECT_EQ(ratios.Long.RatioChoice, "最高");
+    EXPECT_EQ(ratios.Short.RatioChoice, "最高");
+    EXPECT_EQ(ratios.Long.FixedRatio, 100);
+    EXPECT_EQ(ratios.Short.Label持股比例.Caption(), "100");
+    EXPECT_EQ(Wizard().Variables().HoldingRatioOn, 0);
+    ratios.Check設定持股比例.UserClick();
+    EXPECT_EQ(Wizard().Variables().HoldingRatioOn, -1);
+    EXPECT_EQ(Changed(), -1);
+}
+
+TEST_F(HoldingRatioLayout, SwitchingBetweenFixedAndConditionRatiosSwapsTheControlsWithoutMarkingAChange) {
+    HoldingRatioPage& ratios = Ratios();
+    ratios.Option固定.UserClick();
+    EXPECT_EQ(ratios.HoldingRatioMethod, "2");
+    for (HoldingRatioSide* side : {&ratios.Long, &ratios.Short}) {
+        EXPECT_FALSE(side->MSHGrid持股比例條件.Visible);
+        EXPECT_FALSE(side->Frame取最高或最低.Visible);
+        EXPECT_FALSE(side->Label同時符合條件時取樣比例.Visible);
+        EXPECT_FALSE(side->Check優先考慮符合條件.Visible);
+        EXPECT_TRUE(side->Label持股比例.Visible);
+        EXPECT_EQ(side->cpvSlider比重計.Left, 300);
+        EXPECT_EQ(side->cpvSlider比重計.Top, 600);
+        EXPECT_EQ(side->cpvSlider比重計.Width, 3495);
+        EXPECT_EQ(side->cpvSlider比重計.Value(), 100);
+    }
+    EXPECT_TRUE(ratios.Long.cpvSlider比重計.Visible);  // the long tab is shown
+    EXPECT_FALSE(ratios.Short.cpvSlider比重計.Visible);
+    ratios.SSTab持股比例條件.SetTab(1);
+    EXPECT_FALSE(ratios.Long.cpvSlider比重計.Visible);
+    EXPECT_TRUE(ratios.Short.cpvSlider比重計.Visible);
+    ratios.Option自訂.UserClick();
+    EXPECT_EQ(ratios.HoldingRatioMethod, "1");
+    EXPECT_TRUE(ratios.Short.MSHGrid持股比例條件.Visible);
+    EXPECT_FALSE(ratios.Short.cpvSlider比重計.Visible);
+    EXPECT_FALSE(ratios.Long.Label持股比例.Visible);
+    EXPECT_EQ(Changed(), 0);
+}
+
+TEST_F(HoldingRatioLayout, UnderFixedRatiosTheSliderDrivesTheLabelAndTheRatioButNotAsTheGridEditor) {
+    HoldingRatioPage& ratios = Ratios();
+    ratios.Long.cpvSlider比重計.SetValue(40);  // the grid's editor: the fixed ratio stays
+    EXPECT_EQ(ratios.Long.Label持股比例.Caption(), "100");
+    EXPECT_EQ(ratios.Long.FixedRatio, 100);
+    EXPECT_EQ(Changed(), -1);
+    ratios.Option固定.UserClick();  // the slider takes the label's value back
+    EXPECT_EQ(ratios.Long.cpvSlider比重計.Value(), 100);
+    ratios.Long.cpvSlider比重計.SetValue(65);
+    EXPECT_EQ(ratios.Long.Label持股比例.Caption(), "65");
+    EXPECT_EQ(ratios.Long.FixedRatio, 65);
+    EXPECT_EQ(ratios.Short.FixedRatio, 100);
+}
+
+TEST_F(HoldingRatioLayout, TheHighestOrLowestChoiceAndThePreferenceAreEditsOfTheSide) {
+    HoldingRatioSide& side = Ratios().Short;
+    side.Option同時符合條件時取樣比例[1].UserClick();
+    EXPECT_EQ(side.RatioChoice, "最低");
+    EXPECT_EQ(Changed(), -1);
+    ClearChanged();
+    side.Option同時符合條件時取樣比例[0].UserClick();
+    EXPECT_EQ(side.RatioChoice, "最高");
+    EXPECT_EQ(Changed(), -1);
+    side.Check優先考慮符合條件.UserClick();
+    EXPECT_TRUE(side.PreferMet);
+    EXPECT_FALSE(Ratios().Long.PreferMet);
+}
+
+}  // namespace
+}  // namespace qv::wizard
