@@ -315,6 +315,14 @@ TEST_F(HostProgram, SavedFiltersAnswerTheStocksTheirConditionSelects) {
             others.push_back(volume);
     }
     for (const double volume : others) EXPECT_LE(volume, smallest_kept);
+    // The concept-weight, period-ranking, period-change and bull/bear conditions answer their stocks too.
+    for (const char* condition : {"概念比重篩選/概念比重選股/", "區間排名篩選/新年週漲幅排名/",
+                                  "區間增減篩選/新年週收盤價增減/", "多空評鑑篩選/多方評鑑達標/"}) {
+        const Outcome answered = RunProgram("--format csv execute 3 '" + std::string(condition) + date + "'");
+        EXPECT_EQ(answered.status, 0) << condition << answered.out;
+        EXPECT_FALSE(CodeLines(answered.out).empty()) << condition << answered.out;
+        EXPECT_EQ(answered.out.find("Error_"), std::string::npos) << condition << answered.out;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// The ranking, period and evaluation faces reached through saved conditions of the sample database: the
+// screening service with the installed builders and the kind "3" saved-filter command. Expected codes are
+// worked out here from the daily quotes of the common stocks.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "catalogue/sample_members.h"
+#include "catalogue/well_known_views.h"
+#include "conditions_database.h"
+#include "platform/vb/text.h"
+#include "screening/face_builders.h"
+#include "screening/field_builders.h"
+#include "screening/ranking_builders.h"
+#include "screening/saved_filter_commands.h"
+#include "screening/screening_lists.h"
+
+namespace qv::screening {
+namespace {
+
+using Codes = std::vector<std::string>;
+
+constexpr const char* kDate = "20240628";
+constexpr const char* kDayBefore = "20240627";
+
+class RankingFaces : public conditions::testing::ConditionsDatabase {
+protected:
+    RankingFaces() { SetFaceBuilders(FunRec_RankingFaceBuilders(FunRec_FieldFaceBuilders())); }
+    ~RankingFaces() override { SetFaceBuilders({}); }
+
+    // The codes the kind "3" command answers, sorted.
+    Codes Command(const std::string& command) {
+        const std::string sql = FunStr_SavedFilterCommand(command, false);
+        EXPECT_EQ(sql.rfind("Error_", 0), std::string::npos) << sql;
+        if (sql.rfind("Error_", 0) == 0) return {};
+        Codes codes;
+        for (const auto& row : Rows(sql)) codes.push_back(row.at(0));
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }
+    // A column of the common stocks' quotes on `date`, by code.
+    std::map<std::string, double> Quotes(const std::string& column, const std::string& date) {
+        std::map<std::string, double> values;
+        for (const auto& row :
+             Rows("select q.股票代號, q.[" + column + "] from sysdbase q inner join " + catalogue::Views().View_B001 +
+                  " b on q.股票代號=b.股票代號 where q.日期='" + date + "' and q.[" + column + "] is not null"))
+            values[row.at(0)] = std::stod(row.at(1));
+        return values;
+    }
+    // The codes of the `count` largest values (ties by code), sorted.
+    static Codes Largest(const std::map<std::string, double>& values, std::size_t count) {
+        std::vector<std::pair<std::string, double>> ranked(values.begin(), values.end());
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        Codes codes;
+        for (std::size_t i = 0; i < ranked.size() && i < count; ++i) codes.push_back(ranked[i].first);
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }
+};
+
+TEST_F(RankingFaces, AConceptRankingKeepsTheLargestVolumes) {
+    EXPECT_EQ(Command("概念排名篩選/概念排名選股/" + std::string(kDate)), Largest(Quotes("成交量", kDate), 5));
+}
+
+TEST_F(RankingFaces, AConceptWeightRankingPutsTheBestWeightedScoreFirst) {
+    // Rows: the closes (weight 60), the volumes (60) and the volumes again (40), each scored 100 … 0.
+    const auto closes = Quotes("收盤價", kDate);
+    const auto volumes = Quotes("成交量", kDate);
+    const auto scores = [](const std::map<std::string, double>& values) {
+        std::vector<std::pair<std::string, double>> ranked(values.begin(), values.end());
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::map<std::string, double> score;
+        for (std::size_t p = 0; p < ranked.size(); ++p)
+            score[ranked[p].first] = std::round(100.0 - p * 100.0 / (ranked.size() - 1));
+        return score;
+    };
+    const auto close_scores = scores(closes);
+    const auto volume_scores = scores(volumes);
+    std::map<std::string, double> weighted;
+    for (const auto& [code, score] : close_scores)
+        weighted[code] =
+            std::round(score * 60 / 100 + volume_scores.at(code) * 60 / 100 + volume_scores.at(code) * 40 / 100);
+    Screening().ScreenCodeList = catalogue::SampleMembers().GroupSampleSelection;
+    const Codes ranked = Command("概念比重篩選/概念比重選股/" + std::string(kDate));
+    EXPECT_EQ(ranked, Largest(weighted, 10));
+    const std::string& sql = Screening().WeightedScoreSql;
+    EXPECT_EQ(
+        sql.rfind(
+            "select top 10     sysb001.*, [1].[電子權值概念評分] as [電子權值概念評分], [2].[電子權值概念評分] as "
+            "[電子權值概念評分], [3].[成交熱門概念評分] as "
+            "[成交熱門概念評分],round((([1].[電子權值概念評分]*60)/100)+(("
+            "[2].[電子權值概念評分]*60)/100)+(([3].[成交熱門概念評分]*40)/100),0) as [加權評分] from  sysb001  left "
+            "outer join   (SELECT 股票代號,股票名稱,ROUND(",
+            0),
+        0u)
+        << sql;
+}
+
+TEST_F(RankingFaces, PeriodRankingAndChangeCompareTwoDays) {
+    Run(std::string("update sysa032 set 期間='") + kDayBefore + "," + kDate +
+        "' where 條件編號 in ('S00107','S00116')");
+    const auto before = Quotes("收盤價", kDayBefore);
+    const auto after = Quotes("收盤價", kDate);
+    std::map<std::string, double> percent;
+    Codes risen;
+    for (const auto& [code, close] : after) {
+        if (!before.count(code) || before.at(code) == 0) continue;
+        percent[code] = (close - before.at(code)) * 100 / std::abs(before.at(code));
+        if (close - before.at(code) > 0) risen.push_back(code);
+    }
+    EXPECT_EQ(Command("區間排名篩選/新年週漲幅排名/" + std::string(kDate)), Largest(percent, 10));
+    ASSERT_FALSE(risen.empty());
+    EXPECT_EQ(Command("區間增減篩選/新年週收盤價增減/" + std::string(kDate)), risen);
+}
+
+TEST_F(RankingFaces, ABullBearScreeningKeepsTheStocksThatMeetEnoughItems) {
+    // The evaluation S00120 rates the closes above 100 and the volumes above 1000; S00109 asks for a score
+    // of at least 2, so one item met is enough.
+    Run("delete from sysa054 where 評鑑編號='S00120'");
+    Run("insert into sysa054 (評鑑編號, 條件編號, 條件哪一面, 內容編號) values ('S00120', 'S00103', '3', 1), "
+        "('S00120', 'S00104', '4', 2)");
+    const auto closes = Quotes("收盤價", kDate);
+    const auto volumes = Quotes("成交量", kDate);
+    Codes met;
+    for (const auto& [code, close] : closes)
+        if (close > 100 || volumes.at(code) > 1000) met.push_back(code);
+    ASSERT_FALSE(met.empty());
+    EXPECT_EQ(Command("多空評鑑篩選/多方評鑑達標/" + std::string(kDate)), met);
+    Run("update sysa069 set 比較欄位種類='1', 比較數值='2' where 條件編號='S00109'");
+    Codes both;
+    for (const auto& [code, close] : closes)
+        if (close > 100 && volumes.at(code) > 1000) both.push_back(code);
+    EXPECT_EQ(Command("多空評鑑篩選/多方評鑑達標/" + std::string(kDate)), both);
+}
+
+TEST_F(RankingFaces, AStoredSettingThatCannotGoIntoSqlAnswersTheSettingError) {
+    Run("update sysa034 set 前多少名='5; delete from sysdbase' where 條件編號='S00106'");
+    EXPECT_EQ(FunStr_SavedFilterCommand("概念排名篩選/概念排名選股/20240628", false), "Error_篩選條件的設定錯誤！:7");
+    Run("update sysa069 set 比較方式='>= 0 or 1=1' where 條件編號='S00109'");
+    EXPECT_EQ(FunStr_SavedFilterCommand("多空評鑑篩選/多方評鑑達標/20240628", false), "Error_篩選條件的設定錯誤！:7");
+    Run("update sysa032 set 期間='20240628' where 條件編號='S00116'");
+    EXPECT_EQ(FunStr_SavedFilterCommand("區間增減篩選/新年週收盤價增減/20240628", false),
+              "Error_篩選條件的設定錯誤！:7");
+    EXPECT_NE(Value("select count(*) from sysdbase"), "0");
+}
+
+}  // namespace
+}  // namespace qv::screening
