@@ -4,12 +4,15 @@
 #include <fmt/format.h>
 
 #include "catalogue/catalogue_lookups.h"
+#include "catalogue/sample_members.h"
 #include "catalogue/table_catalogue_load.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "platform/ado/connection.h"
 #include "platform/system/thread_state.h"
 #include "sampledb/sample_database.h"
+#include "screening/face_builders.h"
+#include "screening/field_builders.h"
 #include "support/rows_as_text.h"
 #include "support/shared_fixture.h"
 
@@ -91,10 +94,16 @@ BacktestDatabase::BacktestDatabase() {
     bool lazy = true;
     std::string caller = "QvLink";
     catalogue::Sub_LoadTableDefinitions(lazy, caller);
-    Run(QuoteRows("sysdbasere"));
+    Run(QuoteRows("sysdbasere") + QuoteRows("sysdbase"));
+    screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());
+    auto& samples = catalogue::SampleMembers();
+    for (const auto& row : Rows("select 股票代號 from sysb001 order by 1"))
+        samples.GroupSampleSource += (samples.GroupSampleSource.empty() ? "'" : ",'") + row[0] + "'";
+    samples.GroupSampleSelection = samples.GroupSampleSource;
 }
 
 BacktestDatabase::~BacktestDatabase() {
+    screening::SetFaceBuilders({});
     foundation::Sub_CloseConnection(foundation::QueryRunner().Conn);
     ResetThreadState();
 }
@@ -128,6 +137,19 @@ BacktestRunInputs BacktestDatabase::FixtureInputs() const {
     inputs.Settings.投資組合的漲幅計算原則 = "1";
     inputs.Settings.起始金額 = 100;
     inputs.PeriodEnd = "20240621";
+    inputs.SavedDayTable = catalogue::FunStr_TableDefViewName("A048");
+    // One strategy group: buy on a close above 100, sell on a volume above 1000 (never, in the fixture).
+    screening::StrategySettings& strategies = inputs.Strategies;
+    strategies.OperationMode = "作多";
+    strategies.Long.EventIds = {""};
+    strategies.Long.EventFaces = {""};
+    strategies.Long.EntryIds = {"S00103"};
+    strategies.Long.EntryFaces = {"3"};
+    strategies.Long.ExitIds = {"S00104"};
+    strategies.Long.ExitFaces = {"4"};
+    strategies.Long.Samples = {""};
+    strategies.Long.GroupCount = "1";
+    strategies.Long.Enabled = {{1, true}};
     return inputs;
 }
 

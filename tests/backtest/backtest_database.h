@@ -1,7 +1,8 @@
 // A fresh copy of a small sample database for each back-test test, opened as the query runner's shared
 // connection of a request of computer PC01 with its catalogue loaded. The back-adjusted daily quotes are
-// replaced by a hand-made fortnight of three stocks and the market index, so returns can be worked out by
-// hand. The database is built once per test program.
+// and the daily quotes are replaced by a hand-made fortnight of three stocks and the market index, so
+// returns can be worked out by hand; screening runs on the field-condition builders over sample B001. The
+// database is built once per test program.
 #pragma once
 
 #include <filesystem>
@@ -31,7 +32,9 @@ protected:
     // Runs a batch straight on the shared connection.
     void Run(const std::string& batch);
 
-    // Run inputs over the hand-made quotes: sample B001's quote view, index stock TWA00, benchmark TWA00.
+    // Run inputs over the hand-made quotes: sample B001's quote view, index stock TWA00, benchmark TWA00, a
+    // long decision checked every trading day from 20240603 to 20240621 that buys the codes closing above
+    // 100 (saved condition S00103) and never sells (S00104, volume above 1000).
     BacktestRunInputs FixtureInputs() const;
     // The back-adjusted daily quote view the fixture's quotes are in.
     std::string QuoteTable() const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backtest/records/backtest_settings_record.h"
+#include "screening/strategy_groups.h"
 
 namespace qv::backtest {
 
@@ -34,6 +35,10 @@ struct BenchmarkFields {
 
 struct BacktestRunInputs {
     BacktestSettingsRecord Settings;
+    // The strategy groups screened on each check day, and the market-level rows of both holding-ratio grids
+    // (their rule text and prefer-met flag are taken from the settings).
+    screening::StrategySettings Strategies;
+    screening::HoldingRatioRule LongRatioRule, ShortRatioRule;
     std::string ModeLetter = "B";  // "B" return back-test, "V" money simulation
     std::string PeriodEnd;         // the end date picked for the run (yyyymmdd)
     SampleQuoteFields Sample;

@@ -71,9 +71,7 @@ struct BacktestRunState {
     std::vector<float> RecordedIndexWindow;
     std::int16_t RecordCount = 0;  // day records written so far in this decision
 
-    // Per-user scratch tables of the run, names in brackets.
-    std::string ScratchTableName;    // the day records
-    std::string InventoryTableName;  // money mode: the inventory of 張 and cash
+    std::string ScratchTableName;  // the run's day records, between brackets
 
     // The day loop's position and the lists of its current day. A list that a step does not compute on a
     // day keeps the value it last had.

@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "foundation/request_context.h"
+#include "backtest/engine/scratch_table_names.h"
 #include "foundation/sql_text.h"
 #include "platform/vb/numbers.h"
 
@@ -105,9 +105,7 @@ const std::string_view DecisionRecordColumnList =
     "[調節券空檔張數],[回補金額],[券空金額]";
 
 std::string ScratchDayTableName() {
-    const foundation::RequestContext& context = foundation::Context();
-    return "[" +
-           foundation::SqlBracketName(context.ComputerName + "_temp" + context.ServerTime + "暫存決策報酬分析表") + "]";
+    return "[" + RunScratchTable("暫存決策報酬分析表") + "]";
 }
 
 std::string DecisionRecordTableStatement(const std::string& name) {
