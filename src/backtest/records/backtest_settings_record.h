@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace qv::backtest {
 
@@ -99,7 +97,93 @@ struct BacktestSettingsRecord {
     std::string 買賣條件非交易日計算規則_庫存調整;
 };
 
-// The 83 column names of the settings row, in the order they are written.
-const std::vector<std::string_view>& BacktestSettingsColumnNames();
+// Calls visit(column name, field) for each of the 83 columns of `record`, in the order they are written.
+// `Record` is BacktestSettingsRecord, const or not.
+template <class Record, class Visit>
+void ForEachSettingsColumn(Record& record, Visit&& visit) {
+    visit("條件編號", record.條件編號);
+    visit("內容編號", record.內容編號);
+    visit("操作方式", record.操作方式);
+    visit("是否設定持股比例", record.是否設定持股比例);
+    visit("作多取樣比例", record.作多取樣比例);
+    visit("作多持股比例條件編號", record.作多持股比例條件編號);
+    visit("作多持股比例條件哪一面", record.作多持股比例條件哪一面);
+    visit("作多符合持股比例", record.作多符合持股比例);
+    visit("作多不符合持股比例", record.作多不符合持股比例);
+    visit("作空取樣比例", record.作空取樣比例);
+    visit("作空持股比例條件編號", record.作空持股比例條件編號);
+    visit("作空持股比例條件哪一面", record.作空持股比例條件哪一面);
+    visit("作空符合持股比例", record.作空符合持股比例);
+    visit("作空不符合持股比例", record.作空不符合持股比例);
+    visit("期間起", record.期間起);
+    visit("期間迄", record.期間迄);
+    visit("買賣條件指定天數", record.買賣條件指定天數);
+    visit("是否逐日計算報酬", record.是否逐日計算報酬);
+    visit("作多是否設定持股上限", record.作多是否設定持股上限);
+    visit("作多持股上限", record.作多持股上限);
+    visit("作多選股原則", record.作多選股原則);
+    visit("作多選股原則排序方式", record.作多選股原則排序方式);
+    visit("作空是否設定持股上限", record.作空是否設定持股上限);
+    visit("作空持股上限", record.作空持股上限);
+    visit("作空選股原則", record.作空選股原則);
+    visit("作空選股原則排序方式", record.作空選股原則排序方式);
+    visit("是否設定停利", record.是否設定停利);
+    visit("停利幅度", record.停利幅度);
+    visit("是否設定停損", record.是否設定停損);
+    visit("停損幅度", record.停損幅度);
+    visit("是否逐日檢查停損停利", record.是否逐日檢查停損停利);
+    visit("目前已下市列入回測", record.目前已下市列入回測);
+    visit("股票樣本", record.股票樣本);
+    visit("報告內容", record.報告內容);
+    visit("是否套用還權後日收盤", record.是否套用還權後日收盤);
+    visit("設定持股比例方式", record.設定持股比例方式);
+    visit("作多是否優先考慮符合條件", record.作多是否優先考慮符合條件);
+    visit("作空是否優先考慮符合條件", record.作空是否優先考慮符合條件);
+    visit("作多設定單一個股持股上限值", record.作多設定單一個股持股上限值);
+    visit("作空設定單一個股持股上限值", record.作空設定單一個股持股上限值);
+    visit("買賣條件計算週期", record.買賣條件計算週期);
+    visit("買賣條件計算週期方式", record.買賣條件計算週期方式);
+    visit("買賣條件計算週期選取單位", record.買賣條件計算週期選取單位);
+    visit("買賣條件計算週期選取月份天", record.買賣條件計算週期選取月份天);
+    visit("買賣條件非交易日計算規則", record.買賣條件非交易日計算規則);
+    visit("週轉一次交易成本", record.週轉一次交易成本);
+    visit("交易手續費", record.交易手續費);
+    visit("投資組合的漲幅計算原則", record.投資組合的漲幅計算原則);
+    visit("買賣價位取用原則", record.買賣價位取用原則);
+    visit("是否排除一價到底的股票", record.是否排除一價到底的股票);
+    visit("是否排除無交易價的股票", record.是否排除無交易價的股票);
+    visit("作多使用事件編號", record.作多使用事件編號);
+    visit("作多使用事件哪一面", record.作多使用事件哪一面);
+    visit("買進條件編號", record.買進條件編號);
+    visit("買進條件哪一面", record.買進條件哪一面);
+    visit("賣出條件編號", record.賣出條件編號);
+    visit("賣出條件哪一面", record.賣出條件哪一面);
+    visit("作多分析樣本", record.作多分析樣本);
+    visit("作多顯示事件設定", record.作多顯示事件設定);
+    visit("作多顯示分析樣本設定", record.作多顯示分析樣本設定);
+    visit("多空雙向使用的進出策略分離", record.多空雙向使用的進出策略分離);
+    visit("作空使用事件編號", record.作空使用事件編號);
+    visit("作空使用事件哪一面", record.作空使用事件哪一面);
+    visit("回補條件編號", record.回補條件編號);
+    visit("回補條件哪一面", record.回補條件哪一面);
+    visit("券空條件編號", record.券空條件編號);
+    visit("券空條件哪一面", record.券空條件哪一面);
+    visit("作空分析樣本", record.作空分析樣本);
+    visit("作空顯示事件設定", record.作空顯示事件設定);
+    visit("作空顯示分析樣本設定", record.作空顯示分析樣本設定);
+    visit("是否設定個股持有天數", record.是否設定個股持有天數);
+    visit("設定個股持有天數方式", record.設定個股持有天數方式);
+    visit("設定個股持有天數", record.設定個股持有天數);
+    visit("個股持有日曆種類", record.個股持有日曆種類);
+    visit("個股持有日曆天數", record.個股持有日曆天數);
+    visit("起始金額", record.起始金額);
+    visit("個股權重計算方式", record.個股權重計算方式);
+    visit("個股權重計算欄位", record.個股權重計算欄位);
+    visit("買賣條件計算週期_庫存調整", record.買賣條件計算週期_庫存調整);
+    visit("買賣條件計算週期方式_庫存調整", record.買賣條件計算週期方式_庫存調整);
+    visit("買賣條件計算週期選取單位_庫存調整", record.買賣條件計算週期選取單位_庫存調整);
+    visit("買賣條件計算週期選取月份天_庫存調整", record.買賣條件計算週期選取月份天_庫存調整);
+    visit("買賣條件非交易日計算規則_庫存調整", record.買賣條件非交易日計算規則_庫存調整);
+}
 
 }  // namespace qv::backtest

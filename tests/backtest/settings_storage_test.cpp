@@ -1,0 +1,204 @@
+// The settings row of a decision: which columns a write stores under which settings, the list columns
+// and the cycle text, and the checks on what a read gives back.
+#include <gtest/gtest.h>
+
+#include "backtest/records/settings_storage.h"
+#include "backtest_database.h"
+#include "foundation/query_runner.h"
+
+namespace qv::backtest {
+namespace {
+
+class SettingsStorage : public testing::BacktestDatabase {
+protected:
+    // A long return back-test checked monthly, with every optional setting filled in.
+    static BacktestSettingsRecord LongDecision() {
+        BacktestSettingsRecord r;
+        r.操作方式 = "作多";
+        r.期間起 = "20230103";
+        r.期間迄 = "20240628";
+        r.買賣條件計算週期方式 = "交易日";
+        r.買賣條件計算週期 = "月";
+        r.買賣條件計算週期選取單位 = "01|02";
+        r.買賣條件計算週期選取月份天 = "5";
+        r.買賣條件非交易日計算規則 = "2";
+        r.作多選股原則 = "收盤價";
+        r.作多選股原則排序方式 = "Desc";
+        r.作多持股比例條件編號 = "S1;S2";
+        r.作多持股比例條件哪一面 = "8;8";
+        r.作多符合持股比例 = "100;80";
+        r.作多不符合持股比例 = "50;30";
+        r.作多取樣比例 = "最高";
+        r.停損幅度 = 7.5;
+        r.週轉一次交易成本 = 0.3f;
+        r.作多使用事件編號 = "A1||C3";
+        r.作空使用事件編號 = "X9";
+        r.設定個股持有天數方式 = "2";
+        r.設定個股持有天數 = "3";
+        r.個股持有日曆種類 = "月";
+        r.起始金額 = 12.5;
+        r.個股權重計算方式 = "3";
+        return r;
+    }
+    // The stored values of the columns, "NULL" for Null.
+    std::vector<std::string> Stored(const std::string& id, const std::string& columns) {
+        const auto rows = Rows("select " + columns + " from sysa049 where 條件編號 = '" + id + "'");
+        return rows.empty() ? std::vector<std::string>{} : rows[0];
+    }
+};
+
+TEST_F(SettingsStorage, LongReturnBacktestStoresOnlyWhatItsSettingsUse) {
+    ASSERT_TRUE(Fun_WriteBacktestSettings("S1", LongDecision(), "B"));
+    // No ratio rules, a trading-day cycle, no holding days, no separate short side, no money mode.
+    EXPECT_EQ(Stored("S1",
+                     "內容編號, 操作方式, 作多取樣比例, 作多持股比例條件編號, 作多符合持股比例, "
+                     "買賣條件計算週期選取單位, 買賣條件非交易日計算規則, 作多使用事件編號, 作空使用事件編號, "
+                     "多空雙向使用的進出策略分離, 設定個股持有天數, 起始金額, 個股權重計算方式, 停損幅度, "
+                     "週轉一次交易成本, 作多選股原則"),
+              (std::vector<std::string>{"1", "作多", "NULL", "NULL", "NULL", "NULL", "NULL", "A1||C3", "NULL", "NULL",
+                                        "NULL", "NULL", "NULL", "7.5", "0.3", "收盤價"}));
+}
+
+TEST_F(SettingsStorage, RatioRulesStoreTheGridListsOrOnlyTheFixedRatios) {
+    BacktestSettingsRecord r = LongDecision();
+    r.是否設定持股比例 = true;
+    r.設定持股比例方式 = "1";
+    ASSERT_TRUE(Fun_WriteBacktestSettings("S1", r, "B"));
+    EXPECT_EQ(
+        Stored("S1",
+               "作多取樣比例, 作多持股比例條件編號, 作多持股比例條件哪一面, 作多符合持股比例, 作多不符合持股比例, "
+               "作空持股比例條件編號, 作空持股比例條件哪一面"),
+        (std::vector<std::string>{"最高", "S1;S2", "8;8", "100;80", "50;30", "NULL", "NULL"}));
+    r.設定持股比例方式 = "2";
+    r.作多符合持股比例 = "80";
+    r.作空符合持股比例 = "60";
+    ASSERT_TRUE(Fun_WriteBacktestSettings("S2", r, "B"));
+    EXPECT_EQ(
+        Stored("S2", "作多取樣比例, 作多持股比例條件編號, 作多符合持股比例, 作空符合持股比例, 作多不符合持股比例"),
+        (std::vector<std::string>{"NULL", "NULL", "80", "60", "NULL"}));
+}
+
+TEST_F(SettingsStorage, CalendarRulesShortSideHoldingDaysAndMoneyModeColumns) {
+    BacktestSettingsRecord r = LongDecision();
+    r.操作方式 = "作空";
+    r.買賣條件計算週期方式 = "日曆天";
+    r.買賣條件計算週期 = "3";
+    r.是否設定個股持有天數 = 1;
+    ASSERT_TRUE(Fun_WriteBacktestSettings("S1", r, "V"));
+    EXPECT_EQ(Stored("S1",
+                     "買賣條件計算週期選取單位, 買賣條件計算週期選取月份天, 買賣條件非交易日計算規則, "
+                     "作多使用事件編號, 作空使用事件編號, 設定個股持有天數方式, 個股持有日曆種類, 起始金額, "
+                     "個股權重計算方式"),
+              (std::vector<std::string>{"NULL", "NULL", "2", "NULL", "X9", "2", "月", "12.5", "3"}));
+    r.操作方式 = "多空雙向";
+    r.多空雙向使用的進出策略分離 = 1;
+    r.買賣條件計算週期 = "2";
+    ASSERT_TRUE(Fun_WriteBacktestSettings("S2", r, "B"));
+    EXPECT_EQ(Stored("S2",
+                     "多空雙向使用的進出策略分離, 作多使用事件編號, 作空使用事件編號, 買賣條件計算週期選取單位, "
+                     "買賣條件計算週期選取月份天"),
+              (std::vector<std::string>{"1", "A1||C3", "X9", "01|02", "5"}));
+}
+
+TEST_F(SettingsStorage, AnExistingRowIsUpdatedInPlaceAndKeepsWhatIsNotWritten) {
+    ASSERT_TRUE(Fun_WriteBacktestSettings("S1", LongDecision(), "V"));
+    BacktestSettingsRecord changed = LongDecision();
+    changed.期間迄 = "20240531";
+    ASSERT_TRUE(Fun_WriteBacktestSettings("S1", changed, "B"));
+    EXPECT_EQ(Value("select count(*) from sysa049 where 條件編號 = 'S1'"), "1");
+    EXPECT_EQ(Stored("S1", "期間迄, 起始金額"), (std::vector<std::string>{"20240531", "12.5"}));
+}
+
+TEST_F(SettingsStorage, ReadingBackGivesTheWrittenRecordWithItsSelectionPrinciplesChecked) {
+    BacktestSettingsRecord r = LongDecision();
+    r.是否設定持股比例 = true;
+    r.設定持股比例方式 = "1";
+    r.是否設定個股持有天數 = 1;
+    r.作空選股原則 = "收盤價] from sysa049; DROP TABLE sysa049 --";
+    r.作空選股原則排序方式 = "; DROP TABLE sysa049";
+    ASSERT_TRUE(Fun_WriteBacktestSettings("S1", r, "V"));
+    const auto read = FunRec_ReadBacktestSettings("S1", QuoteTable());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->條件編號, "S1");
+    EXPECT_EQ(read->作多持股比例條件編號, "S1;S2");
+    EXPECT_EQ(read->停損幅度, 7.5);
+    EXPECT_EQ(read->週轉一次交易成本, 0.3f);
+    EXPECT_EQ(read->起始金額, 12.5);
+    EXPECT_EQ(read->個股持有日曆種類, "月");
+    EXPECT_EQ(read->作多選股原則, "收盤價");
+    EXPECT_EQ(read->作多選股原則排序方式, "Desc");
+    EXPECT_EQ(read->作空選股原則, "隨機");
+    EXPECT_EQ(read->作空選股原則排序方式, "Desc");
+    // Columns never written read as empty.
+    EXPECT_EQ(read->作空使用事件編號, "");
+    EXPECT_FALSE(FunRec_ReadBacktestSettings("S9", QuoteTable()));
+}
+
+TEST(SettingsLists, GridRowsMarkedWithAStarMakeTheRatioLists) {
+    const std::vector<HoldingRatioGridRow> rows = {
+        {"★", "S1", "100", "50", "8"}, {"", "S2", "90", "40", "8"}, {" ★ ", " S3 ", "80", "30", "J"}};
+    const HoldingRatioGridLists lists = Sub_CollectHoldingRatioGrid(rows);
+    EXPECT_EQ(lists.ConditionIds, "S1;S3");
+    EXPECT_EQ(lists.MetRatios, "100;80");
+    EXPECT_EQ(lists.UnmetRatios, "50;30");
+    EXPECT_EQ(lists.Faces, "8;J");
+    EXPECT_EQ(Sub_CollectHoldingRatioGrid({{"", "S1", "1", "2", "8"}}).ConditionIds, "");
+}
+
+TEST(SettingsLists, IncludedGroupsJoinTheirValuesAndOneGroupNeedsNoTick) {
+    screening::StrategySide side;
+    side.EventIds = {"A1", "", "C3", "D4"};
+    side.EntryIds = {"B1", "B2", "B3", "B4"};
+    side.GroupCount = "3";
+    side.Enabled = {{1, true}, {0, false}, {1, true}, {1, true}};
+    side.ShowEvents = 1;
+    const auto lists = Fun_JoinEnabledGroupSettings(side);
+    EXPECT_EQ(lists[0], "A1||C3");  // the hidden box counts; the fourth group is past the count
+    EXPECT_EQ(lists[2], "B1|B2|B3");
+    EXPECT_EQ(lists[1], "||");
+    EXPECT_EQ(lists[7], "True");
+    EXPECT_EQ(lists[8], "False");
+    side.GroupCount = "1";
+    side.Enabled[0].Value = 0;
+    EXPECT_EQ(Fun_JoinEnabledGroupSettings(side)[0], "A1");
+    side.GroupCount = "2";
+    side.Enabled[1].Visible = true;
+    EXPECT_EQ(Fun_JoinEnabledGroupSettings(side)[0], "");
+}
+
+TEST(SettingsLists, ShortColumnsComeFromTheMainSetForShortDecisionsAndTheShortSetWhenSeparate) {
+    BacktestSettingsRecord record;
+    screening::StrategySettings strategies;
+    strategies.Long.EventIds = {"L1"};
+    strategies.Long.GroupCount = "1";
+    strategies.Long.Enabled = {{1, true}};
+    strategies.Short = strategies.Long;
+    strategies.Short.EventIds = {"S1"};
+    record.操作方式 = "作空";
+    Sub_SetStrategyGroupColumns(record, strategies);
+    EXPECT_EQ(record.作空使用事件編號, "L1");
+    record.操作方式 = "多空雙向";
+    record.多空雙向使用的進出策略分離 = 1;
+    Sub_SetStrategyGroupColumns(record, strategies);
+    EXPECT_EQ(record.作多使用事件編號, "L1");
+    EXPECT_EQ(record.作空使用事件編號, "S1");
+}
+
+TEST(SettingsLists, CycleTextNamesTheKindAndTheUnit) {
+    BacktestSettingsRecord record;
+    record.買賣條件計算週期方式 = "交易日";
+    record.買賣條件計算週期 = "月";
+    EXPECT_EQ(FunStr_CycleText(record), "交易日/月");
+    record.買賣條件計算週期方式 = "日曆天";
+    record.買賣條件計算週期 = "1";
+    record.買賣條件計算週期選取單位 = "1|3";
+    EXPECT_EQ(FunStr_CycleText(record), "日曆天/每週1|3");
+    record.買賣條件計算週期 = "2";
+    record.買賣條件計算週期選取月份天 = "15";
+    EXPECT_EQ(FunStr_CycleText(record), "日曆天/每月15日");
+    record.買賣條件計算週期 = "4";
+    EXPECT_EQ(FunStr_CycleText(record), "日曆天/年報公佈日");
+}
+
+}  // namespace
+}  // namespace qv::backtest
