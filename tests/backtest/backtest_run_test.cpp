@@ -153,6 +153,46 @@ TEST_F(BacktestRun, ResumeAfterTheLastTradingDateAddsNoDay) {
     EXPECT_EQ(Value("select count(*) from " + rest.ScratchTableName), "0");
 }
 
+TEST_F(BacktestRun, MoneyModeStartsWithTheWholeStartAmountInCash) {
+    BacktestRunInputs inputs = FixtureInputs();
+    inputs.ModeLetter = "V";
+    inputs.Settings.個股權重計算方式 = "1";
+    // 12.5 萬 buys no 張 of the fixture's stocks: the cash stays whole, fractions of 萬 included.
+    inputs.Settings.起始金額 = 12.5;
+    BacktestRunState state;
+    EXPECT_EQ(FunStr_RunBacktest(state, inputs), "20240621");
+    EXPECT_EQ(Value("select 庫存張數 from [PC01_temp2024/06/28 20:00:00庫存調整列表] where 股票代號 = 'CASH01'"),
+              "125000");
+    EXPECT_EQ(Value("select 期末持有現金 from " + state.ScratchTableName + " where 日期 = '20240603'"), "125000");
+}
+
+TEST_F(BacktestRun, MoneyModeResumeRebuildsTheInventoryAndContinuesExactly) {
+    BacktestRunInputs inputs = FixtureInputs();
+    inputs.ModeLetter = "V";
+    inputs.Settings.個股權重計算方式 = "1";
+    inputs.Settings.起始金額 = 300;
+    inputs.Settings.買賣條件計算週期 = "週";
+    inputs.Settings.是否逐日計算報酬 = true;
+    BacktestRunState whole;
+    ASSERT_EQ(FunStr_RunBacktest(whole, inputs), "20240621");
+    const auto uninterrupted = AllColumns(whole.ScratchTableName);
+    ASSERT_NE(Value("select 作多持股檔張數 from " + whole.ScratchTableName + " where 日期 = '20240612'"), "");
+
+    BacktestRunInputs first_part = inputs;
+    first_part.PeriodEnd = "20240612";
+    BacktestRunState part;
+    ASSERT_EQ(FunStr_RunBacktest(part, first_part), "20240612");
+    Run(fmt::format("INSERT INTO sysa048 (代號, {0}) SELECT 'S1', {0} FROM {1}", DecisionRecordColumnList,
+                    part.ScratchTableName));
+    BacktestRunInputs resumed = inputs;
+    resumed.DecisionId = "S1";
+    resumed.OpenedFromSaved = true;
+    resumed.RecomputeAnswer = 7;
+    BacktestRunState rest;
+    ASSERT_EQ(FunStr_RunBacktest(rest, resumed), "20240621");
+    EXPECT_EQ(AllColumns(UnionRecordSource(inputs.SavedDayTable, "S1", rest.ScratchTableName)), uninterrupted);
+}
+
 TEST(HoldingRatioCap, SingleStockLimitCapsTheRatioByTheHoldings) {
     EXPECT_EQ(Fun_CapRatioBySingleStockLimit(true, 10, 5, 80), 50);
     EXPECT_EQ(Fun_CapRatioBySingleStockLimit(false, 10, 5, 80), 80);
