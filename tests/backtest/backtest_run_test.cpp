@@ -67,6 +67,36 @@ TEST_F(BacktestRun, EqualWeightLongRunFollowsTheHandWorkedIndex) {
     EXPECT_EQ(windows::Frm進度顯示表單::Default().Label日期().Caption(), "20240621");
 }
 
+TEST_F(BacktestRun, OnlyCheckDaysAreRecordedUnlessReturnsAreComputedDaily) {
+    BacktestRunInputs inputs = FixtureInputs();
+    inputs.Settings.買賣條件計算週期 = "週";
+    BacktestRunState state;
+    // Check days five trading days apart; with three days left the last of them is the next check day.
+    EXPECT_EQ(FunStr_RunBacktest(state, inputs), "20240621");
+    EXPECT_EQ(Rows("select 日期 from " + state.ScratchTableName + " order by 日期"),
+              (std::vector<std::vector<std::string>>{{"20240603"}, {"20240611"}, {"20240618"}, {"20240621"}}));
+    // The result is the last recorded day, not the period's end.
+    inputs.PeriodEnd = "20240620";
+    EXPECT_EQ(FunStr_RunBacktest(state, inputs), "20240618");
+    inputs.PeriodEnd = "20240621";
+    inputs.Settings.是否逐日計算報酬 = true;
+    EXPECT_EQ(FunStr_RunBacktest(state, inputs), "20240621");
+    EXPECT_EQ(Value("select count(*) from " + state.ScratchTableName), "14");
+    // A day recorded only for its returns has no signal or trade columns.
+    EXPECT_EQ(Rows("select 符合買進, 買進, 作多持股 from " + state.ScratchTableName + " where 日期 = '20240604'")[0],
+              (std::vector<std::string>{"NULL", "NULL", "'2330'"}));
+}
+
+TEST_F(BacktestRun, TradingAtTheNextOpenLeavesOutTheLastDateWithoutANextOne) {
+    BacktestRunInputs inputs = FixtureInputs();
+    inputs.Settings.買賣價位取用原則 = "2";
+    BacktestRunState state;
+    EXPECT_EQ(FunStr_RunBacktest(state, inputs), "20240620");
+    EXPECT_EQ(Value("select max(日期) from " + state.ScratchTableName), "20240620");
+    inputs.PeriodEnd = "20240619";
+    EXPECT_EQ(FunStr_RunBacktest(state, inputs), "20240618");
+}
+
 TEST_F(BacktestRun, PeriodAfterTheDataGivesEofAndNoScratchTable) {
     BacktestRunState state;
     BacktestRunInputs inputs = FixtureInputs();
