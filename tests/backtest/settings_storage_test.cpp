@@ -1,5 +1,5 @@
-// The settings row of a decision: which columns a write stores under which settings, the list columns
-// and the cycle text, and the checks on what a read gives back.
+// The settings row of a decision: which columns a write stores under which settings, the cycle text,
+// and the checks on what a read gives back.
 #include <gtest/gtest.h>
 
 #include "backtest/records/settings_storage.h"
@@ -117,7 +117,7 @@ TEST_F(SettingsStorage, ReadingBackGivesTheWrittenRecordWithItsSelectionPrincipl
     r.作空選股原則 = "收盤價] from sysa049; DROP TABLE sysa049 --";
     r.作空選股原則排序方式 = "; DROP TABLE sysa049";
     ASSERT_TRUE(Fun_WriteBacktestSettings("S1", r, "V"));
-    const auto read = FunRec_ReadBacktestSettings("S1", QuoteTable());
+    const auto read = FunRec_LoadBacktestSettings("S1", QuoteTable());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->條件編號, "S1");
     EXPECT_EQ(read->作多持股比例條件編號, "S1;S2");
@@ -131,57 +131,7 @@ TEST_F(SettingsStorage, ReadingBackGivesTheWrittenRecordWithItsSelectionPrincipl
     EXPECT_EQ(read->作空選股原則排序方式, "Desc");
     // Columns never written read as empty.
     EXPECT_EQ(read->作空使用事件編號, "");
-    EXPECT_FALSE(FunRec_ReadBacktestSettings("S9", QuoteTable()));
-}
-
-TEST(SettingsLists, GridRowsMarkedWithAStarMakeTheRatioLists) {
-    const std::vector<HoldingRatioGridRow> rows = {
-        {"★", "S1", "100", "50", "8"}, {"", "S2", "90", "40", "8"}, {" ★ ", " S3 ", "80", "30", "J"}};
-    const HoldingRatioGridLists lists = Sub_CollectHoldingRatioGrid(rows);
-    EXPECT_EQ(lists.ConditionIds, "S1;S3");
-    EXPECT_EQ(lists.MetRatios, "100;80");
-    EXPECT_EQ(lists.UnmetRatios, "50;30");
-    EXPECT_EQ(lists.Faces, "8;J");
-    EXPECT_EQ(Sub_CollectHoldingRatioGrid({{"", "S1", "1", "2", "8"}}).ConditionIds, "");
-}
-
-TEST(SettingsLists, IncludedGroupsJoinTheirValuesAndOneGroupNeedsNoTick) {
-    screening::StrategySide side;
-    side.EventIds = {"A1", "", "C3", "D4"};
-    side.EntryIds = {"B1", "B2", "B3", "B4"};
-    side.GroupCount = "3";
-    side.Enabled = {{1, true}, {0, false}, {1, true}, {1, true}};
-    side.ShowEvents = 1;
-    const auto lists = Fun_JoinEnabledGroupSettings(side);
-    EXPECT_EQ(lists[0], "A1||C3");  // the hidden box counts; the fourth group is past the count
-    EXPECT_EQ(lists[2], "B1|B2|B3");
-    EXPECT_EQ(lists[1], "||");
-    EXPECT_EQ(lists[7], "True");
-    EXPECT_EQ(lists[8], "False");
-    side.GroupCount = "1";
-    side.Enabled[0].Value = 0;
-    EXPECT_EQ(Fun_JoinEnabledGroupSettings(side)[0], "A1");
-    side.GroupCount = "2";
-    side.Enabled[1].Visible = true;
-    EXPECT_EQ(Fun_JoinEnabledGroupSettings(side)[0], "");
-}
-
-TEST(SettingsLists, ShortColumnsComeFromTheMainSetForShortDecisionsAndTheShortSetWhenSeparate) {
-    BacktestSettingsRecord record;
-    screening::StrategySettings strategies;
-    strategies.Long.EventIds = {"L1"};
-    strategies.Long.GroupCount = "1";
-    strategies.Long.Enabled = {{1, true}};
-    strategies.Short = strategies.Long;
-    strategies.Short.EventIds = {"S1"};
-    record.操作方式 = "作空";
-    Sub_SetStrategyGroupColumns(record, strategies);
-    EXPECT_EQ(record.作空使用事件編號, "L1");
-    record.操作方式 = "多空雙向";
-    record.多空雙向使用的進出策略分離 = 1;
-    Sub_SetStrategyGroupColumns(record, strategies);
-    EXPECT_EQ(record.作多使用事件編號, "L1");
-    EXPECT_EQ(record.作空使用事件編號, "S1");
+    EXPECT_FALSE(FunRec_LoadBacktestSettings("S9", QuoteTable()));
 }
 
 TEST(SettingsLists, CycleTextNamesTheKindAndTheUnit) {

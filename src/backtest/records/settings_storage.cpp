@@ -1,4 +1,4 @@
-// Writing and reading the settings row, and the list columns it is made of.
+// Writing and reading the settings row, and its cycle text.
 #include "backtest/records/settings_storage.h"
 
 #include <fmt/format.h>
@@ -13,14 +13,6 @@
 
 namespace qv::backtest {
 namespace {
-
-std::string DropLastCharacter(const std::string& list) {
-    return list.empty() ? list : vb::Left(list, vb::Len(list) - 1);
-}
-
-std::string FlagText(std::int16_t box) {
-    return box != 0 ? "True" : "False";
-}
 
 // Whether the row gets the column, by the column's condition.
 bool ColumnWritten(std::string_view column, const BacktestSettingsRecord& r, const std::string& mode_letter) {
@@ -117,67 +109,6 @@ void CheckSelectionPrinciple(std::string& principle, std::string& order, const s
 
 }  // namespace
 
-HoldingRatioGridLists Sub_CollectHoldingRatioGrid(const std::vector<HoldingRatioGridRow>& rows) {
-    HoldingRatioGridLists lists;
-    for (const HoldingRatioGridRow& row : rows) {
-        if (vb::Trim(row.Selected) != "★") continue;
-        lists.ConditionIds += vb::Trim(row.ConditionId) + ";";
-        lists.MetRatios += vb::Trim(row.MetRatio) + ";";
-        lists.UnmetRatios += vb::Trim(row.UnmetRatio) + ";";
-        lists.Faces += vb::Trim(row.Face) + ";";
-    }
-    lists.ConditionIds = DropLastCharacter(lists.ConditionIds);
-    lists.MetRatios = DropLastCharacter(lists.MetRatios);
-    lists.UnmetRatios = DropLastCharacter(lists.UnmetRatios);
-    lists.Faces = DropLastCharacter(lists.Faces);
-    return lists;
-}
-
-std::array<std::string, 9> Fun_JoinEnabledGroupSettings(const screening::StrategySide& side) {
-    const std::array<const std::vector<std::string>*, 7> values = {&side.EventIds,   &side.EventFaces, &side.EntryIds,
-                                                                   &side.EntryFaces, &side.ExitIds,    &side.ExitFaces,
-                                                                   &side.Samples};
-    std::array<std::string, 9> lists;
-    const double group_count = vb::Val(side.GroupCount);
-    for (std::size_t i = 0; i < side.Enabled.size(); ++i) {
-        const screening::StrategyGroupBox& box = side.Enabled[i];
-        const bool included =
-            group_count > static_cast<double>(i) && (side.GroupCount == "1" || !box.Visible || box.Value == 1);
-        if (!included) continue;
-        for (std::size_t k = 0; k < values.size(); ++k)
-            lists[k] += (i < values[k]->size() ? (*values[k])[i] : std::string()) + "|";
-    }
-    for (std::size_t k = 0; k < values.size(); ++k) lists[k] = DropLastCharacter(lists[k]);
-    lists[7] = FlagText(side.ShowEvents);
-    lists[8] = FlagText(side.ShowGroupSamples);
-    return lists;
-}
-
-void Sub_SetStrategyGroupColumns(BacktestSettingsRecord& record, const screening::StrategySettings& strategies) {
-    const auto long_lists = Fun_JoinEnabledGroupSettings(strategies.Long);
-    record.作多使用事件編號 = long_lists[0];
-    record.作多使用事件哪一面 = long_lists[1];
-    record.買進條件編號 = long_lists[2];
-    record.買進條件哪一面 = long_lists[3];
-    record.賣出條件編號 = long_lists[4];
-    record.賣出條件哪一面 = long_lists[5];
-    record.作多分析樣本 = long_lists[6];
-    record.作多顯示事件設定 = long_lists[7];
-    record.作多顯示分析樣本設定 = long_lists[8];
-    const bool separate = record.操作方式 == "多空雙向" && record.多空雙向使用的進出策略分離 != 0;
-    if (!separate && record.操作方式 != "作空") return;
-    const auto short_lists = separate ? Fun_JoinEnabledGroupSettings(strategies.Short) : long_lists;
-    record.作空使用事件編號 = short_lists[0];
-    record.作空使用事件哪一面 = short_lists[1];
-    record.回補條件編號 = short_lists[2];
-    record.回補條件哪一面 = short_lists[3];
-    record.券空條件編號 = short_lists[4];
-    record.券空條件哪一面 = short_lists[5];
-    record.作空分析樣本 = short_lists[6];
-    record.作空顯示事件設定 = short_lists[7];
-    record.作空顯示分析樣本設定 = short_lists[8];
-}
-
 std::string FunStr_CycleText(const BacktestSettingsRecord& record) {
     const bool calendar = record.買賣條件計算週期方式 == "日曆天";
     std::string text = calendar ? "日曆天/" : "交易日/";
@@ -213,7 +144,7 @@ bool Fun_WriteBacktestSettings(const std::string& condition_id, const BacktestSe
     return true;
 }
 
-std::optional<BacktestSettingsRecord> FunRec_ReadBacktestSettings(const std::string& condition_id,
+std::optional<BacktestSettingsRecord> FunRec_LoadBacktestSettings(const std::string& condition_id,
                                                                   const std::string& quote_table) {
     ado::RecordsetPtr row =
         foundation::FunRs_Execute(fmt::format("select top 1 * from {} where 條件編號='{}'",
