@@ -2,6 +2,7 @@
 // sizing, and the guards of the weighted methods.
 #include "backtest/engine/position_sizing.h"
 
+#include "backtest/engine/daily_returns.h"
 #include "backtest/engine/holdings_valuation.h"
 #include "backtest/engine/rebalancing.h"
 #include "engine_database.h"
@@ -105,6 +106,33 @@ TEST_F(PositionSizing, SaleIsSettledAtTheDaysPriceAndTheRestReweighted) {
     EXPECT_DOUBLE_EQ(state.Cash, 9733);
     EXPECT_DOUBLE_EQ(state.TotalValue, 92 * 11000.0 + 9733);
     EXPECT_EQ(Inventory(), (std::vector<std::string>{"1101:92:1", "CASH01:9733:2"}));
+}
+
+TEST_F(PositionSizing, MoneyModeReturnsFollowTheTotalValueAndTheCostIsMoney) {
+    const BacktestRunInputs inputs = MoneyInputs("1");
+    BacktestRunState state = BuyBoth(inputs);
+    state.LongHoldingsCount = 2;
+    Sub_UpdateDailyReturns(state, inputs, 0, kDay1, kDay1, 0, 0, "", false, "V");
+    // 999,030 against 1,000,000: −0.097 % → −0.1; turnover 970,000 / 1,000,000; the fee 970 is money.
+    EXPECT_FLOAT_EQ(state.PortfolioDayChange, -0.1f);
+    EXPECT_FLOAT_EQ(state.PortfolioIndex, 99.9f);
+    EXPECT_FLOAT_EQ(state.Turnover, 97);
+    EXPECT_FLOAT_EQ(state.TransactionCost, 970);
+
+    CopyPreviousDay(state);
+    RebalanceSignals signals;
+    signals.Buy = "''";
+    signals.Sell = "'2330'";
+    Sub_RebalancePortfolio(state, inputs, signals, kDay2, "V", "20240605");
+    Sub_ComputeHoldingsValue(state, inputs, kDay2);
+    state.LongHoldingsCount = 1;
+    Sub_UpdateDailyReturns(state, inputs, 1, kDay2, kDay2, 2, 0, kDay1, false, "V");
+    // 1,021,733 against 999,030: 2.2725 % → 2.27; 99.9 × 1.0227 = 102.16773 → 102.17. Turnover
+    // (456,000 + 473,000) / 999,030 = 92.99 %; cost 0.4 % of the sale and 0.1 % of the purchase.
+    EXPECT_FLOAT_EQ(state.PortfolioDayChange, 2.27f);
+    EXPECT_FLOAT_EQ(state.PortfolioIndex, 102.17f);
+    EXPECT_FLOAT_EQ(state.Turnover, 92.99f);
+    EXPECT_FLOAT_EQ(state.TransactionCost, 2297);
 }
 
 TEST_F(PositionSizing, StopLossOnADayWithoutScreeningLeavesTheBook) {

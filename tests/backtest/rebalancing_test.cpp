@@ -3,6 +3,7 @@
 
 #include "backtest/engine/selection_order.h"
 #include "engine_database.h"
+#include "foundation/query_runner.h"
 
 namespace qv::backtest::testing {
 namespace {
@@ -132,9 +133,11 @@ TEST_F(Rebalancing, RankingKeepsCodesWithAValueInTheColumnAndRefusesToLeaveTheSt
               "'6488','2330','1101'");
     EXPECT_EQ(FunStr_RankCodesByField(inputs, "'1101','6488'", kDay, "漲幅(%)", ""), "'1101','6488'");
     EXPECT_EQ(FunStr_RankCodesByField(inputs, "''", kDay, "收盤價", "Desc"), "");
-    // A column or order that tries to end the statement is a name and an ascending order, nothing more.
+    // A column the quote table lacks fails the ranking; an order that tries to end the statement is an
+    // ascending order, nothing more.
     EXPECT_EQ(FunStr_RankCodesByField(inputs, "'1101'", kDay, "收盤價] is not null; DELETE FROM sysdbasere --", "Desc"),
               "");
+    EXPECT_FALSE(foundation::QueryRunner().QueryOk);
     EXPECT_EQ(FunStr_RankCodesByField(inputs, "'1101','6488'", kDay, "收盤價", "Desc; DELETE FROM sysdbasere"),
               "'1101','6488'");
     EXPECT_EQ(Value("select count(*) from sysdbasere"), "5");

@@ -19,18 +19,10 @@ namespace {
 
 constexpr const char* kScoreTable = "sysStockScore";
 
-void Fail(const std::string& description) {
-    foundation::QueryRunner().QueryOk = false;
-    foundation::QueryRunner().LastQueryError = description;
-}
-
 // Whether the score table has `column` as one of its score columns.
 bool IsScoreColumn(const std::string& column) {
-    if (column.empty() || vb::TextEqual(column, "日期") || vb::TextEqual(column, "股票代號")) return false;
-    ado::RecordsetPtr rows = foundation::FunRs_Execute(std::string("select top 1 * from ") + kScoreTable, "錯誤''：");
-    const bool found = rows && rows->State() == ado::adStateOpen && rows->FieldIndex(column) >= 0;
-    foundation::Sub_CloseRecordset(rows);
-    return found;
+    if (vb::TextEqual(column, "日期") || vb::TextEqual(column, "股票代號")) return false;
+    return TableHasColumn(kScoreTable, column);
 }
 
 // The texts every statement of one sizing shares.
@@ -146,11 +138,11 @@ std::array<std::string, 14> Fun_AdjustPositionLots(BacktestRunState& state, cons
     const BacktestSettingsRecord& settings = inputs.Settings;
     const std::string& method = settings.個股權重計算方式;
     if (method != "1" && method != "2" && method != "3" && method != "4") {
-        Fail("個股權重計算方式不明：" + method);
+        FailQuery("個股權重計算方式不明：" + method);
         return result;
     }
     if (method == "4" && !IsScoreColumn(settings.個股權重計算欄位)) {
-        Fail("個股權重計算欄位不在評分表中：" + settings.個股權重計算欄位);
+        FailQuery("個股權重計算欄位不在評分表中：" + settings.個股權重計算欄位);
         return result;
     }
     const bool at_open = settings.買賣價位取用原則 == "2";

@@ -23,4 +23,17 @@ double FirstNumber(std::string_view sql, std::string_view tag) {
     return number;
 }
 
+bool TableHasColumn(const std::string& table, const std::string& column) {
+    if (column.empty()) return false;
+    ado::RecordsetPtr rows = foundation::FunRs_Execute("select top 1 * from " + table, "錯誤''：");
+    const bool found = rows && rows->State() == ado::adStateOpen && rows->FieldIndex(column) >= 0;
+    foundation::Sub_CloseRecordset(rows);
+    return found;
+}
+
+void FailQuery(const std::string& description) {
+    foundation::QueryRunner().QueryOk = false;
+    foundation::QueryRunner().LastQueryError = description;
+}
+
 }  // namespace qv::backtest

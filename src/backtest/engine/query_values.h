@@ -17,4 +17,10 @@ double NumberOf(const vb::Variant& value);
 // gives Null.
 double FirstNumber(std::string_view sql, std::string_view tag);
 
+// Whether `table` has a column named `column` (without regard to case); false when the table cannot be read.
+bool TableHasColumn(const std::string& table, const std::string& column);
+
+// Records a step that could not run as a failed query: QueryOk False with `description`.
+void FailQuery(const std::string& description);
+
 }  // namespace qv::backtest

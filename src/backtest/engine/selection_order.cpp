@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "backtest/engine/code_list_text.h"
+#include "backtest/engine/query_values.h"
 #include "catalogue/record_reader.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
@@ -32,6 +33,11 @@ double Draw(BacktestRunState& state, const BacktestRunInputs& inputs) {
 
 std::string FunStr_RankCodesByField(const BacktestRunInputs& inputs, const std::string& codes, const std::string& date,
                                     const std::string& column, const std::string& order) {
+    // A ranking column the quote table lacks is a failed ranking, never a name put into the statement.
+    if (!TableHasColumn(inputs.Sample.QuoteTable, column)) {
+        FailQuery("選股原則欄位不在日收盤表中：" + column);
+        return "";
+    }
     const std::string& code = inputs.Sample.CodeColumn;
     const std::string ranked = "[" + foundation::SqlBracketName(column) + "]";
     const std::string direction = vb::TextEqual(order, "Desc") ? "Desc" : "";

@@ -10,7 +10,8 @@
 namespace qv::backtest {
 
 // The codes of `codes` that have a quote row on `date` with a value in `column`, ordered by that value
-// ("Desc" descending, anything else ascending), as a code list; empty when none.
+// ("Desc" descending, anything else ascending), as a code list; empty when none. A column the quote
+// table lacks fails like a query: QueryOk False and the empty list.
 std::string FunStr_RankCodesByField(const BacktestRunInputs& inputs, const std::string& codes, const std::string& date,
                                     const std::string& column, const std::string& order);
 
