@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "backtest/excel/background_result.h"
+#include "backtest/excel/monthly_sheet.h"
 #include "backtest/excel/record_sheet.h"
 #include "backtest/excel/return_chart.h"
 #include "backtest/excel/summary_sheet.h"
@@ -71,6 +72,7 @@ bool Sub_ExportRecordTableToExcel(const ExportInputs& inputs) {
         Sub_ExportRecordSheet(book, *records, inputs.SeparateStrategies, inputs.ModeLetter);
         Sub_ExportReturnChart(book);
         Sub_ExportTradePriceSheet(book, *records, inputs.PriceRule, inputs.ModeLetter);
+        Sub_ExportMonthlyReturnSheet(book, *records);
         Sub_ExportSummarySheet(book, inputs.ReportText);
 
         if (unattended) {

@@ -8,6 +8,7 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/numbers.h"
 #include "platform/vb/text.h"
+#include "qvlink/errors.h"
 #include "screening/code_tables.h"
 
 namespace qv::backtest {
@@ -41,6 +42,33 @@ void CountUp(std::int32_t& count) {
 
 float FunSng_ApplyPercent(float value, float percent) {
     return value * (percent / 100.0F + 1.0F);
+}
+
+void MonthlyCompounding::AddDay(const std::string& day, float portfolio_change, float market_change) {
+    const std::string month = vb::Left(day, 6);
+    if (!any_day_) {
+        month_ = month;
+        any_day_ = true;
+    } else if (month != month_) {
+        CloseMonth();
+        month_ = month;
+    }
+    portfolio_factor_ = FunSng_ApplyPercent(portfolio_factor_, portfolio_change);
+    market_factor_ = FunSng_ApplyPercent(market_factor_, market_change);
+}
+
+void MonthlyCompounding::CloseMonth() {
+    const float portfolio = portfolio_factor_ - 100.0F;
+    const float market = market_factor_ - 100.0F;
+    months_.push_back({month_, RoundedSingle(portfolio, 2), RoundedSingle(portfolio - market, 2)});
+    portfolio_factor_ = 100.0F;
+    market_factor_ = 100.0F;
+}
+
+std::vector<MonthReturnRow> MonthlyCompounding::Finish() {
+    if (any_day_) CloseMonth();
+    any_day_ = false;
+    return std::move(months_);
 }
 
 void Sub_UpdateOpenSpans(const std::string& day, float cumulative, std::vector<DeclineSpan>& spans) {
@@ -104,21 +132,11 @@ void Sub_CreateMonthlyReturnTemp(const std::vector<MonthReturnRow>& months) {
 std::string FunStr_MonthlyReturn(ado::Recordset& day_records, std::int32_t trading_days, float mean_cumulative,
                                  DecisionSummaryValues& summary) {
     try {
-        std::vector<MonthReturnRow> months;
+        MonthlyCompounding months;
         std::vector<DeclineSpan> spans;
-        float portfolio_factor = 100.0F;
-        float market_factor = 100.0F;
-        auto close_month = [&](const std::string& month) {
-            const float portfolio = portfolio_factor - 100.0F;
-            const float market = market_factor - 100.0F;
-            const float relative = portfolio - market;
-            months.push_back({month, RoundedSingle(portfolio, 2), RoundedSingle(relative, 2)});
-            portfolio_factor = 100.0F;
-            market_factor = 100.0F;
-        };
 
         day_records.MoveFirst();
-        std::string current_month = vb::Left(vb::CStr(day_records.Fields("日期").Value()), 6);
+        if (day_records.Eof()) vb::Raise(3021);  // no day record: nothing is rebuilt
         std::int32_t day_index = 0;
         std::int32_t span_count = 0;
         float previous_cumulative = 0;
@@ -129,15 +147,8 @@ std::string FunStr_MonthlyReturn(ado::Recordset& day_records, std::int32_t tradi
         while (!day_records.Eof()) {
             ui::Yield();
             const std::string day = vb::CStr(day_records.Fields("日期").Value());
-            const std::string month = vb::Left(day, 6);
-            if (month != current_month) {
-                close_month(current_month);
-                current_month = month;
-            }
-            portfolio_factor =
-                FunSng_ApplyPercent(portfolio_factor, vb::CSng(day_records.Fields("投資組合單日漲跌幅(%)").Value()));
-            market_factor =
-                FunSng_ApplyPercent(market_factor, vb::CSng(day_records.Fields("大盤單日漲跌幅(%)").Value()));
+            months.AddDay(day, vb::CSng(day_records.Fields("投資組合單日漲跌幅(%)").Value()),
+                          vb::CSng(day_records.Fields("大盤單日漲跌幅(%)").Value()));
             const float cumulative = vb::CSng(day_records.Fields("投資組合累計報酬率(%)").Value());
             if (day_index > 0) {
                 if (previous_cumulative > cumulative) {
@@ -158,9 +169,8 @@ std::string FunStr_MonthlyReturn(ado::Recordset& day_records, std::int32_t tradi
             day_records.MoveNext();
             CountUp(day_index);
         }
-        close_month(current_month);
         Sub_CreateExtendedReturnTemp(spans);
-        Sub_CreateMonthlyReturnTemp(months);
+        Sub_CreateMonthlyReturnTemp(months.Finish());
         if (sum_xx != 0 && trading_days != 0) {
             const double slope = sum_xy / sum_xx;
             const double value = (std::pow(1.0 + slope / 100.0, 250.0 / trading_days) - 1.0) * 100.0;

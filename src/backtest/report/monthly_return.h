@@ -39,6 +39,24 @@ struct DeclineSpan {
 // value × (percent ÷ 100 + 1), in single precision.
 float FunSng_ApplyPercent(float value, float percent);
 
+// The calendar months of a walk over day records in date order: each day's portfolio and market changes
+// compound into factors from 100 that close when the month (first six characters of the date) changes.
+class MonthlyCompounding {
+public:
+    void AddDay(const std::string& day, float portfolio_change, float market_change);
+    // Closes the open month and gives every month in date order (none when no day was added).
+    std::vector<MonthReturnRow> Finish();
+
+private:
+    void CloseMonth();
+
+    std::vector<MonthReturnRow> months_;
+    std::string month_;
+    bool any_day_ = false;
+    float portfolio_factor_ = 100.0F;
+    float market_factor_ = 100.0F;
+};
+
 // Updates every open span for the day: deepens it, counts the day, and closes it when `cumulative`
 // is back at its starting level.
 void Sub_UpdateOpenSpans(const std::string& day, float cumulative, std::vector<DeclineSpan>& spans);

@@ -114,6 +114,28 @@ TEST_F(WorkbookExport, ReturnBacktestWritesTheRecordSheetItsChartAndTheSummary) 
     EXPECT_EQ(prices.cells.at("B2").value, "1101(" + CloseText("1101", "20240603") + ")");
     EXPECT_EQ(prices.cells.count("A3"), 0u);  // the other days traded nothing
 
+    // June 2024 compounds, in single precision, to (1 - 1.5%)(1 + 2%) - 1 = 0.47% against the market's
+    // (1 + 0.5%)(1 - 1%) - 1 = -0.505%, an excess just under 0.975 that rounds to 0.97.
+    const float portfolio = 100.0F * (-1.5F / 100.0F + 1.0F) * (2.0F / 100.0F + 1.0F) - 100.0F;
+    const float market = 100.0F * (0.5F / 100.0F + 1.0F) * (-1.0F / 100.0F + 1.0F) - 100.0F;
+    ASSERT_LT(portfolio - market, 0.975F);
+    const auto& monthly = book.Sheet("每月報酬分析");
+    EXPECT_EQ(book.sheets[3].name, "每月報酬分析");
+    EXPECT_EQ(monthly.freeze, "B2");
+    EXPECT_EQ(monthly.cells.at("A1").value, "年月");
+    EXPECT_EQ(monthly.cells.at("A2").type, "s");
+    EXPECT_EQ(monthly.cells.at("A2").value, "2024/06");
+    EXPECT_DOUBLE_EQ(monthly.cells.at("B2").value.get<double>(), 0.47);
+    EXPECT_DOUBLE_EQ(monthly.cells.at("C2").value.get<double>(), 0.97);
+    EXPECT_EQ(monthly.cells.count("A3"), 0u);
+    const auto& columns = monthly.charts.at(0);
+    EXPECT_EQ(columns.kind, "barChart");
+    ASSERT_EQ(columns.series.size(), 2u);
+    EXPECT_EQ(columns.series[0].at("name"), "'每月報酬分析'!$B$1");
+    EXPECT_EQ(columns.series[1].at("values"), "'每月報酬分析'!$C$2");
+    EXPECT_EQ(columns.series[0].at("categories"), "'每月報酬分析'!$A$2");
+    EXPECT_EQ(columns.legend, "t");
+
     const auto& summary = book.Sheet("摘要");
     EXPECT_EQ(summary.cells.at("A1").value, "決策報酬分析報告");
     EXPECT_EQ(summary.cells.at("A2").value, "累計報酬率：0.5%");
