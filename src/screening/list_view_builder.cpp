@@ -194,11 +194,18 @@ bool IsOneOf(const std::string& code, std::initializer_list<const char*> codes) 
     return std::any_of(codes.begin(), codes.end(), [&code](const char* c) { return code == c; });
 }
 
+// The columns of one field by its processing code. A table the catalogue does not know gives no column,
+// and neither do aggregates and changes of a table without periods: their windows are made of periods.
 void AddFieldColumns(ListViewBuild& build, const ListViewField& field) {
+    if (field.view.empty()) return;
     const std::string& code = field.processing_code;
-    if (IsOneOf(code, {"6", "7", "12", "13", "18", "19"}))
+    const bool change = IsOneOf(code, {"6", "7", "12", "13", "18", "19"});
+    const bool aggregate =
+        IsOneOf(code, {"2", "3", "4", "5", "8", "9", "10", "11", "14", "15", "16", "17", "20", "21", "22"});
+    if ((change || aggregate) && field.period_column.empty()) return;
+    if (change)
         AddChangeColumns(build, field);
-    else if (IsOneOf(code, {"2", "3", "4", "5", "8", "9", "10", "11", "14", "15", "16", "17", "20", "21", "22"}))
+    else if (aggregate)
         AddAggregateColumns(build, field);
     else
         AddSinglePeriodColumns(build, field);

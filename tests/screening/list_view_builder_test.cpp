@@ -392,6 +392,26 @@ TEST_F(ListViewBuilder, RowSourcesFollowTheCodeTextAndTheSampleTable) {
     EXPECT_EQ(Run(otc).size(), std::stoul(Value("select count(*) from sysa225")));
 }
 
+TEST_F(ListViewBuilder, FieldsOfATableWithoutPeriodsShareOneJoinThatLaterFieldsDoNotReuse) {
+    // Stock-list fields around a daily field, a table the catalogue does not know, and an average of a
+    // table without periods: the last two give no column.
+    ConditionDef query = Query("B001,M002,B001,Z999,B001", "上市上櫃,收盤價,英文名稱,收盤價,上市上櫃",
+                               "|TOP 1||TOP 1|TOP 5", "1|1|1|1|1", "1|1|1|1|3");
+    const std::string sql = GFunStr_BuildListSql(query, Request());
+    EXPECT_TRUE(
+        Has(sql, ",[1].[上市上櫃] AS [上市上櫃],[2].[收盤價] AS [20240628收盤價],[1].[英文名稱] AS [英文名稱] from "))
+        << sql;
+    EXPECT_TRUE(Has(sql, "(SELECT [股票代號],[上市上櫃],[英文名稱] From ")) << sql;
+    EXPECT_TRUE(Has(sql, ") [1] ON sysindicall.股票代號= [1].股票代號 ")) << sql;
+    EXPECT_FALSE(Has(sql, "[3]"));
+    EXPECT_EQ(State().ResultColumnPositions, "0^0|1^0|2^0");
+    const auto rows = Run(sql);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[1].at(2), Value("select 上市上櫃 from sysb001 where 股票代號='2330'"));
+    EXPECT_EQ(rows[1].at(3), Value("select 收盤價 from sysdbase where 股票代號='2330' and 日期='20240628'"));
+    EXPECT_EQ(rows[1].at(4), Value("select 英文名稱 from sysb001 where 股票代號='2330'"));
+}
+
 TEST_F(ListViewBuilder, CodesAndNamesFromStoredRowsCannotLeaveTheirLiterals) {
     ConditionDef query = Query("M002", "收盤價", "TOP 1", "1", "1");
     const std::string sql = GFunStr_BuildListSql(query, Request("'x' or '1'='1'"));
