@@ -47,7 +47,7 @@ std::string FunStr_QuotedPeriodList(const std::string& periods) {
     std::string list;
     for (const std::string& item : vb::Split(periods, ",")) {
         const std::string period = vb::Trim(vb::Replace(item, "'", ""));
-        if (period.empty() || !IsPeriod(period)) Refuse("期間不是期別：" + periods);
+        if (!IsPeriod(period)) Refuse("期間不是期別：" + periods);
         list += (list.empty() ? "'" : ",'") + period + "'";
     }
     if (list.empty()) Refuse("期間沒有期別");

@@ -92,10 +92,11 @@ std::string FunStr_NewExtremeSql(const FieldConditionArgs& args, const FieldFram
         if (n != 1) joins += " left outer join ";
         const std::string table = FunStr_ScratchTableName(words.TableWord + std::to_string(n));
         const std::string saved = vb::Replace(extreme + event_code + window_test, "股票代號", frame.CodeColumn);
+        // Written inline when the scratch table cannot be made, a single event's code test included.
         if (conditions::FunBool_SaveQueryToTable(table, saved, "取代", "錯誤''：")) {
             joins += " (SELECT * From [" + foundation::SqlBracketName(table) + "]) [" + std::to_string(n) + "]  ";
         } else {
-            joins += " (" + extreme + window_test + ") [" + std::to_string(n) + "]  ";
+            joins += " (" + saved + ") [" + std::to_string(n) + "]  ";
         }
         if (n != 1) joins += " on [1]." + word + "=[" + std::to_string(n) + "]." + word + " ";
         if (k != 0) columns += " ,[" + std::to_string(n) + "]." + extreme_column + " ";

@@ -85,7 +85,8 @@ std::string FunStr_IncreaseDecreaseSql(const FieldConditionArgs& args, const Fie
     if (!candidates.empty()) {
         sql += " and  " + std::string(increase ? "   " : "    ") + "[1].[" + word + "] in (" + candidates + ")";
     }
-    if (!increase && args.Str_哪一面 == "8") {
+    // A single event keeps to its own code, whether the field rose or fell.
+    if (args.Str_哪一面 == "8") {
         sql += " and [1].[" + word + "] in (" + FunStr_EventCodeLiteral(args) + ") ";
     }
     return sql + "  ORDER BY  [1]." + word;

@@ -37,7 +37,7 @@ bool IsConsidered(const StrategySide& side, std::size_t i) {
 // The codes a face-"8" event condition gives for its own hint code; nothing when its main row is missing.
 std::string ScreenSingleEvent(const std::string& id, const std::string& face, const std::string& date,
                               std::int16_t convert) {
-    const std::string bare = vb::Trim(vb::Replace(id, "NOT", ""));
+    const std::string bare = vb::Trim(vb::Replace(id, "NOT", "", 1, -1, vb::CompareMode::Text));
     const std::string sql = "select [參數一],[事件提示所選代號] from " + catalogue::Views().View_A036 +
                             " where 條件編號='" + foundation::SqlTextValue(bare) + "' ";
     ado::RecordsetPtr main = foundation::FunRs_Execute(sql, "錯誤'546'：");

@@ -281,25 +281,29 @@ TEST_F(PeriodFamilies, NoPeriodBeforeTheDateGivesNoStatement) {
 }
 
 TEST_F(PeriodFamilies, ASingleEventKeepsToItsOwnCode) {
-    Screening().CandidateCodeList = "'1216'";
-    FieldConditionArgs args = Row("1", "減", "1");
-    args.Str_哪一面 = "8";
-    args.Str_SampleView = catalogue::Views().View_B001;
-    args.Str_事件提示所選代號 = "1216";
-    EXPECT_EQ(Screened(args), "1216");
-    args.Str_事件提示所選代號 = "1101";
-    EXPECT_EQ(Screened(args), "");
-    FieldConditionArgs high = Row("1", "新低", "3");
-    high.Str_哪一面 = "8";
-    high.Str_SampleView = catalogue::Views().View_B001;
-    high.Str_事件提示所選代號 = "1216";
-    EXPECT_EQ(Screened(high), "1216");
+    const auto event = [](FieldConditionArgs args, const std::string& code) {
+        args.Str_哪一面 = "8";
+        args.Str_SampleView = catalogue::Views().View_B001;
+        args.Str_事件提示所選代號 = code;
+        return args;
+    };
+    // The extreme written inline keeps to the event's code too (before any scratch table of the test is made).
+    Run("CREATE VIEW [" + FunStr_ScratchTableName("新低1") + "] AS SELECT 1 AS 股票代號");
+    const FieldConditionArgs inline_low = event(Row("1", "新低", "3"), "1216");
+    EXPECT_NE(FunStr_FieldConditionSql(inline_low).find("WHERE 股票代號='1216' and 日期 <= '20240628'"),
+              std::string::npos);
+    EXPECT_EQ(Screened(inline_low), "1216");
+    // 1216 fell by 2 on the last day, 1101 and 2330 rose.
+    EXPECT_EQ(Screened(event(Row("1", "減", "1"), "1216")), "1216");
+    EXPECT_EQ(Screened(event(Row("1", "減", "1"), "1101")), "");
+    EXPECT_EQ(Screened(event(Row("1", "增", "0"), "1101")), "1101");
+    EXPECT_EQ(Screened(event(Row("1", "增", "0"), "1216")), "");
+    EXPECT_EQ(Screened(event(Row("1", "新低", "3"), "1216")), "1216");
+    EXPECT_EQ(Screened(event(Row("1", "新低", "3"), "2330")), "");
     FieldConditionArgs average = Row("2", "減", "2");
     average.Int_MA1 = 2;
-    average.Str_哪一面 = "8";
-    average.Str_SampleView = catalogue::Views().View_B001;
-    average.Str_事件提示所選代號 = "1216";
-    EXPECT_EQ(Screened(average), "1216");
+    EXPECT_EQ(Screened(event(average, "1216")), "1216");
+    EXPECT_EQ(Screened(event(average, "2330")), "");
 }
 
 }  // namespace

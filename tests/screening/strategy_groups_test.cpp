@@ -124,11 +124,11 @@ TEST_F(StrategyGroups, TheFirstGroupWhoseEventOccursDecidesTheLists) {
     Sub_查出該日期符合條件的代號(settings, kDate, signals);
     EXPECT_EQ(signals.BuyList, "");
     EXPECT_EQ(signals.LongEvent, (EventInformation{"", "全不符合"}));
-    // A complemented event fires when the event did not occur.
-    settings.Long.EventIds[1] = "NOT S00108";
+    // A complemented event (the mark in any case) fires when the event did not occur.
+    settings.Long.EventIds[1] = "not S00108";
     Sub_查出該日期符合條件的代號(settings, kDate, signals);
     EXPECT_EQ(signals.BuyList, Sell());
-    EXPECT_EQ(signals.LongEvent, (EventInformation{"NOT S00108", "事件一"}));
+    EXPECT_EQ(signals.LongEvent, (EventInformation{"not S00108", "事件一"}));
     // Events are not used when the side does not show them.
     settings.Long.ShowEvents = 0;
     Sub_查出該日期符合條件的代號(settings, kDate, signals);
