@@ -83,10 +83,8 @@ std::string WithFormulaSources(const TranslatedCommand& command, std::vector<Vie
     return text;
 }
 
-// Expands the placeholders and puts the view of every permitted table in place of its display name.
-// Answers the error text when a name has no permitted table, nothing otherwise.
-std::optional<std::string> TranslateNames(TranslatedCommand& command, std::vector<std::string> names,
-                                          std::string& usage) {
+// Expands the placeholders; the error text when an opener has no closer.
+std::optional<std::string> ExpandCommandPlaceholders(TranslatedCommand& command) {
     AddTrace("準備 取得動態樣本Set");
     const std::optional<std::vector<std::string>> bodies = FunAry_ExtractPlaceholders(command.text(), kOpener, kCloser);
     AddTrace("完成 取得動態樣本Set");
@@ -96,6 +94,14 @@ std::optional<std::string> TranslateNames(TranslatedCommand& command, std::vecto
         ExpandPlaceholders(command, *bodies);
         AddTrace("完成 處理動態連結");
     }
+    return std::nullopt;
+}
+
+// Expands the placeholders and puts the view of every permitted table in place of its display name.
+// Answers the error text when a name has no permitted table, nothing otherwise.
+std::optional<std::string> TranslateNames(TranslatedCommand& command, std::vector<std::string> names,
+                                          std::string& usage) {
+    if (std::optional<std::string> error = ExpandCommandPlaceholders(command)) return error;
     AddTrace("準備 轉換Table名稱");
     Sub_SortByLengthDesc(names);
     // A common table expression of the command is read under its own name: no table to look up.
@@ -201,13 +207,17 @@ std::string GFun_ConvertToSql(const std::string& kind, std::string& command, std
     std::vector<std::string> names = vb::Split(vb::Left(found, vb::Len(found) - 1), ",");
     Sub_StripBracketsAll(names);
 
-    // Custom reports are answered by the modules above the catalogue, through the saved-command seam.
-    if (kind == "SQL2") return command = SavedCommands().custom_report(command);
-
     TranslatedCommand translated(command);
     if (kind == "SQL1" || kind == "SQL5") {
         if (std::optional<std::string> error = TranslateNames(translated, std::move(names), usage))
             return command = *error;
+    } else if (kind == "SQL2") {
+        // A custom report is one name, answered by the modules above the catalogue through the saved-command
+        // seam; what it puts in passes the same check as a translated command.
+        if (names.size() > 1) return command = kErrorSyntax;
+        if (std::optional<std::string> error = ExpandCommandPlaceholders(translated)) return command = *error;
+        const std::string error = SavedCommands().custom_report(translated, names.front(), usage);
+        if (!error.empty()) return command = error;
     }
     // Whatever the kind, only one SELECT reading what the translator put in may leave here.
     std::vector<ViewRead> reads;

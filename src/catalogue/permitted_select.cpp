@@ -39,6 +39,17 @@ ObjectName ViewObject(const std::string& view) {
     return whole;
 }
 
+// `name` written with every part between brackets.
+std::string WrittenName(const ObjectName& name) {
+    std::string written;
+    for (const std::string* part : {&name.database, &name.schema, &name.name}) {
+        if (part->empty()) continue;
+        if (!written.empty()) written += ".";
+        written += "[" + vb::Replace(*part, "]", "]]") + "]";
+    }
+    return written;
+}
+
 bool NamesView(const ObjectName& name, const std::string& view) {
     const ObjectName object = ViewObject(view);
     return SameName(object.database, name.database) && SameName(object.schema, name.schema) &&
@@ -76,7 +87,9 @@ bool HasServerStatementWord(const std::string& text) {
 // statement, not tables; each is known from its own definition on (a recursive one inside it too).
 class Checker {
 public:
-    Checker(const TranslatedCommand& command, std::vector<ViewRead>* reads) : command_(command), reads_(reads) {}
+    Checker(const TranslatedCommand& command, std::vector<ViewRead>* reads,
+            std::vector<std::string>* collected = nullptr)
+        : command_(command), reads_(reads), collected_(collected) {}
 
     // Also false for INTO or a variable assignment anywhere.
     bool Query(const tsql::Query& query) {
@@ -153,6 +166,10 @@ private:
     // A named table is a view the translator wrote at exactly this place, or one a sample's replacement
     // around this place may read.
     bool NamedTable(const TableRef& ref) {
+        if (collected_) {
+            collected_->push_back(WrittenName(ref.name));
+            return true;
+        }
         const std::string& text = command_.text();
         const std::size_t pos = ref.pos;
         const std::vector<TranslatedPlace>& places = command_.places();
@@ -177,6 +194,7 @@ private:
 
     const TranslatedCommand& command_;
     std::vector<ViewRead>* reads_;
+    std::vector<std::string>* collected_;            // set: every named table is taken and written here
     std::vector<const std::string*> common_tables_;  // the names of the common tables in reach
 };
 
@@ -211,6 +229,24 @@ std::vector<std::string> CommonTableNames(const std::string& text) {
         if (keyword(next, "AS") && symbol(next + 1, "(")) names.emplace_back(t[at].text);
     }
     return names;
+}
+
+std::optional<std::vector<std::string>> TablesReadBy(const std::string& select) {
+    tsql::Batch batch;
+    try {
+        if (HasServerStatementWord(select)) return std::nullopt;
+        batch = tsql::Parse(select);
+    } catch (const ado::ProviderError&) {
+        return std::nullopt;
+    }
+    if (batch.statements.size() != 1) return std::nullopt;
+    const auto* statement = std::get_if<tsql::SelectStmt>(&batch.statements.front().node);
+    if (!statement) return std::nullopt;
+    const TranslatedCommand none(select);
+    std::vector<std::string> tables;
+    Checker checker(none, nullptr, &tables);
+    if (!checker.Query(statement->query) || checker.assigns_) return std::nullopt;
+    return tables;
 }
 
 SelectVerdict CheckPermittedSelect(const TranslatedCommand& command, std::vector<ViewRead>* reads) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct ViewRead {
 
 // `reads`, when given, receives every view place read as a table, in the order the check meets them.
 SelectVerdict CheckPermittedSelect(const TranslatedCommand& command, std::vector<ViewRead>* reads = nullptr);
+
+// Every table or view (not its own common table expressions) that the one SELECT `select` reads, each written with its
+// parts between brackets; nothing when `select` is not one SELECT without INTO or assignment, or reads a
+// table function.
+std::optional<std::vector<std::string>> TablesReadBy(const std::string& select);
 
 // The names `text` defines as common table expressions (WITH name [(columns)] AS (…), name AS (…) …), read
 // from its tokens alone so that unexpanded placeholders do not hide them; empty for a text the lexer refuses.

@@ -10,7 +10,7 @@ constexpr long kInternalError = 51;
 
 SavedCommandSources& Installed() {
     static SavedCommandSources sources{
-        [](const std::string&) -> std::string { vb::Raise(kInternalError); },
+        [](TranslatedCommand&, const std::string&, std::string&) -> std::string { vb::Raise(kInternalError); },
         [](const std::string&, bool) -> std::string { vb::Raise(kInternalError); },
         [](const std::string&, const std::string&, bool, const std::string&) -> std::string {
             vb::Raise(kInternalError);

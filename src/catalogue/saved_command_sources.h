@@ -7,10 +7,14 @@
 #include <functional>
 #include <string>
 
+#include "catalogue/translated_command.h"
+
 namespace qv::catalogue {
 
-// Kind "2": the SQL of the custom report `command` names, or an "Error_" text.
-using CustomReportSql = std::function<std::string(const std::string& command)>;
+// Kind "2": puts the SQL of the custom report `report_name` into `command` (its placeholders expanded) and
+// adds the menu ids of the report's tables to `usage`; the empty text, or an "Error_" text.
+using CustomReportSql =
+    std::function<std::string(TranslatedCommand& command, const std::string& report_name, std::string& usage)>;
 // Kind "3": the SQL of the saved filter `command` names by its category, name and date, or an "Error_" text.
 using SavedFilterSql = std::function<std::string(const std::string& command, bool with_names)>;
 // Kind "9": the SQL of the filter whose items `command` carries, on `date`, over the stock list `stocks`.

@@ -32,7 +32,16 @@ public:
     void ReplaceAll(std::string_view find, std::string_view replacement, TranslatedPlace::Kind kind,
                     const std::vector<std::string>& views, const std::string& source = {});
 
+    // Puts `text` in at byte offset `offset` and records it as one place; a view place the offset falls
+    // strictly inside is forgotten.
+    void InsertAt(std::size_t offset, std::string_view text, TranslatedPlace::Kind kind,
+                  const std::vector<std::string>& views);
+
 private:
+    // Replaces the spans of `length` bytes at `hits` (ascending, not overlapping) by `replacement`.
+    void ReplaceSpans(const std::vector<std::size_t>& hits, std::size_t length, std::string_view replacement,
+                      TranslatedPlace::Kind kind, const std::vector<std::string>& views, const std::string& source);
+
     std::string text_;
     std::vector<TranslatedPlace> places_;
 };

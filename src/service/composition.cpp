@@ -19,6 +19,7 @@
 #include "screening/field_builders.h"
 #include "screening/list_view_builder.h"
 #include "screening/ranking_builders.h"
+#include "service/custom_report_command.h"
 #include "service/saved_commands.h"
 
 namespace qv::service {

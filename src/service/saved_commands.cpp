@@ -1,16 +1,11 @@
 // The saved-command answers (see saved_commands.h). Client's thread.
 #include "service/saved_commands.h"
 
-#include "catalogue/command_translator.h"
 #include "foundation/cipher.h"
 #include "screening/saved_filter_commands.h"
 #include "service/call_log.h"
 
 namespace qv::service {
-
-std::string FunStr_CustomReportSql(const std::string& /*command*/) {
-    return catalogue::kErrorTableNotFound;
-}
 
 std::string FunStr_Kind3Branch(const std::string& command, bool with_names) {
     return screening::FunStr_SavedFilterCommand(command, with_names);

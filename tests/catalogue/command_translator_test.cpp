@@ -206,16 +206,33 @@ TEST_F(CommandTranslatorTest, CustomReportsAreAnsweredByTheInstalledSourceAfterT
     const SavedCommandSources installed = SavedCommands();
     SavedCommandSources sources = installed;
     std::vector<std::string> asked;
-    sources.custom_report = [&asked](const std::string& command) {
-        asked.push_back(command);
-        return std::string("select 1 as 自訂報表");
+    std::string answer;  // what the source puts in place of the command
+    sources.custom_report = [&](TranslatedCommand& command, const std::string& name, std::string& usage) {
+        asked.push_back(command.text() + "|" + name);
+        if (answer.rfind("Error_", 0) == 0) return answer;
+        usage += ",M009";
+        command = TranslatedCommand("");
+        command.InsertAt(0, answer, TranslatedPlace::Kind::Sample, {"sysmian"});
+        return std::string();
     };
     SetSavedCommandSources(sources);
     std::string usage;
-    EXPECT_EQ(Translate("select * from 自訂報表甲", usage, "SQL2"), "select 1 as 自訂報表");
+    answer = "select 1 as 自訂報表";
+    EXPECT_EQ(Translate("select * from [自訂報表甲]", usage, "SQL2"), "select 1 as 自訂報表");
+    EXPECT_EQ(usage, ",M009");
     EXPECT_EQ(Translate("delete from 自訂報表甲", usage, "SQL2"), kErrorCommandForm);
-    EXPECT_EQ(asked, std::vector<std::string>{"select * from 自訂報表甲"});
-    EXPECT_EQ(usage, "");
+    EXPECT_EQ(Translate("select * from 自訂報表甲, 自訂報表乙", usage, "SQL2"), kErrorSyntax);
+    // What the source puts in passes the one-SELECT check: only the tables it names may be read.
+    answer = "select * from sysmian";
+    EXPECT_EQ(Translate("select * from 自訂報表甲", usage, "SQL2"), "select * from sysmian");
+    answer = "select * from sysdbase";
+    EXPECT_EQ(Translate("select * from 自訂報表甲", usage, "SQL2"), kErrorTableNotFound);
+    answer = "select 1; select 2";
+    EXPECT_EQ(Translate("select * from 自訂報表甲", usage, "SQL2"), kErrorSyntax);
+    answer = "Error_找不到指定的自訂報表！";
+    EXPECT_EQ(Translate("select * from 自訂報表甲", usage, "SQL2"), answer);
+    EXPECT_EQ(asked.front(), "select * from [自訂報表甲]|自訂報表甲");
+    EXPECT_EQ(asked.size(), 5u);
     SetSavedCommandSources(installed);
 }
 

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(QvExecuteTest, AnErrorEscapingTheRoadStillReleasesTheConnectionAndKeepsTheUnusualLines) {
     const catalogue::SavedCommandSources installed = catalogue::SavedCommands();
     catalogue::SavedCommandSources failing = installed;
-    failing.custom_report = [](const std::string&) -> std::string {
+    failing.custom_report = [](catalogue::TranslatedCommand&, const std::string&, std::string&) -> std::string {
         LogU("自訂報表讀取失敗");
         vb::Raise(5);
     };

@@ -79,6 +79,13 @@ std::vector<Saved> SavedConditions() {
         {"S00306", "上櫃收盤一覽", kUser, "PC01", ""},
         {"S00307", "上櫃收盤一覽", kUser, "PC02", ""},
         {"S00308", "收盤合計漲跌一覽", kSystem, kSystem, ""},
+        {"S00320", "台積電日收盤", kSystem, kSystem, ""},
+        {"S00321", "台積電季獲利", kSystem, kSystem, ""},
+        {"S00322", "台積電年度股利", kSystem, kSystem, ""},
+        {"S00323", "台積電月底收盤", kSystem, kSystem, ""},
+        {"S00324", "台積電逐日收盤比較", kSystem, kSystem, ""},
+        {"S00325", "台積電與水泥合計收盤", kSystem, kSystem, ""},
+        {"S00326", "高價股月營收", kSystem, kSystem, ""},
     };
     return rows;
 }

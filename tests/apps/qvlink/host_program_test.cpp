@@ -257,7 +257,6 @@ TEST_F(HostProgram, DataPrintsTheValue) {
     EXPECT_FALSE(outcome.out.empty());
     EXPECT_NE(outcome.out.find_first_of("0123456789"), std::string::npos) << outcome.out;
 }
-
 }  // namespace
 }  // namespace qv::app
 
@@ -323,6 +322,30 @@ TEST_F(HostProgram, SavedFiltersAnswerTheStocksTheirConditionSelects) {
         EXPECT_FALSE(CodeLines(answered.out).empty()) << condition << answered.out;
         EXPECT_EQ(answered.out.find("Error_"), std::string::npos) << condition << answered.out;
     }
+}
+
+TEST_F(HostProgram, CustomReportsAnswerTheirPeriodsAndTheirErrorRows) {
+    const Outcome monthly = RunProgram("--format csv execute 2 'select * from 台積電月營收'");
+    ASSERT_EQ(monthly.status, 0) << monthly.out;
+    EXPECT_EQ(monthly.out.rfind("年月,單月營收(千),累計營收(千)\n202406,", 0), 0u) << monthly.out;
+    EXPECT_EQ(CodeLines(monthly.out).size(), 12u);
+    const Outcome chosen =
+        RunProgram("--format csv execute 2 \"select * from 台積電月營收 where 代號 = '1101' and 年月 >= '202404'\"");
+    ASSERT_EQ(chosen.status, 0) << chosen.out;
+    const auto rows = CodeLines(chosen.out);
+    ASSERT_EQ(rows.size(), 3u) << chosen.out;
+    EXPECT_EQ(rows.back().rfind("1101,202404,", 0), 0u) << chosen.out;
+    const auto revenue = CodeLines(
+        RunProgram("--format csv execute 1 \"select 股票代號, 年月, [單月營收(千)], [累計營收(千)] from 月營收表 where "
+                   "股票代號 = '1101' and 年月 = '202404'\"")
+            .out);
+    EXPECT_EQ(rows.back(), revenue.at(0));
+    const Outcome quarterly = RunProgram("--format csv execute 2 'select * from 台積電季獲利'");
+    EXPECT_EQ(quarterly.status, 0) << quarterly.out;
+    EXPECT_EQ(CodeLines(quarterly.out).size(), 4u) << quarterly.out;
+    const Outcome missing = RunProgram("--format csv execute 2 'select * from 沒有這個報表'");
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_NE(missing.out.find("Error_找不到指定的自訂報表！"), std::string::npos) << missing.out;
 }
 
 }  // namespace
