@@ -93,6 +93,25 @@ TEST_F(CustomReport, TheWhereCodeAndDatesChooseTheRows) {
     ASSERT_EQ(brackets.size(), 13u);
 }
 
+TEST_F(CustomReport, AFilterBlockNarrowsTheReportsCodesThroughTheScreening) {
+    // Of 1101 and 2330 only 2330 closes above 500 in the list report the block reads.
+    const Table answer = Answer("select * from 高價股月營收");
+    ASSERT_EQ(answer.size(), 7u);
+    EXPECT_EQ(answer[1][1], Value("select [單月營收(千)] from sysmian where 股票代號 = '2330' and 年月 = '202406'"));
+    Run("update sysa042 set 篩選規則內容 = replace(篩選規則內容, N'比較數值@=@500', N'比較數值@=@5000') where 編號 = "
+        "N'S00326'");
+    EXPECT_EQ(Answer("select * from 高價股月營收").size(), 1u);
+    EXPECT_EQ(ScratchTables(), "0");
+}
+
+TEST_F(CustomReport, ListReportsAnswerTheirCodesAndTheWhereKeepsOne) {
+    const Table answer = Answer("select * from 收盤漲幅營收一覽 where 股票代號 = '2330'");
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer[0][0], "股票代號");
+    EXPECT_EQ(answer[1][0], "2330");
+    EXPECT_EQ(answer[1][2], Value("select 收盤價 from sysdbase where 股票代號 = '2330' and 日期 = '20240628'"));
+}
+
 TEST_F(CustomReport, BadInputAnswersItsErrorRowAndLeavesNoScratchTable) {
     struct Case {
         const char* setup;

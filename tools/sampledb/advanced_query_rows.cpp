@@ -35,7 +35,7 @@ struct AdvancedQuery {
 
 // One filter block: the codes whose close in report S00301 is above 500.
 constexpr const char* kHighCloseFilter =
-    "QvMenuId@=@S00301@;@分析類別@=@1@;@MA1@=@0@;@MA2@=@0@;@欄位名稱一@=@收盤價@;@欄位名稱編號一@=@1@;@"
+    "QvMenuId@=@S00301@;@分析類別@=@1@;@MA1@=@0@;@MA2@=@0@;@欄位名稱一@=@最近1日收盤價@;@欄位名稱編號一@=@1@;@"
     "欄位名稱二@=@- - 不選擇 - -@;@欄位名稱編號二@=@@;@比較方式@=@>@;@比較數值@=@500@;@比較單位@=@絕對值@;@"
     "期間計算方式@=@0@;@期間種類@=@1@;@期間@=@@;@期間數目@=@1";
 

@@ -343,6 +343,17 @@ TEST_F(HostProgram, CustomReportsAnswerTheirPeriodsAndTheirErrorRows) {
     const Outcome quarterly = RunProgram("--format csv execute 2 'select * from 台積電季獲利'");
     EXPECT_EQ(quarterly.status, 0) << quarterly.out;
     EXPECT_EQ(CodeLines(quarterly.out).size(), 4u) << quarterly.out;
+    // The filter block of this report keeps 2330 of its codes 1101 and 2330.
+    const Outcome filtered = RunProgram("--format csv execute 2 'select top 1 * from 高價股月營收'");
+    ASSERT_EQ(filtered.status, 0) << filtered.out;
+    const auto revenue_2330 = CodeLines(
+        RunProgram("--format csv execute 1 \"select 年月, [單月營收(千)] from 月營收表 where 股票代號 = '2330' and "
+                   "年月 = '202406'\"")
+            .out);
+    EXPECT_EQ(CodeLines(filtered.out), revenue_2330);
+    const Outcome listed = RunProgram(
+        "--format csv execute 2 \"select 股票代號 from 收盤漲幅營收一覽 where 股票代號 in ('1101', '2330')\"");
+    EXPECT_EQ(CodeLines(listed.out), (std::vector<std::string>{"1101", "2330"})) << listed.out;
     const Outcome missing = RunProgram("--format csv execute 2 'select * from 沒有這個報表'");
     EXPECT_EQ(missing.status, 3);
     EXPECT_NE(missing.out.find("Error_找不到指定的自訂報表！"), std::string::npos) << missing.out;
