@@ -10,6 +10,7 @@
 #include "foundation/request_context.h"
 #include "platform/ui/form.h"
 #include "wizard/analysis_wizard.h"
+#include "wizard/backtest_inputs.h"
 
 namespace qv::wizard {
 namespace {
@@ -111,6 +112,15 @@ TEST_F(HoldingRatioGrid, AStarredRowEditedWithTheSliderIsSavedAndRestoredOnAFres
     EXPECT_EQ(saved.MetRatios, "60");
     EXPECT_EQ(saved.UnmetRatios, "100");
     EXPECT_EQ(saved.Aspects, "8");
+    const backtest::BacktestSettingsRecord record = FunRec_ReadBacktestSettings(wizard, "D0009");
+    EXPECT_TRUE(record.是否設定持股比例);
+    EXPECT_EQ(record.設定持股比例方式, "1");
+    EXPECT_EQ(record.作多取樣比例, "最高");
+    EXPECT_EQ(record.作多持股比例條件編號, "0009");
+    EXPECT_EQ(record.作多符合持股比例, "60");
+    EXPECT_EQ(record.作多不符合持股比例, "100");
+    EXPECT_EQ(record.作多持股比例條件哪一面, "8");
+    EXPECT_EQ(record.作空持股比例條件編號, "");
     const HoldingRatioLists short_saved =
         HoldingRatioPage::Sub_CollectHoldingRatioGrid(ratios.Short.MSHGrid持股比例條件);
     EXPECT_EQ(short_saved.ConditionIds, "");
