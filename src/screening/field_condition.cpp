@@ -13,6 +13,7 @@
 #include "platform/vb/text.h"
 #include "screening/custom_report_source.h"
 #include "screening/field_frame.h"
+#include "screening/field_rank.h"
 #include "screening/moving_average.h"
 #include "screening/new_extreme.h"
 #include "screening/period_increase.h"
@@ -78,11 +79,12 @@ std::string Build(const FieldConditionArgs& args) {
     if (analysis != "1" && analysis != "2" && analysis != "3") {
         throw FieldConditionRefusal(kFieldSettingError, "分析類別不明：" + analysis);
     }
-    if (analysis == "3") {
+    if (analysis == "3" && args.Str_哪一面 == "F") {
         throw FieldConditionRefusal(kFieldFamilyUnavailable, "排名條件無法篩選：" + args.Str_QvMenuId);
     }
     FieldFrame frame;
     SetCodeSource(args, frame);
+    if (analysis == "3") return vb::Replace(FunStr_FieldRankSql(args), "股票代號", frame.CodeColumn);
     const bool report = args.Str_哪一面 == "F";
     catalogue::TableDescription table{};
     if (report) {

@@ -4,6 +4,7 @@
 #include "catalogue/sample_members.h"
 #include "conditions/score_table_counter.h"
 #include "conditions_database.h"
+#include "screening/field_condition.h"
 #include "screening/rank_top.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
@@ -168,6 +169,30 @@ TEST_F(ConceptRanking, TopRowsOfListedPeriodsAndTheirSettings) {
     auto sorted = Top("1", "", 1, "0");
     sorted.Str_SortWord = "desc,1";
     EXPECT_EQ(FailureText([&] { FunStr_RankTopSql(sorted); }), "Error_篩選條件的設定錯誤！:7");
+}
+
+TEST_F(ConceptRanking, AFieldRankRowKeepsTheTopCodesOfItsField) {
+    FieldConditionArgs args;
+    args.Str_Date = kDate;
+    args.Str_RunningList = "'1101','2317','2330'";
+    args.Str_QvMenuId = "M002";
+    args.Str_分析類別 = "3";
+    args.Str_比較方式 = "由大至小";
+    args.Str_比較數值 = "2";
+    args.Str_比較單位 = "絕對值";
+    args.Str_欄位名稱一 = "收盤價";
+    args.Str_期間種類 = "1";
+    args.Int_期間數目 = 1;
+    args.Int_MA1 = 3;  // within the running list
+    args.Str_期間計算方式 = "0";
+    args.Str_哪一面 = "3";
+    args.Str_PeriodContext = "D";
+    EXPECT_EQ(Rows(FunStr_FieldConditionSql(args)), (Table{{"2317"}, {"2330"}}));
+    EXPECT_EQ(Screening().ScreenCodeList, args.Str_RunningList);
+    args.Str_比較數值 = "";  // every code: top 100 percent
+    EXPECT_EQ(Rows(FunStr_FieldConditionSql(args)), (Table{{"1101"}, {"2317"}, {"2330"}}));
+    args.Str_比較數值 = "2 union select 1";
+    EXPECT_EQ(FailureText([&] { FunStr_FieldConditionSql(args); }), "Error_篩選條件的設定錯誤！:7");
 }
 
 }  // namespace
