@@ -97,6 +97,27 @@ TEST_F(BacktestRun, TradingAtTheNextOpenLeavesOutTheLastDateWithoutANextOne) {
     EXPECT_EQ(FunStr_RunBacktest(state, inputs), "20240618");
 }
 
+TEST_F(BacktestRun, DailyStopChecksSellBetweenCheckDays) {
+    BacktestRunInputs inputs = FixtureInputs();
+    inputs.Settings.買賣條件計算週期 = "週";
+    inputs.Settings.是否逐日計算報酬 = true;
+    inputs.Settings.是否設定停利 = 1;
+    inputs.Settings.停利幅度 = 2;
+    // 2330, bought at 800 on 0603, closes at 816 (+2 %) on 0606: between the check days 0603 and 0611.
+    inputs.Settings.是否逐日檢查停損停利 = 1;
+    BacktestRunState state;
+    ASSERT_EQ(FunStr_RunBacktest(state, inputs), "20240621");
+    const std::string day_0606 = " from " + state.ScratchTableName + " where 日期 = '20240606'";
+    EXPECT_EQ(Rows("select 符合停利, 賣出, 作多持股" + day_0606)[0],
+              (std::vector<std::string>{"'2330'", "'2330'", ""}));
+    // Checked on check days only, the same gain waits for 0611 (820, +2.5 %).
+    inputs.Settings.是否逐日檢查停損停利 = 0;
+    ASSERT_EQ(FunStr_RunBacktest(state, inputs), "20240621");
+    EXPECT_EQ(Rows("select 作多持股" + day_0606)[0][0], "'2330'");
+    EXPECT_EQ(Rows("select 符合停利, 賣出 from " + state.ScratchTableName + " where 日期 = '20240611'")[0],
+              (std::vector<std::string>{"'2330'", "'2330'"}));
+}
+
 TEST_F(BacktestRun, PeriodAfterTheDataGivesEofAndNoScratchTable) {
     BacktestRunState state;
     BacktestRunInputs inputs = FixtureInputs();
