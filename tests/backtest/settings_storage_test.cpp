@@ -2,6 +2,7 @@
 // and the checks on what a read gives back.
 #include <gtest/gtest.h>
 
+#include "backtest/engine/backtest_run.h"
 #include "backtest/records/settings_storage.h"
 #include "backtest_database.h"
 #include "foundation/query_runner.h"
@@ -132,6 +133,27 @@ TEST_F(SettingsStorage, ReadingBackGivesTheWrittenRecordWithItsSelectionPrincipl
     // Columns never written read as empty.
     EXPECT_EQ(read->作空使用事件編號, "");
     EXPECT_FALSE(FunRec_LoadBacktestSettings("S9", QuoteTable()));
+}
+
+TEST_F(SettingsStorage, SampleDecisionsLoadAndReplayOverTheirSample) {
+    const auto money = FunRec_LoadBacktestSettings("S00141", QuoteTable());
+    ASSERT_TRUE(money);
+    EXPECT_EQ(money->起始金額, 300);
+    EXPECT_EQ(money->買賣條件計算週期, "月");
+    auto decision = FunRec_LoadBacktestSettings("S00140", QuoteTable());
+    ASSERT_TRUE(decision);
+    EXPECT_EQ(decision->操作方式, "作多");
+    EXPECT_EQ(decision->買進條件編號, "S00103");
+    EXPECT_EQ(decision->作多選股原則, "收盤價");
+    EXPECT_EQ(decision->週轉一次交易成本, 0.3f);
+    EXPECT_EQ(decision->起始金額, 0);
+    // The stored decision replayed over the hand-made fortnight.
+    BacktestRunInputs inputs = FixtureInputs();
+    inputs.Settings = *decision;
+    inputs.Settings.期間起 = "20240603";
+    BacktestRunState state;
+    EXPECT_EQ(FunStr_RunBacktest(state, inputs), "20240621");
+    EXPECT_EQ(Value("select count(*) from " + state.ScratchTableName), "14");
 }
 
 TEST(SettingsLists, CycleTextNamesTheKindAndTheUnit) {

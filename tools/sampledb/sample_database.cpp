@@ -14,6 +14,7 @@
 #include "platform/sqlite/embedded_provider.h"
 #include "sampledb/catalogue_rows.h"
 #include "sampledb/condition_rows.h"
+#include "sampledb/decision_rows.h"
 #include "sampledb/formula_rows.h"
 #include "sampledb/market_data.h"
 #include "sampledb/period_rows.h"
@@ -165,6 +166,7 @@ BuildReport BuildSampleDatabase(const SampleDbOptions& options, const BuildProgr
         WriteSampleRows(*provider);
         WritePeriodRows(*provider);
         WriteConditionRows(*provider);
+        WriteDecisionRows(*provider);
         WriteFormulaRows(*provider);
         if (!options.login_account.empty()) {
             // The login table holds the password as the server keeps it, in plain text.
