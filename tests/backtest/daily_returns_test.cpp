@@ -131,6 +131,19 @@ TEST_F(DailyReturns, OpenPriceRuleEarnsTodaysOpenToCloseOnYesterdaysBuysAndOpenO
     EXPECT_FLOAT_EQ(Fun_PortfolioAverageReturn(inputs, "'9999'", kDay2, kDay1, "''", "''"), 0);
 }
 
+TEST_F(DailyReturns, BothSidesUnderTheOpenPriceRuleTakeYesterdaysTradesAtTodaysOpen) {
+    BacktestRunInputs inputs = ReturnInputs("多空雙向");
+    inputs.Settings.買賣價位取用原則 = "2";
+    BacktestRunState state;
+    state.Previous.Bought = "'1101'";
+    state.Previous.Shorted = "'2330'";
+    Sub_UpdateDailyReturns(state, inputs, 1, kDay2, kDay1, 0, 0, kDay1, false, "B");
+    // 1101 bought at the open earns 11 / 10 − 1 = 10 %; 2330 shorted at the open 19 / 20 − 1 = −5 %,
+    // a gain of 5 % for the short side.
+    EXPECT_FLOAT_EQ(state.PortfolioDayChange, 15);
+    EXPECT_FLOAT_EQ(state.PortfolioIndex, 115);
+}
+
 TEST_F(DailyReturns, MarketValueRuleWeightsByTheLastReturnDatesValue) {
     BacktestRunInputs inputs = ReturnInputs("作多");
     inputs.Settings.投資組合的漲幅計算原則 = "2";

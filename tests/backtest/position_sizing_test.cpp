@@ -135,6 +135,58 @@ TEST_F(PositionSizing, MoneyModeReturnsFollowTheTotalValueAndTheCostIsMoney) {
     EXPECT_FLOAT_EQ(state.TransactionCost, 2297);
 }
 
+TEST_F(PositionSizing, ShortBookSizesOnlyWhatMayBeBorrowedAndKeepsItsEquityAsTheTotal) {
+    BacktestRunInputs inputs = MoneyInputs("1");
+    inputs.Settings.操作方式 = "作空";
+    // The notes of the last margin date before the day: 2330 may not be shorted.
+    Run("INSERT INTO sysdade (股票代號, 日期, 資券註) VALUES ('1101', '20240531', NULL) "
+        "INSERT INTO sysdade (股票代號, 日期, 資券註) VALUES ('2330', '20240531', 'X')");
+    BacktestRunState state;
+    StartInventory(state, 1000000);
+    CopyPreviousDay(state);
+    RebalanceSignals signals;
+    signals.Short = "'1101','2330'";
+    Sub_RebalancePortfolio(state, inputs, signals, kDay1, "V", kDay2);
+    Sub_ComputeHoldingsValue(state, inputs, kDay1);
+    // The equity 1,000,000 goes to 1101 alone: 1,000,000 / 10,050 = 99 張 for 990,000, fee 990.
+    EXPECT_EQ(state.Shorted, "'1101'");
+    EXPECT_EQ(state.ShortedCount, 1);
+    EXPECT_EQ(state.ShortedLots, "'1101'|99");
+    EXPECT_DOUBLE_EQ(state.ShortedAmount, 990000);
+    EXPECT_EQ(state.ShortHoldings, "'1101'");
+    EXPECT_EQ(state.ShortHoldingsLots, "'1101'|99");
+    // The fee is a 32-bit percentage (0.1 is 0.100000001…), and the equity is not rounded to whole money.
+    EXPECT_NEAR(state.TotalValue, 999010, 1e-3);
+    EXPECT_DOUBLE_EQ(state.ShortMarketValue, 990000);
+    EXPECT_NEAR(state.Cash, 9010, 1e-3);
+    EXPECT_DOUBLE_EQ(state.UnrealisedGain, 0);
+
+    // The next day 1101 rises to 11: the short book loses 99,000 and the total follows.
+    CopyPreviousDay(state);
+    state.Shorted.clear();
+    Sub_ComputeHoldingsValue(state, inputs, kDay2);
+    EXPECT_DOUBLE_EQ(state.UnrealisedGain, -99000);
+    EXPECT_NEAR(state.TotalValue, 900010, 1e-3);
+
+    // Covered on day 2 at 11: 1,089,000 with 0.4 % cost 4,356 settled by the sizing; the equity left is
+    // 1,000,000 − 990 − 99,000 − 4,356.
+    state.Previous.ShortHoldings = state.ShortHoldings;
+    state.ShortMarketValue = 990000;
+    state.TotalValue = state.Previous.TotalValue;
+    RebalanceSignals cover;
+    cover.Cover = "'1101'";
+    cover.Short = "''";
+    Sub_RebalancePortfolio(state, inputs, cover, kDay2, "V", "20240605");
+    Sub_ComputeHoldingsValue(state, inputs, kDay2);
+    EXPECT_EQ(state.Covered, "'1101'");
+    EXPECT_EQ(state.CoveredLots, "'1101'|-99");
+    EXPECT_DOUBLE_EQ(state.CoveredAmount, 1089000);
+    EXPECT_EQ(state.ShortHoldings, "");
+    EXPECT_NEAR(state.TotalValue, 895654, 1e-3);
+    EXPECT_DOUBLE_EQ(state.ShortMarketValue, 0);
+    EXPECT_NEAR(state.Cash, 895654, 1e-3);
+}
+
 TEST_F(PositionSizing, StopLossOnADayWithoutScreeningLeavesTheBook) {
     BacktestRunInputs inputs = MoneyInputs("1");
     inputs.Settings.是否設定停損 = 1;
