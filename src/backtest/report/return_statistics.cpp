@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "backtest/report/day_counts.h"
 #include "backtest/report/monthly_return.h"
 #include "backtest/report/report_queries.h"
 #include "backtest/report/risk_free_rate.h"
 #include "foundation/date_texts.h"
 #include "platform/vb/conversions.h"
-#include "platform/vb/dates.h"
 #include "screening/code_tables.h"
 
 namespace qv::backtest {
@@ -31,13 +31,6 @@ std::string ExtremeText(const std::string& sql, std::string_view tag) {
     if (!row || row->size() < 2) return std::string();
     return vb::SingleText(RoundedSingle(NumberOrZero((*row)[0]), 2)) + "% (" +
            foundation::GFunStr_FormatDateText(vb::TextOf((*row)[1]), true) + ")";
-}
-
-// Whole days between two yyyymmdd texts.
-std::int32_t DaysBetween(const std::string& first, const std::string& last) {
-    const vb::Variant from = vb::CDate(foundation::GFunStr_FormatDateText(first, true));
-    const vb::Variant to = vb::CDate(foundation::GFunStr_FormatDateText(last, true));
-    return static_cast<std::int32_t>(std::labs(vb::DateDiff("d", from, to)));
 }
 
 // "-" and the average itself for a average not below 0, "+" and its absolute value otherwise: the text
