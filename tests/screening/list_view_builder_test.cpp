@@ -470,5 +470,27 @@ TEST_F(ListViewBuilder, TheSampleListViewsBuildThroughTheDispatcherAndRun) {
     EXPECT_EQ(State().ResultColumnLabels, "20240628收盤價|0日前5日合計:成交量|近1日差幅(%):收盤價|近1日差額:收盤價");
 }
 
+TEST_F(ListViewBuilder, TheSampleCustomFieldNamesItsColumnsByPositionThroughTheProbe) {
+    conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::List, &ListViewSqlBuilder);
+    catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql});
+    // The stored formula names the first and second numeric result columns; the probe of the load finds
+    // them behind the code and name columns.
+    ConditionDef query = conditions::GFunRec_LoadCondition("S00305", "", "", "", "NULL");
+    EXPECT_EQ(State().ResultColumnOrdinals, "0|1");
+    EXPECT_EQ(State().ResultColumnNames, "股票代號|股票名稱|20240628收盤價|20240628成交量");
+    EXPECT_EQ(query.自訂欄位公式, "||[0^0]*[1^0]");
+    conditions::ConditionBuildRequest request;
+    request.from_date = "20240628";
+    bool transposed = false;
+    const std::string sql = conditions::GFunStr_BuildConditionSql(request, transposed, query);
+    EXPECT_TRUE(Has(sql, ",[1].[收盤價]*[2].[成交量] AS [成交值]  ")) << sql;
+    for (const auto& row : Run(sql)) {
+        // A code without a quote that day gets NULL.
+        EXPECT_EQ(row.at(4), Value("select (select 收盤價*成交量 from sysdbase where 日期='20240628' and 股票代號='" +
+                                   row.at(0) + "')"))
+            << row.at(0);
+    }
+}
+
 }  // namespace
 }  // namespace qv::screening
