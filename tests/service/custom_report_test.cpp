@@ -6,6 +6,7 @@
 #include "platform/vb/conversions.h"
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
+#include "service/custom_report_command.h"
 
 namespace qv::service::testing {
 namespace {
@@ -110,6 +111,30 @@ TEST_F(CustomReport, ListReportsAnswerTheirCodesAndTheWhereKeepsOne) {
     EXPECT_EQ(answer[0][0], "股票代號");
     EXPECT_EQ(answer[1][0], "2330");
     EXPECT_EQ(answer[1][2], Value("select 收盤價 from sysdbase where 股票代號 = '2330' and 日期 = '20240628'"));
+}
+
+TEST(CustomReportWhere, CodeAndDatesComeFromTheComparisonsAfterWhere) {
+    struct Case {
+        const char* text;
+        const char* code;
+        std::vector<std::string> dates;
+    };
+    const Case cases[] = {
+        {"select * from r where 日期 >= '20240102'", "", {"20240102", "99999999"}},
+        {"select * from r where 日期 <= '20240105'", "", {"0", "20240105"}},
+        {"select * from r where 日期 = '20240103'", "", {"20240103", "20240103"}},
+        {"select * from r WHERE 股票代號 = '2330' and 年月 > '202401' and 年月 < '202403'",
+         "2330",
+         {"202401", "202403"}},
+        // The "=" of a code written after the dates ends the scan with the code as both dates.
+        {"select * from r where 日期 >= '20240102' and 代號 = '1101'", "1101", {"1101", "1101"}},
+        {"20240101-", "", {"20240101", "99999999"}},
+        {"-20240105", "", {"0", "20240105"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FunStr_CodeFromWhere(c.text), c.code) << c.text;
+        EXPECT_EQ(FunAry_DateRangeFromWhere(c.text), c.dates) << c.text;
+    }
 }
 
 TEST_F(CustomReport, BadInputAnswersItsErrorRowAndLeavesNoScratchTable) {
