@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "open_wizard.h"
 #include "wizard/holding_ratio_page.h"
 
@@ -60,6 +62,38 @@ TEST_F(HoldingRatioLayout, SwitchingBetweenFixedAndConditionRatiosSwapsTheContro
     EXPECT_FALSE(ratios.Short.cpvSlider比重計.Visible);
     EXPECT_FALSE(ratios.Long.Label持股比例.Visible);
     EXPECT_EQ(Changed(), 0);
+}
+
+TEST_F(HoldingRatioLayout, EachHandlerLeavesTheDependentControlsAsItsCaseSays) {
+    struct Case {
+        const char* action;
+        std::function<void(HoldingRatioPage&)> act;
+        bool grids, long_slider, short_slider, labels;
+        std::int16_t changed;
+    };
+    const Case cases[] = {
+        {"固定", [](HoldingRatioPage& p) { p.Option固定.UserClick(); }, false, true, false, true, 0},
+        {"固定, short tab", [](HoldingRatioPage& p) { p.SSTab持股比例條件.SetTab(1); }, false, false, true, true, 0},
+        {"依事件判斷", [](HoldingRatioPage& p) { p.Option自訂.UserClick(); }, true, false, false, false, 0},
+        {"ratio cell", [](HoldingRatioPage& p) { p.Short.MSHGrid持股比例條件.UserClickCell(1, 3); }, true, false, true,
+         false, -1},
+        {"long tab commits", [](HoldingRatioPage& p) { p.SSTab持股比例條件.SetTab(0); }, true, false, false, false, 0},
+        {"最低", [](HoldingRatioPage& p) { p.Long.Option同時符合條件時取樣比例[1].UserClick(); }, true, false, false,
+         false, -1},
+    };
+    for (const Case& c : cases) {
+        HoldingRatioPage& ratios = Ratios();
+        ClearChanged();
+        c.act(ratios);
+        for (HoldingRatioSide* side : {&ratios.Long, &ratios.Short}) {
+            EXPECT_EQ(side->MSHGrid持股比例條件.Visible, c.grids) << c.action;
+            EXPECT_EQ(side->Frame取最高或最低.Visible, c.grids) << c.action;
+            EXPECT_EQ(side->Label持股比例.Visible, c.labels) << c.action;
+        }
+        EXPECT_EQ(ratios.Long.cpvSlider比重計.Visible, c.long_slider) << c.action;
+        EXPECT_EQ(ratios.Short.cpvSlider比重計.Visible, c.short_slider) << c.action;
+        EXPECT_EQ(Changed(), c.changed) << c.action;
+    }
 }
 
 TEST_F(HoldingRatioLayout, UnderFixedRatiosTheSliderDrivesTheLabelAndTheRatioButNotAsTheGridEditor) {

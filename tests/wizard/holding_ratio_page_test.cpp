@@ -135,7 +135,9 @@ TEST_F(HoldingRatioGrid, AStarredRowEditedWithTheSliderIsSavedAndRestoredOnAFres
     EXPECT_EQ(fresh_grid.TextMatrix(row, 2), "60");
     EXPECT_EQ(fresh_grid.TextMatrix(row, 3), "100");
     for (int other = 1; other < fresh_grid.Rows(); ++other) {
-        if (other != row) EXPECT_EQ(fresh_grid.TextMatrix(other, 0), "") << other;  // 0404 is on no row
+        if (other != row) {
+            EXPECT_EQ(fresh_grid.TextMatrix(other, 0), "") << other;  // 0404 is on no row
+        }
     }
     EXPECT_EQ(restored.Long.RatioChoice, "最低");
     EXPECT_TRUE(restored.Long.PreferMet);
