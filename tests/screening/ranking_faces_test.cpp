@@ -100,6 +100,28 @@ TEST_F(RankingFaces, AConceptWeightRankingPutsTheBestWeightedScoreFirst) {
         << sql;
 }
 
+TEST_F(RankingFaces, AConceptWeightRowWithoutAPeriodScoresNoStock) {
+    // The volume row of the second concept asks for no period: only the first concept's rows rank.
+    Run("update sysa035 set 期間數目=0 where 條件編號='S00105' and 內容編號=2");
+    const auto closes = Quotes("收盤價", kDate);
+    const auto volumes = Quotes("成交量", kDate);
+    const auto place = [](const std::map<std::string, double>& values, const std::string& code) {
+        std::size_t above = 0;
+        for (const auto& [other, value] : values)
+            if (value > values.at(code) || (value == values.at(code) && other < code)) ++above;
+        return above;
+    };
+    std::map<std::string, double> weighted;
+    const double last = static_cast<double>(closes.size() - 1);
+    for (const auto& [code, close] : closes)
+        weighted[code] = std::round(std::round(100.0 - place(closes, code) * 100.0 / last) * 60 / 100 +
+                                    std::round(100.0 - place(volumes, code) * 100.0 / last) * 60 / 100);
+    EXPECT_EQ(Command("概念比重篩選/概念比重選股/" + std::string(kDate)), Largest(weighted, 10));
+    const std::string& sql = Screening().WeightedScoreSql;
+    EXPECT_NE(sql.find(" null as [成交熱門概念評分],"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("+0,0) as [加權評分]"), std::string::npos) << sql;
+}
+
 TEST_F(RankingFaces, PeriodRankingAndChangeCompareTwoDays) {
     Run(std::string("update sysa032 set 期間='") + kDayBefore + "," + kDate +
         "' where 條件編號 in ('S00107','S00116')");
