@@ -118,6 +118,26 @@ TEST_F(BacktestRun, DailyStopChecksSellBetweenCheckDays) {
               (std::vector<std::string>{"'2330'", "'2330'"}));
 }
 
+TEST_F(BacktestRun, FixedHoldingRatioCappedBySingleStockLimitScalesTheNextDaysChange) {
+    BacktestRunInputs inputs = FixtureInputs();
+    inputs.Settings.是否設定持股比例 = true;
+    inputs.Settings.設定持股比例方式 = "2";
+    inputs.Settings.作多符合持股比例 = "50";
+    inputs.PeriodEnd = "20240604";
+    BacktestRunState state;
+    ASSERT_EQ(FunStr_RunBacktest(state, inputs), "20240604");
+    // The ratio set on 0603 weighs 2330's +1 % of 0604.
+    const std::string columns = "select [作多持股比例(%)], [投資組合單日漲跌幅(%)] from ";
+    EXPECT_EQ(Rows(columns + state.ScratchTableName + " order by 日期"),
+              (std::vector<std::vector<std::string>>{{"50", "0"}, {"50", "0.5"}}));
+    // A cap of 20 % a stock with one stock held.
+    inputs.LongSingleStockCapOn = true;
+    inputs.Settings.作多設定單一個股持股上限值 = 20;
+    ASSERT_EQ(FunStr_RunBacktest(state, inputs), "20240604");
+    EXPECT_EQ(Rows(columns + state.ScratchTableName + " order by 日期"),
+              (std::vector<std::vector<std::string>>{{"20", "0"}, {"20", "0.2"}}));
+}
+
 TEST_F(BacktestRun, PeriodAfterTheDataGivesEofAndNoScratchTable) {
     BacktestRunState state;
     BacktestRunInputs inputs = FixtureInputs();
