@@ -175,6 +175,16 @@ TEST_F(BacktestRun, FailedScreeningStopsTheRunBeforeTheDayRebalancesOrRecords) {
     EXPECT_EQ(state.LongHoldings, "'2330','2317'");
 }
 
+TEST_F(BacktestRun, FailedCalendarQueryAfterADayEndsTheRunOnThatDay) {
+    BacktestRunState state;
+    const BacktestRunInputs inputs = FixtureInputs();
+    // The quotes go away while the third day shows its figures: its next check date cannot be read.
+    OnceShown("20240605", [this] { Run("DROP TABLE sysdbasere"); });
+    EXPECT_EQ(FunStr_RunBacktest(state, inputs), "20240605");
+    EXPECT_FALSE(foundation::QueryRunner().QueryOk);
+    EXPECT_EQ(Value("select max(日期) from " + state.ScratchTableName), "20240605");
+}
+
 TEST_F(BacktestRun, ResumeContinuesExactlyWhereTheSavedRecordsEnd) {
     BacktestRunInputs inputs = FixtureInputs();
     inputs.Settings.買賣條件計算週期 = "週";

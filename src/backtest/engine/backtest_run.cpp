@@ -307,6 +307,8 @@ std::string FunStr_RunBacktest(BacktestRunState& state, const BacktestRunInputs&
             state.CheckDate = NextMainCheckDate(run, state.CheckDate);
         if (run.adjust_cycle && !state.AdjustDate.empty() && state.AdjustDate <= day)
             state.AdjustDate = NextAdjustDate(run, state.AdjustDate);
+        // A cycle whose next date could not be read would silently end its check days.
+        if (QueryFailed()) return finish(day);
         state.CurrentDate = next;
         state.DayIndex = static_cast<std::int16_t>(state.DayIndex + 1);
     }
