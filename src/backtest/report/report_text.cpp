@@ -51,6 +51,10 @@ std::string VolatilityWord(const ReturnStatistics& s) {
 
 }  // namespace
 
+std::string FillOverallStatistics(const std::string& report_text, const std::string& statistics_text) {
+    return vb::Replace(report_text, kOverallStatsPlaceholder, statistics_text, 1, -1, vb::CompareMode::Text);
+}
+
 std::string FunStr_DescribeStrategyGroups(const StrategyGroupSide& side, const std::string& event_label,
                                           const std::string& buy_label, const std::string& sell_label,
                                           std::string& buy_list, std::string& sell_list) {

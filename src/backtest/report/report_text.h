@@ -13,6 +13,10 @@ namespace qv::backtest {
 // The last line of a fresh report, replaced by the overall trade statistics when they are computed.
 inline constexpr const char* kOverallStatsPlaceholder = "---整體統計資訊---(尚未計算,將在儲存或匯出至Excel時進行計算!)";
 
+// The report with its placeholder line (found without regard to case) replaced by the overall trade
+// statistics text; an empty text removes the placeholder.
+std::string FillOverallStatistics(const std::string& report_text, const std::string& statistics_text);
+
 // The lines of the described groups of one side, each preceded by CR LF; appends each group's buy and
 // sell text to the lists, separated by ";".
 std::string FunStr_DescribeStrategyGroups(const StrategyGroupSide& side, const std::string& event_label,

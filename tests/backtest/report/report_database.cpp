@@ -1,8 +1,10 @@
-// Per-test copies of the small sample database with the catalogue loaded and an empty day-record table.
+// Per-test copies of the small sample database with the catalogue loaded and an empty day-record scratch
+// table.
 #include "report_database.h"
 
 #include <fmt/format.h>
 
+#include "backtest/engine/decision_record.h"
 #include "catalogue/table_catalogue_load.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
@@ -10,7 +12,6 @@
 #include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
 #include "sampledb/sample_database.h"
-#include "screening/code_tables.h"
 #include "support/rows_as_text.h"
 #include "support/shared_fixture.h"
 
@@ -63,13 +64,7 @@ ReportDatabase::ReportDatabase() {
     bool lazy = true;
     std::string caller = "QvLink";
     catalogue::Sub_LoadTableDefinitions(lazy, caller);
-    Run("CREATE TABLE " + DayTable() +
-        " ([日期] nvarchar(8) NOT NULL PRIMARY KEY, [買賣日期] nvarchar(8) NULL, [買進] ntext NULL, [賣出] ntext "
-        "NULL, [券空] ntext NULL, [回補] ntext NULL, [買進及回補檔數] real NULL, [賣出及券空檔數] real NULL, "
-        "[作多持股檔數] real NULL, [作空持股檔數] real NULL, [投資組合累計報酬率(%)] real NULL, "
-        "[大盤單日漲跌幅(%)] real NULL, [作多持股比例(%)] real NULL, [作空持股比例(%)] real NULL, "
-        "[投資組合單日漲跌幅(%)] real NULL, [大盤累計報酬率(%)] real NULL, [週轉率(%)] real NULL, [交易成本(%)] "
-        "real NULL, [相對過去最大值報酬率] real NULL, [近200日報酬率] real NULL, [近20日報酬率] real NULL)");
+    Run(DecisionRecordTableStatement(DayTable()));
 }
 
 ReportDatabase::~ReportDatabase() {
@@ -86,7 +81,7 @@ void ReportDatabase::Run(const std::string& batch) {
 }
 
 std::string ReportDatabase::DayTable() {
-    return "[" + screening::FunStr_ScratchTableName("暫存決策報酬分析表") + "]";
+    return ScratchDayTableName();
 }
 
 void ReportDatabase::PutDayRecord(const DayRecord& r) {

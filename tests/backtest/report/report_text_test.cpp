@@ -242,3 +242,23 @@ TEST(ReportText, ModesDescribeTheirSides) {
 
 }  // namespace
 }  // namespace qv::backtest::testing
+
+namespace qv::backtest::testing {
+namespace {
+
+TEST(ReportText, OverallStatisticsTakeThePlaceholdersPlace) {
+    ReportDescription d;
+    d.mode_letter = "B";
+    const std::string report = ComposeReturnReport(ReturnStatistics{}, d, "", "", "", "");
+    const std::string block = "---整體統計資訊---\r\n    總計進場次數：5";
+    const std::string filled = FillOverallStatistics(report, block);
+    EXPECT_EQ(filled.substr(filled.size() - block.size()), block);
+    EXPECT_EQ(filled.find("尚未計算"), std::string::npos);
+    // Found without regard to case; an empty text removes it.
+    const std::string shouted = vb::Replace(report, "Excel", "EXCEL");
+    EXPECT_EQ(FillOverallStatistics(shouted, ""),
+              report.substr(0, report.size() - std::string(kOverallStatsPlaceholder).size()));
+}
+
+}  // namespace
+}  // namespace qv::backtest::testing

@@ -180,6 +180,23 @@ TEST_F(TradeDerivation, NextDaysOpenRuleDatesByTradeDateAndKeepsClosesForHighAnd
                  {{"1101", "作多", "20240605", "20240607", 2, 41, 41, 0, Change(20100, 20400), 42, 40}});
 }
 
+TEST_F(TradeDerivation, CodesWithoutAUsablePriceGiveNoTradeOrNoReturn) {
+    // 9999 has no quote at all; 2317 closes at 0 on the day it is bought.
+    Run("UPDATE " + QuoteTable() + " SET 收盤價=0 WHERE 股票代號='2317' AND 日期='20240605'");
+    PutDays(ScratchDayTableName(), {
+                                       {"20240604", "20240605", "'9999'", "", "", ""},
+                                       {"20240605", "20240606", "'2317'", "", "", ""},
+                                       {"20240606", "20240607", "", "'2317'", "", ""},
+                                       {"20240607", "20240611", "", "", "", ""},
+                                   });
+    const Table trades = Trades(DeriveAll(ScratchDayTableName()));
+    ASSERT_EQ(trades.size(), 1U);
+    EXPECT_EQ(trades[0][0], "2317");
+    EXPECT_EQ(trades[0][6], "0");
+    EXPECT_EQ(trades[0][8], "0");
+    EXPECT_NEAR(vb::Val(trades[0][9]), -Change(20100, 20300), 1e-4) << "minus the market's change";
+}
+
 TEST_F(TradeDerivation, EntryCountSkipsTheLastDayAndStartsAtTheGivenDay) {
     PutDays(ScratchDayTableName(), kLongDays);
     auto records =
