@@ -21,7 +21,6 @@ struct ListViewRowSource {
 
 // One chosen field of the query with its table's description.
 struct ListViewField {
-    int index = 0;
     std::string table_code;       // its table; empty for a custom formula field
     std::string name;             // the column read from the table
     std::string position;         // its FieldOrder entry

@@ -272,8 +272,8 @@ std::string CodeRestriction(const ConditionDef& condition, const ListViewRequest
     return text;
 }
 
-// The statement wrapped so that only the rows holding their code's (or period's and code's) maximum of
-// column `column` remain.
+// The statement wrapped so that only the rows holding their code's (`by_period` "0") or their period's
+// and code's ("1") maximum of column `column` remain. Any other rule keeps the plain statement.
 std::string KeepMaximumRows(const ConditionDef& condition, const ListViewBuild& build, const std::string& statement,
                             const std::string& by_period, const std::string& period_column, const std::string& column,
                             std::int16_t report_flag) {
@@ -342,7 +342,6 @@ std::string GFunStr_BuildListSql(ConditionDef& condition, const ListViewRequest&
     ListViewField row_field;  // the last field of a table with several rows per code and period
     for (std::size_t i = 0; i < table_codes.size(); ++i) {
         ListViewField current;
-        current.index = static_cast<int>(i);
         current.table_code = table_codes[i];
         current.name = Entry(names, i);
         current.position = Entry(positions, i);
@@ -384,7 +383,8 @@ std::string GFunStr_BuildListSql(ConditionDef& condition, const ListViewRequest&
     if (build.row_join != 0) statement += RowJoin(build, row_field);
     statement += " WHERE (" + source.alias + "." + source.code_column + "<>'') ";
     statement += CodeRestriction(condition, request, source);
-    if (keep_rule.empty()) {
+    const bool keep_maximum = !keep_rule.empty() && (keep_rule[0] == "0" || keep_rule[0] == "1");
+    if (!keep_maximum) {
         if (!build.order.empty() && request.report_flag == -1)
             statement += " ORDER BY  " + build.order;
         else

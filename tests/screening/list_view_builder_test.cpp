@@ -365,6 +365,12 @@ TEST_F(ListViewBuilder, KeepingEachCodesMaximumWrapsTheStatement) {
     const auto rows = Run(sql);
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0].at(0), "1101");
+
+    // A rule that is neither per code nor per period and code keeps the plain statement.
+    query.選擇個股或群組方式 = "2|" + days[0] + "收盤價";
+    const std::string plain = GFunStr_BuildListSql(query, Request());
+    EXPECT_EQ(plain.rfind("SELECT TOP 100 PERCENT sysindicall.股票代號,", 0), 0U) << plain;
+    EXPECT_EQ(Run(plain).size(), 2U);
 }
 
 TEST_F(ListViewBuilder, RowSourcesFollowTheCodeTextAndTheSampleTable) {
