@@ -2,7 +2,8 @@
 // its SQL built and spliced into the command, the one-SELECT check), and the translated SELECT run straight
 // through the engine: the list report 收盤漲幅營收一覽 over every listed stock and the daily main-table report
 // 台積電日收盤. Build the database with `qvlink sample-db --profile large` in $QVLINK_HOME or set
-// QV_BENCH_DATABASE to its folder. Run with --benchmark_repetitions=5.
+// QV_BENCH_DATABASE to its folder (and QVLINK_HOME to a home whose connection settings open it, for the
+// road). Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -51,6 +51,8 @@ TEST_F(CustomReport, PeriodsOfOtherTablesJoinTheMainRows) {
     ASSERT_EQ(daily.size(), 11u);
     EXPECT_EQ(daily[1][3], Value("select [單月營收(千)] from sysmian where 股票代號 = '2330' and 年月 = '" +
                                  daily[1][0].substr(0, 6) + "'"));
+    // One usage row per table of the report.
+    EXPECT_EQ(Rows("select QvMenuID from UseTableTime order by QvMenuID"), (Table{{"M002"}, {"M009"}}));
     const Table quarterly = Answer("select * from 台積電季獲利");
     ASSERT_EQ(quarterly.size(), 5u);
     EXPECT_EQ(quarterly[1][0], "202401");
