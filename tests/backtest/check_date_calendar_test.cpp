@@ -42,6 +42,14 @@ TEST_F(CheckDateCalendar, WithoutAnIndexStockEveryQuotedDateIsATradingDate) {
     EXPECT_EQ(NextTradingDate(inputs, "20240603"), "20240605");
 }
 
+TEST_F(CheckDateCalendar, AQuoteInAStoredDateStaysInsideItsLiteral) {
+    const BacktestRunInputs inputs = FixtureInputs();
+    EXPECT_EQ(NextTradingDate(inputs, "20240620' or 日期 > '0"), "20240621");
+    EXPECT_TRUE(foundation::QueryRunner().QueryOk);
+    EXPECT_EQ(FunStr_NextCheckDate(inputs, "交易日", "週", "20240618' or 日期 > '0", "20240621", 0, "", ""),
+              "20240621");
+}
+
 TEST_F(CheckDateCalendar, CalendarMatchOnAHolidayFollowsTheNonTradingDayRule) {
     BacktestRunInputs inputs = FixtureInputs();
     // The 10th of June is a holiday of the fixture.

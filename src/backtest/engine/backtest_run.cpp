@@ -20,6 +20,7 @@
 #include "catalogue/catalogue_lookups.h"
 #include "conditions/scratch_table_save.h"
 #include "foundation/query_runner.h"
+#include "foundation/sql_text.h"
 #include "platform/ui/message_loop.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/numbers.h"
@@ -49,7 +50,7 @@ bool QueryFailed() {
 // The first trading date on or after 期間起; empty when there is none (or the query failed).
 std::string FirstTradingDate(const BacktestRunInputs& inputs) {
     const SampleQuoteFields& sample = inputs.Sample;
-    const std::string& start = inputs.Settings.期間起;
+    const std::string start = foundation::SqlTextValue(inputs.Settings.期間起);
     const std::string sql =
         sample.IndexStock.empty()
             ? fmt::format("SELECT TOP 1 日期 FROM {} WHERE (日期 >= '{}') GROUP BY 日期 ORDER BY 日期 ",

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "foundation/query_runner.h"
+#include "foundation/sql_text.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 
@@ -29,12 +30,14 @@ int TradingDayStep(const std::string& unit, std::int16_t specified_days) {
 }
 
 std::string CodeFilter(const SampleQuoteFields& sample) {
-    return sample.IndexStock.empty() ? std::string()
-                                     : fmt::format(" and {}='{}'", sample.CodeColumn, sample.IndexStock);
+    return sample.IndexStock.empty()
+               ? std::string()
+               : fmt::format(" and {}='{}'", sample.CodeColumn, foundation::SqlTextValue(sample.IndexStock));
 }
 
 // The first trading date after (">") or on or after (">=") the date.
-std::string FirstTradingDate(const SampleQuoteFields& sample, std::string_view comparison, const std::string& date) {
+std::string FirstTradingDate(const SampleQuoteFields& sample, std::string_view comparison, const std::string& day) {
+    const std::string date = foundation::SqlTextValue(day);
     const std::string sql =
         sample.IndexStock.empty()
             ? fmt::format("SELECT TOP 1 日期 FROM {} WHERE (日期 {}'{}') GROUP BY 日期 ORDER BY 日期 ",
@@ -44,8 +47,9 @@ std::string FirstTradingDate(const SampleQuoteFields& sample, std::string_view c
     return vb::Trim(foundation::GFunStr_QueryFirstValue(sql, kCalendarTag));
 }
 
-std::string NthTradingDateAfter(const SampleQuoteFields& sample, const std::string& date, int step) {
-    if (step == 1) return FirstTradingDate(sample, ">", date);
+std::string NthTradingDateAfter(const SampleQuoteFields& sample, const std::string& day, int step) {
+    if (step == 1) return FirstTradingDate(sample, ">", day);
+    const std::string date = foundation::SqlTextValue(day);
     const std::string inner =
         sample.IndexStock.empty()
             ? fmt::format("SELECT TOP {} 日期 FROM {} WHERE (日期 >'{}') GROUP BY 日期 ORDER BY 日期 ", step,
