@@ -2,15 +2,20 @@
 
 #include <filesystem>
 
+#include "backtest/engine/decision_record.h"
 #include "backtest/excel/background_result.h"
 #include "backtest/excel/monthly_sheet.h"
 #include "backtest/excel/record_sheet.h"
 #include "backtest/excel/return_chart.h"
+#include "backtest/excel/stock_sheets.h"
 #include "backtest/excel/summary_sheet.h"
 #include "backtest/excel/trade_price_sheet.h"
+#include "backtest/report/overall_trade_statistics.h"
+#include "catalogue/catalogue_lookups.h"
 #include "foundation/condition_ids.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
+#include "foundation/sql_text.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/conversions.h"
@@ -26,6 +31,8 @@ namespace {
 
 constexpr int kRecordsUnreadable = 1000;
 constexpr int kNoRecords = 1001;
+
+constexpr const char* kStatisticsPlaceholder = "---整體統計資訊---(尚未計算,將在儲存或匯出至Excel時進行計算!)";
 
 void RemoveFile(const std::filesystem::path& path) {
     std::error_code ignored;
@@ -51,7 +58,71 @@ void EndUnattended(const xlsx::Workbook& book, const std::string& result_path) {
     RemoveFile(workbook);
 }
 
+// The saved trades of the decision.
+std::string SavedTrades(const std::string& decision_id) {
+    return "(select * from " + catalogue::FunStr_TableDefViewName("A080") + " where 條件代號 = N'" +
+           foundation::SqlTextValue(decision_id) + "') as [資料來源]";
+}
+
+// The decision's saved trades without those of its latest saved exit date, followed by this run's.
+std::string SavedAndNewTrades(const std::string& decision_id, const std::string& new_trades) {
+    const std::string view = catalogue::FunStr_TableDefViewName("A080");
+    const std::string id = foundation::SqlTextValue(decision_id);
+    const std::string columns =
+        "代號, 名稱, 作多作空, 買進日或券空日, 賣出日或回補日, 持有天數, 買進價或券空價, 賣出價或回補價, [報酬率(%)], "
+        "[相對大盤報酬率(%)], 持有期間最高價, 持有期間最低價";
+    return "(SELECT " + columns + " FROM " + view + " WHERE (條件代號 = N'" + id +
+           "') AND (賣出日或回補日 <> (SELECT TOP 1 賣出日或回補日 FROM " + view + " WHERE (條件代號 = N'" + id +
+           "') ORDER BY 賣出日或回補日 DESC)) UNION ALL SELECT " + columns + " FROM " + new_trades + ") as [資料來源]";
+}
+
 }  // namespace
+
+bool Sub_ExportReportToExcel(ExportRequest& request, DecisionSummaryValues& summary, bool& chart_button) {
+    ExportInputs& inputs = request.Inputs;
+    const bool ran = !request.ScratchDayTable.empty() && request.ScratchDayTable != request.SavedDayTable;
+    if (ran) {
+        inputs.RecordSource =
+            request.RecomputeAnswer == 6
+                ? request.ScratchDayTable
+                : UnionRecordSource(request.SavedDayTable, request.DecisionId, request.ScratchDayTable);
+        if (vb::InStr(inputs.ReportText, kStatisticsPlaceholder, vb::CompareMode::Text) > 0) {
+            OverallStatsInputs stats;
+            stats.caption = request.Caption;
+            stats.sample_code = inputs.SampleTableCode.empty() ? "B001" : inputs.SampleTableCode;
+            stats.record_source = inputs.RecordSource;
+            stats.cost = inputs.Cost;
+            stats.settings_changed = request.SettingsChanged;
+            stats.recompute_answer = request.RecomputeAnswer;
+            stats.decision_id = request.DecisionId;
+            stats.price_rule = inputs.PriceRule;
+            inputs.ReportText =
+                vb::Replace(inputs.ReportText, kStatisticsPlaceholder, FunStr_OverallStats(stats, summary));
+        }
+        const std::string& new_trades = TradeStatistics().StockDetailTempTableName;
+        if (request.DetailsStored) {
+            inputs.TradeDetailSource = SavedTrades(request.DecisionId);
+        } else if (request.RecomputeAnswer == 6) {
+            inputs.TradeDetailSource = new_trades;
+        } else {
+            inputs.TradeDetailSource = SavedAndNewTrades(request.DecisionId, new_trades);
+        }
+    } else {
+        inputs.RecordSource = SavedRecordSource(request.SavedDayTable, request.DecisionId);
+        inputs.TradeDetailSource = SavedTrades(request.DecisionId);
+    }
+    if (!Fun_ExportAnalysisReport(inputs)) {
+        constexpr const char* kNoRecords = "分析報表內並未有資料存在,請重新計算！";
+        if (inputs.ResultWorkbookPath.empty()) {
+            ui::MsgBox(kNoRecords, ui::kExclamation);
+        } else {
+            foundation::Sub_ErrorLog(kNoRecords);  // nobody is there to answer a box
+        }
+        return false;
+    }
+    chart_button = request.OptionGroupId.empty();
+    return true;
+}
 
 bool Sub_ExportRecordTableToExcel(const ExportInputs& inputs) {
     const bool unattended = !inputs.ResultWorkbookPath.empty();
@@ -73,6 +144,11 @@ bool Sub_ExportRecordTableToExcel(const ExportInputs& inputs) {
         Sub_ExportReturnChart(book);
         Sub_ExportTradePriceSheet(book, *records, inputs.PriceRule, inputs.ModeLetter);
         Sub_ExportMonthlyReturnSheet(book, *records);
+        if (inputs.ModeLetter == "B") {
+            const std::string trades = FunStr_ExportStockDetailSheet(book, *records, inputs.TradeDetailSource,
+                                                                     inputs.PriceRule, inputs.SampleTableCode);
+            if (!trades.empty()) Sub_ExportStockReturnSheet(book, trades, inputs.Cost);
+        }
         Sub_ExportSummarySheet(book, inputs.ReportText);
 
         if (unattended) {

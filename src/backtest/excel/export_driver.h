@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backtest/excel/export_state.h"
+#include "backtest/records/decision_summary_values.h"
 
 namespace qv::backtest {
 
@@ -27,6 +28,26 @@ struct ExportInputs {
     std::string InteractiveWorkbookPath;
     ExportOptions Options;
 };
+
+// What the wizard holds when the user exports: its report, the day-record tables and the state of the
+// last run and save.
+struct ExportRequest {
+    ExportInputs Inputs;  // RecordSource and TradeDetailSource are chosen from the fields below
+    std::string Caption;  // the wizard's caption
+    std::string DecisionId;
+    std::string SavedDayTable;         // the view of A048
+    std::string ScratchDayTable;       // empty when no run took place since the wizard opened
+    std::int16_t RecomputeAnswer = 0;  // 6 from the start, 7 continued after the saved day records
+    std::int16_t SettingsChanged = 0;
+    bool DetailsStored = false;  // the run's trades are saved in A080 already
+    std::string OptionGroupId;   // the user's back-test option group; empty = none
+};
+
+// The export the wizard's export button starts: chooses the day-record and trade sources, completes the
+// report's overall statistics (kept in request.Inputs.ReportText and `summary`) and exports. True when a
+// workbook was exported; the chart button is then to be enabled exactly when `chart_button` says so.
+// Otherwise "分析報表內並未有資料存在,請重新計算！" was shown.
+bool Sub_ExportReportToExcel(ExportRequest& request, DecisionSummaryValues& summary, bool& chart_button);
 
 // True when the record source has at least one row and the workbook export ran (for a background
 // request: and its result was stored); False when the count query failed or counted no row.

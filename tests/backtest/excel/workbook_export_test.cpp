@@ -13,6 +13,7 @@
 #include "backtest/excel/export_state.h"
 #include "backtest/excel/record_sheet.h"
 #include "backtest/excel/trade_price_sheet.h"
+#include "catalogue/catalogue_lookups.h"
 #include "foundation/query_runner.h"
 #include "platform/ui/prompter.h"
 #include "support/xlsx_readback.h"
@@ -140,6 +141,56 @@ TEST_F(WorkbookExport, ReturnBacktestWritesTheRecordSheetItsChartAndTheSummary) 
     EXPECT_EQ(summary.cells.at("A1").value, "決策報酬分析報告");
     EXPECT_EQ(summary.cells.at("A2").value, "累計報酬率：0.5%");
     EXPECT_EQ(summary.cells.count("A3"), 0u);
+}
+
+TEST_F(WorkbookExport, ReturnBacktestAddsItsTradesAndTheirPerStockReturnsFromTheExportButton) {
+    PutThreeDays();
+    ExportRequest request;
+    request.Inputs = Inputs("B");
+    request.Inputs.ReportText = "報告\r\n---整體統計資訊---(尚未計算,將在儲存或匯出至Excel時進行計算!)";
+    request.Caption = "歷史報酬分析精靈";
+    request.DecisionId = "S00140";
+    request.SavedDayTable = catalogue::FunStr_TableDefViewName("A048");
+    request.ScratchDayTable = table_;
+    request.RecomputeAnswer = 6;
+    DecisionSummaryValues summary;
+    bool chart_button = false;
+    ASSERT_TRUE(Sub_ExportReportToExcel(request, summary, chart_button));
+    EXPECT_TRUE(chart_button);
+    EXPECT_EQ(request.Inputs.RecordSource, table_);
+    EXPECT_EQ(request.Inputs.ReportText.find("尚未計算"), std::string::npos);
+    EXPECT_NE(request.Inputs.ReportText.find("---整體統計資訊---"), std::string::npos);
+
+    const auto book = qv::testing::ReadXlsx(Home() / "分析報表.xlsx");
+    std::vector<std::string> names;
+    for (const auto& sheet : book.sheets) names.push_back(sheet.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"報酬比較圖", "記錄表", "買賣價位", "每月報酬分析", "個股操作明細",
+                                               "個股報酬分析", "摘要"}));
+
+    // One long trade of 1101, bought on the first day and still held on the last.
+    const auto& trades = book.Sheet("個股操作明細");
+    EXPECT_EQ(trades.freeze, "C2");
+    EXPECT_EQ(trades.cells.at("D1").value, "買進日");
+    EXPECT_EQ(trades.cells.at("F1").value, "持有天數(日曆天)");
+    EXPECT_EQ(trades.cells.at("A2").type, "s");
+    EXPECT_EQ(trades.cells.at("A2").value, "1101");
+    EXPECT_EQ(trades.cells.at("D2").value, "2024/06/03");
+    EXPECT_EQ(trades.cells.at("E2").value, "2024/06/05");
+    EXPECT_EQ(trades.cells.at("I2").number_format, "0.00_);[Red](0.00)");
+    EXPECT_EQ(trades.cells.count("A3"), 0u);
+
+    const auto& returns = book.Sheet("個股報酬分析");
+    EXPECT_EQ(returns.freeze, "C3");
+    EXPECT_EQ(returns.cells.at("B2").value, "整體統計資訊");
+    EXPECT_EQ(returns.cells.at("A3").value, "1101");
+    const auto& chart = returns.charts.at(0);
+    EXPECT_EQ(chart.kind, "barChart");
+    ASSERT_EQ(chart.series.size(), 1u);
+    EXPECT_EQ(chart.series[0].at("name"), "'個股報酬分析'!$F$1");
+    EXPECT_EQ(chart.series[0].at("values"), "'個股報酬分析'!$F$2:$F$3");
+    EXPECT_EQ(chart.series[0].at("categories"), "'個股報酬分析'!$A$2:$A$3");
+    EXPECT_FALSE(chart.legend.has_value());
+    EXPECT_TRUE(chart.category_axis_deleted);
 }
 
 TEST_F(WorkbookExport, MoneyModeSummaryEndsWithTheStartAndEndValues) {
