@@ -11,6 +11,7 @@
 #include "screening/field_builders.h"
 #include "screening/field_condition.h"
 #include "screening/list_algebra.h"
+#include "screening/ranking_items.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
 #include "screening/screening_service.h"
@@ -79,12 +80,9 @@ Columns FunMap_VariableItemColumns(const std::vector<std::string>& items) {
 std::string FunStr_篩選股票_利用變數(const VariableItemsCall& call) {
     const ScreeningRequest& request = *call.Request;
     const std::string& face = call.Face;
-    if (!conditions::IsFieldFace(face)) {
-        RaiseScreeningFailure("變數篩選：第 " + face + " 面無法篩選",
-                              face == "5" || face == "6" || face == "7" || face == "E" || face == "I"
-                                  ? kFieldFamilyUnavailable
-                                  : kFieldSettingError);
-    }
+    if (FunBool_IsRankingFace(face)) return FunStr_RankingItems(call);
+    if (!conditions::IsFieldFace(face))
+        RaiseScreeningFailure("變數篩選：第 " + face + " 面無法篩選", kFieldSettingError);
     const Columns columns = FunMap_VariableItemColumns(call.Items);
     for (const char* name : kFieldItems) {
         if (!columns.count(name)) RaiseScreeningFailure(std::string("變數篩選：缺少 ") + name, kFieldSettingError);

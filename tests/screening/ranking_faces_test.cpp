@@ -159,6 +159,30 @@ TEST_F(RankingFaces, ABullBearScreeningKeepsTheStocksThatMeetEnoughItems) {
     EXPECT_EQ(Command("多空評鑑篩選/多方評鑑達標/" + std::string(kDate)), both);
 }
 
+TEST_F(RankingFaces, InlineItemsOfARankingFaceAreScreenedLikeSavedRows) {
+    // Kind "9": a concept ranking given as items.
+    const std::string sql = FunStr_SavedFilterSQLForDate(
+        "6^;^概念編號@=@S00202^;^前多少名@=@top "
+        "5^;^期間計算方式@=@0^;^期間種類@=@1^;^期間@=@^;^期間數目@=@1^;^選股樣本方式@=@1",
+        kDate, false, "");
+    // It ranks every listed code, so the common stocks it answers are the largest volumes among them.
+    Codes codes;
+    for (const auto& row : Rows(sql)) codes.push_back(row.at(0));
+    ASSERT_FALSE(codes.empty()) << sql;
+    EXPECT_LE(codes.size(), 5u);
+    const Codes largest = Largest(Quotes("成交量", kDate), 5);
+    for (const std::string& code : codes)
+        EXPECT_NE(std::find(largest.begin(), largest.end(), code), largest.end()) << code;
+    EXPECT_EQ(FunStr_SavedFilterSQLForDate("6^;^概念編號@=@S00202^;^前多少名@=@top 5", kDate, false, ""),
+              "Error_篩選條件的設定錯誤！:7");
+    // A multi-face condition: closes above 100, then the ten best of a concept weight among them.
+    const Codes ranked = Command("多面向篩選/多面向收盤價/" + std::string(kDate));
+    const auto closes = Quotes("收盤價", kDate);
+    ASSERT_FALSE(ranked.empty());
+    EXPECT_LE(ranked.size(), 10u);
+    for (const std::string& code : ranked) EXPECT_GT(closes.at(code), 100) << code;
+}
+
 TEST_F(RankingFaces, AStoredSettingThatCannotGoIntoSqlAnswersTheSettingError) {
     Run("update sysa034 set 前多少名='5; delete from sysdbase' where 條件編號='S00106'");
     EXPECT_EQ(FunStr_SavedFilterCommand("概念排名篩選/概念排名選股/20240628", false), "Error_篩選條件的設定錯誤！:7");
