@@ -2,6 +2,8 @@
 #include "screening/custom_report_source.h"
 
 #include "catalogue/catalogue_state.h"
+#include "catalogue/group_sample.h"
+#include "catalogue/sample_members.h"
 #include "conditions/condition_def_load.h"
 #include "conditions/condition_sql_dispatch.h"
 #include "conditions/wizard_start_values.h"
@@ -37,9 +39,15 @@ std::string ReportDate(const FieldConditionArgs& args, const std::string& effect
 
 }  // namespace
 
-std::string FunStr_CustomReportSubquery(const std::string& date, std::int16_t convert_codes) {
+std::string FunStr_CustomReportSubquery(const std::string& analysis_class, const std::string& date,
+                                        std::int16_t sample_choice, const std::string& running_list,
+                                        std::int16_t convert_codes) {
     conditions::ConditionDef& report = conditions::ConditionSql().CurrentCondition;
     report.StockId.clear();
+    std::string& selection = catalogue::SampleMembers().GroupSampleSelection;
+    const bool replaced = analysis_class == "3" && sample_choice != 2;
+    const std::string saved = selection;
+    if (replaced) selection = sample_choice == 3 ? running_list : std::string();
     conditions::ConditionBuildRequest request;
     request.join_limit = -1;
     request.from_date = date;
@@ -49,7 +57,12 @@ std::string FunStr_CustomReportSubquery(const std::string& date, std::int16_t co
     request.caller_sample = conditions::WizardStart().CurrentSampleCode;
     request.list_option = convert_codes != 0 ? "True" : "False";
     bool transposed = false;
-    return "(" + conditions::GFunStr_BuildConditionSql(request, transposed, report) + ")";
+    const std::string sql = "(" + conditions::GFunStr_BuildConditionSql(request, transposed, report) + ")";
+    if (replaced) {
+        selection = saved;
+        catalogue::Sub_SetGroupSampleVar(conditions::WizardStart().CurrentSampleCode, selection);
+    }
+    return sql;
 }
 
 std::string FunStr_CustomReportSource(const FieldConditionArgs& args, const std::string& effective_date) {
@@ -61,7 +74,8 @@ std::string FunStr_CustomReportSource(const FieldConditionArgs& args, const std:
             throw FieldConditionRefusal(kFieldSettingError, "找不到自訂報表：" + args.Str_QvMenuId);
         report = loaded;
     }
-    const std::string source = FunStr_CustomReportSubquery(ReportDate(args, effective_date), args.Int_ConvertCodes);
+    const std::string source = FunStr_CustomReportSubquery(args.Str_分析類別, ReportDate(args, effective_date),
+                                                           args.Int_MA1, args.Str_RunningList, args.Int_ConvertCodes);
     if (source == "()") throw FieldConditionRefusal(kFieldSettingError, "自訂報表無法組成：" + args.Str_QvMenuId);
     return source;
 }

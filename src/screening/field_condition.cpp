@@ -79,13 +79,10 @@ std::string Build(const FieldConditionArgs& args) {
     if (analysis != "1" && analysis != "2" && analysis != "3") {
         throw FieldConditionRefusal(kFieldSettingError, "分析類別不明：" + analysis);
     }
-    if (analysis == "3" && args.Str_哪一面 == "F") {
-        throw FieldConditionRefusal(kFieldFamilyUnavailable, "排名條件無法篩選：" + args.Str_QvMenuId);
-    }
+    const bool report = args.Str_哪一面 == "F";
     FieldFrame frame;
     SetCodeSource(args, frame);
-    if (analysis == "3") return vb::Replace(FunStr_FieldRankSql(args), "股票代號", frame.CodeColumn);
-    const bool report = args.Str_哪一面 == "F";
+    if (analysis == "3" && !report) return vb::Replace(FunStr_FieldRankSql(args), "股票代號", frame.CodeColumn);
     catalogue::TableDescription table{};
     if (report) {
         // A custom report is dated by the daily quotes and read as a derived table.
@@ -100,7 +97,9 @@ std::string Build(const FieldConditionArgs& args) {
     if (frame.EffectiveDate.empty()) return {};
     if (report) {
         frame.View = kCustomReportTable;
+        table[1] = kCustomReportTable;
         table[13] = FunStr_CustomReportSource(args, frame.EffectiveDate);
+        if (analysis == "3") return vb::Replace(FunStr_FieldRankSql(args, table), "股票代號", frame.CodeColumn);
     }
     if (args.Str_CategorySource.empty()) {
         frame.CodeWord = "股票代號";

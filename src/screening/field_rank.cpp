@@ -8,7 +8,7 @@
 
 namespace qv::screening {
 
-std::string FunStr_FieldRankSql(const FieldConditionArgs& args) {
+std::string FunStr_FieldRankSql(const FieldConditionArgs& args, const catalogue::TableDescription& report) {
     const std::string count = args.Str_比較數值.empty() ? "0" : args.Str_比較數值;
     const bool every = vb::Val(count) == 0;
     RankTopArgs rank;
@@ -28,6 +28,7 @@ std::string FunStr_FieldRankSql(const FieldConditionArgs& args) {
     rank.Str_LatestDateTable = args.Str_BuilderArg4;
     rank.Str_所屬樣本表 = args.Str_所屬樣本表;
     rank.Str_Mode = args.Str_哪一面;
+    rank.Description = report;
     rank.Str_PeriodRule = ScreeningOptions().AdvancedFilterPeriodRule;
     rank.Str_期間計算方式 = args.Str_期間計算方式;
     rank.Int_ConvertCodes = args.Int_ConvertCodes;

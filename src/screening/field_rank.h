@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "catalogue/table_description.h"
 #include "screening/field_condition.h"
 
 namespace qv::screening {
 
 // The statement of the rank row; ScreenCodeList is set to the row's running list first, so the ranking
-// can keep to it.
-std::string FunStr_FieldRankSql(const FieldConditionArgs& args);
+// can keep to it. `report` describes the derived table of a face "F" row's custom report.
+std::string FunStr_FieldRankSql(const FieldConditionArgs& args, const catalogue::TableDescription& report = {});
 
 }  // namespace qv::screening

@@ -3,7 +3,9 @@
 // screening service on the sample's saved condition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/catalogue_state.h"
@@ -104,6 +106,23 @@ TEST_F(CustomReportSource, AReportRowReadsTheReportAsADerivedTable) {
     EXPECT_EQ(conditions::ConditionSql().CurrentCondition.ListType, "B001");
     EXPECT_EQ(Codes(FunStr_FieldConditionSql(Row("MC00", "最近1日收盤價"))), expected);
     EXPECT_EQ(FunStr_FieldConditionSql(Row("S09999", "最近1日收盤價")), kFieldSettingError);
+}
+
+TEST_F(CustomReportSource, ARankRowKeepsTheReportsTopCodes) {
+    FieldConditionArgs args = Row("S00301", "最近1日收盤價");
+    args.Str_分析類別 = "3";
+    args.Str_比較方式 = "由大至小";
+    args.Str_比較數值 = "2";
+    const std::string sql = FunStr_FieldConditionSql(args);
+    EXPECT_NE(sql.find(") 自訂表的結果"), std::string::npos) << sql;
+    const std::string expected =
+        Codes("select top 2 股票代號 from sysdbase where 日期='" + std::string(kDate) +
+              "' and 股票代號 in (select 股票代號 from " + catalogue::Views().View_B001 + ") order by 收盤價 desc");
+    std::vector<std::string> ranked = vb::Split(Codes(sql), ",");
+    std::vector<std::string> wanted = vb::Split(expected, ",");
+    std::sort(ranked.begin(), ranked.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(ranked, wanted) << sql;
 }
 
 TEST_F(CustomReportSource, TheSavedReportConditionScreensThroughTheService) {

@@ -338,7 +338,7 @@ TEST_F(FieldCondition, UnknownSettingsAndFamiliesNotOfferedAreRefused) {
     const Case cases[] = {
         {"1", "1", "大於", kFieldSettingError},     {"1", "1", "> ", kFieldSettingError},
         {"1", "4", ">", kFieldSettingError},        {"1", "", ">", kFieldSettingError},
-        {"3", "2", "黃金交叉", kFieldSettingError}, {"F", "3", "由大至小", kFieldFamilyUnavailable},
+        {"3", "2", "黃金交叉", kFieldSettingError}, {"F", "3", "由大至小", kFieldSettingError},
         {"F", "1", ">", kFieldSettingError},  // M002 names no custom report
     };
     for (const Case& c : cases) {
