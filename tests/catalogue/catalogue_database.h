@@ -1,40 +1,19 @@
 // A fresh copy of the small sample database for each test, opened as the query runner's shared
-// connection, with this computer's name and the administrator's name of LAN mode. The database is built
-// once per test program and copied file by file, so tests that create tables do not see each other.
+// connection, with this computer's name and the administrator's name of LAN mode; each test loads the
+// catalogue itself. The database is built once per test program and copied file by file, so tests that
+// create tables do not see each other.
 #pragma once
 
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "support/temp_home.h"
+#include "support/database/copied_database_test.h"
 
 namespace qv::catalogue::testing {
 
-class CatalogueDatabase : public ::testing::Test {
+class CatalogueDatabase : public qv::testing::CopiedDatabaseTest {
 protected:
     CatalogueDatabase();
-    ~CatalogueDatabase() override;
 
-    // Loads the catalogue as request preparation does (field lists marked, caller "QvLink").
-    void LoadCatalogue(std::string caller = "QvLink");
     // Loads the permission list into the catalogue state.
     void LoadPermissions();
-
-    // Every row of `sql` run on the shared connection, each value as CStr writes it ("NULL" for Null).
-    std::vector<std::vector<std::string>> Rows(const std::string& sql);
-    // The first value of `sql`, or "<no row>".
-    std::string Value(const std::string& sql);
-    // Runs a batch straight on the shared connection.
-    void Run(const std::string& batch);
-    // The folder of this test's copy of the database, for connections of other threads.
-    std::filesystem::path DatabaseFolder() const;
-
-private:
-    std::unique_ptr<qv::testing::TempHome> home_;
 };
 
 }  // namespace qv::catalogue::testing

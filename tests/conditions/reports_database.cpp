@@ -2,24 +2,9 @@
 #include "reports_database.h"
 
 #include "platform/vb/text.h"
-#include "sampledb/sample_database.h"
-#include "support/shared_fixture.h"
 
 namespace qv::conditions::testing {
 namespace {
-
-std::filesystem::path ReportsTemplateDatabase() {
-    return qv::testing::SharedFixture("reports_database",
-                                      [](const std::filesystem::path& folder) {
-                                          sampledb::SampleDbOptions options;
-                                          options.folder = folder / "database";
-                                          options.stocks = 12;
-                                          options.from = 20230103;
-                                          options.tables = "quotes,monthly,quarterly,dividends";
-                                          sampledb::BuildSampleDatabase(options);
-                                      }) /
-           "database";
-}
 
 std::string Repeated(const std::string& entry, std::size_t count, const char* separator) {
     std::string list;
@@ -29,7 +14,9 @@ std::string Repeated(const std::string& entry, std::size_t count, const char* se
 
 }  // namespace
 
-ReportsDatabase::ReportsDatabase() : ConditionsDatabase(ReportsTemplateDatabase()) {}
+ReportsDatabase::ReportsDatabase()
+    : ConditionsDatabase(
+          qv::testing::TemplateDatabase({"reports_database", 12, 20230103, "quotes,monthly,quarterly,dividends"})) {}
 
 ConditionDef MainTableQuery(const std::string& main_table, const std::string& period, const std::string& menu_ids,
                             const std::string& fields, const std::string& select_date, const std::string& select_kind) {

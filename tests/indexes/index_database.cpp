@@ -6,35 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "catalogue/table_catalogue_load.h"
-#include "foundation/query_runner.h"
-#include "foundation/request_context.h"
-#include "platform/ado/connection.h"
-#include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
-#include "sampledb/sample_database.h"
-#include "support/rows_as_text.h"
-#include "support/shared_fixture.h"
 
 namespace qv::indexes::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Eight months of quotes of a dozen stocks and the two market indices, up to 20240628: the delisting of
-// 1598 (its last quote on 20231130) and the suspension of 6488 (20240108-20240110) fall inside.
-fs::path TemplateDatabase() {
-    return qv::testing::SharedFixture("index_database",
-                                      [](const fs::path& folder) {
-                                          sampledb::SampleDbOptions options;
-                                          options.folder = folder / "database";
-                                          options.stocks = 12;
-                                          options.from = 20231101;
-                                          options.tables = "quotes";
-                                          sampledb::BuildSampleDatabase(options);
-                                      }) /
-           "database";
-}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,42 +33,11 @@ std::string Number(double value) {
 
 }  // namespace
 
-IndexDatabase::IndexDatabase() {
-    const fs::path source = TemplateDatabase();
-    ResetThreadState();
-    home_ = std::make_unique<qv::testing::TempHome>();
-    const fs::path target = home_->path() / "database";
-    qv::testing::CopyFolder(source, target);
-    foundation::RequestContext& context = foundation::Context();
-    context.LogDir = home_->path().string();
-    context.ComputerName = "PC01";
-    context.AdminName = "\\管理者";
-    context.ServerTime = "2024/06/28 20:00:00";
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(target));
-    foundation::QueryRunner().Conn = connection;
-    bool lazy = true;
-    std::string caller = "QvLink";
-    catalogue::Sub_LoadTableDefinitions(lazy, caller);
-}
-
-IndexDatabase::~IndexDatabase() {
-    foundation::Sub_CloseConnection(foundation::QueryRunner().Conn);
-    ResetThreadState();
-}
-
-std::vector<std::vector<std::string>> IndexDatabase::Rows(const std::string& sql) {
-    return qv::testing::RowsAsText(*foundation::QueryRunner().Conn, sql);
-}
-
-std::string IndexDatabase::Value(const std::string& sql) {
-    auto rows = Rows(sql);
-    return rows.empty() || rows[0].empty() ? "<no row>" : rows[0][0];
-}
-
-void IndexDatabase::Run(const std::string& batch) {
-    foundation::QueryRunner().Conn->Run(batch);
-}
+// Eight months of quotes of a dozen stocks and the two market indices, up to 20240628: the delisting of
+// 1598 (its last quote on 20231130) and the suspension of 6488 (20240108-20240110) fall inside.
+IndexDatabase::IndexDatabase()
+    : CopiedDatabaseTest(qv::testing::TemplateDatabase({"index_database", 12, 20231101, "quotes"}),
+                         "2024/06/28 20:00:00") {}
 
 void IndexDatabase::PutQuote(const Quote& q) {
     Run(fmt::format(
@@ -117,12 +63,12 @@ void IndexDatabase::PutDefinition(const std::string& code, const std::string& me
 }
 
 std::string IndexDatabase::ErrorLog() const {
-    return ReadFile(home_->path() / "qvlink.log");
+    return ReadFile(Home() / "qvlink.log");
 }
 
-std::string IndexDatabase::IndexLog() const {
+std::string IndexLogText(const fs::path& home) {
     std::string text;
-    const fs::path folder = home_->path() / "QvDOINDEX_LOG";
+    const fs::path folder = home / "QvDOINDEX_LOG";
     if (!fs::exists(folder)) return text;
     for (const auto& entry : fs::directory_iterator(folder)) text += ReadFile(entry.path());
     return text;

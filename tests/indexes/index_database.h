@@ -4,14 +4,10 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 #include "indexes/index_compile_def.h"
-#include "support/temp_home.h"
+#include "support/database/copied_database_test.h"
 
 namespace qv::indexes::testing {
 
@@ -23,17 +19,12 @@ struct Quote {
     double market_value, capital;
 };
 
-class IndexDatabase : public ::testing::Test {
+// Every index log file below the data folder `home`, one after the other.
+std::string IndexLogText(const std::filesystem::path& home);
+
+class IndexDatabase : public qv::testing::CopiedDatabaseTest {
 protected:
     IndexDatabase();
-    ~IndexDatabase() override;
-
-    // Every row of `sql`, each value as CStr writes it ("NULL" for Null).
-    std::vector<std::vector<std::string>> Rows(const std::string& sql);
-    // The first value of `sql`, or "<no row>".
-    std::string Value(const std::string& sql);
-    // Runs a batch straight on the shared connection.
-    void Run(const std::string& batch);
 
     // Replaces the quote of the code and day (a new code joins the stock list).
     void PutQuote(const Quote& quote);
@@ -43,12 +34,7 @@ protected:
                        const std::string& base_value);
     // The text of today's error log and index log beside the component.
     std::string ErrorLog() const;
-    std::string IndexLog() const;
-
-    const std::filesystem::path& Home() const { return home_->path(); }
-
-private:
-    std::unique_ptr<qv::testing::TempHome> home_;
+    std::string IndexLog() const { return IndexLogText(Home()); }
 };
 
 }  // namespace qv::indexes::testing
