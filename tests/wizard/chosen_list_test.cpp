@@ -106,7 +106,8 @@ TEST_F(ChosenList, TheRuleTextJoinsRowsAndEntriesUnderEachRule) {
 }
 
 TEST_F(ChosenList, TheListButtonsAreEnabledExactlyWhileARowIsSelected) {
-    ui::CommandButton remove{nullptr, "Cmd左移所選項目"}, up{nullptr, "Cmd上移所選項目"}, down{nullptr, "Cmd下移所選項目"};
+    ui::CommandButton remove{nullptr, "Cmd左移所選項目"}, up{nullptr, "Cmd上移所選項目"},
+        down{nullptr, "Cmd下移所選項目"};
     GSub_EnableByListSelection(list, remove, up, down);
     EXPECT_FALSE(remove.Enabled || up.Enabled || down.Enabled);
     Fill(2);
