@@ -13,6 +13,7 @@
 #include "platform/vb/conversions.h"
 #include "screening/screening_lists.h"
 #include "wizard/box_numbers.h"
+#include "wizard/condition_chooser.h"
 #include "wizard/trade_calc_dialog.h"
 #include "wizard/trade_calc_exchange.h"
 #include "wizard/wizard_captions.h"
@@ -104,6 +105,7 @@ ui::TextBox& Frm歷史報酬分析精靈::Txt限制持股上限檔數(int index)
 
 void Frm歷史報酬分析精靈::Form_Load() {
     variables_.SettingsLoading = -1;
+    Frm決策分析選條件::Install();
     CopyOpeningValues();
     ApplyModeLayout();
     // The design captions only name the pages.

@@ -90,8 +90,8 @@ void Sub_FillConditionTree(std::int16_t mode, ui::TreeView& tree, const std::str
     }
     if (queried.empty()) queried.emplace_back(categories.front().aspect);
     for (const Category& category : categories) {
-        ui::TreeView::Node& node = tree.Add({}, ui::TreeView::kLast, std::string(category.aspect) + "選股",
-                                            category.text, "CloseForder");
+        ui::TreeView::Node& node =
+            tree.Add({}, ui::TreeView::kLast, std::string(category.aspect) + "選股", category.text, "CloseForder");
         node.expanded = expanded;
     }
     std::vector<std::string> quoted;

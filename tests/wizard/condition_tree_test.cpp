@@ -49,11 +49,10 @@ protected:
 TEST_F(ConditionTree, SingleScreeningForASellConditionListsTheElevenCategoriesAndTheConditionsThisUserMayPick) {
     Fill(1, "賣出");
     EXPECT_EQ(Keys(nullptr), (std::vector<std::string>{"T選股", "1選股", "3選股", "2選股", "4選股", "6選股", "5選股",
-                                                        "7選股", "E選股", "I選股", "F選股"}));
-    EXPECT_EQ(Texts(nullptr),
-              (std::vector<std::string>{"多面向篩選", "基本面篩選", "技術面篩選", "籌碼面篩選", "消息面篩選",
-                                        "概念排名篩選", "概念比重篩選", "區間排名篩選", "區間增減篩選", "多空評鑑篩選",
-                                        "自訂報表篩選"}));
+                                                       "7選股", "E選股", "I選股", "F選股"}));
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{"多面向篩選", "基本面篩選", "技術面篩選", "籌碼面篩選",
+                                                        "消息面篩選", "概念排名篩選", "概念比重篩選", "區間排名篩選",
+                                                        "區間增減篩選", "多空評鑑篩選", "自訂報表篩選"}));
     for (const ui::TreeView::Node* category : tree.Children(nullptr)) {
         EXPECT_FALSE(category->expanded) << category->key;
         EXPECT_EQ(category->image, "CloseForder");
@@ -99,7 +98,7 @@ TEST_F(ConditionTree, WithinACategoryConditionsFollowTheScopeThenTheNameAsTheDat
 TEST_F(ConditionTree, CallerCodeDLeavesOutTheBullBearEvaluations) {
     Fill(1, "賣出", "D");
     EXPECT_EQ(Keys(nullptr), (std::vector<std::string>{"T選股", "1選股", "3選股", "2選股", "4選股", "6選股", "5選股",
-                                                        "7選股", "E選股", "F選股"}));
+                                                       "7選股", "E選股", "F選股"}));
     EXPECT_EQ(tree.Find("選股條件編號IS00109"), nullptr);
 }
 
@@ -160,8 +159,10 @@ TEST_F(ConditionTree, TheLayoutFollowsTheModeAndTheCallerCode) {
         int remove_top;
     };
     const Case cases[] = {
-        {0, "B", false, ">", "NOT>", false, 2880, 3960}, {0, "J", false, ">", "NOT>", false, 2160, 3000},
-        {1, "B", true, "AND>", "AND NOT>", true, 2340, 4500}, {1, "0", true, "AND>", "AND NOT>", true, 1740, 3420},
+        {0, "B", false, ">", "NOT>", false, 2880, 3960},
+        {0, "J", false, ">", "NOT>", false, 2160, 3000},
+        {1, "B", true, "AND>", "AND NOT>", true, 2340, 4500},
+        {1, "0", true, "AND>", "AND NOT>", true, 1740, 3420},
     };
     for (const Case& c : cases) {
         Sub_LayoutConditionPicker(c.mode, and_first, or_first, add_and, add_or, add_and_not, add_or_not, remove, tree,
