@@ -86,3 +86,51 @@ CREATE TABLE [dbo].[sysa080] (
     CONSTRAINT [PK_sysa080] PRIMARY KEY CLUSTERED ([條件代號] ASC, [代號] ASC, [買進日或券空日] ASC)
 ) ON [PRIMARY]
 GO
+
+-- Summary rows of saved decisions: one row per decision (代號), every figure stored as text.
+CREATE TABLE [dbo].[sysb050] (
+    [年度] [nvarchar] (100) NULL,
+    [代號] [nvarchar] (20) NOT NULL,
+    [買進條件] [nvarchar] (4000) NULL,
+    [賣出條件] [nvarchar] (4000) NULL,
+    [放空條件] [nvarchar] (4000) NULL,
+    [回補條件] [nvarchar] (4000) NULL,
+    [條件種類] [nvarchar] (100) NULL,
+    [多空雙向] [nvarchar] (100) NULL,
+    [總交易成本(%)] [nvarchar] (100) NULL,
+    [稅率(%)] [nvarchar] (100) NULL,
+    [起始日] [nvarchar] (100) NULL,
+    [結束日] [nvarchar] (100) NULL,
+    [交易週期] [nvarchar] (100) NULL,
+    [排除一價到底] [nvarchar] (100) NULL,
+    [進出場點] [nvarchar] (100) NULL,
+    [投資組合累計報酬率(%)] [nvarchar] (100) NULL,
+    [投資組合年化報酬率(%)] [nvarchar] (100) NULL,
+    [任一時點進場最大回落] [nvarchar] (100) NULL,
+    [最差持有200日報酬率(%)] [nvarchar] (100) NULL,
+    [報酬對風險比] [nvarchar] (100) NULL,
+    [Beta] [nvarchar] (100) NULL,
+    [年化週轉率] [nvarchar] (100) NULL,
+    [平均作多股數] [nvarchar] (100) NULL,
+    [平均作空股數] [nvarchar] (100) NULL,
+    [平均勝率] [nvarchar] (100) NULL,
+    [平均持有天數] [nvarchar] (100) NULL,
+    [月報酬的平均(%)] [nvarchar] (100) NULL,
+    [月報酬的標準差] [nvarchar] (100) NULL,
+    [月報酬超越大盤次數] [nvarchar] (100) NULL,
+    [年化回歸報酬率(%)] [nvarchar] (100) NULL,
+    [平均持有20日報酬率(%)] [nvarchar] (100) NULL,
+    [平均持有200日報酬率(%)] [nvarchar] (100) NULL,
+    [最差持有20日報酬率(%)] [nvarchar] (100) NULL,
+    [平均最大5個連續虧損] [nvarchar] (100) NULL,
+    [平均最大5個連續虧損持續天數] [nvarchar] (100) NULL,
+    [最大連續虧損] [nvarchar] (100) NULL,
+    [最大連續虧損持續天數] [nvarchar] (100) NULL,
+    [最長連續虧損] [nvarchar] (100) NULL,
+    [最長連續虧損持續天數] [nvarchar] (100) NULL,
+    [管理帳戶報酬指數] [nvarchar] (100) NULL,
+    [穩健風險報酬指數] [nvarchar] (100) NULL,
+    [穩健夏普] [nvarchar] (100) NULL,
+    CONSTRAINT [PK_sysb050] PRIMARY KEY CLUSTERED ([代號] ASC)
+) ON [PRIMARY]
+GO
