@@ -25,7 +25,9 @@ constexpr const char* kAdminScope = "\\管理者";
 constexpr const char* kSystemScope = "\\系統的";
 constexpr const char* kNoRange = "1|1|1";
 
-std::string Quoted(const std::string& value) { return "'" + foundation::SqlTextValue(value) + "'"; }
+std::string Quoted(const std::string& value) {
+    return "'" + foundation::SqlTextValue(value) + "'";
+}
 
 // Asks for a name and saves a new user-scope decision under it; false when the user gives none.
 bool SaveUnderNewName(DecisionSaveState& state, const std::string& title, const std::string& default_name,
@@ -42,9 +44,8 @@ bool SaveUnderNewName(DecisionSaveState& state, const std::string& title, const 
 bool Overwrite(DecisionSaveState& state, const std::string& header_delete, const std::string& user) {
     if (state.decision_name.empty()) return false;
     const std::string id = Quoted(state.decision_id);
-    foundation::FunRs_Execute(header_delete + " delete from " + catalogue::Views().View_A036 +
-                                  " where 條件編號=" + id + "  delete from " + catalogue::Views().View_A049 +
-                                  " where 條件編號=" + id + " ",
+    foundation::FunRs_Execute(header_delete + " delete from " + catalogue::Views().View_A036 + " where 條件編號=" + id +
+                                  "  delete from " + catalogue::Views().View_A049 + " where 條件編號=" + id + " ",
                               "錯誤'428'：");
     return Fun_SaveDecisionUnderCode(state, state.decision_name, state.opened_scope, user, state.decision_id,
                                      state.opened_bold, state.opened_colour, true);
@@ -58,7 +59,8 @@ void AcceptImport(const DecisionSaveState& state) {
 bool SaveImportPending(DecisionSaveState& state) {
     if (state.settings_changed) {
         const ui::MsgBoxResult answer = ui::MsgBox(
-            "條件內容經修改，\r\n是否用您更改後的條件內容存檔？\r\n按[是(Y)]以新條件內容存檔，按[否(N)]以原條件內容存檔。",
+            "條件內容經修改，\r\n是否用您更改後的條件內容存檔？\r\n按[是(Y)]以新條件內容存檔，按[否(N)]"
+            "以原條件內容存檔。",
             ui::kYesNoCancel + ui::kQuestion, "詢問");
         if (answer == ui::kYes)
             return Fun_SaveDecisionUnderCode(state, state.decision_name, kUserScope, {}, {}, false, 0, false);
@@ -95,8 +97,8 @@ bool SaveOpenedDecision(DecisionSaveState& state) {
     }
     if (state.opened_scope == kUserScope && !NumberHeldElsewhere(state))
         return Overwrite(state,
-                         " delete from sysclece where 條件編號=" + Quoted(state.decision_id) + " and 使用者名稱=" +
-                             Quoted(context.ComputerName) + " and 權限='" + kUserScope + "'",
+                         " delete from sysclece where 條件編號=" + Quoted(state.decision_id) +
+                             " and 使用者名稱=" + Quoted(context.ComputerName) + " and 權限='" + kUserScope + "'",
                          {});
     // Another computer's number, or a scope this system does not know: a new decision.
     return SaveUnderNewName(state, "另存新條件", state.decision_name);
@@ -106,11 +108,11 @@ bool SaveOpenedDecision(DecisionSaveState& state) {
 std::string ConditionRange(const std::string& condition_id, const std::string& face) {
     if (face != "1" && face != "2" && face != "3" && face != "4") return kNoRange;
     const std::string a = catalogue::Views().View_A033;
-    ado::RecordsetPtr row = foundation::FunRs_Execute(
-        "select " + a + ".設定範圍,sysclece.條件名稱," + a + ".分析類別 from " + a + " LEFT OUTER JOIN sysclece ON " +
-            a + ".條件編號 = sysclece.條件編號 where " + a + ".條件編號=" + Quoted(condition_id) + " and " + a +
-            ".內容編號=0 ",
-        "錯誤''：");
+    ado::RecordsetPtr row =
+        foundation::FunRs_Execute("select " + a + ".設定範圍,sysclece.條件名稱," + a + ".分析類別 from " + a +
+                                      " LEFT OUTER JOIN sysclece ON " + a + ".條件編號 = sysclece.條件編號 where " + a +
+                                      ".條件編號=" + Quoted(condition_id) + " and " + a + ".內容編號=0 ",
+                                  "錯誤''：");
     std::string range = kNoRange;
     if (row && row->State() != 0 && !row->Eof()) {
         const vb::Variant stored = row->Fields("設定範圍").Value();
@@ -122,7 +124,9 @@ std::string ConditionRange(const std::string& condition_id, const std::string& f
 }
 
 // The first item of a ";"-list: the value of strategy group 0.
-std::string GroupZero(const std::string& list) { return list.substr(0, list.find(';')); }
+std::string GroupZero(const std::string& list) {
+    return list.substr(0, list.find(';'));
+}
 
 // The copies of a new decision. A combination with a range needs a variant of its condition, and no
 // variant maker exists here, so every such combination is skipped: only a decision without ranges gets
@@ -145,9 +149,8 @@ bool Fun_SaveDecision(DecisionSaveState& state) {
     return SaveCopies(state, name, saved);
 }
 
-bool Fun_SaveDecisionUnderCode(DecisionSaveState& state, const std::string& name, std::string scope,
-                               std::string user, std::string condition_id, bool bold, std::int32_t colour,
-                               bool apply_style) {
+bool Fun_SaveDecisionUnderCode(DecisionSaveState& state, const std::string& name, std::string scope, std::string user,
+                               std::string condition_id, bool bold, std::int32_t colour, bool apply_style) {
     if (scope.empty()) scope = kUserScope;
     if (user.empty()) user = foundation::Context().ComputerName;
     if (condition_id.empty()) condition_id = foundation::GFunStr_NewConditionId(catalogue::Views().View_A036);
@@ -163,8 +166,8 @@ bool Fun_SaveDecisionUnderCode(DecisionSaveState& state, const std::string& name
 }
 
 void Sub_DeleteDecisionRecords(const DecisionSaveState& state, bool force) {
-    const bool stale = state.opened_from_saved && state.settings_changed &&
-                       state.saved_condition_number == state.decision_id;
+    const bool stale =
+        state.opened_from_saved && state.settings_changed && state.saved_condition_number == state.decision_id;
     if (!stale && !force) return;
     foundation::FunRs_Execute("delete from " + state.saved_day_table + " where 代號=" + Quoted(state.decision_id) + " ",
                               "錯誤'531'：");

@@ -20,9 +20,8 @@ bool Fun_SaveDecision(DecisionSaveState& state);
 // when empty) for `scope` ("\使用者" when empty) and `user` (this computer when empty); the saved number
 // takes the number. The style is stored when `apply_style` is set. False, after "儲存失敗，您未選取內容！",
 // when the settings row cannot be written.
-bool Fun_SaveDecisionUnderCode(DecisionSaveState& state, const std::string& name, std::string scope,
-                               std::string user, std::string condition_id, bool bold, std::int32_t colour,
-                               bool apply_style);
+bool Fun_SaveDecisionUnderCode(DecisionSaveState& state, const std::string& name, std::string scope, std::string user,
+                               std::string condition_id, bool bold, std::int32_t colour, bool apply_style);
 
 // Deletes the saved day records of the opened decision when `force` is set, or when its settings were
 // changed and it was saved again under its own number; a decision saved under a new number keeps the

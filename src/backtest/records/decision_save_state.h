@@ -30,17 +30,17 @@ struct DecisionSaveState {
     // Set by every save under a condition number.
     std::string saved_condition_number;
 
-    std::string saved_day_table;    // the saved day-record table
-    std::string scratch_day_table;  // the run's day-record table; empty before a run
+    std::string saved_day_table;        // the saved day-record table
+    std::string scratch_day_table;      // the run's day-record table; empty before a run
     std::int16_t recompute_answer = 6;  // 6 recomputed from the start, 7 continued after the saved records
     bool settings_changed = false;
 
-    bool make_copies = false;              // the "建立複本" check box: the parameter sweep
-    std::string turnover_cost_text;        // the text of the one-turnover cost box (the tax), "0.3"
-    std::string brokerage_fee_text;        // the text of the brokerage fee box, "0.1425"
-    std::int16_t exclude_one_price = 0;    // the one-price-exclusion check box: 0, 1 or 2 (greyed)
-    bool save_decision_records = true;     // the client option "儲存決策紀錄" is 1
-    bool details_stored = false;           // the trade details of the current report are stored
+    bool make_copies = false;            // the "建立複本" check box: the parameter sweep
+    std::string turnover_cost_text;      // the text of the one-turnover cost box (the tax), "0.3"
+    std::string brokerage_fee_text;      // the text of the brokerage fee box, "0.1425"
+    std::int16_t exclude_one_price = 0;  // the one-price-exclusion check box: 0, 1 or 2 (greyed)
+    bool save_decision_records = true;   // the client option "儲存決策紀錄" is 1
+    bool details_stored = false;         // the trade details of the current report are stored
 
     // The settings written as the settings row; its 報告內容 is the report text.
     BacktestSettingsRecord settings;

@@ -21,9 +21,13 @@ namespace {
 
 constexpr std::string_view kStatisticsPlaceholder = "---整體統計資訊---(尚未計算,將在儲存或匯出至Excel時進行計算!)";
 
-std::string Quoted(const std::string& value) { return "'" + foundation::SqlTextValue(value) + "'"; }
+std::string Quoted(const std::string& value) {
+    return "'" + foundation::SqlTextValue(value) + "'";
+}
 
-bool SavedUnderNewId(const DecisionSaveState& state) { return state.saved_condition_number != state.decision_id; }
+bool SavedUnderNewId(const DecisionSaveState& state) {
+    return state.saved_condition_number != state.decision_id;
+}
 
 // A stored figure written into a statement: its number, or Null.
 std::string NumberOrNull(const vb::Variant& value) {
@@ -113,22 +117,20 @@ bool Fun_SaveStockOperationDetails(DecisionSaveState& state) {
     if (!foundation::IsConditionIdText(number)) return false;
     const std::string details = catalogue::FunStr_TableDefViewName("A080");
     const std::string& scratch = TradeStatistics().StockDetailTempTableName;
-    const bool update_mode = !SavedUnderNewId(state) && state.opened_from_saved && !state.settings_changed &&
-                             state.recompute_answer == 7;
+    const bool update_mode =
+        !SavedUnderNewId(state) && state.opened_from_saved && !state.settings_changed && state.recompute_answer == 7;
     bool updated = false;
     if (update_mode) {
-        ado::RecordsetPtr flagged =
-            foundation::FunRs_OpenRecordset("SELECT * FROM " + scratch + " WHERE (原有資料為最後一天 = 1)", 1, 1,
-                                            "錯誤'577'：");
+        ado::RecordsetPtr flagged = foundation::FunRs_OpenRecordset(
+            "SELECT * FROM " + scratch + " WHERE (原有資料為最後一天 = 1)", 1, 1, "錯誤'577'：");
         if (!foundation::QueryRunner().QueryOk || !flagged) return false;
         for (; !flagged->Eof(); flagged->MoveNext()) {
             const auto field = [&flagged](const char* name) { return flagged->Fields(name).Value(); };
             foundation::FunRs_Execute(
                 "UPDATE " + details + " SET 賣出日或回補日 = N" + Quoted(vb::TextOf(field("賣出日或回補日"))) +
                     ",持有天數 = " + NumberOrNull(field("持有天數")) +
-                    ",買進價或券空價 = " + NumberOrNull(field("買進價或券空價")) +
-                    ",賣出價或回補價 = " + NumberOrNull(field("賣出價或回補價")) +
-                    ",[報酬率(%)] = " + NumberOrNull(field("報酬率(%)")) +
+                    ",買進價或券空價 = " + NumberOrNull(field("買進價或券空價")) + ",賣出價或回補價 = " +
+                    NumberOrNull(field("賣出價或回補價")) + ",[報酬率(%)] = " + NumberOrNull(field("報酬率(%)")) +
                     ",[相對大盤報酬率(%)] = " + NumberOrNull(field("相對大盤報酬率(%)")) +
                     ",持有期間最高價 = " + NumberOrNull(field("持有期間最高價")) +
                     ",持有期間最低價 = " + NumberOrNull(field("持有期間最低價")) + " WHERE (條件代號 = N" +

@@ -9,7 +9,9 @@ DecisionRecordsDatabase::DecisionRecordsDatabase() : prompter_(std::make_shared<
     ui::SetPrompter(prompter_);
 }
 
-DecisionRecordsDatabase::~DecisionRecordsDatabase() { ui::SetPrompter(nullptr); }
+DecisionRecordsDatabase::~DecisionRecordsDatabase() {
+    ui::SetPrompter(nullptr);
+}
 
 DecisionSaveState DecisionRecordsDatabase::NewDecision() {
     DecisionSaveState state;
@@ -35,7 +37,7 @@ DecisionSaveState DecisionRecordsDatabase::NewDecision() {
 }
 
 DecisionSaveState DecisionRecordsDatabase::StoredDecision(const std::string& name, const std::string& scope,
-                                                         const std::string& owner, bool bold, int colour) {
+                                                          const std::string& owner, bool bold, int colour) {
     DecisionSaveState state = NewDecision();
     EXPECT_TRUE(Fun_SaveDecisionUnderCode(state, name, scope, owner, {}, bold, colour, true));
     state.opened_from_saved = true;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "backtest/records/decision_save_state.h"
 #include "backtest/backtest_database.h"
+#include "backtest/records/decision_save_state.h"
 #include "platform/ui/prompter.h"
 
 namespace qv::backtest::testing {

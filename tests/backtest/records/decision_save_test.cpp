@@ -12,7 +12,8 @@ class DecisionSave : public testing::DecisionRecordsDatabase {
 protected:
     // sysclece columns of a number's headers, one row per header.
     std::vector<std::vector<std::string>> Headers(const std::string& id) {
-        return Rows("select 條件名稱, 權限, 使用者名稱 from sysclece where 條件編號 = '" + id + "' order by 使用者名稱");
+        return Rows("select 條件名稱, 權限, 使用者名稱 from sysclece where 條件編號 = '" + id +
+                    "' order by 使用者名稱");
     }
     std::string Count(const std::string& where) { return Value("select count(*) from sysclece where " + where); }
     std::string Side(const std::string& id) {
@@ -131,8 +132,9 @@ TEST_F(DecisionSave, ChangedImportSavedWithNewContentMakesNewDecision) {
     state.settings_changed = true;
     prompter_->QueueAnswer(ui::kYes);
     ASSERT_TRUE(Fun_SaveDecision(state));
-    EXPECT_EQ(prompter_->Messages().at(0).prompt,
-              "條件內容經修改，\r\n是否用您更改後的條件內容存檔？\r\n按[是(Y)]以新條件內容存檔，按[否(N)]以原條件內容存檔。");
+    EXPECT_EQ(
+        prompter_->Messages().at(0).prompt,
+        "條件內容經修改，\r\n是否用您更改後的條件內容存檔？\r\n按[是(Y)]以新條件內容存檔，按[否(N)]以原條件內容存檔。");
     EXPECT_EQ(prompter_->Messages()[0].style, ui::kYesNoCancel + ui::kQuestion);
     EXPECT_NE(state.saved_condition_number, id);
     EXPECT_EQ(Count("條件名稱 = '匯入回測'"), "2");
