@@ -4,6 +4,7 @@
 
 #include "backtest/engine/decision_record.h"
 #include "backtest/records/decision_records_database.h"
+#include "backtest/records/decision_save.h"
 #include "backtest/records/results_save.h"
 #include "backtest/report/overall_trade_statistics.h"
 #include "backtest/report/trade_rows.h"
@@ -35,8 +36,9 @@ protected:
     void StoreTrade(const std::string& id, const std::string& code, const std::string& entry, const std::string& exit,
                     const std::string& days, const std::string& exit_price) {
         Run("insert into sysa080 (條件代號, 代號, 名稱, 作多作空, 買進日或券空日, 賣出日或回補日, 持有天數, "
-            "買進價或券空價, 賣出價或回補價, [報酬率(%)]) values ('" + id + "', '" + code + "', '股', '作多', '" +
-            entry + "', '" + exit + "', " + days + ", 500, " + exit_price + ", 1)");
+            "買進價或券空價, 賣出價或回補價, [報酬率(%)]) values ('" +
+            id + "', '" + code + "', '股', '作多', '" + entry + "', '" + exit + "', " + days + ", 500, " + exit_price +
+            ", 1)");
     }
     // A day of the run in the scratch day table.
     void RunDay(const std::string& day, const std::string& cumulative) {
@@ -47,15 +49,18 @@ protected:
                       const std::string& days, const std::string& exit_price, const std::string& flag) {
         Run("insert into " + TradeStatistics().StockDetailTempTableName +
             " (代號, 名稱, 作多作空, 買進日或券空日, 賣出日或回補日, 持有天數, 買進價或券空價, 賣出價或回補價, "
-            "[報酬率(%)], 持有期間最高價, 原有資料為最後一天) values ('" + code + "', '股', '作多', '" + entry +
-            "', '" + exit + "', " + days + ", 500, " + exit_price + ", 2, null, " + flag + ")");
+            "[報酬率(%)], 持有期間最高價, 原有資料為最後一天) values ('" +
+            code + "', '股', '作多', '" + entry + "', '" + exit + "', " + days + ", 500, " + exit_price +
+            ", 2, null, " + flag + ")");
     }
     Table Days(const std::string& id) {
         return Rows("select 日期, [投資組合累計報酬率(%)] from sysa048 where 代號 = '" + id + "' order by 日期");
     }
     Table Trades(const std::string& id) {
-        return Rows("select 代號, 買進日或券空日, 賣出日或回補日, 持有天數, 賣出價或回補價, 持有期間最高價 from sysa080 "
-                    "where 條件代號 = '" + id + "' order by 代號, 買進日或券空日");
+        return Rows(
+            "select 代號, 買進日或券空日, 賣出日或回補日, 持有天數, 賣出價或回補價, 持有期間最高價 from sysa080 "
+            "where 條件代號 = '" +
+            id + "' order by 代號, 買進日或券空日");
     }
     std::string Count(const std::string& table) { return Value("select count(*) from " + table); }
     std::string LastMessage() { return prompter_->Messages().empty() ? "" : prompter_->Messages().back().prompt; }
@@ -177,6 +182,29 @@ TEST_F(ResultsSave, FunctionShowsTheMessageWhenAsked) {
     std::int16_t show_message = -1;
     EXPECT_EQ(FunStr_儲存決策報酬及個股操作明細(state, show_message), state.decision_id);
     EXPECT_EQ(LastMessage(), "儲存成功！");
+}
+
+TEST_F(ResultsSave, StatisticsPlaceholderIsFilledBeforeTheReportIsStored) {
+    DecisionSaveState state = OpenedWithRecords();
+    state.recompute_answer = 6;
+    state.settings.報告內容 = "報酬\r\n---整體統計資訊---(尚未計算,將在儲存或匯出至Excel時進行計算!)";
+    RunDay("20240604", "5");
+    Sub_儲存決策報酬及個股操作明細(state);
+    EXPECT_EQ(state.settings.報告內容.find("尚未計算"), std::string::npos);
+    EXPECT_EQ(state.settings.報告內容.substr(0, 32), "報酬\r\n---整體統計資訊---");
+    EXPECT_EQ(Value("select 報告內容 from sysa049 where 條件編號 = '" + state.decision_id + "'"),
+              state.settings.報告內容);
+}
+
+TEST_F(ResultsSave, RecordsSavedWithANewDecision) {
+    DecisionSaveState state = NewDecision();
+    state.scratch_day_table = scratch_;
+    RunDay("20240603", "1");
+    RunDay("20240604", "2");
+    prompter_->QueueInput("連同紀錄儲存");
+    Sub_SaveDecisionRecordsAs(state);
+    EXPECT_EQ(LastMessage(), "儲存成功！");
+    EXPECT_EQ(Days(state.saved_condition_number), (Table{{"20240603", "1"}, {"20240604", "2"}}));
 }
 
 }  // namespace
