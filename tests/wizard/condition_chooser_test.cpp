@@ -375,6 +375,50 @@ TEST_F(ConditionChooser, AFailedWriteStoresNoneOfTheRowsAndReturnsNoChangeWithAW
     EXPECT_EQ(MainRowCount(), mains);
 }
 
+TEST_F(ConditionChooser, ANegatedCombinationOfEventsIsStoredAsANegatedCombinedEvent) {
+    prompter->QueueInput("非大漲非大跌");
+    WhileOpen([](Frm決策分析選條件& chooser) {
+        chooser.Cob來源().SetListIndex(1);
+        EXPECT_EQ(chooser.TreeView可選擇的條件().NodeAt(1).key, "8選股");
+        Pick(chooser, "選股條件編號8S00108");
+        chooser.Cmd_OR().UserClick();
+        Pick(chooser, "選股條件編號8S00113");
+        chooser.Cmd_OR().UserClick();
+        chooser.Check不符合().UserClick();
+        chooser.Cmd確定().UserClick();
+    });
+    ChooserExchange& exchange = Open("事件", "", "J");
+    EXPECT_EQ(exchange.ChooserSideOrNot, "J");
+    EXPECT_EQ(exchange.ChooserKindOrText, "非大漲非大跌");
+    const std::string id = exchange.ChooserConditionId;
+    EXPECT_EQ(Rows("SELECT 哪一面, 參數一 FROM sysdisher WHERE 條件編號 = '" + id + "'"), (Table{{"J", "NOT"}}));
+    EXPECT_EQ(Rows("SELECT 內容編號, 內容哪一面 FROM sysa037 WHERE 條件編號 = '" + id + "' ORDER BY 內容流水號"),
+              (Table{{"S00108", "8"}, {"S00113", "8"}}));
+}
+
+TEST_F(ConditionChooser, SwitchingTheSourceEmptiesTheChoiceAndItsNegationButKeepsTheTick) {
+    WhileOpen([](Frm決策分析選條件& chooser) {
+        chooser.Cob來源().SetListIndex(1);
+        Pick(chooser, "選股條件編號1S00101");
+        chooser.Cmd_AND().UserClick();
+        chooser.Check不符合().UserClick();
+        chooser.Cob來源().SetListIndex(0);
+        EXPECT_EQ(chooser.List選擇的條件().Count(), 0);
+        EXPECT_EQ(chooser.List選擇的條件編號().ListCount(), 0);
+        EXPECT_EQ(chooser.Txt規則說明().Text(), "");
+        EXPECT_FALSE(chooser.Check不符合().Visible);
+        EXPECT_EQ(chooser.Check不符合().Value(), 1);
+        // Back on the single conditions one plain condition is returned as itself: the negation was cleared.
+        chooser.Cob來源().SetListIndex(1);
+        Pick(chooser, "選股條件編號1S00101");
+        chooser.Cmd_AND().UserClick();
+        chooser.Cmd確定().UserClick();
+    });
+    ChooserExchange& exchange = Open("買進", "", "0");
+    EXPECT_EQ(exchange.ChooserConditionId, "S00101");
+    EXPECT_TRUE(prompter->Inputs().empty());
+}
+
 TEST_F(ConditionChooser, TheContentButtonWarnsWithoutAPickAndForALockedCondition) {
     Run("UPDATE sysclece SET 條件解密之電腦名稱 = '\\PC02\\' WHERE 條件編號 = 'S00129'");
     WhileOpen([](Frm決策分析選條件& chooser) {
