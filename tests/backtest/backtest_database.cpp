@@ -5,21 +5,11 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/sample_members.h"
-#include "catalogue/table_catalogue_load.h"
-#include "foundation/query_runner.h"
-#include "foundation/request_context.h"
-#include "platform/ado/connection.h"
-#include "platform/system/thread_state.h"
-#include "sampledb/sample_database.h"
 #include "screening/face_builders.h"
 #include "screening/field_builders.h"
-#include "support/rows_as_text.h"
-#include "support/shared_fixture.h"
 
 namespace qv::backtest::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 // One close per stock and day (TWA00 is the market index); opens are the previous close.
 struct FixtureQuote {
@@ -35,19 +25,6 @@ const std::vector<FixtureQuote>& FixtureQuotes() {
         {"2317", {100, 99, 101, 102, 100, 98, 99, 101, 103, 104, 102, 103, 105, 106}},
     };
     return quotes;
-}
-
-fs::path TemplateDatabase() {
-    return qv::testing::SharedFixture("backtest_database",
-                                      [](const fs::path& folder) {
-                                          sampledb::SampleDbOptions options;
-                                          options.folder = folder / "database";
-                                          options.stocks = 12;
-                                          options.from = 20240520;
-                                          options.tables = "quotes";
-                                          sampledb::BuildSampleDatabase(options);
-                                      }) /
-           "database";
 }
 
 std::string QuoteRows(const std::string& table) {
@@ -77,23 +54,9 @@ const std::vector<std::string>& FixtureTradingDays() {
     return days;
 }
 
-BacktestDatabase::BacktestDatabase() {
-    const fs::path source = TemplateDatabase();
-    ResetThreadState();
-    home_ = std::make_unique<qv::testing::TempHome>();
-    const fs::path target = home_->path() / "database";
-    qv::testing::CopyFolder(source, target);
-    foundation::RequestContext& context = foundation::Context();
-    context.LogDir = home_->path().string();
-    context.ComputerName = "PC01";
-    context.AdminName = "\\管理者";
-    context.ServerTime = "2024/06/28 20:00:00";
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(target));
-    foundation::QueryRunner().Conn = connection;
-    bool lazy = true;
-    std::string caller = "QvLink";
-    catalogue::Sub_LoadTableDefinitions(lazy, caller);
+BacktestDatabase::BacktestDatabase()
+    : CopiedDatabaseTest(qv::testing::TemplateDatabase({"backtest_database", 12, 20240520, "quotes"}),
+                         "2024/06/28 20:00:00") {
     Run(QuoteRows("sysdbasere") + QuoteRows("sysdbase"));
     screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());
     auto& samples = catalogue::SampleMembers();
@@ -104,21 +67,6 @@ BacktestDatabase::BacktestDatabase() {
 
 BacktestDatabase::~BacktestDatabase() {
     screening::SetFaceBuilders({});
-    foundation::Sub_CloseConnection(foundation::QueryRunner().Conn);
-    ResetThreadState();
-}
-
-std::vector<std::vector<std::string>> BacktestDatabase::Rows(const std::string& sql) {
-    return qv::testing::RowsAsText(*foundation::QueryRunner().Conn, sql);
-}
-
-std::string BacktestDatabase::Value(const std::string& sql) {
-    auto rows = Rows(sql);
-    return rows.empty() || rows[0].empty() ? "<no row>" : rows[0][0];
-}
-
-void BacktestDatabase::Run(const std::string& batch) {
-    foundation::QueryRunner().Conn->Run(batch);
 }
 
 std::string BacktestDatabase::QuoteTable() const {

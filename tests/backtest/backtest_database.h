@@ -13,24 +13,17 @@
 #include <gtest/gtest.h>
 
 #include "backtest/engine/backtest_run_inputs.h"
-#include "support/temp_home.h"
+#include "support/database/copied_database_test.h"
 
 namespace qv::backtest::testing {
 
 // The trading days of the hand-made quotes: 20240603 to 20240621 without the holiday 20240610.
 const std::vector<std::string>& FixtureTradingDays();
 
-class BacktestDatabase : public ::testing::Test {
+class BacktestDatabase : public qv::testing::CopiedDatabaseTest {
 protected:
     BacktestDatabase();
     ~BacktestDatabase() override;
-
-    // Every row of `sql`, each value as CStr writes it ("NULL" for Null).
-    std::vector<std::vector<std::string>> Rows(const std::string& sql);
-    // The first value of `sql`, or "<no row>".
-    std::string Value(const std::string& sql);
-    // Runs a batch straight on the shared connection.
-    void Run(const std::string& batch);
 
     // Run inputs over the hand-made quotes: sample B001's quote view, index stock TWA00, benchmark TWA00, a
     // long decision checked every trading day from 20240603 to 20240621 that buys the codes closing above
@@ -38,9 +31,6 @@ protected:
     BacktestRunInputs FixtureInputs() const;
     // The back-adjusted daily quote view the fixture's quotes are in.
     std::string QuoteTable() const;
-
-private:
-    std::unique_ptr<qv::testing::TempHome> home_;
 };
 
 }  // namespace qv::backtest::testing

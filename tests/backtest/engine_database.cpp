@@ -4,33 +4,10 @@
 #include <fmt/format.h>
 
 #include "backtest/engine/scratch_table_names.h"
-#include "catalogue/table_catalogue_load.h"
-#include "foundation/query_runner.h"
-#include "foundation/request_context.h"
-#include "platform/ado/connection.h"
-#include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
-#include "sampledb/sample_database.h"
-#include "support/rows_as_text.h"
-#include "support/shared_fixture.h"
 
 namespace qv::backtest::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path TemplateDatabase() {
-    return qv::testing::SharedFixture("engine_database",
-                                      [](const fs::path& folder) {
-                                          sampledb::SampleDbOptions options;
-                                          options.folder = folder / "database";
-                                          options.stocks = 12;
-                                          options.from = 20240603;
-                                          options.tables = "quotes";
-                                          sampledb::BuildSampleDatabase(options);
-                                      }) /
-           "database";
-}
 
 std::string Number(double value) {
     return vb::NumberText(value);
@@ -38,29 +15,10 @@ std::string Number(double value) {
 
 }  // namespace
 
-EngineDatabase::EngineDatabase() {
-    const fs::path source = TemplateDatabase();
-    ResetThreadState();
-    home_ = std::make_unique<qv::testing::TempHome>();
-    const fs::path target = home_->path() / "database";
-    qv::testing::CopyFolder(source, target);
-    foundation::RequestContext& context = foundation::Context();
-    context.LogDir = home_->path().string();
-    context.ComputerName = "PC01";
-    context.AdminName = "\\管理者";
-    context.ServerTime = "2024/06/28 20:00:00";
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(target));
-    foundation::QueryRunner().Conn = connection;
-    bool lazy = true;
-    std::string caller = "QvLink";
-    catalogue::Sub_LoadTableDefinitions(lazy, caller);
+EngineDatabase::EngineDatabase()
+    : CopiedDatabaseTest(qv::testing::TemplateDatabase({"engine_database", 12, 20240603, "quotes"}),
+                         "2024/06/28 20:00:00") {
     Run("DELETE FROM sysdbasere DELETE FROM sysdade DELETE FROM sysm014 DELETE FROM sysdec DELETE FROM sysStockScore");
-}
-
-EngineDatabase::~EngineDatabase() {
-    foundation::Sub_CloseConnection(foundation::QueryRunner().Conn);
-    ResetThreadState();
 }
 
 void EngineDatabase::Put(const std::vector<Quote>& quotes) {
@@ -73,19 +31,6 @@ void EngineDatabase::Put(const std::vector<Quote>& quotes) {
             Number(q.market_value), Number(q.capital));
     }
     Run(batch);
-}
-
-std::vector<std::vector<std::string>> EngineDatabase::Rows(const std::string& sql) {
-    return qv::testing::RowsAsText(*foundation::QueryRunner().Conn, sql);
-}
-
-std::string EngineDatabase::Value(const std::string& sql) {
-    auto rows = Rows(sql);
-    return rows.empty() || rows[0].empty() ? "<no row>" : rows[0][0];
-}
-
-void EngineDatabase::Run(const std::string& batch) {
-    foundation::QueryRunner().Conn->Run(batch);
 }
 
 BacktestRunInputs EngineDatabase::ReturnInputs(const std::string& operation) {

@@ -3,15 +3,12 @@
 // emptied, so every test writes the few stocks and days it works out by hand.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "backtest/engine/backtest_run_inputs.h"
 #include "backtest/engine/backtest_run_state.h"
-#include "support/temp_home.h"
+#include "support/database/copied_database_test.h"
 
 namespace qv::backtest::testing {
 
@@ -24,16 +21,11 @@ struct Quote {
     double market_value = 10;  // 總市值(億)
 };
 
-class EngineDatabase : public ::testing::Test {
+class EngineDatabase : public qv::testing::CopiedDatabaseTest {
 protected:
     EngineDatabase();
-    ~EngineDatabase() override;
 
     void Put(const std::vector<Quote>& quotes);
-    // Every row of `sql`, each value as CStr writes it ("NULL" for Null).
-    std::vector<std::vector<std::string>> Rows(const std::string& sql);
-    std::string Value(const std::string& sql);
-    void Run(const std::string& batch);
 
     // Return-mode inputs on the rights-adjusted quotes, with the benchmark TWA00.
     static BacktestRunInputs ReturnInputs(const std::string& operation);
@@ -46,9 +38,6 @@ protected:
 
     // What the day loop does before each rebalancing: the end of the last day becomes the previous day.
     static void CopyPreviousDay(BacktestRunState& state);
-
-private:
-    std::unique_ptr<qv::testing::TempHome> home_;
 };
 
 }  // namespace qv::backtest::testing

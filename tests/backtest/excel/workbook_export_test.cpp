@@ -61,9 +61,6 @@ protected:
                      " where 股票代號='" + code + "' and 日期='" + day + "'");
     }
 
-    // The test's own data folder.
-    static fs::path Home() { return std::getenv("QVLINK_HOME"); }
-
     std::string table_;
     std::shared_ptr<ui::ScriptedPrompter> prompter_;
 };

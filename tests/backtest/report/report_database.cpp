@@ -5,36 +5,12 @@
 #include <fmt/format.h>
 
 #include "backtest/engine/decision_record.h"
-#include "catalogue/table_catalogue_load.h"
-#include "foundation/query_runner.h"
-#include "foundation/request_context.h"
-#include "platform/ado/connection.h"
-#include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
-#include "sampledb/sample_database.h"
-#include "support/rows_as_text.h"
-#include "support/shared_fixture.h"
 
 namespace qv::backtest::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Eight months of quotes of a few stocks and the indices, with the monthly tables (M050, M255).
-fs::path TemplateDatabase() {
-    return qv::testing::SharedFixture("report_database",
-                                      [](const fs::path& folder) {
-                                          sampledb::SampleDbOptions options;
-                                          options.folder = folder / "database";
-                                          options.stocks = 12;
-                                          options.from = 20231101;
-                                          options.tables = "quotes,monthly";
-                                          sampledb::BuildSampleDatabase(options);
-                                      }) /
-           "database";
-}
-
-std::string Value(const std::optional<double>& value) {
+std::string NumberOrNull(const std::optional<double>& value) {
     return value ? vb::NumberText(*value) : "NULL";
 }
 
@@ -47,37 +23,11 @@ std::string Text(const std::string& value) {
 
 }  // namespace
 
-ReportDatabase::ReportDatabase() {
-    const fs::path source = TemplateDatabase();
-    ResetThreadState();
-    home_ = std::make_unique<qv::testing::TempHome>();
-    const fs::path target = home_->path() / "database";
-    qv::testing::CopyFolder(source, target);
-    foundation::RequestContext& context = foundation::Context();
-    context.LogDir = home_->path().string();
-    context.ComputerName = "PC01";
-    context.AdminName = "\\管理者";
-    context.ServerTime = "2024/06/28 20:00:00";
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(target));
-    foundation::QueryRunner().Conn = connection;
-    bool lazy = true;
-    std::string caller = "QvLink";
-    catalogue::Sub_LoadTableDefinitions(lazy, caller);
+// Eight months of quotes of a few stocks and the indices, with the monthly tables (M050, M255).
+ReportDatabase::ReportDatabase()
+    : CopiedDatabaseTest(qv::testing::TemplateDatabase({"report_database", 12, 20231101, "quotes,monthly"}),
+                         "2024/06/28 20:00:00") {
     Run(DecisionRecordTableStatement(DayTable()));
-}
-
-ReportDatabase::~ReportDatabase() {
-    foundation::Sub_CloseConnection(foundation::QueryRunner().Conn);
-    ResetThreadState();
-}
-
-std::vector<std::vector<std::string>> ReportDatabase::Rows(const std::string& sql) {
-    return qv::testing::RowsAsText(*foundation::QueryRunner().Conn, sql);
-}
-
-void ReportDatabase::Run(const std::string& batch) {
-    foundation::QueryRunner().Conn->Run(batch);
 }
 
 std::string ReportDatabase::DayTable() {
@@ -92,10 +42,11 @@ void ReportDatabase::PutDayRecord(const DayRecord& r) {
         "[相對過去最大值報酬率], [近200日報酬率], [近20日報酬率]) VALUES (N'{}', {}, {}, {}, {}, {}, {}, {}, {}, "
         "{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})",
         DayTable(), r.date, Text(r.trade_date), Text(r.bought), Text(r.sold), Text(r.shorted), Text(r.covered),
-        Value(r.buys), Value(r.sells), Value(r.long_count), Value(r.short_count), Value(r.portfolio_cumulative),
-        Value(r.market_change), Value(r.long_ratio), Value(r.short_ratio), Value(r.portfolio_change),
-        Value(r.market_cumulative), Value(r.turnover), Value(r.cost), Value(r.drawdown), Value(r.return_200),
-        Value(r.return_20)));
+        NumberOrNull(r.buys), NumberOrNull(r.sells), NumberOrNull(r.long_count), NumberOrNull(r.short_count),
+        NumberOrNull(r.portfolio_cumulative), NumberOrNull(r.market_change), NumberOrNull(r.long_ratio),
+        NumberOrNull(r.short_ratio), NumberOrNull(r.portfolio_change), NumberOrNull(r.market_cumulative),
+        NumberOrNull(r.turnover), NumberOrNull(r.cost), NumberOrNull(r.drawdown), NumberOrNull(r.return_200),
+        NumberOrNull(r.return_20)));
 }
 
 void ReportDatabase::PutDayRecords(const std::vector<DayRecord>& records) {

@@ -3,14 +3,11 @@
 // tests fill row by row. The database is built once per test program.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/temp_home.h"
+#include "support/database/copied_database_test.h"
 
 namespace qv::backtest::testing {
 
@@ -25,15 +22,9 @@ struct DayRecord {
     std::string bought, sold, shorted, covered;  // 買進, 賣出, 券空, 回補 (empty: NULL)
 };
 
-class ReportDatabase : public ::testing::Test {
+class ReportDatabase : public qv::testing::CopiedDatabaseTest {
 protected:
     ReportDatabase();
-    ~ReportDatabase() override;
-
-    // Every row of `sql`, each value as CStr writes it ("NULL" for Null).
-    std::vector<std::vector<std::string>> Rows(const std::string& sql);
-    // Runs a batch straight on the shared connection.
-    void Run(const std::string& batch);
 
     // The bracketed name of the call's day-record scratch table, made empty by the fixture.
     static std::string DayTable();
@@ -43,9 +34,6 @@ protected:
     // Replaces the banks' posted rate of the months (yyyymm → percent a year); only these months then
     // have one.
     void PutPostedRates(const std::vector<std::pair<std::string, double>>& rates);
-
-private:
-    std::unique_ptr<qv::testing::TempHome> home_;
 };
 
 }  // namespace qv::backtest::testing
