@@ -18,6 +18,7 @@
 #include "wizard/trade_calc_exchange.h"
 #include "wizard/wizard_captions.h"
 #include "wizard/wizard_globals.h"
+#include "wizard/wizard_navigation.h"
 
 namespace qv::wizard {
 namespace {
@@ -104,6 +105,7 @@ ui::TextBox& Frm歷史報酬分析精靈::Txt限制持股上限檔數(int index)
 }
 
 void Frm歷史報酬分析精靈::Form_Load() {
+    WireWizardNavigation(*this);
     variables_.SettingsLoading = -1;
     Frm決策分析選條件::Install();
     CopyOpeningValues();
