@@ -9,8 +9,8 @@
 #include "backtest/engine/decision_record.h"
 #include "backtest/excel/export_driver.h"
 #include "backtest/report/decision_return_report.h"
-#include "catalogue/sample_market.h"
 #include "catalogue/catalogue_lookups.h"
+#include "catalogue/sample_market.h"
 #include "foundation/date_texts.h"
 #include "foundation/query_runner.h"
 #include "platform/ui/message_loop.h"
@@ -50,7 +50,8 @@ void ReadPeriodPickers(Frm歷史報酬分析精靈& wizard) {
         cycle.DTPicker期間迄.SetValue(start);
     }
     WizardFormVariables& variables = wizard.Variables();
-    variables.PeriodStart = foundation::GFunStr_NormalizeDate(vb::FormatDate(cycle.DTPicker期間起.Value(), "yyyy/mm/dd"));
+    variables.PeriodStart =
+        foundation::GFunStr_NormalizeDate(vb::FormatDate(cycle.DTPicker期間起.Value(), "yyyy/mm/dd"));
     variables.PeriodEnd = foundation::GFunStr_NormalizeDate(vb::FormatDate(cycle.DTPicker期間迄.Value(), "yyyy/mm/dd"));
 }
 
@@ -62,8 +63,9 @@ void AskAboutStoredRecords(Frm歷史報酬分析精靈& wizard) {
     const std::string id = Quoted(variables.OpenedConditionId);
     PeriodCyclePage& cycle = wizard.Cycle();
     if (cycle.Combo日曆種類.Text() == "月" && cycle.Combo日曆天數.Text() == "月底") {
-        foundation::FunRs_Execute(" delete from " + table + " where 代號='" + id + "' and 日期=(select top 1 日期 from " +
-                                      table + " where 代號='" + id + "' order by 日期 desc) ",
+        foundation::FunRs_Execute(" delete from " + table + " where 代號='" + id +
+                                      "' and 日期=(select top 1 日期 from " + table + " where 代號='" + id +
+                                      "' order by 日期 desc) ",
                                   "錯誤''：");
     }
     auto last = foundation::FunRs_Execute(
@@ -118,8 +120,9 @@ std::int16_t FunInt_ProgressMaximum(double calendar_days) {
 
 std::string FunStr_ResultsExistQuestion(const std::string& period_start, const std::string& found,
                                         const std::string& period_end) {
-    const std::string tail =
-        found == period_end ? "直接顯示結果" : "只計算" + foundation::GFunStr_FormatDateText(found, true) + "以後的資料";
+    const std::string tail = found == period_end
+                                 ? "直接顯示結果"
+                                 : "只計算" + foundation::GFunStr_FormatDateText(found, true) + "以後的資料";
     return foundation::GFunStr_FormatDateText(period_start, true) + "至" +
            foundation::GFunStr_FormatDateText(found, true) + "計算結果已存在，\r\n按[是(Y)]從頭計算，按[否(N)]" + tail +
            "。";
@@ -198,10 +201,10 @@ void Sub_RunWizardComputation(Frm歷史報酬分析精靈& wizard) {
     const bool continued = variables.OpenedSaved == -1 && values.SettingsChanged == 0 && variables.RecomputeAnswer != 6;
     run.RecordSource = FunStr_ReportRecordSource(variables.DayRecordTable, variables.OpenedConditionId,
                                                  variables.NewDayRecordTable, continued);
-    run.ReportText = backtest::Sub_BuildDecisionReturnReport(variables.PeriodStart, variables.ResultEndDate,
-                                                             run.RecordSource, start_time,
-                                                             FunRec_ReadReportDescription(wizard), run.Summary)
-                         .text;
+    run.ReportText =
+        backtest::Sub_BuildDecisionReturnReport(variables.PeriodStart, variables.ResultEndDate, run.RecordSource,
+                                                start_time, FunRec_ReadReportDescription(wizard), run.Summary)
+            .text;
     wizard.Txt歷史報酬分析報告().SetText(run.ReportText);
     wizard.ZOrder();
 }
@@ -228,9 +231,9 @@ bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::str
 bool Fun_QueueBackgroundComputation(Frm歷史報酬分析精靈& wizard) {
     const std::string id = Quoted(wizard.Variables().CurrentConditionId);
     constexpr const char* kTag = "錯誤'527_3：儲存背景回測計算資料發生錯誤";
-    foundation::FunRs_Execute("DELETE FROM sysVerifySv WHERE 條件編號='" + id +
-                                  "' INSERT INTO sysVerifySv (條件編號) Values ('" + id + "') ",
-                              kTag);
+    foundation::FunRs_Execute(
+        "DELETE FROM sysVerifySv WHERE 條件編號='" + id + "' INSERT INTO sysVerifySv (條件編號) Values ('" + id + "') ",
+        kTag);
     foundation::FunRs_Execute("DELETE FROM sysBkCount WHERE 條件編號='" + id +
                                   "' INSERT INTO sysBkCount (條件編號,排入時間) Values ('" + id + "',GetDate()) ",
                               kTag);

@@ -6,14 +6,19 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "conditions_database.h"
 #include "foundation/request_context.h"
 #include "open_wizard.h"
 #include "platform/system/thread_state.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/prompter.h"
-#include "platform/vb/dates.h"
 #include "platform/vb/conversions.h"
+#include "platform/vb/dates.h"
+#include "platform/vb/format.h"
+#include "windows/backtest_progress_window.h"
 #include "wizard/chooser_exchange.h"
 #include "wizard/wizard_computation.h"
 #include "wizard/wizard_globals.h"
@@ -23,7 +28,8 @@ namespace {
 
 // Chooses the buy and sell conditions of row 0 of a side through its buttons.
 void ChooseBuyAndSell(StrategyGroupSide& side, const std::string& buy, const std::string& sell) {
-    for (const auto& [id, button] : {std::pair{buy, &side.Cmd買進條件設定[0]}, std::pair{sell, &side.Cmd賣出條件設定[0]}}) {
+    for (const auto& [id, button] :
+         {std::pair{buy, &side.Cmd買進條件設定[0]}, std::pair{sell, &side.Cmd賣出條件設定[0]}}) {
         if (id.empty()) continue;
         SetConditionChooser([id = id] {
             Chooser().ChooserConditionId = id;
@@ -208,6 +214,126 @@ TEST_F(BackgroundQueue, QueueingWritesBothRowsTellsTheUserAndClosesTheWizard) {
     EXPECT_TRUE(Fun_QueueBackgroundComputation(again));
     EXPECT_EQ(Value("select count(*) from sysBkCount where 條件編號='S00140'"), "1");
     ui::SetPrompter(nullptr);
+}
+
+// A new long decision on the sample database, walked to page 4 with group 0 buying S00103 (close above
+// 100) and selling when it no longer holds.
+class WizardComputationRun : public conditions::testing::ConditionsDatabase {
+protected:
+    WizardComputationRun() {
+        ui::SetPrompter(prompter_);
+        conditions::WizardStart().WizardAnalysisKind = "B";
+        Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
+        wizard.Show();
+        wizard.Cmd下一步().UserClick();
+        StrategyGroupSide& side = wizard.Groups().Long;
+        for (const auto& [id, aspect, button] : {std::tuple{"S00103", "3", &side.Cmd買進條件設定[0]},
+                                                 std::tuple{"NOT", "NOT", &side.Cmd賣出條件設定[0]}}) {
+            SetConditionChooser([id = std::string(id), aspect = std::string(aspect)] {
+                Chooser().ChooserConditionId = id;
+                Chooser().ChooserSideOrNot = aspect;
+                Chooser().ChooserKindOrText = id;
+            });
+            button->UserClick();
+        }
+        wizard.Cmd下一步().UserClick();
+    }
+    ~WizardComputationRun() override {
+        ui::SetYieldHook({});
+        ui::SetPrompter(nullptr);
+    }
+    static Frm歷史報酬分析精靈& Wizard() { return Frm歷史報酬分析精靈::Default(); }
+
+    std::shared_ptr<ui::ScriptedPrompter> prompter_ = std::make_shared<ui::ScriptedPrompter>();
+};
+
+TEST_F(WizardComputationRun, StartingRunsTheSwappedPeriodUnderTheProgressWindowAndShowsTheReport) {
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    ASSERT_EQ(wizard.Variables().CurrentPage, 4);
+    ASSERT_EQ(wizard.Cmd下一步().Caption(), "開始計算(&D)");
+    // The dates entered the wrong way round.
+    wizard.Cycle().DTPicker期間起.SetValue(vb::CDbl(vb::DateSerial(2024, 6, 28)));
+    wizard.Cycle().DTPicker期間迄.SetValue(vb::CDbl(vb::DateSerial(2024, 6, 3)));
+    float maximum = 0;
+    bool wizard_disabled = false;
+    ui::SetYieldHook([&] {
+        if (!ui::DefaultInstance<windows::Frm進度顯示表單>::Exists()) return;
+        windows::Frm進度顯示表單& progress = windows::Frm進度顯示表單::Default();
+        if (!progress.IsLoaded()) return;
+        maximum = progress.PBar().Max;
+        wizard_disabled = wizard_disabled || !Wizard().Enabled;
+    });
+    wizard.Cmd下一步().UserClick();
+    EXPECT_EQ(maximum, 18);  // 25 days: Fix(25 × 5 / 7) + 1
+    EXPECT_TRUE(wizard_disabled);
+    EXPECT_TRUE(wizard.Enabled);
+    EXPECT_EQ(vb::FormatDate(wizard.Cycle().DTPicker期間起.Value(), "yyyymmdd"), "20240603");
+    EXPECT_EQ(wizard.Variables().PeriodStart, "20240603");
+    EXPECT_EQ(wizard.Variables().PeriodEnd, "20240628");
+    EXPECT_EQ(wizard.Variables().ResultEndDate, "20240628");
+    EXPECT_EQ(wizard.Variables().CurrentPage, 5);
+    EXPECT_TRUE(wizard.Frame歷史報酬分析精靈(5).Visible);
+    EXPECT_EQ(wizard.Cmd下一步().Caption(), "儲存(&S)");
+    EXPECT_EQ(wizard.Cmd預覽().Caption(), "匯出分析報表(&V)...");
+    EXPECT_EQ(wizard.Groups().Label分析樣本設定.Caption(), "分析樣本設定(&N)：");
+    EXPECT_FALSE(ui::DefaultInstance<windows::Frm進度顯示表單>::Exists() &&
+                 windows::Frm進度顯示表單::Default().IsLoaded());
+    const std::string report = wizard.Txt歷史報酬分析報告().Text();
+    EXPECT_NE(report.find("2024/06/28"), std::string::npos) << report;
+    EXPECT_EQ(LastWizardRun().RecordSource, wizard.Variables().NewDayRecordTable);
+    // Back from the report asks first; Cancel stays, OK returns to page 4 with the changes forgotten.
+    prompter_->QueueAnswer(ui::kCancel);
+    wizard.Cmd上一步().UserClick();
+    EXPECT_EQ(wizard.Variables().CurrentPage, 5);
+    ASSERT_EQ(prompter_->Messages().size(), 1u);
+    EXPECT_EQ(prompter_->Messages()[0].title, "詢問");
+    wizard.Public().SettingsChanged = -1;
+    prompter_->QueueAnswer(ui::kOk);
+    wizard.Cmd上一步().UserClick();
+    EXPECT_EQ(wizard.Variables().CurrentPage, 4);
+    EXPECT_EQ(wizard.Cmd下一步().Caption(), "開始計算(&D)");
+    EXPECT_EQ(wizard.Public().SettingsChanged, 0);
+    // The export writes the run's workbook where the user says.
+    const std::string workbook = (DatabaseFolder().parent_path() / "run.xlsx").string();
+    wizard.Cmd下一步().UserClick();
+    prompter_->QueueInput(workbook);
+    wizard.Cmd預覽().UserClick();
+    EXPECT_TRUE(std::filesystem::exists(workbook));
+}
+
+TEST_F(WizardComputationRun, APeriodWithoutTradingDaysStaysOnThePeriodPage) {
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    wizard.Cycle().DTPicker期間起.SetValue(vb::CDbl(vb::DateSerial(2030, 1, 1)));
+    wizard.Cycle().DTPicker期間迄.SetValue(vb::CDbl(vb::DateSerial(2030, 3, 31)));
+    wizard.Cmd下一步().UserClick();
+    EXPECT_EQ(wizard.Variables().ResultEndDate, "EOF");
+    EXPECT_EQ(wizard.Variables().CurrentPage, 4);
+    EXPECT_TRUE(wizard.Enabled);
+    EXPECT_TRUE(prompter_->Messages().empty());
+}
+
+TEST_F(WizardComputationRun, AnUnchangedSavedDecisionWithStoredRecordsAsksAndNoContinuesAfterThem) {
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    WizardFormVariables& variables = wizard.Variables();
+    variables.OpenedSaved = -1;
+    variables.OpenedConditionId = "S00140";
+    Run("delete from " + variables.DayRecordTable + " where 代號='S00140' insert into " + variables.DayRecordTable +
+        " (代號,日期,[投資組合累計報酬率(%)]) values ('S00140','20240614',0)");
+    wizard.Cycle().DTPicker期間起.SetValue(vb::CDbl(vb::DateSerial(2024, 6, 3)));
+    wizard.Cycle().DTPicker期間迄.SetValue(vb::CDbl(vb::DateSerial(2024, 6, 28)));
+    wizard.Public().SettingsChanged = 0;  // unchanged since it was opened
+    prompter_->QueueAnswer(ui::kNo);
+    wizard.Cmd下一步().UserClick();
+    ASSERT_FALSE(prompter_->Messages().empty());
+    EXPECT_EQ(prompter_->Messages()[0].prompt,
+              "2024/06/03至2024/06/14計算結果已存在，\r\n按[是(Y)]從頭計算，按[否(N)]只計算2024/06/14以後的資料。");
+    EXPECT_EQ(prompter_->Messages()[0].title, "是否重新計算？");
+    EXPECT_EQ(prompter_->Messages()[0].style, ui::kYesNo | ui::kQuestion);
+    EXPECT_EQ(variables.RecomputeAnswer, 7);
+    EXPECT_EQ(variables.CurrentPage, 5);
+    // The report reads the stored record followed by the new ones.
+    EXPECT_NE(LastWizardRun().RecordSource.find("UNION ALL"), std::string::npos);
+    EXPECT_EQ(Value("select min(日期) from " + LastWizardRun().RecordSource), "20240614");
 }
 
 }  // namespace
