@@ -12,6 +12,7 @@
 
 namespace qv::app {
 void AddSampleDbCommand(CLI::App& app);
+void AddBacktestCommand(CLI::App& app);
 void AddRequestCommands(CLI::App& app, const OutputFormat& format);
 }  // namespace qv::app
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     app.fallthrough();
     qv::app::AddSampleDbCommand(app);
     qv::app::AddRequestCommands(app, format);
+    qv::app::AddBacktestCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const qv::app::CommandEnded& ended) {

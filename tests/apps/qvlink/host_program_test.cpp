@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/connection_settings.h"
+#include "platform/ado/connection.h"
 #include "platform/system/thread_state.h"
+#include "platform/vb/conversions.h"
 #include "sampledb/sample_database.h"
 #include "support/shared_fixture.h"
 #include "support/temp_home.h"
@@ -357,6 +359,63 @@ TEST_F(HostProgram, CustomReportsAnswerTheirPeriodsAndTheirErrorRows) {
     const Outcome missing = RunProgram("--format csv execute 2 'select * from 沒有這個報表'");
     EXPECT_EQ(missing.status, 3);
     EXPECT_NE(missing.out.find("Error_找不到指定的自訂報表！"), std::string::npos) << missing.out;
+}
+
+}  // namespace
+}  // namespace qv::app
+
+namespace qv::app {
+namespace {
+
+// The first value of `sql` on the home's sample database, as text.
+std::string DatabaseValue(const fs::path& home, const std::string& sql) {
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
+    auto rows = connection->Execute(sql);
+    return rows->Eof() ? "<no row>" : vb::TextOf(rows->Fields(0L).Value());
+}
+
+TEST_F(HostProgram, BacktestRunsTheSavedDecisionPrintsItsReportAndWritesTheWorkbook) {
+    const fs::path workbook = home_.path() / "S00140.xlsx";
+    const Outcome outcome = RunProgram("backtest S00140 --workbook '" + workbook.string() + "'");
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    EXPECT_NE(outcome.out.find("☆☆☆決策報酬分析報告☆☆☆"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("計算期間：20230103～20240628"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("買進策略1：S00103"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("投資組合累計報酬率："), std::string::npos) << outcome.out;
+    std::ifstream in(workbook, std::ios::binary);
+    std::string magic(2, '\0');
+    in.read(magic.data(), 2);
+    EXPECT_EQ(magic, "PK");  // an xlsx workbook is a zip archive
+}
+
+TEST_F(HostProgram, BacktestRefusesBadArgumentsAndUnknownDecisions) {
+    EXPECT_EQ(RunProgram("backtest").status, 2);
+    EXPECT_EQ(RunProgram("backtest \"S0';drop table sysBkCount--\"").status, 2);
+    EXPECT_EQ(RunProgram("backtest S00140 --queued").status, 2);
+    EXPECT_EQ(RunProgram("backtest --queued --workbook x.xlsx").status, 2);
+    EXPECT_EQ(RunProgram("backtest S99999").status, 1);
+}
+
+TEST_F(HostProgram, BacktestQueuedServesEachWaitingRequestOnceAndStoresItsWorkbook) {
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(home_.path() / "database"));
+    connection->Execute(
+        "DELETE FROM sysVerifySv WHERE 條件編號='S00140' INSERT INTO sysVerifySv (條件編號) Values ('S00140') "
+        "DELETE FROM sysBkCount WHERE 條件編號='S00140' INSERT INTO sysBkCount (條件編號,排入時間) Values "
+        "('S00140',GetDate())");
+    connection->Close();
+    const Outcome served = RunProgram("backtest --queued");
+    ASSERT_EQ(served.status, 0) << served.out;
+    EXPECT_EQ(served.out, "S00140\t1\n");
+    EXPECT_EQ(DatabaseValue(home_.path(), "select 狀態 from sysBkCount where 條件編號='S00140'"), "1");
+    EXPECT_EQ(
+        DatabaseValue(home_.path(), "select count(*) from sysVerifySv where 條件編號='S00140' and 檔案 is not null"),
+        "1");
+    // Served once: nothing waits any more.
+    const Outcome again = RunProgram("backtest --queued");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "");
 }
 
 }  // namespace
