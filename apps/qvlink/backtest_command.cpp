@@ -161,23 +161,25 @@ std::optional<SavedRun> LoadSavedRun(const std::string& id, const std::string& k
     inputs.Sample = {sample.SampleDailyView,    sample.SampleCodeColumn, sample.SampleIndexStock,
                      sample.SampleChangeColumn, sample.SampleQuoteTable, sample.SampleQuoteCodeColumn,
                      sample.SamplePriceColumn};
-    const catalogue::SampleMarketInfo market = catalogue::FunAry_SampleMarket(record->股票樣本 == "B001" ? "" : record->股票樣本);
+    const catalogue::SampleMarketInfo market =
+        catalogue::FunAry_SampleMarket(record->股票樣本 == "B001" ? "" : record->股票樣本);
     if (!market[0].empty()) inputs.Benchmark = {market[0], market[1], market[2], market[3], market[4]};
     const std::vector<std::string> weekdays = vb::Split(record->買賣條件計算週期選取單位, "|");
     for (int day = 1; day <= 5; ++day) {
-        inputs.WeekdayBoxes.push_back(std::find(weekdays.begin(), weekdays.end(), std::to_string(day)) != weekdays.end());
+        inputs.WeekdayBoxes.push_back(std::find(weekdays.begin(), weekdays.end(), std::to_string(day)) !=
+                                      weekdays.end());
     }
     screening::StrategySettings& strategies = inputs.Strategies;
     strategies.OperationMode = record->操作方式;
     const bool separate = record->多空雙向使用的進出策略分離 != 0;
     const std::array<std::string, 9> long_groups = {
-        record->作多使用事件編號, record->作多使用事件哪一面, record->買進條件編號,     record->買進條件哪一面,
-        record->賣出條件編號,     record->賣出條件哪一面,     record->作多分析樣本, record->作多顯示事件設定,
-        record->作多顯示分析樣本設定};
+        record->作多使用事件編號, record->作多使用事件哪一面, record->買進條件編號,
+        record->買進條件哪一面,   record->賣出條件編號,       record->賣出條件哪一面,
+        record->作多分析樣本,     record->作多顯示事件設定,   record->作多顯示分析樣本設定};
     const std::array<std::string, 9> short_groups = {
-        record->作空使用事件編號, record->作空使用事件哪一面, record->回補條件編號,     record->回補條件哪一面,
-        record->券空條件編號,     record->券空條件哪一面,     record->作空分析樣本, record->作空顯示事件設定,
-        record->作空顯示分析樣本設定};
+        record->作空使用事件編號, record->作空使用事件哪一面, record->回補條件編號,
+        record->回補條件哪一面,   record->券空條件編號,       record->券空條件哪一面,
+        record->作空分析樣本,     record->作空顯示事件設定,   record->作空顯示分析樣本設定};
     const bool short_only = record->操作方式 == "作空";
     strategies.Long = short_only ? StoredSide(short_groups, true) : StoredSide(long_groups, false);
     strategies.Short = StoredSide(separate ? short_groups : long_groups, true);
@@ -213,11 +215,12 @@ bool RunDecision(const std::string& id, const std::string& workbook, bool unatte
     const backtest::BacktestRunInputs& inputs = run->inputs;
     const std::string& saved_table = inputs.SavedDayTable;
     windows::Frm進度顯示表單& progress = windows::Frm進度顯示表單::Default();
-    const double days = vb::CDbl(vb::DateSerial(std::stoi(inputs.PeriodEnd.substr(0, 4)), std::stoi(inputs.PeriodEnd.substr(4, 2)),
-                                                std::stoi(inputs.PeriodEnd.substr(6, 2)))) -
-                        vb::CDbl(vb::DateSerial(std::stoi(inputs.Settings.期間起.substr(0, 4)),
-                                                std::stoi(inputs.Settings.期間起.substr(4, 2)),
-                                                std::stoi(inputs.Settings.期間起.substr(6, 2))));
+    const double days =
+        vb::CDbl(vb::DateSerial(std::stoi(inputs.PeriodEnd.substr(0, 4)), std::stoi(inputs.PeriodEnd.substr(4, 2)),
+                                std::stoi(inputs.PeriodEnd.substr(6, 2)))) -
+        vb::CDbl(vb::DateSerial(std::stoi(inputs.Settings.期間起.substr(0, 4)),
+                                std::stoi(inputs.Settings.期間起.substr(4, 2)),
+                                std::stoi(inputs.Settings.期間起.substr(6, 2))));
     progress.Sub_定義PBar(0, wizard::FunInt_ProgressMaximum(days));
     progress.Show();
     const double start_time = vb::CDbl(vb::Now());
@@ -233,14 +236,14 @@ bool RunDecision(const std::string& id, const std::string& workbook, bool unatte
         fmt::print(stderr, "backtest: {}: the period has no trading day\n", id);
         return false;
     }
-    auto first_stored = foundation::FunRs_Execute(
-        "select top 1 日期 from " + saved_table + " where 代號='" + id + "'", "錯誤'backtest'：");
+    auto first_stored = foundation::FunRs_Execute("select top 1 日期 from " + saved_table + " where 代號='" + id + "'",
+                                                  "錯誤'backtest'：");
     const bool stored = foundation::QueryRunner().QueryOk && first_stored && !first_stored->Eof();
     const std::string source = wizard::FunStr_ReportRecordSource(saved_table, id, state.ScratchTableName, stored);
     backtest::DecisionSummaryValues summary;
-    const std::string report =
-        backtest::Sub_BuildDecisionReturnReport(inputs.Settings.期間起, end, source, start_time, run->description, summary)
-            .text;
+    const std::string report = backtest::Sub_BuildDecisionReturnReport(inputs.Settings.期間起, end, source, start_time,
+                                                                       run->description, summary)
+                                   .text;
     if (!quiet) {
         std::string text = report;
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -295,8 +298,7 @@ void Run(const BacktestArguments& arguments) {
         fmt::print(stderr, "qvlink: {}\n", *missing);
         throw CommandEnded{kBadArguments};
     }
-    if (arguments.queued == !arguments.decision_id.empty() ||
-        (arguments.queued && !arguments.workbook.empty())) {
+    if (arguments.queued == !arguments.decision_id.empty() || (arguments.queued && !arguments.workbook.empty())) {
         fmt::print(stderr, "backtest: give either a decision id or --queued (and --workbook only with an id)\n");
         throw CommandEnded{kBadArguments};
     }
@@ -305,7 +307,8 @@ void Run(const BacktestArguments& arguments) {
         throw CommandEnded{kBadArguments};
     }
     Connect();
-    const bool ok = arguments.queued ? ServeQueue() : RunDecision(arguments.decision_id, arguments.workbook, false, false);
+    const bool ok =
+        arguments.queued ? ServeQueue() : RunDecision(arguments.decision_id, arguments.workbook, false, false);
     if (!ok) throw CommandEnded{kRaised};
 }
 

@@ -281,6 +281,14 @@ TEST_F(WizardComputationRun, StartingRunsTheSwappedPeriodUnderTheProgressWindowA
     const std::string report = wizard.Txt歷史報酬分析報告().Text();
     EXPECT_NE(report.find("2024/06/28"), std::string::npos) << report;
     EXPECT_EQ(LastWizardRun().RecordSource, wizard.Variables().NewDayRecordTable);
+    // The report's cumulative return is the last day record's.
+    const std::string label = "投資組合累計報酬率：";
+    const std::size_t at = report.find(label);
+    ASSERT_NE(at, std::string::npos);
+    const double reported = vb::Val(report.substr(at + label.size(), 12));
+    const double last = vb::Val(
+        Value("select top 1 [投資組合累計報酬率(%)] from " + LastWizardRun().RecordSource + " order by 日期 desc"));
+    EXPECT_NEAR(reported, last, 0.005);
     // Back from the report asks first; Cancel stays, OK returns to page 4 with the changes forgotten.
     prompter_->QueueAnswer(ui::kCancel);
     wizard.Cmd上一步().UserClick();
