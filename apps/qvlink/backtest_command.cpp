@@ -147,12 +147,13 @@ std::optional<SavedRun> LoadSavedRun(const std::string& id, const std::string& k
     wizard::SampleOptionsPage& sample_page = wizard::Frm歷史報酬分析精靈::Default().Options();
     SavedRun run;
     backtest::BacktestRunInputs& inputs = run.inputs;
-    const std::optional<backtest::BacktestSettingsRecord> record = [&] {
-        std::optional<backtest::BacktestSettingsRecord> stored = backtest::FunRec_LoadBacktestSettings(id, "");
-        if (!stored) return stored;
-        sample_page.Sub_SetSampleTable(stored->股票樣本 == "B001" ? "" : stored->股票樣本);
-        return backtest::FunRec_LoadBacktestSettings(id, sample_page.Settings.SampleDailyView);
-    }();
+    // The form's load chose the stock list; a decision with a sample of its own is read again against it.
+    std::optional<backtest::BacktestSettingsRecord> record =
+        backtest::FunRec_LoadBacktestSettings(id, sample_page.Settings.SampleDailyView);
+    if (record && !record->股票樣本.empty() && record->股票樣本 != "B001") {
+        sample_page.Sub_SetSampleTable(record->股票樣本);
+        record = backtest::FunRec_LoadBacktestSettings(id, sample_page.Settings.SampleDailyView);
+    }
     if (!record) return std::nullopt;
     inputs.Settings = *record;
     inputs.ModeLetter = kind == "B" ? "B" : "V";
@@ -229,6 +230,7 @@ bool RunDecision(const std::string& id, const std::string& workbook, bool unatte
     {
         TerminalProgress bar;
         end = backtest::FunStr_RunBacktest(state, inputs);
+        progress.PBar().Value = progress.PBar().Max;
         ui::Yield();
     }
     progress.Unload();
