@@ -252,10 +252,10 @@ bool RunDecision(const std::string& id, const std::string& workbook, bool unatte
         fmt::print("{}\n", text);
     }
     if (!unattended && workbook.empty()) return true;
-    backtest::ExportInputs exported;
+    backtest::ExportRequest request;
+    backtest::ExportInputs& exported = request.Inputs;
     exported.ReportText = report;
     exported.SampleTableCode = inputs.Settings.股票樣本 == "B001" ? "" : inputs.Settings.股票樣本;
-    exported.RecordSource = source;
     exported.SeparateStrategies = run->description.separate_short_strategies;
     exported.OperationMode = inputs.Settings.操作方式;
     exported.Cost = static_cast<float>(inputs.Settings.週轉一次交易成本 + inputs.Settings.交易手續費);
@@ -268,7 +268,13 @@ bool RunDecision(const std::string& id, const std::string& workbook, bool unatte
     } else {
         exported.InteractiveWorkbookPath = workbook;
     }
-    if (backtest::Fun_ExportAnalysisReport(exported)) return true;
+    request.Caption = inputs.ModeLetter == "B" ? "決策報酬分析精靈" : "實際決策報酬分析精靈";
+    request.DecisionId = id;
+    request.SavedDayTable = saved_table;
+    request.ScratchDayTable = state.ScratchTableName;
+    request.RecomputeAnswer = stored ? 7 : 6;
+    bool chart_button = false;
+    if (backtest::Sub_ExportReportToExcel(request, summary, chart_button)) return true;
     fmt::print(stderr, "backtest: {}: the workbook could not be written\n", id);
     return false;
 }

@@ -210,22 +210,33 @@ void Sub_RunWizardComputation(Frm歷史報酬分析精靈& wizard) {
 }
 
 bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::string& workbook_path) {
-    const WizardRunResult& run = LastWizardRun();
-    if (run.RecordSource.empty()) return false;
+    const WizardFormVariables& variables = wizard.Variables();
     SampleOptionsPage& options = wizard.Options();
-    backtest::ExportInputs inputs;
+    backtest::ExportRequest request;
+    backtest::ExportInputs& inputs = request.Inputs;
     inputs.ReportText = wizard.Txt歷史報酬分析報告().Text();
-    inputs.SampleTableCode = wizard.Variables().SampleTable;
-    inputs.RecordSource = run.RecordSource;
+    inputs.SampleTableCode = variables.SampleTable;
     inputs.SeparateStrategies = wizard.Groups().SeparateShortStrategies();
     inputs.OperationMode = wizard.Public().OperationMode;
-    inputs.Cost = static_cast<float>(options.Settings.週轉一次交易成本 + options.Settings.交易手續費);
+    inputs.Cost = options.Settings.週轉一次交易成本 + options.Settings.交易手續費;
     inputs.PriceRule = options.Combo買賣價位取用原則.ListIndex() == 1 ? "2" : "1";
-    inputs.ModeLetter = wizard.Variables().ModeLetter;
+    inputs.ModeLetter = variables.ModeLetter;
     inputs.ResultWorkbookPath = wizard.Public().ResultWorkbookPath;
     inputs.InteractiveWorkbookPath = workbook_path;
     inputs.Options.ListsCodeAndName = options.Check預覽報表同時列出股票代號與股票名稱.Value() != 0;
-    return backtest::Fun_ExportAnalysisReport(inputs);
+    request.Caption = wizard.Caption;
+    request.DecisionId = variables.OpenedConditionId;
+    request.SavedDayTable = variables.DayRecordTable;
+    request.ScratchDayTable = variables.NewDayRecordTable;
+    request.RecomputeAnswer = variables.RecomputeAnswer;
+    request.SettingsChanged = wizard.Public().SettingsChanged;
+    request.OptionGroupId = variables.OptionsGroupId;
+    bool chart_button = false;
+    if (!backtest::Sub_ExportReportToExcel(request, LastWizardRun().Summary, chart_button)) return false;
+    // The export completed the report's overall statistics.
+    wizard.Txt歷史報酬分析報告().SetText(request.Inputs.ReportText);
+    wizard.Cmd顯示圖表().Enabled = chart_button;
+    return true;
 }
 
 bool Fun_QueueBackgroundComputation(Frm歷史報酬分析精靈& wizard) {

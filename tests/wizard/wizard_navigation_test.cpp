@@ -307,6 +307,8 @@ TEST_F(WizardComputationRun, StartingRunsTheSwappedPeriodUnderTheProgressWindowA
     prompter_->QueueInput(workbook);
     wizard.Cmd預覽().UserClick();
     EXPECT_TRUE(std::filesystem::exists(workbook));
+    // The export completed the report's overall statistics.
+    EXPECT_EQ(wizard.Txt歷史報酬分析報告().Text().find("尚未計算"), std::string::npos);
 }
 
 TEST_F(WizardComputationRun, APeriodWithoutTradingDaysStaysOnThePeriodPage) {
