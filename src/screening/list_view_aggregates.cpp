@@ -37,17 +37,6 @@ constexpr AggregateCode kCodes[] = {
     {"22", Aggregate::Deviation, "標準差:", true, true},
 };
 
-const AggregateCode& CodeOf(const std::string& code) {
-    for (const AggregateCode& entry : kCodes)
-        if (code == entry.code) return entry;
-    return kCodes[0];
-}
-
-struct Window {
-    std::string kind;
-    std::string text;
-};
-
 // The period set of one window: an IN list or SELECT (or, for a range, a condition), its period count
 // and its label.
 struct WindowPeriodSet {
@@ -57,10 +46,6 @@ struct WindowPeriodSet {
     long long count = 0;
     std::string label;
 };
-
-std::string Entry(const std::vector<std::string>& list, std::size_t i) {
-    return i < list.size() ? list[i] : std::string();
-}
 
 std::string NumberText(double value) {
     return std::to_string(static_cast<long long>(value));
@@ -97,14 +82,14 @@ std::string OffsetWindowSelect(const ListViewField& field, bool backward, std::i
 // The label of a range or list window: its ends, an open end written as "以前" or "以來 ".
 std::string RangeLabel(const std::string& text) {
     const std::vector<std::string> parts = vb::Split(text, vb::InStr(text, "-") > 0 ? "-" : ",");
-    const std::string first = Entry(parts, 0);
+    const std::string first = EntryOf(parts, 0);
     const std::string last = parts.empty() ? std::string() : parts.back();
     if (!first.empty() && !last.empty()) return EarlierPeriod(first, last) + "~" + LaterPeriod(first, last);
     return (first.empty() ? "以前" : first) + "~" + (last.empty() ? "以來 " : last);
 }
 
 // The period set of a window; false when the count query of a range failed.
-bool PeriodSet(const ListViewField& field, const Window& window, WindowPeriodSet& set) {
+bool PeriodSet(const ListViewField& field, const ListViewWindow& window, WindowPeriodSet& set) {
     const std::string& pc = field.period_column;
     const std::string& view = field.view;
     if (window.kind == "3") {
@@ -116,7 +101,7 @@ bool PeriodSet(const ListViewField& field, const Window& window, WindowPeriodSet
         }
         set.range = true;
         const std::vector<std::string> parts = vb::Split(window.text, "-");
-        const std::string first = Entry(parts, 0);
+        const std::string first = EntryOf(parts, 0);
         const std::string last = parts.back();
         if (!first.empty()) set.condition = pc + ">='" + SqlTextValue(first) + "' ";
         if (!last.empty())
@@ -130,8 +115,8 @@ bool PeriodSet(const ListViewField& field, const Window& window, WindowPeriodSet
     }
     const bool with_offset = window.kind == "2" || window.kind == "4";
     const std::vector<std::string> parts = vb::Split(window.text, "^");
-    const std::string count_text = with_offset ? Entry(parts, 0) : window.text;
-    const std::string m = Entry(parts, 1);
+    const std::string count_text = with_offset ? EntryOf(parts, 0) : window.text;
+    const std::string m = EntryOf(parts, 1);
     const std::int16_t count = WindowCount(count_text);
     const std::string n = CountLabel(count_text);
     set.count = count;
@@ -174,8 +159,8 @@ std::string AggregateExpression(Aggregate aggregate, const ListViewBuild& build,
 }  // namespace
 
 void AddAggregateColumns(ListViewBuild& build, const ListViewField& field) {
-    const AggregateCode& code = CodeOf(field.processing_code);
-    std::vector<Window> windows;
+    const AggregateCode& code = CodeEntry(kCodes, field.processing_code);
+    std::vector<ListViewWindow> windows;
     std::int16_t count = 0;
     std::int16_t offset = 0;
     if (!code.converted) {
@@ -184,15 +169,10 @@ void AddAggregateColumns(ListViewBuild& build, const ListViewField& field) {
         const auto spec = conditions::GFunAry_ParseTopSpec(field.window_kind, field.window_text, field.latest_period);
         count = WindowCount(spec[0]);
         offset = WindowCount(spec[1]);
-        std::vector<std::string> ends =
-            WindowPeriods(build, field, field.window_kind, count, offset, spec[2], spec[3], "Max");
-        std::vector<std::string> starts =
-            WindowPeriods(build, field, field.window_kind, count, offset, spec[2], spec[3], "Min");
-        if (code.overall && !ends.empty()) {
-            ends = {LaterPeriod(ends.front(), ends.back())};
-            if (!starts.empty()) starts = {EarlierPeriod(starts.front(), starts.back())};
-        }
-        for (std::size_t k = 0; k < ends.size(); ++k) windows.push_back({"3", Entry(starts, k) + "-" + ends[k]});
+        const UnitBounds bounds =
+            ConvertedUnitBounds(build, field, field.window_kind, count, offset, spec[2], spec[3], code.overall);
+        for (std::size_t k = 0; k < bounds.ends.size(); ++k)
+            windows.push_back({"3", EntryOf(bounds.starts, k) + "-" + bounds.ends[k]});
     }
     const bool relative = code.converted && build.mode_word == "前後關係";
     const std::string& code_column = build.source.code_column;

@@ -76,6 +76,23 @@ std::vector<std::string> WindowPeriods(const ListViewBuild& build, const ListVie
     return vb::Split(conditions::GFunStr_ConvertDateUnit(request), ",");
 }
 
+UnitBounds ConvertedUnitBounds(const ListViewBuild& build, const ListViewField& field, const std::string& window_kind,
+                               std::int16_t count, std::int16_t offset, const std::string& from, const std::string& to,
+                               bool overall) {
+    UnitBounds bounds;
+    bounds.ends = WindowPeriods(build, field, window_kind, count, offset, from, to, "Max");
+    bounds.starts = WindowPeriods(build, field, window_kind, count, offset, from, to, "Min");
+    if (overall && !bounds.ends.empty()) {
+        bounds.ends = {LaterPeriod(bounds.ends.front(), bounds.ends.back())};
+        if (!bounds.starts.empty()) bounds.starts = {EarlierPeriod(bounds.starts.front(), bounds.starts.back())};
+    }
+    return bounds;
+}
+
+std::string EntryOf(const std::vector<std::string>& list, std::size_t i) {
+    return i < list.size() ? list[i] : std::string();
+}
+
 std::int16_t WindowCount(const std::string& count_text) {
     return vb::CInt(vb::Variant(vb::Val(vb::Replace(count_text, "TOP", ""))));
 }

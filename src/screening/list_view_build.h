@@ -4,6 +4,7 @@
 // Caller's thread; the period lookups go through the query runner's shared connection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,6 +98,32 @@ std::string CountLabel(const std::string& count_text);
 // The later (or earlier) of two period texts by text comparison.
 const std::string& LaterPeriod(const std::string& a, const std::string& b);
 const std::string& EarlierPeriod(const std::string& a, const std::string& b);
+
+// One window of an aggregate or change column: its kind and its text as stored.
+struct ListViewWindow {
+    std::string kind;
+    std::string text;
+};
+
+// The first and last period of each converted unit of a window (MIN and MAX of the unit); with
+// `overall` the whole window as one unit.
+struct UnitBounds {
+    std::vector<std::string> starts, ends;
+};
+UnitBounds ConvertedUnitBounds(const ListViewBuild& build, const ListViewField& field, const std::string& window_kind,
+                               std::int16_t count, std::int16_t offset, const std::string& from, const std::string& to,
+                               bool overall);
+
+// Entry `i` of `list`, or the empty text past its end.
+std::string EntryOf(const std::vector<std::string>& list, std::size_t i);
+
+// The entry of a processing-code table whose code is `code`; the first entry when none is.
+template <typename Entry, std::size_t N>
+const Entry& CodeEntry(const Entry (&table)[N], const std::string& code) {
+    for (const Entry& entry : table)
+        if (code == entry.code) return entry;
+    return table[0];
+}
 
 // The first value of `sql` trimmed, or none when the query failed (QueryOk false).
 bool QueryPeriod(const std::string& sql, const std::string& tag, std::string& value);

@@ -27,17 +27,6 @@ constexpr ChangeCode kCodes[] = {
     {"13", false, true, false}, {"18", true, true, true},   {"19", false, true, true},
 };
 
-const ChangeCode& CodeOf(const std::string& code) {
-    for (const ChangeCode& entry : kCodes)
-        if (code == entry.code) return entry;
-    return kCodes[0];
-}
-
-struct Window {
-    std::string kind;
-    std::string text;
-};
-
 // The two ends of a window and its label.
 struct WindowEnds {
     std::string from;
@@ -45,14 +34,10 @@ struct WindowEnds {
     std::string label;
 };
 
-std::string Entry(const std::vector<std::string>& list, std::size_t i) {
-    return i < list.size() ? list[i] : std::string();
-}
-
 // The windows of a converted code; a failed window query ends the list with the windows found before it.
 void ConvertedWindows(const ListViewBuild& build, const ListViewField& field, const ChangeCode& code,
                       std::int16_t count, std::int16_t offset, const std::string& from, const std::string& to,
-                      std::vector<Window>& windows) {
+                      std::vector<ListViewWindow>& windows) {
     const std::string& kind = field.window_kind;
     if ((kind != "4" && kind != "5") || field.keep_periods) {
         std::vector<std::string> ends =
@@ -61,19 +46,14 @@ void ConvertedWindows(const ListViewBuild& build, const ListViewField& field, co
         for (std::size_t k = 0; k + 1 < ends.size(); ++k) windows.push_back({"3", ends[k + 1] + "-" + ends[k]});
         return;
     }
-    std::vector<std::string> ends = WindowPeriods(build, field, kind, count, offset, from, to, "Max");
-    std::vector<std::string> starts = WindowPeriods(build, field, kind, count, offset, from, to, "Min");
-    if (code.overall && !ends.empty()) {
-        ends = {LaterPeriod(ends.front(), ends.back())};
-        if (!starts.empty()) starts = {EarlierPeriod(starts.front(), starts.back())};
-    }
-    for (std::size_t k = 0; k < ends.size(); ++k) {
+    const UnitBounds bounds = ConvertedUnitBounds(build, field, kind, count, offset, from, to, code.overall);
+    for (std::size_t k = 0; k < bounds.ends.size(); ++k) {
         std::string before;
         const std::string sql = "SELECT MAX(" + field.period_column + ") FROM " + field.view + " WHERE " +
-                                field.period_column + " < '" + SqlTextValue(Entry(starts, k)) + "'";
+                                field.period_column + " < '" + SqlTextValue(EntryOf(bounds.starts, k)) + "'";
         if (!QueryPeriod(sql, "錯誤'672'：", before)) return;
         if (before.empty()) continue;
-        windows.push_back({"3", before + "-" + ends[k]});
+        windows.push_back({"3", before + "-" + bounds.ends[k]});
     }
 }
 
@@ -113,12 +93,12 @@ std::string CountedWindowSelect(const ListViewField& field, const std::string& k
 }
 
 // The ends of a window counted from the latest period; false when a query failed.
-bool CountedEnds(const ListViewField& field, const Window& window, WindowEnds& ends) {
+bool CountedEnds(const ListViewField& field, const ListViewWindow& window, WindowEnds& ends) {
     const bool with_offset = window.kind == "2" || window.kind == "4";
     const std::vector<std::string> parts = vb::Split(window.text, "^");
-    const std::string count_text = with_offset ? Entry(parts, 0) : window.text;
+    const std::string count_text = with_offset ? EntryOf(parts, 0) : window.text;
     const std::string n = CountLabel(count_text);
-    const std::string m = Entry(parts, 1);
+    const std::string m = EntryOf(parts, 1);
     const std::string& unit = field.unit;
     if (window.kind == "5")
         ends.label = "後" + n + unit;
@@ -137,9 +117,9 @@ bool CountedEnds(const ListViewField& field, const Window& window, WindowEnds& e
 }
 
 // The ends of a range or list window; an open end is the table's first or latest period.
-bool RangeEnds(const ListViewField& field, const Window& window, WindowEnds& ends) {
+bool RangeEnds(const ListViewField& field, const ListViewWindow& window, WindowEnds& ends) {
     const std::vector<std::string> parts = vb::Split(window.text, vb::InStr(window.text, "-") > 0 ? "-" : ",");
-    const std::string first = Entry(parts, 0);
+    const std::string first = EntryOf(parts, 0);
     const std::string last = parts.empty() ? std::string() : parts.back();
     if (!first.empty() && !last.empty()) {
         ends.from = EarlierPeriod(first, last);
@@ -204,8 +184,8 @@ std::string ChangeExpression(const ListViewBuild& build, const ListViewField& fi
 }  // namespace
 
 void AddChangeColumns(ListViewBuild& build, const ListViewField& field) {
-    const ChangeCode& code = CodeOf(field.processing_code);
-    std::vector<Window> windows;
+    const ChangeCode& code = CodeEntry(kCodes, field.processing_code);
+    std::vector<ListViewWindow> windows;
     std::int16_t count = 0;
     std::int16_t offset = 0;
     if (!code.converted) {
@@ -220,7 +200,7 @@ void AddChangeColumns(ListViewBuild& build, const ListViewField& field) {
     const std::string word = code.percentage ? "差幅(%):" : "差額:";
     const std::string name = SqlBracketName(field.name);
     for (std::size_t k = 0; k < windows.size(); ++k) {
-        const Window& window = windows[k];
+        const ListViewWindow& window = windows[k];
         WindowEnds ends;
         if (!(window.kind == "3" ? RangeEnds(field, window, ends) : CountedEnds(field, window, ends))) return;
         std::string label = ends.label;
@@ -250,7 +230,7 @@ void AddChangeColumns(ListViewBuild& build, const ListViewField& field) {
             build.joins += " LEFT OUTER JOIN (SELECT " + code_column + ",[" + name + "] From " + field.source_sql +
                            " " + field.view + " WHERE (" + pc + " = ('" + SqlTextValue(ends.from) + "'))" +
                            build.JoinTail();
-        } else if (window.kind != "3" && CountLabel(Entry(vb::Split(window.text, "^"), 0)) == "1") {
+        } else if (window.kind != "3" && CountLabel(EntryOf(vb::Split(window.text, "^"), 0)) == "1") {
             build.joins += SecondLatestJoin(build, field, LatestWindow(field, ends.to));
         } else {
             build.joins += LatestPerCodeJoin(build, field, LatestWindow(field, ends.from));

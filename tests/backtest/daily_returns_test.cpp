@@ -1,6 +1,7 @@
 // Portfolio daily returns on hand-made quotes: equal-weight long, short and both sides, the market-value
 // weights, the open-price rule and the benchmark index.
 #include "backtest/engine/daily_returns.h"
+#include "backtest/engine/backtest_run.h"
 #include "backtest/engine/rebalancing.h"
 #include "engine_database.h"
 

@@ -70,21 +70,4 @@ std::vector<std::string> EngineDatabase::Inventory() {
     return rows;
 }
 
-void EngineDatabase::CopyPreviousDay(BacktestRunState& state) {
-    BacktestPreviousDay& previous = state.Previous;
-    previous.LongHoldings = state.LongHoldings;
-    previous.ShortHoldings = state.ShortHoldings;
-    previous.LongHoldingDates = state.LongHoldingDates;
-    previous.ShortHoldingDates = state.ShortHoldingDates;
-    previous.LongCarriedOver = state.LongCarriedOver;
-    previous.ShortCarriedOver = state.ShortCarriedOver;
-    previous.Bought = state.Bought;
-    previous.Sold = state.Sold;
-    previous.Covered = state.Covered;
-    previous.Shorted = state.Shorted;
-    previous.Cash = state.Cash;
-    previous.TotalValue = state.TotalValue;
-    previous.ShortMarketValue = state.ShortMarketValue;
-}
-
 }  // namespace qv::backtest::testing

@@ -35,9 +35,6 @@ protected:
     void StartInventory(BacktestRunState& state, double cash);
     // The inventory's rows as "code:張:kind", in code order.
     std::vector<std::string> Inventory();
-
-    // What the day loop does before each rebalancing: the end of the last day becomes the previous day.
-    static void CopyPreviousDay(BacktestRunState& state);
 };
 
 }  // namespace qv::backtest::testing

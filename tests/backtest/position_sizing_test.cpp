@@ -1,6 +1,7 @@
 // Money-mode sizing on hand-made quotes: each weight method from cash only, a sale settled by the next
 // sizing, and the guards of the weighted methods.
 #include "backtest/engine/position_sizing.h"
+#include "backtest/engine/backtest_run.h"
 
 #include "backtest/engine/daily_returns.h"
 #include "backtest/engine/holdings_valuation.h"

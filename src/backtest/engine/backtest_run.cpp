@@ -87,23 +87,6 @@ void StartFresh(BacktestRunState& state, const RunContext& run, const std::strin
     state.ShortMarketValue = 0;
 }
 
-void CopyPreviousDay(BacktestRunState& state) {
-    BacktestPreviousDay& previous = state.Previous;
-    previous.LongHoldings = state.LongHoldings;
-    previous.ShortHoldings = state.ShortHoldings;
-    previous.LongHoldingDates = state.LongHoldingDates;
-    previous.ShortHoldingDates = state.ShortHoldingDates;
-    previous.LongCarriedOver = state.LongCarriedOver;
-    previous.ShortCarriedOver = state.ShortCarriedOver;
-    previous.Bought = state.Bought;
-    previous.Sold = state.Sold;
-    previous.Covered = state.Covered;
-    previous.Shorted = state.Shorted;
-    previous.Cash = state.Cash;
-    previous.TotalValue = state.TotalValue;
-    previous.ShortMarketValue = state.ShortMarketValue;
-}
-
 // The forced exits every rebalancing of the day passes on.
 RebalanceSignals ForcedExits(const BacktestRunState& state) {
     RebalanceSignals signals;
@@ -252,6 +235,23 @@ bool RunDay(BacktestRunState& state, const RunContext& run, ado::Recordset& scra
 }
 
 }  // namespace
+
+void CopyPreviousDay(BacktestRunState& state) {
+    BacktestPreviousDay& previous = state.Previous;
+    previous.LongHoldings = state.LongHoldings;
+    previous.ShortHoldings = state.ShortHoldings;
+    previous.LongHoldingDates = state.LongHoldingDates;
+    previous.ShortHoldingDates = state.ShortHoldingDates;
+    previous.LongCarriedOver = state.LongCarriedOver;
+    previous.ShortCarriedOver = state.ShortCarriedOver;
+    previous.Bought = state.Bought;
+    previous.Sold = state.Sold;
+    previous.Covered = state.Covered;
+    previous.Shorted = state.Shorted;
+    previous.Cash = state.Cash;
+    previous.TotalValue = state.TotalValue;
+    previous.ShortMarketValue = state.ShortMarketValue;
+}
 
 std::string FunStr_RunBacktest(BacktestRunState& state, const BacktestRunInputs& inputs) {
     const BacktestSettingsRecord& settings = inputs.Settings;

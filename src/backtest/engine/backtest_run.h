@@ -20,4 +20,8 @@ namespace qv::backtest {
 // scratch table and `state` stay filled for the report and the save.
 std::string FunStr_RunBacktest(BacktestRunState& state, const BacktestRunInputs& inputs);
 
+// What the day loop does before each rebalancing: the end of the last day (holdings, holding dates, the
+// carried-over and trade lists, cash, total and short market value) becomes the previous day.
+void CopyPreviousDay(BacktestRunState& state);
+
 }  // namespace qv::backtest
