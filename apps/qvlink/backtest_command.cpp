@@ -22,6 +22,7 @@
 #include "backtest/records/settings_storage.h"
 #include "backtest/report/decision_return_report.h"
 #include "catalogue/catalogue_lookups.h"
+#include "catalogue/group_sample.h"
 #include "catalogue/record_reader.h"
 #include "catalogue/sample_market.h"
 #include "exit_status.h"
@@ -155,6 +156,9 @@ std::optional<SavedRun> LoadSavedRun(const std::string& id, const std::string& k
         record = backtest::FunRec_LoadBacktestSettings(id, sample_page.Settings.SampleDailyView);
     }
     if (!record) return std::nullopt;
+    // The strategy groups screen from the group sample of the decision's sample table, as the wizard's
+    // opening defines it.
+    catalogue::GSub_定義群組樣本變數(record->股票樣本.empty() ? "B001" : record->股票樣本);
     inputs.Settings = *record;
     inputs.ModeLetter = kind == "B" ? "B" : "V";
     inputs.PeriodEnd = record->期間迄;

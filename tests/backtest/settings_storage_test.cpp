@@ -143,7 +143,7 @@ TEST_F(SettingsStorage, SampleDecisionsLoadAndReplayOverTheirSample) {
     auto decision = FunRec_LoadBacktestSettings("S00140", QuoteTable());
     ASSERT_TRUE(decision);
     EXPECT_EQ(decision->操作方式, "作多");
-    EXPECT_EQ(decision->買進條件編號, "S00103");
+    EXPECT_EQ(decision->買進條件編號, "S00166");
     EXPECT_EQ(decision->作多選股原則, "收盤價");
     EXPECT_EQ(decision->週轉一次交易成本, 0.3f);
     EXPECT_EQ(decision->起始金額, 0);

@@ -21,6 +21,7 @@
 #include "sampledb/sample_database.h"
 #include "support/shared_fixture.h"
 #include "support/temp_home.h"
+#include "support/xlsx_readback.h"
 
 namespace qv::app {
 namespace {
@@ -381,12 +382,20 @@ TEST_F(HostProgram, BacktestRunsTheSavedDecisionPrintsItsReportAndWritesTheWorkb
     ASSERT_EQ(outcome.status, 0) << outcome.out;
     EXPECT_NE(outcome.out.find("☆☆☆決策報酬分析報告☆☆☆"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("計算期間：20230103～20240628"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("買進策略1：S00103"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("投資組合累計報酬率："), std::string::npos) << outcome.out;
-    std::ifstream in(workbook, std::ios::binary);
-    std::string magic(2, '\0');
-    in.read(magic.data(), 2);
-    EXPECT_EQ(magic, "PK");  // an xlsx workbook is a zip archive
+    EXPECT_NE(outcome.out.find("買進策略1：S00166"), std::string::npos) << outcome.out;
+    // The report's cumulative return is the last day record's, and the decision does trade.
+    const std::string label = "投資組合累計報酬率：";
+    const std::size_t at = outcome.out.find(label);
+    ASSERT_NE(at, std::string::npos) << outcome.out;
+    const double reported = std::stod(outcome.out.substr(at + label.size()));
+    const auto book = qv::testing::ReadXlsx(workbook);
+    const auto& records = book.Sheet("記錄表");
+    ASSERT_EQ(records.cells.at("T1").value, "投資組合累計報酬率(%)");
+    int last = 2;
+    while (records.cells.count("T" + std::to_string(last + 1))) ++last;
+    EXPECT_NEAR(records.cells.at("T" + std::to_string(last)).value.get<double>(), reported, 0.005);
+    EXPECT_NE(reported, 0.0);
+    EXPECT_GT(book.Sheet("個股操作明細").cells.size(), 12u);  // headings and at least one trade
 }
 
 TEST_F(HostProgram, BacktestRefusesBadArgumentsAndUnknownDecisions) {
