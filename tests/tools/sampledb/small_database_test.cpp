@@ -211,8 +211,8 @@ TEST_F(SmallDatabase, EveryWellKnownViewCodeAndEveryViewNamedInTheCatalogueExist
                            "A063", "B021", "A082", "B050", "B074", "M003", "M438", "M001"};
     for (const char* code : codes)
         EXPECT_EQ(Value(std::string("select count(*) from sysqan where QvMenuId = '") + code + "'"), "1") << code;
-    // Tables the back-test issue creates are registered already; every other view exists now.
-    const std::set<std::string> later = {"sysa048", "sysa080", "sysb050", "sysw002"};
+    // The back-test's day records, trades and summary rows exist too; sysw002 is registered only.
+    const std::set<std::string> later = {"sysw002"};
     for (const CatalogueRow& row : CatalogueRows()) {
         if (row.view.empty() || later.count(row.view)) continue;
         EXPECT_EQ(Value("select count(*) from sysobjects where name = '" + row.view + "'"), "1") << row.view;
