@@ -19,6 +19,7 @@
 
 #include "backtest/engine/backtest_run.h"
 #include "backtest/excel/export_driver.h"
+#include "backtest/records/results_save.h"
 #include "backtest/records/settings_storage.h"
 #include "backtest/report/decision_return_report.h"
 #include "catalogue/catalogue_lookups.h"
@@ -206,6 +207,27 @@ std::optional<SavedRun> LoadSavedRun(const std::string& id, const std::string& k
     return run;
 }
 
+// Stores the run's day records and trades under the decision, as the wizard's save of the results does
+// (its settings are stored already and unchanged), with the report's overall statistics filled in, so
+// that the next run continues after them. The state then reads the stored rows.
+bool SaveResults(const std::string& id, const backtest::BacktestRunInputs& inputs,
+                 const backtest::BacktestRunState& state, const std::string& report, bool stored,
+                 backtest::DecisionSaveState& save) {
+    save.opened_from_saved = true;
+    save.decision_id = id;
+    save.saved_condition_number = id;
+    save.mode_letter = inputs.ModeLetter;
+    save.sample_table_code = inputs.Settings.股票樣本;
+    save.caption = inputs.ModeLetter == "B" ? "決策報酬分析精靈" : "實際決策報酬分析精靈";
+    save.saved_day_table = inputs.SavedDayTable;
+    save.scratch_day_table = state.ScratchTableName;
+    save.recompute_answer = stored ? 7 : 6;
+    save.settings = inputs.Settings;
+    save.settings.報告內容 = report;
+    backtest::Sub_FillOverallStatistics(save);
+    return backtest::Fun_StoreRunResults(save);
+}
+
 // Runs decision `id` headless: the progress window shows each day, the report of its records (the
 // stored ones followed by those this run added) is printed unless `quiet`. Unattended (a queued request)
 // the workbook is stored with the decision; otherwise it is written to `workbook` when that is not
@@ -247,9 +269,15 @@ bool RunDecision(const std::string& id, const std::string& workbook, bool unatte
     const bool stored = foundation::QueryRunner().QueryOk && first_stored && !first_stored->Eof();
     const std::string source = wizard::FunStr_ReportRecordSource(saved_table, id, state.ScratchTableName, stored);
     backtest::DecisionSummaryValues summary;
-    const std::string report = backtest::Sub_BuildDecisionReturnReport(inputs.Settings.期間起, end, source, start_time,
-                                                                       run->description, summary)
-                                   .text;
+    const std::string built = backtest::Sub_BuildDecisionReturnReport(inputs.Settings.期間起, end, source, start_time,
+                                                                      run->description, summary)
+                                  .text;
+    backtest::DecisionSaveState save;
+    if (!SaveResults(id, inputs, state, built, stored, save)) {
+        fmt::print(stderr, "backtest: {}: the results could not be saved\n", id);
+        return false;
+    }
+    const std::string& report = save.settings.報告內容;
     if (!quiet) {
         std::string text = report;
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -275,8 +303,9 @@ bool RunDecision(const std::string& id, const std::string& workbook, bool unatte
     request.Caption = inputs.ModeLetter == "B" ? "決策報酬分析精靈" : "實際決策報酬分析精靈";
     request.DecisionId = id;
     request.SavedDayTable = saved_table;
-    request.ScratchDayTable = state.ScratchTableName;
-    request.RecomputeAnswer = stored ? 7 : 6;
+    request.ScratchDayTable = save.scratch_day_table;  // the saved table: the results are stored now
+    request.RecomputeAnswer = save.recompute_answer;
+    request.DetailsStored = save.details_stored;
     bool chart_button = false;
     if (backtest::Sub_ExportReportToExcel(request, summary, chart_button)) return true;
     fmt::print(stderr, "backtest: {}: the workbook could not be written\n", id);

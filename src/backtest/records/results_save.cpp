@@ -34,16 +34,6 @@ std::string NumberOrNull(const vb::Variant& value) {
     return value.IsNull() || value.IsEmpty() ? std::string("Null") : vb::NumberText(vb::CDbl(value));
 }
 
-// The day records and the trade details under one transaction; the details-stored flag and the scratch
-// day table change only when it was committed.
-bool StoreRecordsAndDetails(DecisionSaveState& state) {
-    const bool stored = conditions::RunAsOneTransaction(
-        [&state] { return Fun_SaveDecisionRecords(state) && Fun_SaveStockOperationDetails(state); });
-    if (!stored) return false;
-    state.details_stored = true;
-    return true;
-}
-
 // The decision id and the scratch day table follow the saved decision: later reports read its stored rows.
 void AdoptSavedDecision(DecisionSaveState& state) {
     state.decision_id = state.saved_condition_number;
@@ -58,6 +48,15 @@ void ShowOutcome(bool stored) {
 }
 
 }  // namespace
+
+bool Fun_StoreRunResults(DecisionSaveState& state) {
+    const bool stored = conditions::RunAsOneTransaction(
+        [&state] { return Fun_SaveDecisionRecords(state) && Fun_SaveStockOperationDetails(state); });
+    if (!stored) return false;
+    state.details_stored = true;
+    AdoptSavedDecision(state);
+    return true;
+}
 
 void Sub_FillOverallStatistics(DecisionSaveState& state) {
     std::string& report = state.settings.報告內容;
@@ -164,16 +163,15 @@ void Sub_儲存決策報酬及個股操作明細(DecisionSaveState& state) {
     Sub_FillOverallStatistics(state);
     if (!Fun_SaveDecision(state)) return;
     Fun_SaveDecisionSummary(state);
-    const bool stored = !state.save_decision_records || StoreRecordsAndDetails(state);
-    if (stored) AdoptSavedDecision(state);
+    const bool stored = !state.save_decision_records || Fun_StoreRunResults(state);
+    if (stored && !state.save_decision_records) AdoptSavedDecision(state);
     ShowOutcome(stored);
 }
 
 std::string FunStr_儲存決策報酬及個股操作明細(DecisionSaveState& state, std::int16_t& show_message) {
     Sub_FillOverallStatistics(state);
     if (!Fun_SaveDecision(state)) return {};
-    const bool stored = StoreRecordsAndDetails(state);
-    if (stored) AdoptSavedDecision(state);
+    const bool stored = Fun_StoreRunResults(state);
     if (show_message == -1) ShowOutcome(stored);
     return stored ? state.saved_condition_number : std::string();
 }

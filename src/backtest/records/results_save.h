@@ -19,6 +19,11 @@ void Sub_儲存決策報酬及個股操作明細(DecisionSaveState& state);
 // success, else the empty text. The closing message is shown only when `show_message` is -1.
 std::string FunStr_儲存決策報酬及個股操作明細(DecisionSaveState& state, std::int16_t& show_message);
 
+// Stores the run's day records and trade details in one transaction; on success the decision id, the
+// scratch day table and the details-stored flag follow the saved decision. False leaves the stored rows
+// as they were.
+bool Fun_StoreRunResults(DecisionSaveState& state);
+
 // Replaces the report's overall-statistics placeholder with the statistics of the decision's day records.
 void Sub_FillOverallStatistics(DecisionSaveState& state);
 

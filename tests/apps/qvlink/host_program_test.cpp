@@ -398,6 +398,24 @@ TEST_F(HostProgram, BacktestRunsTheSavedDecisionPrintsItsReportAndWritesTheWorkb
     EXPECT_GT(book.Sheet("個股操作明細").cells.size(), 12u);  // headings and at least one trade
 }
 
+TEST_F(HostProgram, BacktestSavesItsResultsAndASecondRunContinuesAfterThem) {
+    const Outcome first = RunProgram("backtest S00140");
+    ASSERT_EQ(first.status, 0) << first.out;
+    const std::string saved = "select count(*) from sysa048 where 代號='S00140'";
+    const std::string days = DatabaseValue(home_.path(), saved);
+    EXPECT_NE(days, "0");
+    EXPECT_NE(DatabaseValue(home_.path(), "select count(*) from sysa080 where 條件代號='S00140'"), "0");
+    // Nothing is left to compute: the same records, the same report figures.
+    const Outcome second = RunProgram("backtest S00140");
+    ASSERT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(DatabaseValue(home_.path(), saved), days);
+    const std::string label = "投資組合累計報酬率：";
+    const auto line = [&](const std::string& out) {
+        return out.substr(out.find(label), out.find('\n', out.find(label)) - out.find(label));
+    };
+    EXPECT_EQ(line(second.out), line(first.out));
+}
+
 TEST_F(HostProgram, BacktestRefusesBadArgumentsAndUnknownDecisions) {
     EXPECT_EQ(RunProgram("backtest").status, 2);
     EXPECT_EQ(RunProgram("backtest \"S0';drop table sysBkCount--\"").status, 2);
