@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "backtest/report/overall_trade_statistics.h"
 #include "catalogue/catalogue_lookups.h"
 #include "conditions/table_combos.h"
 #include "conditions/wizard_start_values.h"
@@ -14,11 +15,13 @@
 #include "screening/screening_lists.h"
 #include "wizard/box_numbers.h"
 #include "wizard/condition_chooser.h"
+#include "wizard/form_helpers.h"
 #include "wizard/trade_calc_dialog.h"
 #include "wizard/trade_calc_exchange.h"
 #include "wizard/wizard_captions.h"
 #include "wizard/wizard_globals.h"
 #include "wizard/wizard_navigation.h"
+#include "wizard/wizard_startup.h"
 
 namespace qv::wizard {
 namespace {
@@ -108,16 +111,17 @@ void Frm歷史報酬分析精靈::Form_Load() {
     WireWizardNavigation(*this);
     variables_.SettingsLoading = -1;
     Frm決策分析選條件::Install();
+    // The design captions only name the pages.
+    Sub_LayOutWizard(*this);
     CopyOpeningValues();
     ApplyModeLayout();
-    // The design captions only name the pages.
-    for (ui::Frame& page : pages_) page.SetCaption("");
     const bool opened = variables_.OpenedSaved == -1;
     variables_.CurrentPage = opened ? 5 : 0;
     variables_.SaveCaption = opened && variables_.OpenedScope == kSystemScope ? kSaveAsCaption : kSaveCaption;
-    variables_.OptionsGroupId = foundation::GFunStr_GetSysData("Drevona", "backtesting", "options", "");
     variables_.DayRecordTable = catalogue::FunStr_TableDefViewName("A048");
     variables_.NewDayRecordTable.clear();
+    options_.Settings.ExportListsCodeAndName = 0;
+    ado::RecordsetPtr saved_settings = opened ? FunRs_OpenSavedDecision(*this) : nullptr;
     options_.Sub_SetSampleTable(variables_.SampleTable);
     conditions::GFun_FillTableCombos(options_.Combo選擇代號表名稱, nullptr, &options_.Combo選擇代號表名稱對應qvmenuid,
                                      "B", variables_.SampleTable);
@@ -140,13 +144,20 @@ void Frm歷史報酬分析精靈::Form_Load() {
         combo->SetListIndex(0);
     }
     if (!opened) SelectNewDecisionDefaults();
+    if (opened) Sub_ShowOpenedDecision(*this, saved_settings);
     groups_.Sub_ResizeStrategyGroupArrays(2);
     for (HoldingRatioSide* side : {&ratios_.Long, &ratios_.Short}) {
         side->Slider設定單一個股持股上限.SetValue(static_cast<long>(vb::Val(side->Txt設定單一個股持股上限.Text())));
     }
+    GFunStr_FillSampleListView(list_now_, "", -1, variables_.SampleTable, nullptr, "");
+    Sub_ApplyOptionsGroup(*this);
     variables_.FirstActivation = -1;
     ShowPage(variables_.CurrentPage);
     variables_.SettingsLoading = 0;
+}
+
+void Frm歷史報酬分析精靈::Form_Unload(int& /*cancel*/) {
+    backtest::TradeStatistics().StockDetailTempTableName.clear();
 }
 
 void Frm歷史報酬分析精靈::Form_Activate() {

@@ -83,6 +83,8 @@ protected:
     void Form_Load() override;
     // The first activation clears the changed mark, so the handlers start-up ran count as no edit.
     void Form_Activate() override;
+    // Forgets the last run's trade scratch table; unloading is never refused.
+    void Form_Unload(int& cancel) override;
 
 private:
     friend void SetBackgroundRequest(const std::string& workbook_path, const std::string& computer_name,

@@ -186,6 +186,7 @@ void SampleOptionsPage::WireHandlers() {
     };
     Check目前已下市列入回測.Click = [this] { MarkChanged(); };
     Check是否排除一價到底的股票.Click = [this] { MarkChanged(); };
+    Check是否排除無交易價的股票.Click = [this] { MarkChanged(); };
     // A report option, not a setting of the decision.
     Check預覽報表同時列出股票代號與股票名稱.Click = [this] {
         Settings.ExportListsCodeAndName = Flag(Check預覽報表同時列出股票代號與股票名稱);

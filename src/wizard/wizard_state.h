@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "backtest/records/background_status.h"
+
 namespace qv::wizard {
 
 // The public values of the wizard that touch no control.
@@ -59,7 +61,8 @@ struct WizardFormVariables {
     std::int16_t OpenedBold = 0;
     std::int32_t OpenedColor = 0;
     MoneySimulationSettings Money;
-    std::string SelectedMonths;  // two-digit months joined by "|"
+    std::string SelectedMonths;           // two-digit months joined by "|"
+    backtest::BackgroundStatus BgStatus;  // the background computation of the opened decision
 };
 
 }  // namespace qv::wizard

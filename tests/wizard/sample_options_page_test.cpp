@@ -109,13 +109,13 @@ TEST_F(SampleOptions, ListsBoxesAndStopsKeepTheirSettings) {
     EXPECT_EQ(Changed(), -1);
 }
 
-TEST_F(SampleOptions, TheReportOptionAndTheNoPriceExclusionAreNoEditsOfTheDecision) {
+TEST_F(SampleOptions, TheReportOptionIsNoEditOfTheDecisionButTheExclusionsAre) {
     SampleOptionsPage& options = Options();
     options.Check預覽報表同時列出股票代號與股票名稱.UserClick();
     EXPECT_EQ(options.Settings.ExportListsCodeAndName, -1);
-    options.Check是否排除無交易價的股票.UserClick();
     EXPECT_EQ(Changed(), 0);
-    for (ui::CheckBox* box : {&options.Check目前已下市列入回測, &options.Check是否排除一價到底的股票}) {
+    for (ui::CheckBox* box : {&options.Check目前已下市列入回測, &options.Check是否排除一價到底的股票,
+                              &options.Check是否排除無交易價的股票}) {
         ClearChanged();
         box->UserClick();
         EXPECT_EQ(Changed(), -1) << box->Name();
