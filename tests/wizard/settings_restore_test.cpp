@@ -18,12 +18,16 @@ namespace {
 
 // The saved decisions of the sample database opened in the wizard: S00140 (a long back-test of returns
 // checked weekly) and S00141 (a long money simulation of 300 萬 checked monthly), both of the system's
-// scope, over B001 from 20230103 to 20240628, buying on S00103 and selling on S00104.
+// scope, over B001 from 20230103 to 20240628, each with one group of a buy and a sell condition.
 class SettingsRestore : public conditions::testing::ConditionsDatabase {
 protected:
     static double Serial(const char* date) { return *vb::ParseDateText(date); }
     // Changes the saved row of S00140 before it is opened.
     void Set(const std::string& assignments) { Run("UPDATE sysa049 SET " + assignments + " WHERE 條件編號='S00140'"); }
+    // A column of the saved row of S00140 as the database gives it.
+    std::string Saved(const std::string& column) {
+        return Value("SELECT " + column + " FROM sysa049 WHERE 條件編號='S00140'");
+    }
     void Queue(const std::string& id, const std::string& state) {
         Run("INSERT INTO sysBkCount (條件編號, 狀態, 排入時間, 已開啟) VALUES (N'" + id + "', N'" + state +
             "', '2024-07-01 09:00:00', 0)");
@@ -53,10 +57,10 @@ TEST_F(SettingsRestore, ASavedBacktestOfReturnsComesBackOnItsControlsAndCountsAs
     EXPECT_EQ(wizard.Cycle().DTPicker期間迄.Value(), Serial("2024/06/28"));
 
     const StrategyGroupSide& groups = wizard.Groups().Long;
-    EXPECT_EQ(groups.Groups.BuyConditionId[0], "S00103");
-    EXPECT_EQ(groups.Groups.BuyAspect[0], "3");
-    EXPECT_EQ(groups.Groups.SellConditionId[0], "S00104");
-    EXPECT_EQ(groups.Groups.SellAspect[0], "4");
+    EXPECT_EQ(groups.Groups.BuyConditionId[0], Saved("買進條件編號"));
+    EXPECT_EQ(groups.Groups.BuyAspect[0], Saved("買進條件哪一面"));
+    EXPECT_EQ(groups.Groups.SellConditionId[0], Saved("賣出條件編號"));
+    EXPECT_EQ(groups.Groups.SellAspect[0], Saved("賣出條件哪一面"));
     EXPECT_EQ(groups.Groups.AnalysisSample[0], "''");
     EXPECT_EQ(groups.Groups.BuyConditionId.size(), 3u);  // sized 0 to 2 after the restore
     EXPECT_EQ(groups.Combo進出策略可設定組數.Text(), "1");
@@ -173,8 +177,8 @@ TEST_F(SettingsRestore, ShortOnlySettingsOfTheOlderFormComeFromTheBuyAndSellColu
     Frm歷史報酬分析精靈& wizard = OpenWizardOnDecision("S00140", "B");
     const StrategyGroupSide& groups = wizard.Groups().Long;
     EXPECT_TRUE(wizard.Option多空選項(1).Value());
-    EXPECT_EQ(groups.Groups.BuyConditionId[0], "S00103");
-    EXPECT_EQ(groups.Groups.SellConditionId[0], "S00104");
+    EXPECT_EQ(groups.Groups.BuyConditionId[0], Saved("買進條件編號"));
+    EXPECT_EQ(groups.Groups.SellConditionId[0], Saved("賣出條件編號"));
     EXPECT_EQ(groups.Check顯示事件設定.Value(), 1);
 }
 
@@ -217,7 +221,7 @@ TEST_F(SettingsRestore, BothSidesWithSeparateStrategiesRestoreTheShortGroups) {
     EXPECT_EQ(groups.Short.Groups.AnalysisSample[1], "'2454'");
     EXPECT_EQ(groups.Short.Combo進出策略可設定組數.Text(), "2");
     EXPECT_EQ(groups.Short.Check啟用[1].Value(), 1);
-    EXPECT_EQ(groups.Long.Groups.BuyConditionId[0], "S00103");
+    EXPECT_EQ(groups.Long.Groups.BuyConditionId[0], Saved("買進條件編號"));
 }
 
 TEST_F(SettingsRestore, HoldingDaysByCalendarAndSingleStockCapsAndAStockSampleComeBack) {
