@@ -161,16 +161,13 @@ std::string AggregateExpression(Aggregate aggregate, const ListViewBuild& build,
 void AddAggregateColumns(ListViewBuild& build, const ListViewField& field) {
     const AggregateCode& code = CodeEntry(kCodes, field.processing_code);
     std::vector<ListViewWindow> windows;
-    std::int16_t count = 0;
-    std::int16_t offset = 0;
+    ConvertedWindowSpec spec;
     if (!code.converted) {
         windows.push_back({field.window_kind, field.window_text});
     } else {
-        const auto spec = conditions::GFunAry_ParseTopSpec(field.window_kind, field.window_text, field.latest_period);
-        count = WindowCount(spec[0]);
-        offset = WindowCount(spec[1]);
-        const UnitBounds bounds =
-            ConvertedUnitBounds(build, field, field.window_kind, count, offset, spec[2], spec[3], code.overall);
+        spec = ParseConvertedWindow(field);
+        const UnitBounds bounds = ConvertedUnitBounds(build, field, field.window_kind, spec.count, spec.offset,
+                                                      spec.from, spec.to, code.overall);
         for (std::size_t k = 0; k < bounds.ends.size(); ++k)
             windows.push_back({"3", EntryOf(bounds.starts, k) + "-" + bounds.ends[k]});
     }
@@ -181,9 +178,10 @@ void AddAggregateColumns(ListViewBuild& build, const ListViewField& field) {
         if (!PeriodSet(field, windows[k], set)) return;
         std::string label = set.label;
         if (relative) {
-            const std::int16_t relation_count = code.overall ? count : static_cast<std::int16_t>(k);
-            label = conditions::GFunStr_PeriodRelationText(build.mode_word, field.window_kind, relation_count, offset,
-                                                           field.conversion_unit, build.label, field.processing_code);
+            const std::int16_t relation_count = code.overall ? spec.count : static_cast<std::int16_t>(k);
+            label =
+                conditions::GFunStr_PeriodRelationText(build.mode_word, field.window_kind, relation_count, spec.offset,
+                                                       field.conversion_unit, build.label, field.processing_code);
         }
         build.label = label + code.word;
         build.AddColumn(field, static_cast<int>(k), build.FieldColumn(field), build.label + field.name);

@@ -76,6 +76,11 @@ std::vector<std::string> WindowPeriods(const ListViewBuild& build, const ListVie
     return vb::Split(conditions::GFunStr_ConvertDateUnit(request), ",");
 }
 
+ConvertedWindowSpec ParseConvertedWindow(const ListViewField& field) {
+    const auto spec = conditions::GFunAry_ParseTopSpec(field.window_kind, field.window_text, field.latest_period);
+    return {WindowCount(spec[0]), WindowCount(spec[1]), spec[2], spec[3]};
+}
+
 UnitBounds ConvertedUnitBounds(const ListViewBuild& build, const ListViewField& field, const std::string& window_kind,
                                std::int16_t count, std::int16_t offset, const std::string& from, const std::string& to,
                                bool overall) {

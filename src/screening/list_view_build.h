@@ -105,6 +105,14 @@ struct ListViewWindow {
     std::string text;
 };
 
+// The count, the offset and the two bounds that a converted window's kind and text give.
+struct ConvertedWindowSpec {
+    std::int16_t count = 0;
+    std::int16_t offset = 0;
+    std::string from, to;
+};
+ConvertedWindowSpec ParseConvertedWindow(const ListViewField& field);
+
 // The first and last period of each converted unit of a window (MIN and MAX of the unit); with
 // `overall` the whole window as one unit.
 struct UnitBounds {

@@ -186,15 +186,12 @@ std::string ChangeExpression(const ListViewBuild& build, const ListViewField& fi
 void AddChangeColumns(ListViewBuild& build, const ListViewField& field) {
     const ChangeCode& code = CodeEntry(kCodes, field.processing_code);
     std::vector<ListViewWindow> windows;
-    std::int16_t count = 0;
-    std::int16_t offset = 0;
+    ConvertedWindowSpec spec;
     if (!code.converted) {
         windows.push_back({field.window_kind, field.window_text});
     } else {
-        const auto spec = conditions::GFunAry_ParseTopSpec(field.window_kind, field.window_text, field.latest_period);
-        count = WindowCount(spec[0]);
-        offset = WindowCount(spec[1]);
-        ConvertedWindows(build, field, code, count, offset, spec[2], spec[3], windows);
+        spec = ParseConvertedWindow(field);
+        ConvertedWindows(build, field, code, spec.count, spec.offset, spec.from, spec.to, windows);
     }
     const std::string& code_column = build.source.code_column;
     const std::string word = code.percentage ? "差幅(%):" : "差額:";
@@ -205,9 +202,10 @@ void AddChangeColumns(ListViewBuild& build, const ListViewField& field) {
         if (!(window.kind == "3" ? RangeEnds(field, window, ends) : CountedEnds(field, window, ends))) return;
         std::string label = ends.label;
         if (code.converted && build.mode_word == "前後關係") {
-            const std::int16_t relation_count = code.overall ? count : static_cast<std::int16_t>(k);
-            label = conditions::GFunStr_PeriodRelationText(build.mode_word, field.window_kind, relation_count, offset,
-                                                           field.conversion_unit, build.label, field.processing_code);
+            const std::int16_t relation_count = code.overall ? spec.count : static_cast<std::int16_t>(k);
+            label =
+                conditions::GFunStr_PeriodRelationText(build.mode_word, field.window_kind, relation_count, spec.offset,
+                                                       field.conversion_unit, build.label, field.processing_code);
         }
         if (field.latest_per_code) label += "各代號最新一期";
 
