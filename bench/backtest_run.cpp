@@ -14,13 +14,13 @@
 
 #include "backtest/engine/backtest_run.h"
 #include "bench_database.h"
+#include "built_database.h"
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/sample_members.h"
 #include "catalogue/table_catalogue_load.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "platform/vb/conversions.h"
-#include "sampledb/sample_database.h"
 #include "screening/face_builders.h"
 #include "screening/field_builders.h"
 #include "support/temp_home.h"
@@ -41,15 +41,7 @@ struct Fixture {
     double floor_seconds = 0;
 
     Fixture() {
-        if (const char* given = std::getenv("QV_BENCH_DATABASE")) {
-            folder = given;
-        } else {
-            folder = home.path() / "database";
-            qv::sampledb::SampleDbOptions options;
-            options.folder = folder;
-            options.tables = "quotes";
-            qv::sampledb::BuildSampleDatabase(options);
-        }
+        folder = qv::bench::GivenOrBuiltDatabase(home.path(), 0);
         qv::bench::OpenAsRequest(folder, home.path());
         qv::foundation::Context().ServerTime = "2024/06/28 20:00:00";
         bool lazy = true;

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "bench_database.h"
+#include "built_database.h"
 #include "catalogue/table_catalogue_load.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "indexes/daily_index_values.h"
 #include "indexes/index_compile_def.h"
 #include "platform/vb/conversions.h"
-#include "sampledb/sample_database.h"
 #include "support/temp_home.h"
 #include "windows/progress_window.h"
 
@@ -44,16 +44,7 @@ struct Fixture {
     double floor_seconds = 0;
 
     Fixture() {
-        if (const char* given = std::getenv("QV_BENCH_DATABASE")) {
-            folder = given;
-        } else {
-            folder = home.path() / "database";
-            qv::sampledb::SampleDbOptions options;
-            options.folder = folder;
-            options.stocks = 60;
-            options.tables = "quotes";
-            qv::sampledb::BuildSampleDatabase(options);
-        }
+        folder = qv::bench::GivenOrBuiltDatabase(home.path(), 60);
         Open();
         auto& conn = *qv::foundation::QueryRunner().Conn;
         const auto codes = conn.Run(
