@@ -5,7 +5,7 @@
 // the freed result back to the system, which a side with a filled cache does after each run (and faults
 // the memory in again on the next). Compare them with the default allocator and with its state held
 // equal (trimming and mapping thresholds out of reach), interleaved, e.g.
-//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=4294967295:glibc.malloc.mmap_threshold=4294967295 \
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=4294967295:glibc.malloc.mmap_threshold=4294967295
 //     bench_select_rows --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
