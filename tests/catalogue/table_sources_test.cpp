@@ -117,8 +117,12 @@ TEST_F(TableSources, FormulaListsAlignWithTheDataFields) {
     EXPECT_TRUE(StartsWith(daily.ZeroForMissingList, "False,")) << daily.ZeroForMissingList;
     EXPECT_EQ(types[0], "202");
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i] == "收盤價") EXPECT_EQ(types[i], "5");
-        if (fields[i] == "成交量") EXPECT_EQ(types[i], "3");
+        if (fields[i] == "收盤價") {
+            EXPECT_EQ(types[i], "5");
+        }
+        if (fields[i] == "成交量") {
+            EXPECT_EQ(types[i], "3");
+        }
     }
 }
 

@@ -7,13 +7,13 @@
 namespace qv::conditions::testing {
 
 struct ConditionRow {
-    std::string id;
-    std::string name;
+    std::string id{};
+    std::string name{};
     std::string scope = "\\使用者";
     std::string owner = "PC01";
     std::string face = "1";
-    int import_mark = 0;   // 關聯暫存 of the header and 主表暫存 of the main row
-    std::string password;  // cipher text
+    int import_mark = 0;     // 關聯暫存 of the header and 主表暫存 of the main row
+    std::string password{};  // cipher text
     std::string unlocking_computers = "\\";
 };
 

@@ -166,9 +166,11 @@ TEST_F(ConditionLists, EveryOrderRunsAndSortsAsAsked) {
     const auto numbered_scopes = list("按編號排序", "權限");
     const auto numbered_colours = list("按編號排序", "文字顏色");
     const auto numbered_ids = list("按編號排序", "條件編號");
-    for (std::size_t i = 1; i < numbered_ids.size(); ++i)
-        if (numbered_scopes[i] == numbered_scopes[i - 1] && numbered_colours[i] == numbered_colours[i - 1])
+    for (std::size_t i = 1; i < numbered_ids.size(); ++i) {
+        if (numbered_scopes[i] == numbered_scopes[i - 1] && numbered_colours[i] == numbered_colours[i - 1]) {
             EXPECT_LT(numbered_ids[i - 1], numbered_ids[i]);
+        }
+    }
     EXPECT_EQ(list("按筆劃排序", "條件編號").size(), stamps.size());
     // Default: by scope, then coloured rows before rows without colour.
     const auto ids = list("", "條件編號");

@@ -238,7 +238,7 @@ TEST_F(HostProgram, ANewcomerIsToldWhatIsMissingAndWhatToDo) {
     fs::remove(home_.path() / "database" / "master.db");
     const Outcome no_database = RunProgram("execute 1 'select top 1 股票代號 from 日收盤表排行'", true);
     EXPECT_EQ(no_database.status, 3);
-    for (const std::string text :
+    for (const std::string& text :
          {"qvlink: no database in QVLINK_HOME=" + home_.path().string() + ": master (",
           std::string("run `qvlink sample-db`"), std::string("qvlink.log recorded:"),
           std::string("Cannot open database \"master\" requested by the login. The login failed.")})

@@ -117,7 +117,7 @@ TEST_F(ReturnStatisticsTest, HandSeriesFiguresFollowTheirFormulas) {
         {"monthly deviation", s.monthly_deviation, std::round(monthly_deviation * 100) / 100, 1e-5},
         {"months", double(s.months), 2, 0},
         {"months beating the market", double(s.months_beating_market),
-         (january > month({0.5, -1.0, 0.4, 1.0, -0.2})) + (february > month({0.3, 0.6, -0.4})), 0},
+         double((january > month({0.5, -1.0, 0.4, 1.0, -0.2})) + (february > month({0.3, 0.6, -0.4}))), 0},
         {"top-5 loss", s.top5_loss, top5, 1e-5},
         {"top-5 loss days", s.top5_loss_days, 2, 0},
         {"largest loss", s.largest_loss, std::round(depth_a * 100) / 100, 1e-5},
