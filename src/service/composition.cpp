@@ -21,6 +21,8 @@
 #include "screening/ranking_builders.h"
 #include "service/custom_report_command.h"
 #include "service/saved_commands.h"
+#include "service/usage_records.h"
+#include "wizard/usage_record_hook.h"
 
 namespace qv::service {
 
@@ -38,6 +40,7 @@ void ComposeSystem() {
         conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::MarketAnalysis,
                                            &conditions::BuildMarketAnalysisView);
         conditions::SetIndexTablesRefresh(&indexes::GSub_ComputeIndexTables);
+        wizard::SetUsageRecordWriter(&Sub_WriteUsageRecord);
     });
 }
 

@@ -34,6 +34,7 @@
 #include "service/request_context.h"
 #include "service/usage_records.h"
 #include "windows/splash_window.h"
+#include "wizard/wizard_client_options.h"
 
 namespace qv::service {
 namespace {
@@ -190,6 +191,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
                                           ClientOptions().DateWithSlashes,
                                           ClientOptions().CustomReportDatesAscending,
                                           ClientOptions().SingleCompareDatesAscending};
+    wizard::ClientOptionsOfWizard() = {ClientOptions().DefaultBacktestDays, ClientOptions().SaveDecisionRecords};
     AddTrace("完成 讀出本機登錄檔資料");
     ui::Yield();
     context.MainTable = Decoded(foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "MainTable", ""));

@@ -12,6 +12,7 @@
 #include "foundation/settings_stores.h"
 #include "platform/ui/control_errors.h"
 #include "platform/vb/conversions.h"
+#include "platform/vb/dates.h"
 #include "screening/screening_lists.h"
 #include "wizard/box_numbers.h"
 #include "wizard/condition_chooser.h"
@@ -19,6 +20,7 @@
 #include "wizard/trade_calc_dialog.h"
 #include "wizard/trade_calc_exchange.h"
 #include "wizard/wizard_captions.h"
+#include "wizard/wizard_client_options.h"
 #include "wizard/wizard_globals.h"
 #include "wizard/wizard_navigation.h"
 #include "wizard/wizard_startup.h"
@@ -59,6 +61,8 @@ Frm歷史報酬分析精靈::Frm歷史報酬分析精靈() : Form("Frm歷史報�
         control->Container = &home;
     }
     list_now_.Container = &pages_[4];
+    cmd_advanced_.SetCaption(kWidenAdvancedCaption);
+    cmd_advanced_.Container = &pages_[4];
 
     ui::Frame& report = pages_[5];
     label29_.SetCaption("決策報酬分析報告");
@@ -207,6 +211,10 @@ void Frm歷史報酬分析精靈::SelectNewDecisionDefaults() {
     ratios_.Option自訂.SetValue(true);
     cycle_.Option非交易日計算規則_取後一交易日買賣.SetValue(true);
     cycle_.Option計算週期方式_交易日.SetValue(true);
+    // The default period: the user's number of days up to today.
+    const double today = vb::CDbl(vb::Date());
+    cycle_.DTPicker期間起.SetValue(today - ClientOptionsOfWizard().DefaultBacktestDays);
+    cycle_.DTPicker期間迄.SetValue(today);
 }
 
 void Frm歷史報酬分析精靈::CopyOpeningValues() {

@@ -71,6 +71,7 @@ public:
     // Page 4.
     ui::ListView& ListNow() { return Touch(list_now_); }
     ui::TextBox& Txt限制持股上限檔數(int index);  // 0 long, 1 short
+    ui::CommandButton& Cmd回測過程進階設定() { return Touch(cmd_advanced_); }
     // Page 5.
     ui::Label& Label29() { return Touch(label29_); }
     ui::TextBox& Txt歷史報酬分析報告() { return Touch(txt_report_); }
@@ -119,6 +120,7 @@ private:
     ui::Image image2_{this, "Image2"};
     ui::Image image3_{this, "Image3"};
     ui::ListView list_now_{this, "ListNow"};
+    ui::CommandButton cmd_advanced_{this, "Cmd回測過程進階設定"};
     ui::Label label29_{this, "Label29"};
     ui::TextBox txt_report_{this, "Txt歷史報酬分析報告"};
     ui::CommandButton cmd_suggest_{this, "Cmd建議買賣個股"};

@@ -12,5 +12,7 @@ inline constexpr const char* kSaveAsCaption = "另存(&S)";
 inline constexpr const char* kExportCaption = "匯出分析報表(&V)...";
 inline constexpr const char* kHedgeCaption = "避險策略分析(&P)...";
 inline constexpr const char* kTradeCalcCaption = "設定買賣計算(&P)...";
+inline constexpr const char* kWidenAdvancedCaption = "回測過程進階設定>";
+inline constexpr const char* kNarrowAdvancedCaption = "回測過程進階設定<";
 
 }  // namespace qv::wizard

@@ -13,6 +13,7 @@
 #include "catalogue/sample_market.h"
 #include "foundation/date_texts.h"
 #include "foundation/query_runner.h"
+#include "foundation/request_context.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/screen.h"
@@ -23,6 +24,7 @@
 #include "wizard/analysis_wizard.h"
 #include "wizard/backtest_inputs.h"
 #include "wizard/form_helpers.h"
+#include "wizard/usage_record_hook.h"
 #include "wizard/wizard_captions.h"
 
 namespace qv::wizard {
@@ -230,6 +232,7 @@ bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::str
     request.ScratchDayTable = variables.NewDayRecordTable;
     request.RecomputeAnswer = variables.RecomputeAnswer;
     request.SettingsChanged = wizard.Public().SettingsChanged;
+    request.DetailsStored = LastWizardRun().DetailsStored;
     request.OptionGroupId = variables.OptionsGroupId;
     bool chart_button = false;
     if (!backtest::Sub_ExportReportToExcel(request, LastWizardRun().Summary, chart_button)) return false;
@@ -249,6 +252,7 @@ bool Fun_QueueBackgroundComputation(Frm歷史報酬分析精靈& wizard) {
                                   "' INSERT INTO sysBkCount (條件編號,排入時間) Values ('" + id + "',GetDate()) ",
                               kTag);
     if (!foundation::QueryRunner().QueryOk) return false;
+    Sub_WriteWizardUsageRecord("▲", foundation::Context().ComputerName, "", "");
     ui::MsgBox("您所設定的決策報酬分析，已進入背景計算。請於[計算]功能查詢進度。", ui::kOkOnly, "提示訊息");
     wizard.Unload();
     return true;

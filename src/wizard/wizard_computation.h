@@ -31,6 +31,7 @@ struct WizardRunResult {
     backtest::DecisionSummaryValues Summary;
     std::string RecordSource;  // the report's day-record source
     std::string ReportText;
+    bool DetailsStored = false;  // the run's trade details are stored with the decision
 };
 WizardRunResult& LastWizardRun();
 
@@ -41,12 +42,12 @@ backtest::ReportDescription FunRec_ReadReportDescription(Frm歷史報酬分析�
 // the report page.
 void Sub_RunWizardComputation(Frm歷史報酬分析精靈& wizard);
 
-// Writes the queue rows of the saved decision `CurrentConditionId`, tells the user and unloads the
-// wizard. False, with the wizard left open, when a queue statement failed.
 // Writes the workbook of the last reported run: unattended into the decision's result row when the
 // wizard runs for a background request, else to `workbook_path`. False when nothing was exported.
 bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::string& workbook_path);
 
+// Writes the queue rows of the saved decision `CurrentConditionId` and the usage row of the queueing,
+// tells the user and unloads the wizard. False, with the wizard left open, when a queue statement failed.
 bool Fun_QueueBackgroundComputation(Frm歷史報酬分析精靈& wizard);
 
 }  // namespace qv::wizard

@@ -1,5 +1,6 @@
 // The wizard's road: 0 → (1 holding ratios) → 2 long groups → (3 short groups) → 4 period → 5 report,
-// walked by Next and Back, with the computation, the background queueing and the export in between.
+// walked by Next and Back, with the computation, the background queueing, the saves and the export in
+// between.
 #include "wizard/wizard_navigation.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "wizard/wizard_captions.h"
 #include "wizard/wizard_computation.h"
 #include "wizard/wizard_globals.h"
+#include "wizard/wizard_save.h"
 
 namespace qv::wizard {
 namespace {
@@ -23,6 +25,9 @@ constexpr const char* kBothSides = "多空雙向";
 constexpr const char* kLongOnly = "作多";
 constexpr const char* kShortOnly = "作空";
 constexpr int kNarrowWidth = 9390;
+constexpr int kWideWidth = 13995;
+constexpr int kNarrowPageWidth = 9225;
+constexpr int kWidePageWidth = 13905;
 constexpr const char* kBackConfirmation =
     "回上一步則計算結果將清除，如果您要保留計算結果，請先按儲存，\r\n確定要回上一步嗎？";
 
@@ -81,13 +86,10 @@ void EnterPeriodPage(Frm歷史報酬分析精靈& wizard) {
     }
 }
 
+// The decision is saved first: the number it is saved under names the queue rows.
 void QueueBackgroundComputation(Frm歷史報酬分析精靈& wizard) {
     ui::SetScreenMousePointer(ui::kHourglass);
-    WizardFormVariables& variables = wizard.Variables();
-    wizard.Cycle().Sub_ReadAnalysisPeriod();
-    // Only a decision that is already stored can be queued: its id names the queue rows.
-    variables.CurrentConditionId = variables.OpenedConditionId;
-    if (!variables.CurrentConditionId.empty()) Fun_QueueBackgroundComputation(wizard);
+    if (Fun_SaveWizardDecision(wizard)) Fun_QueueBackgroundComputation(wizard);
     ui::SetScreenMousePointer(ui::kDefaultPointer);
 }
 
@@ -134,6 +136,8 @@ void Cmd下一步_Click(Frm歷史報酬分析精靈& wizard) {
         Sub_RunWizardComputation(wizard);
     } else if (caption == kBackgroundCaption) {
         QueueBackgroundComputation(wizard);
+    } else if (caption == wizard.Variables().SaveCaption) {
+        Sub_SaveWizardResults(wizard);
     }
 }
 
@@ -230,10 +234,23 @@ void ExportResults(Frm歷史報酬分析精靈& wizard) {
 }
 
 void Cmd預覽_Click(Frm歷史報酬分析精靈& wizard) {
-    if (wizard.Cmd預覽().Caption() != kExportCaption) return;
+    if (wizard.Cmd預覽().Caption() != kExportCaption) {
+        Sub_SaveWizardSettings(wizard);
+        return;
+    }
     wizard.Enabled = false;
     ExportResults(wizard);
     wizard.Enabled = true;
+}
+
+// Shows or hides the advanced back-test settings beside page 4 by widening or narrowing the wizard. Only
+// this button narrows page 4 again: leaving the page narrows the form alone.
+void Cmd回測過程進階設定_Click(Frm歷史報酬分析精靈& wizard) {
+    ui::CommandButton& button = wizard.Cmd回測過程進階設定();
+    const bool widen = button.Caption() == kWidenAdvancedCaption;
+    wizard.Width = widen ? kWideWidth : kNarrowWidth;
+    wizard.Frame歷史報酬分析精靈(4).Width = widen ? kWidePageWidth : kNarrowPageWidth;
+    button.SetCaption(widen ? kNarrowAdvancedCaption : kWidenAdvancedCaption);
 }
 
 }  // namespace
@@ -243,6 +260,7 @@ void WireWizardNavigation(Frm歷史報酬分析精靈& wizard) {
     wizard.Cmd上一步().Click = [&wizard] { Cmd上一步_Click(wizard); };
     wizard.Cmd預覽().Click = [&wizard] { Cmd預覽_Click(wizard); };
     wizard.Cmd取消().Click = [&wizard] { wizard.Unload(); };
+    wizard.Cmd回測過程進階設定().Click = [&wizard] { Cmd回測過程進階設定_Click(wizard); };
     wizard.Cycle().Cmd選取月份.Click = [&wizard] { wizard.Public().SettingsChanged = -1; };
     wizard.Cmd建議買賣個股().Click = [&wizard] {
         // The suggested-stocks hook has nothing to do here; the wizard is usable again at once.

@@ -69,6 +69,7 @@ void ApplyLocks(Frm歷史報酬分析精靈& wizard, ado::Recordset& row) {
     Lock({&options.Combo投資組合的漲幅計算原則}, HoldsTrue(row, "能個股權重計算"));
     Lock({&groups.Combo進出策略可設定組數, &groups.Cmd進階設定}, HoldsTrue(row, "能顯示進階設定"));
     Lock({&cycle.DTPicker期間起, &cycle.DTPicker期間迄}, HoldsTrue(row, "能改期間"));
+    Lock({&wizard.Cmd回測過程進階設定()}, HoldsTrue(row, "能改進階設定"));
     Lock({&options.Check停損利[0], &options.Check停損利[1], &options.Txt停損利[0], &options.Txt停損利[1]},
          HoldsTrue(row, "能檢查停損利"));
     Lock({&cycle.Option計算週期方式_交易日, &cycle.Option計算週期方式_日曆天, &cycle.Combo計算週期方式_日曆天,

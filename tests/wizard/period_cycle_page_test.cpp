@@ -5,7 +5,9 @@
 #include <string>
 
 #include "open_wizard.h"
+#include "platform/vb/conversions.h"
 #include "platform/vb/dates.h"
+#include "wizard/wizard_client_options.h"
 
 namespace qv::wizard {
 namespace {
@@ -35,6 +37,19 @@ TEST_F(PeriodCycle, ANewDecisionChecksEveryTradingDayWithTheDailyStopCheckTicked
     EXPECT_EQ(cycle.Combo日曆天數.Text(), "同一");
     EXPECT_EQ(Wizard().Variables().SelectedMonths, "01|02|03|04|05|06|07|08|09|10|11|12");
     EXPECT_EQ(Changed(), 0);
+}
+
+TEST_F(PeriodCycle, ANewDecisionsPeriodEndsTodayAndReachesBackTheUsersDefaultDays) {
+    // No request has prepared the options: a period of one day, today.
+    const double today = vb::CDbl(vb::Date());
+    EXPECT_EQ(Cycle().DTPicker期間起.Value(), today);
+    EXPECT_EQ(Cycle().DTPicker期間迄.Value(), today);
+    for (const std::int16_t days : {60, 1}) {
+        Wizard().Unload();
+        ClientOptionsOfWizard().DefaultBacktestDays = days;
+        EXPECT_EQ(Cycle().DTPicker期間起.Value(), today - days) << days;
+        EXPECT_EQ(Cycle().DTPicker期間迄.Value(), today) << days;
+    }
 }
 
 TEST_F(PeriodCycle, EachUnitOptionAndCalendarRuleReadsAsItsCode) {

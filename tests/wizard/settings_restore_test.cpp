@@ -302,6 +302,7 @@ TEST_F(SettingsRestore, AnOptionsGroupLocksTheOptionsAndSetsItsValuesOnANewDecis
     EXPECT_FALSE(options.Combo投資組合的漲幅計算原則.Enabled);  // 能個股權重計算 0
     EXPECT_FALSE(options.Combo買賣價位取用原則.Enabled);        // 能改買賣價位取用原則 0
     EXPECT_TRUE(cycle.DTPicker期間迄.Enabled);
+    EXPECT_FALSE(wizard.Cmd回測過程進階設定().Enabled);  // 能改進階設定 0
     EXPECT_FALSE(wizard.Combo選擇代號表名稱().Enabled);
     EXPECT_FALSE(wizard.Cmd預覽().Enabled);
     EXPECT_FALSE(wizard.Cmd建議買賣個股().Enabled);

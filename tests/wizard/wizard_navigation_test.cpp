@@ -6,11 +6,11 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 
 #include "conditions_database.h"
 #include "foundation/request_context.h"
 #include "open_wizard.h"
+#include "period_page_wizard.h"
 #include "platform/system/thread_state.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_loop.h"
@@ -161,6 +161,33 @@ TEST_F(WizardNavigation, RemoteModeWithoutTheDirectRightComputesInTheBackground)
     }
 }
 
+TEST_F(WizardNavigation, TheAdvancedSettingsToggleWidensAndNarrowsAndOnlyItNarrowsThePeriodPage) {
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    Next();
+    ChooseBuyAndSell(wizard.Groups().Long, "101", "102");
+    Next();
+    ui::CommandButton& toggle = wizard.Cmd回測過程進階設定();
+    ui::Frame& page = wizard.Frame歷史報酬分析精靈(4);
+    EXPECT_EQ(toggle.Caption(), "回測過程進階設定>");
+    toggle.UserClick();
+    EXPECT_EQ(wizard.Width, 13995);
+    EXPECT_EQ(page.Width, 13905);
+    EXPECT_EQ(toggle.Caption(), "回測過程進階設定<");
+    // Leaving the page narrows the form but leaves the page and the toggle wide.
+    Back();
+    EXPECT_EQ(wizard.Width, 9390);
+    EXPECT_EQ(page.Width, 13905);
+    EXPECT_EQ(toggle.Caption(), "回測過程進階設定<");
+    Next();
+    toggle.UserClick();
+    EXPECT_EQ(wizard.Width, 9390);
+    EXPECT_EQ(page.Width, 9225);
+    EXPECT_EQ(toggle.Caption(), "回測過程進階設定>");
+    toggle.UserClick();
+    EXPECT_EQ(wizard.Width, 13995);
+    EXPECT_EQ(page.Width, 13905);
+}
+
 TEST_F(WizardNavigation, ThePickedMonthsCountAsAnEdit) {
     Wizard().Cycle().Cmd選取月份.Click();
     EXPECT_EQ(Changed(), -1);
@@ -216,36 +243,7 @@ TEST_F(BackgroundQueue, QueueingWritesBothRowsTellsTheUserAndClosesTheWizard) {
     ui::SetPrompter(nullptr);
 }
 
-// A new long decision on the sample database, walked to page 4 with group 0 buying S00103 (close above
-// 100) and selling when it no longer holds.
-class WizardComputationRun : public conditions::testing::ConditionsDatabase {
-protected:
-    WizardComputationRun() {
-        ui::SetPrompter(prompter_);
-        conditions::WizardStart().WizardAnalysisKind = "B";
-        Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
-        wizard.Show();
-        wizard.Cmd下一步().UserClick();
-        StrategyGroupSide& side = wizard.Groups().Long;
-        for (const auto& [id, aspect, button] : {std::tuple{"S00103", "3", &side.Cmd買進條件設定[0]},
-                                                 std::tuple{"NOT", "NOT", &side.Cmd賣出條件設定[0]}}) {
-            SetConditionChooser([id = std::string(id), aspect = std::string(aspect)] {
-                Chooser().ChooserConditionId = id;
-                Chooser().ChooserSideOrNot = aspect;
-                Chooser().ChooserKindOrText = id;
-            });
-            button->UserClick();
-        }
-        wizard.Cmd下一步().UserClick();
-    }
-    ~WizardComputationRun() override {
-        ui::SetYieldHook({});
-        ui::SetPrompter(nullptr);
-    }
-    static Frm歷史報酬分析精靈& Wizard() { return Frm歷史報酬分析精靈::Default(); }
-
-    std::shared_ptr<ui::ScriptedPrompter> prompter_ = std::make_shared<ui::ScriptedPrompter>();
-};
+class WizardComputationRun : public testing::PeriodPageWizard {};
 
 TEST_F(WizardComputationRun, StartingRunsTheSwappedPeriodUnderTheProgressWindowAndShowsTheReport) {
     Frm歷史報酬分析精靈& wizard = Wizard();

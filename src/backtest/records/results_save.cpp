@@ -159,13 +159,14 @@ bool Fun_SaveStockOperationDetails(DecisionSaveState& state) {
     return foundation::QueryRunner().QueryOk;
 }
 
-void Sub_儲存決策報酬及個股操作明細(DecisionSaveState& state) {
+bool Sub_儲存決策報酬及個股操作明細(DecisionSaveState& state) {
     Sub_FillOverallStatistics(state);
-    if (!Fun_SaveDecision(state)) return;
+    if (!Fun_SaveDecision(state)) return false;
     Fun_SaveDecisionSummary(state);
     const bool stored = !state.save_decision_records || Fun_StoreRunResults(state);
     if (stored && !state.save_decision_records) AdoptSavedDecision(state);
     ShowOutcome(stored);
+    return stored;
 }
 
 std::string FunStr_儲存決策報酬及個股操作明細(DecisionSaveState& state, std::int16_t& show_message) {

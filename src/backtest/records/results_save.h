@@ -12,8 +12,9 @@
 namespace qv::backtest {
 
 // Saves the decision, its summary row and (when the client option asks for them) its day records and
-// trade details; shows "儲存成功！" or "儲存失敗！". Nothing is shown when the decision was not saved.
-void Sub_儲存決策報酬及個股操作明細(DecisionSaveState& state);
+// trade details; shows "儲存成功！" or "儲存失敗！". Nothing is shown when the decision was not saved. True
+// when everything was stored.
+bool Sub_儲存決策報酬及個股操作明細(DecisionSaveState& state);
 
 // The same without the summary row, always storing the records and details: the saved number on
 // success, else the empty text. The closing message is shown only when `show_message` is -1.
