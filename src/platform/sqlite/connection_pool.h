@@ -1,8 +1,9 @@
 // Idle engine connections kept for the next client connection opened with the same options, so that a
 // call neither opens, attaches and sets up its database files nor prepares its statements afresh.
-// Nothing read is kept: SQLite re-reads a schema that changed and the catalog re-reads its views when a
-// file's data version moves, so a kept connection sees every change made while it was idle; one whose
-// files were replaced on disk is closed instead. Any thread (one mutex); a connection taken out is used
+// Nothing read is kept unchecked: SQLite re-reads a schema that changed, the catalog re-reads its views
+// when a file's data version moves and a kept translation runs only while its settings and the objects it
+// read are unchanged, so a kept connection sees every change made while it was idle; one whose files were
+// replaced on disk is closed instead. Any thread (one mutex); a connection taken out is used
 // by its one client only.
 #pragma once
 

@@ -14,8 +14,6 @@
 #include "platform/system/clock.h"
 #include "platform/system/data_folder.h"
 #include "platform/system/system_info.h"
-#include "platform/tsql/interpreter.h"
-#include "platform/tsql/parser.h"
 
 namespace qv::sqlite {
 namespace {
@@ -45,9 +43,8 @@ public:
 
     std::vector<ado::ResultSet> Execute(std::string_view batch) override {
         Require();
-        const tsql::Batch parsed = tsql::Parse(batch);
         DeadlineScope deadline(*connection_, command_timeout_);
-        return tsql::RunBatch(parsed, *session_);
+        return session_->Translations().Run(batch, *session_);
     }
     void BeginTrans() override {
         Require();

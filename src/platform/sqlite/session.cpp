@@ -54,10 +54,15 @@ std::string EmbeddedSession::MainDatabase() const {
 }
 
 bool EmbeddedSession::HasDatabase(std::string_view database) {
-    return connection_.KnownDatabase(database).has_value();
+    const std::optional<std::string> known = connection_.KnownDatabase(database);
+    if (known) databases_looked_up_.insert(*known);
+    return known.has_value();
 }
 
 std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view database, std::string_view name) {
+    const std::optional<std::string> known =
+        database.empty() ? std::optional<std::string>(MainDatabase()) : connection_.KnownDatabase(database);
+    if (known) databases_looked_up_.insert(*known);
     return catalog_.Find(database, name);
 }
 
@@ -212,6 +217,39 @@ void EmbeddedSession::RollbackTransaction() {
 
 bool EmbeddedSession::InTransaction() const {
     return transaction_depth_ > 0;
+}
+
+std::vector<std::string> EmbeddedSession::IdentityInsertTables() const {
+    return {identity_insert_.begin(), identity_insert_.end()};
+}
+
+std::string EmbeddedSession::ObjectsStamp(const std::vector<std::string>& databases) {
+    return connection_.ObjectsStamp(databases);
+}
+
+std::vector<std::string> EmbeddedSession::TakeDatabasesLookedUp() {
+    std::vector<std::string> databases(databases_looked_up_.begin(), databases_looked_up_.end());
+    databases_looked_up_.clear();
+    return databases;
+}
+
+void EmbeddedSession::BeginSnapshot() {
+    if (in_snapshot_ || !sqlite3_get_autocommit(connection_.Handle())) return;
+    connection_.Step("BEGIN");
+    in_snapshot_ = true;
+}
+
+void EmbeddedSession::EndSnapshot() {
+    if (!in_snapshot_) return;
+    in_snapshot_ = false;
+    // A statement interrupted within the snapshot may have ended it already.
+    if (sqlite3_get_autocommit(connection_.Handle())) return;
+    try {
+        connection_.Step("COMMIT");
+    } catch (const ado::ProviderError&) {
+        // A read transaction that cannot end is rolled back: it wrote nothing.
+        sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void EmbeddedSession::StartAfresh() {

@@ -9,6 +9,7 @@
 #include "platform/sqlite/object_catalog.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/tsql/session.h"
+#include "platform/tsql/translation_cache.h"
 
 namespace qv::sqlite {
 
@@ -39,6 +40,14 @@ public:
     void CommitTransaction() override;
     void RollbackTransaction() override;
     bool InTransaction() const override;
+    std::vector<std::string> IdentityInsertTables() const override;
+    std::string ObjectsStamp(const std::vector<std::string>& databases) override;
+    std::vector<std::string> TakeDatabasesLookedUp() override;
+    void BeginSnapshot() override;
+    void EndSnapshot() override;
+
+    // The translations of the batches this connection ran, kept across its clients.
+    tsql::TranslationCache& Translations() { return translations_; }
 
     // For the connection's next client: default options, no IDENTITY_INSERT, no identity value, and the
     // IDENTITY columns read again.
@@ -48,7 +57,10 @@ private:
     SqliteConnection& connection_;
     ObjectCatalog catalog_;
     int transaction_depth_ = 0;
-    std::set<std::string> identity_insert_;  // "schema\ntable" in lower case
+    std::set<std::string> identity_insert_;      // "schema\ntable" in lower case
+    std::set<std::string> databases_looked_up_;  // by FindObject and HasDatabase, as the connection names them
+    bool in_snapshot_ = false;                   // BeginSnapshot began a read transaction
+    tsql::TranslationCache translations_;
 };
 
 }  // namespace qv::sqlite

@@ -164,6 +164,8 @@ void SqliteConnection::Attach(const std::string& database) {
     if (rc != SQLITE_DONE && rc != SQLITE_OK) throw ado::ProviderError(cannot_open);
     databases_.push_back(database);
     const std::string s = QuoteIdentifier(schema);
+    for (const char* pragma : {"data_version", "schema_version"})
+        version_pragmas_.push_back(fmt::format("PRAGMA {}.{}", s, pragma));
     // Reading the file the first time: a lock held too long is the time-out, anything else means the
     // file cannot serve as this database.
     auto first_value = [&](const std::string& query) {
@@ -211,6 +213,8 @@ void SqliteConnection::ClearTemporaryDatabase() {
     EvictStatements();
     Exec(fmt::format("DETACH DATABASE {}", QuoteIdentifier(names::kTempDatabase)));
     AttachTemporaryDatabase();
+    // Its objects are gone with it: counted as a write of the object table, so the change stamp moves.
+    ++table_writes_[std::string(names::kObjectsTable)];
 }
 
 PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
@@ -250,17 +254,35 @@ void SqliteConnection::CountWrite(std::string_view table) {
 
 std::string SqliteConnection::ChangeStamp(const std::vector<std::string>& tables) {
     std::string stamp = std::to_string(serial_);
-    for (const std::string& database : databases_) {
-        const std::string schema = QuoteIdentifier(SchemaOf(database));
-        for (const char* pragma : {"data_version", "schema_version"}) {
-            const StatementUse use(*this, fmt::format("PRAGMA {}.{}", schema, pragma));
-            if (sqlite3_step(use.Statement()) != SQLITE_ROW) throw ado::ProviderError(LastError());
-            stamp += "," + std::to_string(sqlite3_column_int64(use.Statement(), 0));
-        }
-    }
+    for (const std::string& pragma : version_pragmas_) stamp += "," + std::to_string(PragmaValue(pragma));
     std::uint64_t writes = table_writes_[std::string(names::kObjectsTable)];
     for (const std::string& table : tables) writes += table_writes_[vb::ascii::Lower(table)];
     return stamp + "," + std::to_string(writes);
+}
+
+std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& databases) {
+    std::string stamp = std::to_string(serial_);
+    for (const std::string& database : databases) {
+        // tempdb is this connection's alone: its writes are counted below.
+        if (database == names::kTempDatabase) continue;
+        const std::string pragma = fmt::format("PRAGMA {}.data_version", QuoteIdentifier(SchemaOf(database)));
+        stamp += "," + std::to_string(PragmaValue(pragma));
+    }
+    const std::uint64_t writes =
+        table_writes_[std::string(names::kObjectsTable)] + table_writes_[std::string(names::kColumnsTable)];
+    return stamp + "," + std::to_string(writes);
+}
+
+std::int64_t SqliteConnection::PragmaValue(const std::string& pragma) {
+    const StatementUse use(*this, pragma);
+    if (sqlite3_step(use.Statement()) != SQLITE_ROW) throw ado::ProviderError(LastError());
+    return sqlite3_column_int64(use.Statement(), 0);
+}
+
+void SqliteConnection::Step(const std::string& sql) {
+    const StatementUse use(*this, sql);
+    const int rc = sqlite3_step(use.Statement());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw ado::ProviderError(LastError());
 }
 
 void SqliteConnection::Exec(const std::string& sql) {

@@ -64,6 +64,9 @@ public:
     PreparedStatement& Prepare(const std::string& sql);
     // Runs SQL that returns no rows (may be several statements). Throws ado::ProviderError.
     void Exec(const std::string& sql);
+    // Runs one statement that returns no rows through the cache of prepared statements. Throws
+    // ado::ProviderError.
+    void Step(const std::string& sql);
 
     // The server's wording of the connection's last SQLite error.
     std::string LastError() const;
@@ -74,6 +77,12 @@ public:
     // the count of this connection's statements that may have written one of `tables` or the T-SQL
     // object table. A write is counted when its statement is prepared or taken from the cache to run.
     std::string ChangeStamp(const std::vector<std::string>& tables);
+    // A text that stays the same while no object of `databases` (canonical names; tempdb among them)
+    // could have changed: it names this connection and holds the data version of each of their files
+    // (which moves with other connections' commits) and the count of this connection's statements that
+    // may have written an object or column table or emptied tempdb. Its own changes of objects always
+    // write those tables.
+    std::string ObjectsStamp(const std::vector<std::string>& databases);
 
     void Interrupt();
     // Drops every #table: the connection's tempdb starts empty.
@@ -94,6 +103,9 @@ private:
     sqlite3* db_ = nullptr;
     ConnectionContext context_;
     std::vector<std::string> databases_;
+    std::vector<std::string> version_pragmas_;  // the data and schema version readings of every attached file
+    // Reads one number that `pragma` returns.
+    std::int64_t PragmaValue(const std::string& pragma);
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes

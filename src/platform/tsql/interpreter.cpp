@@ -91,15 +91,10 @@ void StatementRunner::RunNode(const SelectStmt& s) {
             "operations.");
     Emitter emitter(session_, variables_);
     EmittedQuery q = emitter.EmitQuery(s.query);
-    if (assigns)
-        for (std::size_t i = 0; i < q.columns.size(); ++i) KeepExact(q.types[i], q.columns[i]);
+    if (!assigns) return RunTranslation({std::move(q.sql), std::move(q.columns)}, emitter.Params());
+    for (std::size_t i = 0; i < q.columns.size(); ++i) KeepExact(q.types[i], q.columns[i]);
     ado::ResultSet rs = session_.Execute(q.sql, emitter.Params(), &q.columns);
-    rs.has_rows = true;
     SetRowCount(long(rs.rows.size()));
-    if (!assigns) {
-        results_.push_back(std::move(rs));
-        return;
-    }
     // Each row assigns in turn: the last row's values stay.
     if (rs.rows.empty()) return;
     const auto& last = rs.rows.back();
@@ -304,14 +299,63 @@ void StatementRunner::RunNode(const ExecStmt& s) {
     results_.push_back(std::move(rs));
 }
 
-std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session) {
-    StatementRunner runner(session);
+void StatementRunner::RunTranslation(Translation translation, const std::vector<vb::Variant>& params) {
+    ado::ResultSet rs =
+        session_.Execute(translation.sql, params, translation.columns ? &*translation.columns : nullptr);
+    if (translation.columns) {
+        rs.has_rows = true;
+        SetRowCount(long(rs.rows.size()));
+        results_.push_back(std::move(rs));
+    } else {
+        Changed(rs.records_affected);
+    }
+    ++translations_run_;
+    last_translation_.reset();
+    if (params.empty()) last_translation_ = std::move(translation);
+}
+
+std::optional<Translation> StatementRunner::TakeTranslation() {
+    if (translations_run_ != 1) return std::nullopt;
+    return std::move(last_translation_);
+}
+
+namespace {
+
+// Runs `work` on `runner`; a failure under SET XACT_ABORT ON rolls the session's open transaction back.
+template <typename Work>
+void RunGuarded(StatementRunner& runner, Session& session, Work&& work) {
     try {
-        runner.RunList(batch.statements);
+        work();
     } catch (const ado::ProviderError&) {
         if (runner.XactAbort() && session.InTransaction()) session.RollbackTransaction();
         throw;
     }
+}
+
+}  // namespace
+
+bool MayKeepTranslation(const Batch& batch) {
+    if (batch.statements.size() != 1) return false;
+    const auto* select = std::get_if<SelectStmt>(&batch.statements[0].node);
+    if (!select) return false;
+    for (const SelectCore& core : select->query.cores) {
+        if (core.into) return false;
+        for (const SelectItem& item : core.items)
+            if (!item.variable.empty()) return false;
+    }
+    return true;
+}
+
+std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session, std::optional<Translation>* translated) {
+    StatementRunner runner(session);
+    RunGuarded(runner, session, [&] { runner.RunList(batch.statements); });
+    if (translated && MayKeepTranslation(batch)) *translated = runner.TakeTranslation();
+    return runner.TakeResults();
+}
+
+std::vector<ado::ResultSet> RunTranslated(const Translation& translation, Session& session) {
+    StatementRunner runner(session);
+    RunGuarded(runner, session, [&] { runner.RunTranslation(translation, {}); });
     return runner.TakeResults();
 }
 

@@ -3,6 +3,8 @@
 // One call runs on the caller's thread; the Session must not be shared during the call.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ado/provider.h"
@@ -11,9 +13,26 @@
 
 namespace qv::tsql {
 
+// One statement translated into SQLite SQL, ready to run again without being parsed and translated.
+struct Translation {
+    std::string sql;
+    std::optional<std::vector<ado::ColumnInfo>> columns;  // a query's result columns; none for a change of rows
+};
+
 // Runs `batch` and returns one ResultSet per statement that gives one: a query gives its rows (also
 // when empty), a statement that changes rows gives has_rows = false with records_affected (none under
 // SET NOCOUNT ON). Throws ado::ProviderError; statements before the failing one keep their effect.
-std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session);
+// When `translated` is given and the batch is one query that read no variable, it receives that query's
+// translation (see RunTranslated).
+std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session,
+                                     std::optional<Translation>* translated = nullptr);
+
+// Whether RunBatch may hand back a translation of `batch`: it is one query (no SELECT INTO, no variable
+// assigned).
+bool MayKeepTranslation(const Batch& batch);
+
+// Runs a translation that RunBatch handed back, as the same text would run again under settings equal
+// to those it was translated under (TranslationSettings): same results, same errors of the database.
+std::vector<ado::ResultSet> RunTranslated(const Translation& translation, Session& session);
 
 }  // namespace qv::tsql

@@ -129,8 +129,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
         const std::string sql = numbered ? fmt::format("INSERT INTO {} ({}) SELECT {}", schema.sql_name,
                                                        QuoteName(numbered->name), IdentityValues(schema, *numbered))
                                          : fmt::format("INSERT INTO {} DEFAULT VALUES", schema.sql_name);
-        ado::ResultSet rs = session_.Execute(AfterWith(with, sql), emitter.Params(), nullptr);
-        return Changed(rs.records_affected);
+        return RunTranslation({AfterWith(with, sql), std::nullopt}, emitter.Params());
     }
     std::vector<const TableColumn*> columns;
     if (s.columns.empty()) {
@@ -191,8 +190,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
     }
     if (numbered) sql = fmt::format("SELECT {}, * FROM ({})", IdentityValues(schema, *numbered), sql);
     sql = fmt::format("INSERT INTO {} ({}) {}", schema.sql_name, column_list, sql);
-    ado::ResultSet rs = session_.Execute(AfterWith(with, sql), emitter.Params(), nullptr);
-    Changed(rs.records_affected);
+    RunTranslation({AfterWith(with, sql), std::nullopt}, emitter.Params());
 }
 
 void StatementRunner::RunNode(const UpdateStmt& s) {
@@ -242,8 +240,7 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
     std::string sql = fmt::format("UPDATE {} AS {} SET {}", schema.sql_name, QuoteName(alias), sets);
     if (!from.empty()) sql += " FROM " + from;
     if (!where.empty()) sql += " WHERE " + where;
-    ado::ResultSet rs = session_.Execute(AfterWith(with, sql), emitter.Params(), nullptr);
-    Changed(rs.records_affected);
+    RunTranslation({AfterWith(with, sql), std::nullopt}, emitter.Params());
 }
 
 void StatementRunner::RunNode(const DeleteStmt& s) {
@@ -279,8 +276,7 @@ void StatementRunner::RunNode(const DeleteStmt& s) {
         if (s.where) inner += " WHERE " + emitter.Condition(*s.where, &scope);
         sql = fmt::format("DELETE FROM {} WHERE rowid IN ({})", schema.sql_name, inner);
     }
-    ado::ResultSet rs = session_.Execute(AfterWith(with, sql), emitter.Params(), nullptr);
-    Changed(rs.records_affected);
+    RunTranslation({AfterWith(with, sql), std::nullopt}, emitter.Params());
 }
 
 void StatementRunner::RunNode(const TruncateStmt& s) {

@@ -47,6 +47,17 @@ struct SessionOptions {
     bool xact_abort = false;    // SET XACT_ABORT ON: an error rolls the open transaction back
     bool ansi_warnings = true;  // SET ANSI_WARNINGS OFF: text too long for its column is cut, not refused
     int datefirst = 7;          // SET DATEFIRST: the first day of the week, 1 (Monday) to 7 (Sunday)
+    bool operator==(const SessionOptions&) const = default;
+};
+
+// Everything besides a statement's text that its translation into SQLite SQL reads: a statement translated
+// twice under equal settings gives the same SQLite statement. Compared whole, so an option added to
+// SessionOptions is part of it without more ado.
+struct TranslationSettings {
+    SessionOptions options;
+    std::vector<std::string> identity_insert;  // the tables under SET IDENTITY_INSERT ON
+    std::string objects_stamp;                 // moves whenever a name could resolve to another object (ObjectsStamp)
+    bool operator==(const TranslationSettings&) const = default;
 };
 
 class Session {
@@ -107,6 +118,22 @@ public:
     virtual void CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;
     virtual bool InTransaction() const = 0;
+
+    // The settings a translation made now would read, its names resolved in `databases` (as the runtime
+    // names them, see TakeDatabasesLookedUp).
+    TranslationSettings TranslationSettingsNow(const std::vector<std::string>& databases) {
+        return {options, IdentityInsertTables(), ObjectsStamp(databases)};
+    }
+    // Every table under SET IDENTITY_INSERT ON, in one order.
+    virtual std::vector<std::string> IdentityInsertTables() const = 0;
+    // A reading that stays the same while no object of `databases` changed (by this connection or another).
+    virtual std::string ObjectsStamp(const std::vector<std::string>& databases) = 0;
+    // The databases that FindObject and HasDatabase looked in since the last call, and forgets them.
+    virtual std::vector<std::string> TakeDatabasesLookedUp() = 0;
+    // From BeginSnapshot to EndSnapshot every statement reads the databases as they were at its start (a read
+    // transaction); nothing when a transaction is open already. Only reading statements run in between.
+    virtual void BeginSnapshot() = 0;
+    virtual void EndSnapshot() = 0;
 };
 
 }  // namespace qv::tsql

@@ -3,11 +3,13 @@
 // One instance per RunBatch call; not shared between threads.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/ado/provider.h"
 #include "platform/tsql/ast.h"
 #include "platform/tsql/emitter.h"
+#include "platform/tsql/interpreter.h"
 #include "platform/tsql/session.h"
 
 namespace qv::tsql {
@@ -20,6 +22,10 @@ public:
     void Run(const Statement& statement);
     bool XactAbort() const { return session_.options.xact_abort; }
     std::vector<ado::ResultSet> TakeResults() { return std::move(results_); }
+    // Runs one translated query or change with `params` bound: a query gives its rows, a change its count.
+    void RunTranslation(Translation translation, const std::vector<vb::Variant>& params);
+    // The translation the statements ran, when they ran exactly one and it took no parameter.
+    std::optional<Translation> TakeTranslation();
 
     void RunNode(const SelectStmt& s);
     void RunNode(const InsertStmt& s);
@@ -58,6 +64,8 @@ private:
     Session& session_;
     Variables variables_;
     std::vector<ado::ResultSet> results_;
+    int translations_run_ = 0;
+    std::optional<Translation> last_translation_;  // the last one run, when it took no parameter
 };
 
 }  // namespace qv::tsql

@@ -1,0 +1,47 @@
+// The translations of the queries one connection ran, kept by their text: a batch of one query that reads
+// no variable is kept from its second run on (a text run once, such as one that carries the time, costs
+// nothing more), then run as translated for as long as the settings its translation read are equal to
+// those it was translated under (TranslationSettings: the SET options, IDENTITY_INSERT, the objects of the
+// databases its names were looked up in). The settings are read in the same snapshot as the query runs in,
+// so what they say holds for the query. Anything else is parsed and run afresh.
+// One cache per connection, used from one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/ado/provider.h"
+#include "platform/tsql/interpreter.h"
+#include "platform/tsql/session.h"
+
+namespace qv::tsql {
+
+class TranslationCache {
+public:
+    // Runs the T-SQL batch `text` on `session` as RunBatch(Parse(text), session) does.
+    std::vector<ado::ResultSet> Run(std::string_view text, Session& session);
+
+private:
+    struct Kept {
+        std::vector<std::string> databases;  // where its names were looked up
+        TranslationSettings settings;
+        Translation translation;
+    };
+    // Lets the texts be found by a string_view without copying them.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Translates and runs `batch` (the text `text`) within the snapshot, and keeps its translation.
+    std::vector<ado::ResultSet> RunAndKeep(std::string_view text, const Batch& batch, Session& session);
+
+    std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
+    std::unordered_set<std::size_t> seen_;  // the hashes of the texts run once
+};
+
+}  // namespace qv::tsql

@@ -1,0 +1,200 @@
+// Kept translations: a text run again on the same connection gives what a fresh parse and translation
+// would give, whatever changed in between - objects changed by another connection or by this one, #tables
+// made or dropped, a SET option or IDENTITY_INSERT that the translation reads, a kept connection handed to
+// its next client.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ado/provider.h"
+#include "platform/sqlite/embedded_provider.h"
+#include "sqlite_test_support.h"
+#include "support/temp_home.h"
+
+namespace qv::sqlite {
+namespace {
+
+using testing::ProviderSettings;
+using testing::Scalar;
+
+// The result columns of the first result of `batch`, joined by ",", or "error: <message>".
+std::string ColumnsOf(ado::Provider& provider, const std::string& batch) {
+    try {
+        const std::vector<ado::ResultSet> results = provider.Execute(batch);
+        std::string names;
+        for (const auto& column : results.at(0).columns) names += (names.empty() ? "" : ",") + column.name;
+        return names;
+    } catch (const ado::ProviderError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// ColumnsOf(batch) from the second of two runs: a query is kept from its second run on, so the next run
+// of the same text runs the kept translation when nothing has changed.
+std::string KeptColumnsOf(ado::Provider& provider, const std::string& batch) {
+    ColumnsOf(provider, batch);
+    return ColumnsOf(provider, batch);
+}
+
+// Scalar(batch) from the second of two runs (see KeptColumnsOf).
+std::string KeptScalar(ado::Provider& provider, const std::string& batch) {
+    Scalar(provider, batch);
+    return Scalar(provider, batch);
+}
+
+// The error `batch` fails with, or "ran".
+std::string ErrorOf(ado::Provider& provider, const std::string& batch) {
+    try {
+        provider.Execute(batch);
+        return "ran";
+    } catch (const ado::ProviderError& e) {
+        return e.what();
+    }
+}
+
+class TranslationCacheTest : public ::testing::Test {
+protected:
+    TranslationCacheTest() : provider_(Open("QvLink")) {
+        provider_->Execute("CREATE TABLE 價格(代號 nvarchar(10), 收盤 int) INSERT INTO 價格 VALUES ('2330', 600)");
+    }
+    ~TranslationCacheTest() override { provider_->Close(); }
+
+    std::unique_ptr<ado::Provider> Open(const std::string& program) {
+        return OpenEmbeddedProvider(ProviderSettings(home_, program));
+    }
+
+    qv::testing::TempHome home_;
+    std::unique_ptr<ado::Provider> provider_;
+};
+
+TEST_F(TranslationCacheTest, ATableRemadeByAnotherConnectionIsReadAsItIsNow) {
+    const std::string query = "SELECT * FROM 價格";
+    EXPECT_EQ(KeptColumnsOf(*provider_, query), "代號,收盤");
+    auto other = Open("Other");
+    other->Execute("DROP TABLE 價格 CREATE TABLE 價格(代號 nvarchar(10), 收盤 int, 成交量 int)");
+    EXPECT_EQ(ColumnsOf(*provider_, query), "代號,收盤,成交量");
+    other->Execute("DROP TABLE 價格");
+    EXPECT_EQ(ColumnsOf(*provider_, query), "error: Invalid object name '價格'.");
+    other->Close();
+}
+
+TEST_F(TranslationCacheTest, ATableOrViewRemadeByThisConnectionIsReadAsItIsNow) {
+    const std::string query = "SELECT * FROM 價格";
+    EXPECT_EQ(KeptColumnsOf(*provider_, query), "代號,收盤");
+    provider_->Execute("DROP TABLE 價格 CREATE TABLE 價格(收盤 int, 代號 nvarchar(10))");
+    EXPECT_EQ(ColumnsOf(*provider_, query), "收盤,代號");
+
+    provider_->Execute("CREATE VIEW 收盤價 AS SELECT 代號 FROM 價格");
+    const std::string view_query = "SELECT * FROM 收盤價";
+    EXPECT_EQ(KeptColumnsOf(*provider_, view_query), "代號");
+    provider_->Execute("DROP VIEW 收盤價");
+    provider_->Execute("CREATE VIEW 收盤價 AS SELECT 代號, 收盤 FROM 價格");
+    EXPECT_EQ(ColumnsOf(*provider_, view_query), "代號,收盤");
+}
+
+TEST_F(TranslationCacheTest, AViewRemadeByAnotherConnectionIsReadAsItIsNow) {
+    provider_->Execute("CREATE VIEW 收盤價 AS SELECT 代號 FROM 價格");
+    const std::string query = "SELECT * FROM 收盤價";
+    EXPECT_EQ(KeptColumnsOf(*provider_, query), "代號");
+    auto other = Open("Other");
+    other->Execute("DROP VIEW 收盤價");
+    other->Execute("CREATE VIEW 收盤價 AS SELECT 收盤, 代號 FROM 價格");
+    EXPECT_EQ(ColumnsOf(*provider_, query), "收盤,代號");
+    other->Close();
+}
+
+TEST_F(TranslationCacheTest, TemporaryTablesMadeAndDroppedBetweenTwoRunsOfOneText) {
+    const std::string query = "SELECT * FROM #暫存";
+    EXPECT_EQ(ColumnsOf(*provider_, query), "error: Invalid object name '#暫存'.");
+    provider_->Execute("CREATE TABLE #暫存(甲 int)");
+    EXPECT_EQ(KeptColumnsOf(*provider_, query), "甲");
+    provider_->Execute("DROP TABLE #暫存");
+    EXPECT_EQ(ColumnsOf(*provider_, query), "error: Invalid object name '#暫存'.");
+    provider_->Execute("CREATE TABLE #暫存(乙 int, 丙 int)");
+    EXPECT_EQ(KeptColumnsOf(*provider_, query), "乙,丙");
+    // The next client of the kept connection starts with an empty tempdb.
+    provider_->Close();
+    provider_ = Open("QvLink");
+    EXPECT_EQ(ColumnsOf(*provider_, query), "error: Invalid object name '#暫存'.");
+}
+
+TEST_F(TranslationCacheTest, DateFirstChangedBetweenTwoRunsOfOneText) {
+    // 2024-01-01 is a Monday: the second day of a week that starts on Sunday, the first of one that
+    // starts on Monday.
+    const std::string query = "SELECT DATEPART(weekday, '2024-01-01')";
+    EXPECT_EQ(KeptScalar(*provider_, query), "2");
+    provider_->Execute("SET DATEFIRST 1");
+    EXPECT_EQ(KeptScalar(*provider_, query), "1");
+    provider_->Execute("SET DATEFIRST 7");
+    EXPECT_EQ(Scalar(*provider_, query), "2");
+    // The next client of a kept connection starts with the default week.
+    provider_->Execute("SET DATEFIRST 1");
+    provider_->Close();
+    provider_ = Open("QvLink");
+    EXPECT_EQ(Scalar(*provider_, query), "2");
+}
+
+TEST_F(TranslationCacheTest, AnsiWarningsChangedBetweenTwoRunsOfOneText) {
+    provider_->Execute("CREATE TABLE 短碼(代號 nvarchar(3))");
+    const std::string insert = "INSERT INTO 短碼 VALUES ('233000')";
+    provider_->Execute("SET ANSI_WARNINGS OFF");
+    EXPECT_EQ(ErrorOf(*provider_, insert), "ran");
+    EXPECT_EQ(Scalar(*provider_, "SELECT 代號 FROM 短碼"), "233");
+    provider_->Execute("SET ANSI_WARNINGS ON");
+    EXPECT_EQ(ErrorOf(*provider_, insert), "String or binary data would be truncated.");
+}
+
+TEST_F(TranslationCacheTest, IdentityInsertChangedBetweenTwoRunsOfOneText) {
+    provider_->Execute("CREATE TABLE 序號(id int IDENTITY(1,1) NOT NULL, n int)");
+    const std::string insert = "INSERT INTO 序號(id, n) VALUES (10, 1)";
+    provider_->Execute("SET IDENTITY_INSERT 序號 ON");
+    EXPECT_EQ(ErrorOf(*provider_, insert), "ran");
+    provider_->Execute("SET IDENTITY_INSERT 序號 OFF");
+    EXPECT_EQ(ErrorOf(*provider_, insert),
+              "Cannot insert explicit value for identity column in table '序號' when IDENTITY_INSERT is set to OFF.");
+}
+
+TEST_F(TranslationCacheTest, NoCountChangedBetweenTwoRunsOfOneText) {
+    const std::string insert = "INSERT INTO 價格 VALUES ('2317', 100)";
+    std::vector<ado::ResultSet> counted = provider_->Execute(insert);
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0].records_affected, 1);
+    provider_->Execute("SET NOCOUNT ON");
+    EXPECT_TRUE(provider_->Execute(insert).empty());
+    EXPECT_EQ(Scalar(*provider_, "SELECT count(*) FROM 價格 WHERE 代號 = '2317'"), "2");
+}
+
+TEST_F(TranslationCacheTest, RowsWrittenInBetweenAreRead) {
+    const std::string query = "SELECT count(*) FROM 價格";
+    EXPECT_EQ(KeptScalar(*provider_, query), "1");
+    provider_->Execute("INSERT INTO 價格 VALUES ('2317', 100)");
+    EXPECT_EQ(Scalar(*provider_, query), "2");
+    auto other = Open("Other");
+    other->Execute("DELETE FROM 價格");
+    EXPECT_EQ(Scalar(*provider_, query), "0");
+    other->Close();
+}
+
+TEST_F(TranslationCacheTest, KeptQueriesInsideAndOutsideATransaction) {
+    const std::string query = "SELECT count(*) FROM 價格";
+    EXPECT_EQ(KeptScalar(*provider_, query), "1");
+    provider_->BeginTrans();
+    provider_->Execute("INSERT INTO 價格 VALUES ('2317', 100)");
+    EXPECT_EQ(Scalar(*provider_, query), "2");
+    provider_->RollbackTrans();
+    EXPECT_EQ(Scalar(*provider_, query), "1");
+
+    // A kept query that fails leaves nothing open: the connection writes and commits as before.
+    const std::string failing = "SELECT 1 / (收盤 - 600) FROM 價格";
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(ErrorOf(*provider_, failing), "Divide by zero error encountered.");
+    provider_->BeginTrans();
+    provider_->Execute("INSERT INTO 價格 VALUES ('2317', 100)");
+    provider_->CommitTrans();
+    auto other = Open("Other");
+    EXPECT_EQ(Scalar(*other, query), "2");
+    other->Close();
+}
+
+}  // namespace
+}  // namespace qv::sqlite
