@@ -72,10 +72,20 @@ Pool& ThePool() {
     return *pool;
 }
 
+// Whether the write-ahead log of the attached database `schema` of `db` has grown past the size folded
+// at exit (kLogFoldedAtExit).
+bool LogPastFoldingSize(sqlite3* db, const char* schema) {
+    const char* file = sqlite3_db_filename(db, schema);
+    if (file == nullptr || *file == '\0') return false;  // an in-memory database has no log
+    struct stat info {};
+    return ::stat(sqlite3_filename_wal(file), &info) == 0 &&
+           static_cast<std::uintmax_t>(info.st_size) > kLogFoldedAtExit;
+}
+
 // At the end of the process the kept connections are idle and nobody will take them again: each moves
-// its write-ahead logs into the database files and truncates them, so that the next process to open the
-// files has no log to read back. It waits for no other process: a reader elsewhere keeps its part of
-// the log, which that process checkpoints in turn.
+// the write-ahead logs grown past kLogFoldedAtExit into the database files and truncates them, so that
+// the next process to open the files has no long log to read back. It waits for no other process: a
+// reader elsewhere keeps its part of the log, which that process checkpoints in turn.
 // They leave the pool for it and are never closed (what they use may be gone by then); the list that
 // holds them stays reachable to the end, so leak checkers do not count them.
 void CheckpointKeptConnections() {
@@ -88,7 +98,9 @@ void CheckpointKeptConnections() {
     for (Kept& kept : *leaving) {
         sqlite3* db = kept.engine.connection->Handle();
         sqlite3_busy_timeout(db, 0);
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
+            if (LogPastFoldingSize(db, schema))
+                sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
 }
 

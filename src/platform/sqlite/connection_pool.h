@@ -7,12 +7,23 @@
 // by its one client only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/sqlite/session.h"
 #include "platform/sqlite/sqlite_connection.h"
 
 namespace qv::sqlite {
+
+// The files are in WAL with synchronous=NORMAL: a commit is written to the log without waiting for the
+// disk, so the rows of a process that ends, or is killed, are in the operating system's cache and the next
+// process reads them from the log; a power cut may roll back the last commits and leaves each database
+// consistent. Folding a log into its database waits for the disk twice (log, then database) and the next
+// process's first commit waits twice more (the restarted log's header and its folder), for every file a
+// call wrote (its usage rows, the open-connection list). A log is therefore folded at the end of a process
+// only once it has grown past this size, which the next process reads back in under a millisecond;
+// SQLite's own checkpoint at 1000 pages bounds it within a process.
+inline constexpr std::uintmax_t kLogFoldedAtExit = 1024 * 1024;
 
 struct EngineConnection {
     std::unique_ptr<SqliteConnection> connection;

@@ -2,6 +2,7 @@
 // it was idle, starts with a fresh session, and never reads database files replaced on disk.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -38,22 +39,53 @@ TEST(KeptConnections, AClosedConnectionIsHandedToTheNextClientWithTheSameSetting
     ReleaseEngineConnection(std::move(again));
 }
 
-TEST(KeptConnections, TheEndOfTheProcessCheckpointsThemAndEmptiesTheWriteAheadLogs) {
+// A process that ends leaves a short write-ahead log for the next one to read, and folds a long one into
+// its database file.
+TEST(KeptConnections, TheEndOfTheProcessFoldsOnlyALongWriteAheadLog) {
+    struct Case {
+        const char* name;
+        bool long_log;
+    };
+    for (const Case& c : {Case{"short log", false}, Case{"long log", true}}) {
+        qv::testing::TempHome home;
+        const std::filesystem::path log = home.path() / "database" / "northwind.db-wal";
+        EXPECT_EXIT(
+            {
+                auto provider = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+                provider->Execute(
+                    "CREATE TABLE 價格(代號 nvarchar(10), 說明 nvarchar(max)) "
+                    "INSERT INTO 價格 VALUES ('2330', '')");
+                while (c.long_log && std::filesystem::file_size(log) <= kLogFoldedAtExit)
+                    provider->Execute("INSERT INTO 價格 VALUES ('1101', REPLICATE(N'水泥', 2000))");
+                provider->Close();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+        std::error_code error;
+        const auto left = std::filesystem::file_size(log, error);
+        if (c.long_log)
+            EXPECT_EQ(left, 0u) << c.name;
+        else
+            EXPECT_GT(left, 0u) << c.name;
+        auto reader = OpenEmbeddedProvider(ProviderSettings(home, "Reader"));
+        EXPECT_EQ(Scalar(*reader, "SELECT 代號 FROM 價格 WHERE 說明 = ''"), "2330") << c.name;
+    }
+}
+
+// Commits wait for no checkpoint: the rows of a process killed right after its commit are read by the next.
+TEST(KeptConnections, RowsCommittedByAProcessKilledAtOnceAreReadByTheNext) {
     qv::testing::TempHome home;
-    const std::filesystem::path log = home.path() / "database" / "northwind.db-wal";
     EXPECT_EXIT(
         {
             auto provider = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
             provider->Execute("CREATE TABLE 價格(代號 nvarchar(10)) INSERT INTO 價格 VALUES ('2330')");
-            provider->Close();
-            if (std::filesystem::file_size(log) == 0) std::_Exit(3);  // nothing to checkpoint: no test
-            std::exit(0);
+            std::raise(SIGKILL);
         },
-        ::testing::ExitedWithCode(0), "");
-    std::error_code error;
-    EXPECT_EQ(std::filesystem::file_size(log, error), 0u);
+        ::testing::KilledBySignal(SIGKILL), "");
     auto reader = OpenEmbeddedProvider(ProviderSettings(home, "Reader"));
     EXPECT_EQ(Scalar(*reader, "SELECT 代號 FROM 價格"), "2330");
+    EXPECT_EQ(Scalar(*reader, "SELECT count(*) FROM master.dbo.sysprocesses WHERE program_name = 'QvLink'"), "0");
 }
 
 TEST(KeptConnections, TheNextClientSeesTablesAndViewsChangedWhileTheConnectionWasIdle) {
