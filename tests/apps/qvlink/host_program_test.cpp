@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -376,47 +378,108 @@ std::string DatabaseValue(const fs::path& home, const std::string& sql) {
     return rows->Eof() ? "<no row>" : vb::TextOf(rows->Fields(0L).Value());
 }
 
-TEST_F(HostProgram, BacktestRunsTheSavedDecisionPrintsItsReportAndWritesTheWorkbook) {
-    const fs::path workbook = home_.path() / "S00140.xlsx";
-    const Outcome outcome = RunProgram("backtest S00140 --workbook '" + workbook.string() + "'");
-    ASSERT_EQ(outcome.status, 0) << outcome.out;
-    EXPECT_NE(outcome.out.find("☆☆☆決策報酬分析報告☆☆☆"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("計算期間：20230103～20240628"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("買進策略1：S00166"), std::string::npos) << outcome.out;
-    // The report's cumulative return is the last day record's, and the decision does trade.
-    const std::string label = "投資組合累計報酬率：";
-    const std::size_t at = outcome.out.find(label);
-    ASSERT_NE(at, std::string::npos) << outcome.out;
-    const double reported = std::stod(outcome.out.substr(at + label.size()));
-    const auto book = qv::testing::ReadXlsx(workbook);
-    const auto& records = book.Sheet("記錄表");
-    ASSERT_EQ(records.cells.at("T1").value, "投資組合累計報酬率(%)");
-    int last = 2;
-    while (records.cells.count("T" + std::to_string(last + 1))) ++last;
-    EXPECT_NEAR(records.cells.at("T" + std::to_string(last)).value.get<double>(), reported, 0.005);
-    EXPECT_NE(reported, 0.0);
-    EXPECT_GT(book.Sheet("個股操作明細").cells.size(), 12u);  // headings and at least one trade
+// Runs `sql` on the home's sample database.
+void RunStatement(const fs::path& home, const std::string& sql) {
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
+    connection->Execute(sql);
+    connection->Close();
 }
 
-TEST_F(HostProgram, BacktestSavesItsResultsAndASecondRunContinuesAfterThem) {
+// The portfolio's cumulative return the report text states.
+double ReportedCumulativeReturn(const std::string& report) {
+    const std::string label = "投資組合累計報酬率：";
+    const std::size_t at = report.find(label);
+    if (at == std::string::npos) return std::nan("");
+    return std::stod(report.substr(at + label.size()));
+}
+
+// The sample database's decisions S00140 (a back-test of returns) and S00141 (a money simulation) made
+// this computer's own, as the wizard leaves a decision it saved: the seeded ones belong to the system,
+// and the wizard saves a system decision only as a new one under a name the user gives.
+class BacktestHost : public HostProgram {
+protected:
+    BacktestHost() {
+        RunStatement(home_.path(),
+                     "update sysclece set 權限='\\使用者', 使用者名稱='PC01' where 條件編號 in ('S00140','S00141')");
+    }
+};
+
+TEST_F(BacktestHost, EachDecisionRunsPrintsItsReportAndWritesTheWorkbook) {
+    for (const std::string id : {"S00140", "S00141"}) {
+        SCOPED_TRACE(id);
+        const fs::path workbook = home_.path() / (id + ".xlsx");
+        const Outcome outcome = RunProgram("backtest " + id + " --workbook '" + workbook.string() + "'");
+        ASSERT_EQ(outcome.status, 0) << outcome.out;
+        EXPECT_NE(outcome.out.find("☆☆☆決策報酬分析報告☆☆☆"), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("計算期間：20230103～20240628"), std::string::npos) << outcome.out;
+        // The groups are described by their conditions' names.
+        EXPECT_NE(outcome.out.find("買進策略1：百元以上收盤價"), std::string::npos) << outcome.out;
+        // The save filled in the overall statistics.
+        EXPECT_EQ(outcome.out.find("尚未計算"), std::string::npos) << outcome.out;
+        // The report's cumulative return is the last day record's, and the decision does trade.
+        const double reported = ReportedCumulativeReturn(outcome.out);
+        const auto book = qv::testing::ReadXlsx(workbook);
+        const auto& records = book.Sheet("記錄表");
+        std::string column;  // the letters of the heading's cell in row 1
+        for (const auto& [address, cell] : records.cells) {
+            const std::size_t digits = address.find_first_of("0123456789");
+            if (address.substr(digits) == "1" && cell.value == "投資組合累計報酬率(%)")
+                column = address.substr(0, digits);
+        }
+        ASSERT_FALSE(column.empty());
+        int last = 2;
+        while (records.cells.count(column + std::to_string(last + 1))) ++last;
+        EXPECT_NEAR(records.cells.at(column + std::to_string(last)).value.get<double>(), reported, 0.005);
+        EXPECT_NE(reported, 0.0);
+        EXPECT_NEAR(
+            std::stod(DatabaseValue(home_.path(), "select top 1 [投資組合累計報酬率(%)] from sysa048 where 代號='" +
+                                                      id + "' order by 日期 desc")),
+            reported, 0.005);
+    }
+    // The return back-test's workbook lists its trades: headings and at least one trade.
+    EXPECT_GT(qv::testing::ReadXlsx(home_.path() / "S00140.xlsx").Sheet("個股操作明細").cells.size(), 12u);
+}
+
+TEST_F(BacktestHost, TheWizardsSaveStoresTheRecordsTheTradesAndTheSummaryRowAndASecondRunContinues) {
     const Outcome first = RunProgram("backtest S00140");
     ASSERT_EQ(first.status, 0) << first.out;
     const std::string saved = "select count(*) from sysa048 where 代號='S00140'";
     const std::string days = DatabaseValue(home_.path(), saved);
     EXPECT_NE(days, "0");
     EXPECT_NE(DatabaseValue(home_.path(), "select count(*) from sysa080 where 條件代號='S00140'"), "0");
+    // The summary row carries the report's cumulative return.
+    EXPECT_NEAR(
+        std::stod(DatabaseValue(home_.path(), "select [投資組合累計報酬率(%)] from sysb050 where 代號='S00140'")),
+        ReportedCumulativeReturn(first.out), 0.005);
     // Nothing is left to compute: the same records, the same report figures.
     const Outcome second = RunProgram("backtest S00140");
     ASSERT_EQ(second.status, 0) << second.out;
     EXPECT_EQ(DatabaseValue(home_.path(), saved), days);
-    const std::string label = "投資組合累計報酬率：";
-    const auto line = [&](const std::string& out) {
-        return out.substr(out.find(label), out.find('\n', out.find(label)) - out.find(label));
-    };
-    EXPECT_EQ(line(second.out), line(first.out));
+    EXPECT_EQ(ReportedCumulativeReturn(second.out), ReportedCumulativeReturn(first.out));
+    // The wizard asked whether to compute again, and the answer was to continue after the stored records.
+    std::ifstream log(home_.path() / "prompts.log");
+    const std::string prompts{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_NE(
+        prompts.find("[是否重新計算？] "
+                     "2023/01/03至2024/06/28計算結果已存在，\r\n按[是(Y)]從頭計算，按[否(N)]直接顯示結果。 -> No"),
+        std::string::npos)
+        << prompts;
 }
 
-TEST_F(HostProgram, BacktestRefusesBadArgumentsAndUnknownDecisions) {
+TEST_F(BacktestHost, AQuestionTheBackgroundServerCannotAnswerFailsTheRunAndIsPrinted) {
+    // The system's decision would be saved only as a new one under a name.
+    RunStatement(home_.path(), "update sysclece set 權限='\\系統的', 使用者名稱='\\系統的' where 條件編號='S00140'");
+    const Outcome system = RunProgram("backtest S00140", true);
+    EXPECT_EQ(system.status, 1) << system.out;
+    EXPECT_NE(system.out.find("backtest: S00140: no answer for the wizard's box [輸入條件名稱] 請輸入條件名稱："),
+              std::string::npos)
+        << system.out;
+    EXPECT_EQ(DatabaseValue(home_.path(), "select count(*) from sysa048 where 代號='S00140'"), "0");
+    EXPECT_EQ(DatabaseValue(home_.path(), "select count(*) from sysclece where 條件名稱='百元股週檢查回測'"), "1");
+}
+
+TEST_F(BacktestHost, RefusesBadArgumentsAndUnknownDecisions) {
     EXPECT_EQ(RunProgram("backtest").status, 2);
     EXPECT_EQ(RunProgram("backtest \"S0';drop table sysBkCount--\"").status, 2);
     EXPECT_EQ(RunProgram("backtest S00140 --queued").status, 2);
@@ -424,21 +487,26 @@ TEST_F(HostProgram, BacktestRefusesBadArgumentsAndUnknownDecisions) {
     EXPECT_EQ(RunProgram("backtest S99999").status, 1);
 }
 
-TEST_F(HostProgram, BacktestQueuedServesEachWaitingRequestOnceAndStoresItsWorkbook) {
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(home_.path() / "database"));
-    connection->Execute(
-        "DELETE FROM sysVerifySv WHERE 條件編號='S00140' INSERT INTO sysVerifySv (條件編號) Values ('S00140') "
-        "DELETE FROM sysBkCount WHERE 條件編號='S00140' INSERT INTO sysBkCount (條件編號,排入時間) Values "
-        "('S00140',GetDate())");
-    connection->Close();
+TEST_F(BacktestHost, QueuedServesEachWaitingRequestOnceAndStoresItsWorkbookOrMarksItFailed) {
+    // S00141 is the system's again: the save needs a name nobody gives, so its request fails.
+    RunStatement(
+        home_.path(),
+        "update sysclece set 權限='\\系統的', 使用者名稱='\\系統的' where 條件編號='S00141' "
+        "DELETE FROM sysVerifySv WHERE 條件編號 in ('S00140','S00141') "
+        "INSERT INTO sysVerifySv (條件編號) Values ('S00140') INSERT INTO sysVerifySv (條件編號) Values ('S00141') "
+        "DELETE FROM sysBkCount WHERE 條件編號 in ('S00140','S00141') "
+        "INSERT INTO sysBkCount (條件編號,排入時間) Values ('S00140','2024-07-01 10:00') "
+        "INSERT INTO sysBkCount (條件編號,排入時間) Values ('S00141','2024-07-01 10:05')");
     const Outcome served = RunProgram("backtest --queued");
-    ASSERT_EQ(served.status, 0) << served.out;
-    EXPECT_EQ(served.out, "S00140\t1\n");
+    EXPECT_EQ(served.status, 1) << served.out;
+    EXPECT_EQ(served.out, "S00140\t1\nS00141\t3\n");
     EXPECT_EQ(DatabaseValue(home_.path(), "select 狀態 from sysBkCount where 條件編號='S00140'"), "1");
+    EXPECT_EQ(DatabaseValue(home_.path(), "select 狀態 from sysBkCount where 條件編號='S00141'"), "3");
     EXPECT_EQ(
         DatabaseValue(home_.path(), "select count(*) from sysVerifySv where 條件編號='S00140' and 檔案 is not null"),
         "1");
+    EXPECT_EQ(DatabaseValue(home_.path(), "select count(*) from sysVerifySv where 條件編號='S00141' and 檔案 is null"),
+              "1");
     // Served once: nothing waits any more.
     const Outcome again = RunProgram("backtest --queued");
     EXPECT_EQ(again.status, 0);
