@@ -1,6 +1,6 @@
 // Request preparation on the sample database: the log folder from the App Paths key, the trace of a
-// successful preparation, the permission list reloaded only for kinds "1" and "5", and the explicit
-// server that cannot be reached.
+// successful preparation, the permission list reloaded only for kinds "1" and "5", the client options
+// handed to the wizard, and the explicit server that cannot be reached.
 #include "service/request_preparation.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,11 @@
 #include "catalogue/catalogue_state.h"
 #include "foundation/request_context.h"
 #include "platform/settings/registry.h"
+#include "platform/settings/vb_settings.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/text.h"
 #include "road_database.h"
+#include "wizard/wizard_client_options.h"
 
 namespace qv::service::testing {
 namespace {
@@ -59,6 +61,15 @@ TEST_F(PreparationTest, SuccessfulPreparationTracesEveryStepAndLoadsPermissionsF
     ASSERT_TRUE(FunBool_PrepareRequest("5", "", true, ""));
     EXPECT_GT(catalogue::Catalogue().TablePermissions.size(), 1u);
     EXPECT_EQ(Value("select count(*) from Clients where Program = 'QvLink6'"), "5");
+}
+
+TEST_F(PreparationTest, TheWizardReceivesTheUsersDefaultPeriodAndWhetherDayRecordsAreStored) {
+    Sub_InitLogFolder();
+    settings::SaveSetting("Drevona", "ClientOptions", "歷史報酬分析精靈預設計算天數", "30");
+    settings::SaveSetting("Drevona", "ClientOptions", "儲存決策紀錄", "0");
+    ASSERT_TRUE(FunBool_PrepareRequest("1", "", true, ""));
+    EXPECT_EQ(wizard::ClientOptionsOfWizard().DefaultBacktestDays, 30);
+    EXPECT_EQ(wizard::ClientOptionsOfWizard().SaveDecisionRecords, 0);
 }
 
 TEST_F(PreparationTest, UnreachableExplicitServerEndsWithItsTraceLineAndNoUsageRow) {

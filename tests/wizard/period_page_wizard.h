@@ -1,5 +1,6 @@
 // A new long decision of the back-test of returns on the sample database, walked to page 4 with group 0
-// buying S00103 (close above 100) and selling when it no longer holds. Questions go to a scripted
+// buying S00103 (close above 100) and selling when it no longer holds. The field
+// conditions are built by the screening's builders, as the composition point installs them; questions go to a scripted
 // prompter.
 #pragma once
 
@@ -7,10 +8,14 @@
 #include <string>
 #include <tuple>
 
+#include "catalogue/sample_members.h"
+#include "catalogue/stock_list.h"
 #include "conditions/wizard_start_values.h"
 #include "conditions_database.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/prompter.h"
+#include "screening/face_builders.h"
+#include "screening/field_builders.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/chooser_exchange.h"
 
@@ -19,8 +24,13 @@ namespace qv::wizard::testing {
 class PeriodPageWizard : public conditions::testing::ConditionsDatabase {
 protected:
     PeriodPageWizard() {
+        screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());
         ui::SetPrompter(prompter_);
         conditions::WizardStart().WizardAnalysisKind = "B";
+        // The default stock list stands for all listed stocks, whose codes a request loads once it used the
+        // stock list.
+        catalogue::SampleMemberState& samples = catalogue::SampleMembers();
+        samples.AllStocksCodes = samples.AllStocksSelection = catalogue::GSub_LoadStockList();
         Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
         wizard.Show();
         wizard.Cmd下一步().UserClick();
@@ -39,6 +49,7 @@ protected:
     ~PeriodPageWizard() override {
         ui::SetYieldHook({});
         ui::SetPrompter(nullptr);
+        screening::SetFaceBuilders({});
     }
     static Frm歷史報酬分析精靈& Wizard() { return Frm歷史報酬分析精靈::Default(); }
 

@@ -277,7 +277,7 @@ TEST_F(WizardComputationRun, StartingRunsTheSwappedPeriodUnderTheProgressWindowA
     EXPECT_FALSE(ui::DefaultInstance<windows::Frm進度顯示表單>::Exists() &&
                  windows::Frm進度顯示表單::Default().IsLoaded());
     const std::string report = wizard.Txt歷史報酬分析報告().Text();
-    EXPECT_NE(report.find("2024/06/28"), std::string::npos) << report;
+    EXPECT_NE(report.find("計算期間：20240603～20240628"), std::string::npos) << report;
     EXPECT_EQ(LastWizardRun().RecordSource, wizard.Variables().NewDayRecordTable);
     // The report's cumulative return is the last day record's.
     const std::string label = "投資組合累計報酬率：";
@@ -288,11 +288,12 @@ TEST_F(WizardComputationRun, StartingRunsTheSwappedPeriodUnderTheProgressWindowA
         Value("select top 1 [投資組合累計報酬率(%)] from " + LastWizardRun().RecordSource + " order by 日期 desc"));
     EXPECT_NEAR(reported, last, 0.005);
     // Back from the report asks first; Cancel stays, OK returns to page 4 with the changes forgotten.
+    const std::size_t shown = prompter_->Messages().size();
     prompter_->QueueAnswer(ui::kCancel);
     wizard.Cmd上一步().UserClick();
     EXPECT_EQ(wizard.Variables().CurrentPage, 5);
-    ASSERT_EQ(prompter_->Messages().size(), 1u);
-    EXPECT_EQ(prompter_->Messages()[0].title, "詢問");
+    ASSERT_EQ(prompter_->Messages().size(), shown + 1);
+    EXPECT_EQ(prompter_->Messages().back().title, "詢問");
     wizard.Public().SettingsChanged = -1;
     prompter_->QueueAnswer(ui::kOk);
     wizard.Cmd上一步().UserClick();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "backtest/report/overall_trade_statistics.h"
@@ -45,6 +46,9 @@ protected:
     }
     std::string SettingsRows(const std::string& id) {
         return Count(catalogue::Views().View_A049, "條件編號='" + id + "'");
+    }
+    std::string Trades(const std::string& id) {
+        return Count(catalogue::FunStr_TableDefViewName("A080"), "條件代號='" + id + "'");
     }
     std::string DayRecords(const std::string& id) {
         return Count(catalogue::FunStr_TableDefViewName("A048"), "代號='" + id + "'");
@@ -92,6 +96,7 @@ TEST_F(WizardSave, ANewDecisionIsSavedFromThePeriodPageThenWithItsResultsFromThe
     EXPECT_EQ(Successes(), 2);
     EXPECT_EQ(DayRecords(id), days);
     // The statistics' trade scratch table was emptied into the decision's trade details.
+    EXPECT_NE(Trades(id), "0");
     EXPECT_EQ(Value("select count(*) from " + backtest::TradeStatistics().StockDetailTempTableName), "0");
     EXPECT_EQ(Count(catalogue::FunStr_TableDefViewName("B050"), "代號='" + id + "'"), "1");
     // The report saved with the decision, and shown, carries the overall statistics.
@@ -105,6 +110,10 @@ TEST_F(WizardSave, ANewDecisionIsSavedFromThePeriodPageThenWithItsResultsFromThe
     EXPECT_EQ(wizard.Variables().OpenedConditionId, id);
     EXPECT_EQ(wizard.Variables().NewDayRecordTable, wizard.Variables().DayRecordTable);
     EXPECT_TRUE(LastWizardRun().DetailsStored);
+    const std::string workbook = (Home() / "saved.xlsx").string();
+    prompter_->QueueInput(workbook);
+    wizard.Cmd預覽().UserClick();
+    EXPECT_TRUE(std::filesystem::exists(workbook));
 
     // Opened again and computed once more, the decision finds its stored results.
     Frm歷史報酬分析精靈& reopened = OpenWizardOnDecision(id, "B");
@@ -116,6 +125,9 @@ TEST_F(WizardSave, ANewDecisionIsSavedFromThePeriodPageThenWithItsResultsFromThe
     ASSERT_EQ(prompter_->Messages().size(), asked + 1);
     EXPECT_EQ(prompter_->Messages().back().prompt, FunStr_ResultsExistQuestion("20240603", "20240628", "20240628"));
     EXPECT_EQ(prompter_->Messages().back().title, kResultsExistTitle);
+    // No: the report reads the stored records of the saved decision followed by the new ones.
+    EXPECT_EQ(reopened.Variables().RecomputeAnswer, 7);
+    EXPECT_NE(LastWizardRun().RecordSource.find("代號='" + id + "' UNION ALL"), std::string::npos);
 }
 
 TEST_F(WizardSave, AnOpenedDecisionOfThisComputerIsSavedAgainInPlace) {
