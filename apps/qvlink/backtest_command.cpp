@@ -67,13 +67,16 @@ void Connect() {
     throw CommandEnded{kErrorAnswer};
 }
 
-// The analysis kind of the saved decision ("B" or "V"), or nothing when it has no header.
+// The analysis kind of the saved decision: "B" a back-test of returns, "V" a money simulation; nothing
+// when `id` has no main row or names another kind of saved condition.
 std::optional<std::string> DecisionKind(const std::string& id) {
     auto header = foundation::FunRs_Execute(
         "select 哪一面 from " + catalogue::FunStr_TableDefViewName("A036") + " where 條件編號='" + id + "'",
         "錯誤'backtest'：");
     if (!foundation::QueryRunner().QueryOk || !header || header->Eof()) return std::nullopt;
-    return catalogue::TextValue(header->Fields("哪一面").Value());
+    const std::string kind = catalogue::TextValue(header->Fields("哪一面").Value());
+    if (kind != "B" && kind != "V") return std::nullopt;
+    return kind;
 }
 
 // The reason a run of decision `id` failed, told on standard error.

@@ -485,6 +485,10 @@ TEST_F(BacktestHost, RefusesBadArgumentsAndUnknownDecisions) {
     EXPECT_EQ(RunProgram("backtest S00140 --queued").status, 2);
     EXPECT_EQ(RunProgram("backtest --queued --workbook x.xlsx").status, 2);
     EXPECT_EQ(RunProgram("backtest S99999").status, 1);
+    // A saved condition that is no decision: its buy condition.
+    const Outcome condition = RunProgram("backtest S00166", true);
+    EXPECT_EQ(condition.status, 1);
+    EXPECT_EQ(condition.out, "backtest: S00166: no saved decision has this id\n");
 }
 
 TEST_F(BacktestHost, QueuedServesEachWaitingRequestOnceAndStoresItsWorkbookOrMarksItFailed) {
