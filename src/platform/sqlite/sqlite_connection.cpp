@@ -164,8 +164,7 @@ void SqliteConnection::Attach(const std::string& database) {
     if (rc != SQLITE_DONE && rc != SQLITE_OK) throw ado::ProviderError(cannot_open);
     databases_.push_back(database);
     const std::string s = QuoteIdentifier(schema);
-    for (const char* pragma : {"data_version", "schema_version"})
-        version_pragmas_.push_back(fmt::format("PRAGMA {}.{}", s, pragma));
+    data_version_pragmas_.push_back(fmt::format("PRAGMA {}.data_version", s));
     // Reading the file the first time: a lock held too long is the time-out, anything else means the
     // file cannot serve as this database.
     auto first_value = [&](const std::string& query) {
@@ -254,7 +253,7 @@ void SqliteConnection::CountWrite(std::string_view table) {
 
 std::string SqliteConnection::ChangeStamp(const std::vector<std::string>& tables) {
     std::string stamp = std::to_string(serial_);
-    for (const std::string& pragma : version_pragmas_) stamp += "," + std::to_string(PragmaValue(pragma));
+    for (const std::string& pragma : data_version_pragmas_) stamp += "," + std::to_string(PragmaValue(pragma));
     std::uint64_t writes = table_writes_[std::string(names::kObjectsTable)];
     for (const std::string& table : tables) writes += table_writes_[vb::ascii::Lower(table)];
     return stamp + "," + std::to_string(writes);

@@ -73,9 +73,10 @@ public:
 
     // A text that stays the same while nothing a fresh reading of `tables` (names in any attached
     // database, compared ignoring case) could see has changed: it names this connection and holds the
-    // data and schema versions of every attached file (which move with other connections' commits) and
-    // the count of this connection's statements that may have written one of `tables` or the T-SQL
-    // object table. A write is counted when its statement is prepared or taken from the cache to run.
+    // data version of every attached file (which moves with every other connection's commit, schema
+    // changes among them) and the count of this connection's statements that may have written one of
+    // `tables` or the T-SQL object table (which every table made or dropped here writes). A write is
+    // counted when its statement is prepared or taken from the cache to run.
     std::string ChangeStamp(const std::vector<std::string>& tables);
     // A text that stays the same while no object of `databases` (canonical names; tempdb among them)
     // could have changed: it names this connection and holds the data version of each of their files
@@ -103,7 +104,7 @@ private:
     sqlite3* db_ = nullptr;
     ConnectionContext context_;
     std::vector<std::string> databases_;
-    std::vector<std::string> version_pragmas_;  // the data and schema version readings of every attached file
+    std::vector<std::string> data_version_pragmas_;  // the data version reading of every attached file
     // Reads one number that `pragma` returns.
     std::int64_t PragmaValue(const std::string& pragma);
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
