@@ -69,16 +69,20 @@ std::string GSub_LoadStockList() {
     return LoadStockListFrom(StockLists().StockListLoaded ? Views().View_A058 : Views().View_B001);
 }
 
-std::string FunStr_StockNameByCode(const std::string& code, std::int32_t& cursor) {
+void Sub_EnsureStockListLoaded() {
     StockListState& state = StockLists();
-    if (!state.StockListLoaded) {
-        // The name lookup wants every code, so its load reads the all-codes view; the list counts as
-        // loaded only once that load succeeded, and a failed one is tried again by the next lookup.
-        const std::string listed = LoadStockListFrom(Views().View_A058);
-        state.StockListLoaded = true;
-        SampleMembers().AllStocksCodes = listed;
-        SampleMembers().AllStocksSelection = listed;
-    }
+    if (state.StockListLoaded) return;
+    // The name lookup wants every code, so the load reads the all-codes view; the list counts as loaded
+    // only once that load succeeded.
+    const std::string listed = LoadStockListFrom(Views().View_A058);
+    state.StockListLoaded = true;
+    SampleMembers().AllStocksCodes = listed;
+    SampleMembers().AllStocksSelection = listed;
+}
+
+std::string FunStr_StockNameByCode(const std::string& code, std::int32_t& cursor) {
+    Sub_EnsureStockListLoaded();
+    const StockListState& state = StockLists();
     const std::string key = vb::UCase(code);
     const std::vector<StockListEntry>& list = state.StockList;
     const auto size = static_cast<std::int32_t>(list.size());

@@ -27,6 +27,10 @@ StockListState& StockLists();
 // 119 "錯誤 999 :" and the cause.
 std::string GSub_LoadStockList();
 
+// Loads the stock list (all codes) the first time on the thread and makes its listed stocks the
+// all-stocks sample; when that load fails the error reaches the caller and the next call loads again.
+void Sub_EnsureStockListLoaded();
+
 // The name of `code` in the stock list; empty when the list does not hold it. `cursor` is where the
 // last forward match ended: codes asked in the list's order are found without a rescan. The first call
 // on the thread loads the list (all codes) and makes it the all-stocks sample; when that load fails the

@@ -5,6 +5,7 @@
 
 #include "backtest/report/overall_trade_statistics.h"
 #include "catalogue/catalogue_lookups.h"
+#include "catalogue/stock_list.h"
 #include "conditions/table_combos.h"
 #include "conditions/wizard_start_values.h"
 #include "foundation/logs.h"
@@ -126,6 +127,7 @@ void Frm歷史報酬分析精靈::Form_Load() {
     variables_.NewDayRecordTable.clear();
     options_.Settings.ExportListsCodeAndName = 0;
     ado::RecordsetPtr saved_settings = opened ? FunRs_OpenSavedDecision(*this) : nullptr;
+    LoadStockListOnce();
     options_.Sub_SetSampleTable(variables_.SampleTable);
     conditions::GFun_FillTableCombos(options_.Combo選擇代號表名稱, nullptr, &options_.Combo選擇代號表名稱對應qvmenuid,
                                      "B", variables_.SampleTable);
@@ -158,6 +160,17 @@ void Frm歷史報酬分析精靈::Form_Load() {
     variables_.FirstActivation = -1;
     ShowPage(variables_.CurrentPage);
     variables_.SettingsLoading = 0;
+}
+
+void Frm歷史報酬分析精靈::LoadStockListOnce() {
+    // The default sample is the stock list, which the application loads before a wizard opens; on a thread
+    // that never loaded it a new decision would list and screen no stock at all. Without a database the
+    // wizard still opens, with an empty list (the failed query is in the error log).
+    if (!catalogue::SampleMembers().AllStocksCodes.empty()) return;
+    try {
+        catalogue::Sub_EnsureStockListLoaded();
+    } catch (const vb::Error&) {
+    }
 }
 
 void Frm歷史報酬分析精靈::Form_Unload(int& /*cancel*/) {

@@ -92,6 +92,7 @@ private:
                                      const std::string& admin_name);
     void CopyOpeningValues();
     void ApplyModeLayout();
+    void LoadStockListOnce();
     void SelectNewDecisionDefaults();
     void ShowPage(int page);
     void Cmd顯示圖表_Click();

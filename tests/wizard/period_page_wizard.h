@@ -8,8 +8,6 @@
 #include <string>
 #include <tuple>
 
-#include "catalogue/sample_members.h"
-#include "catalogue/stock_list.h"
 #include "conditions/wizard_start_values.h"
 #include "conditions_database.h"
 #include "platform/ui/message_loop.h"
@@ -27,10 +25,6 @@ protected:
         screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());
         ui::SetPrompter(prompter_);
         conditions::WizardStart().WizardAnalysisKind = "B";
-        // The default stock list stands for all listed stocks, whose codes a request loads once it used the
-        // stock list.
-        catalogue::SampleMemberState& samples = catalogue::SampleMembers();
-        samples.AllStocksCodes = samples.AllStocksSelection = catalogue::GSub_LoadStockList();
         Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
         wizard.Show();
         wizard.Cmd下一步().UserClick();
