@@ -79,6 +79,7 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
                                       : catalog_.IdentityIncrement(prepared.insert_schema, prepared.insert_table);
     const bool generated = increment && !identity_insert_.count(vb::ascii::Lower(prepared.insert_schema) + "\n" +
                                                                 vb::ascii::Lower(prepared.insert_table));
+    const bool falling = increment && *increment < 0;
     std::optional<IdentityWatch> watch;
     if (increment) watch.emplace(connection_.Handle(), prepared.insert_schema, prepared.insert_table, *increment);
 
@@ -121,7 +122,7 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
         }
         throw ado::ProviderError(message);
     }
-    if (watch && *increment < 0) {
+    if (watch && falling) {
         const std::optional<std::int64_t> lowest = watch->Last();
         watch.reset();
         if (lowest) catalog_.KeepIdentityCounters({{{prepared.insert_schema, prepared.insert_table}, *lowest}});
