@@ -285,7 +285,8 @@ std::string DecimalText(const Decimal& value) {
     const auto scale = static_cast<std::size_t>(value.type.scale);
     if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
     if (scale > 0) digits.insert(digits.size() - scale, ".");
-    return negative ? "-" + digits : digits;
+    if (negative) digits.insert(0, 1, '-');
+    return digits;
 }
 
 Decimal ConvertExact(const Decimal& value, const SqlType& target, std::string_view source_name) {
