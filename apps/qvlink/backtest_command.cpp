@@ -79,6 +79,19 @@ std::optional<std::string> DecisionKind(const std::string& id) {
     return kind;
 }
 
+// The computer a user-scope decision `id` belongs to, on whose behalf the host runs it as the background
+// server does; empty for a decision of the system or the administrator, or one without a header.
+std::string UserScopeOwner(const std::string& id) {
+    auto header = foundation::FunRs_Execute("select 權限, 使用者名稱 from sysclece where 條件編號='" + id + "'",
+                                            "錯誤'backtest'：");
+    std::string owner;
+    if (foundation::QueryRunner().QueryOk && header && !header->Eof() &&
+        catalogue::TextValue(header->Fields("權限").Value()) == "\\使用者")
+        owner = catalogue::TextValue(header->Fields("使用者名稱").Value());
+    foundation::Sub_CloseRecordset(header);
+    return owner;
+}
+
 // The reason a run of decision `id` failed, told on standard error.
 struct RunFailed {
     std::string reason;
@@ -159,13 +172,16 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
     catalogue::SampleMemberState& samples = catalogue::SampleMembers();
     samples.AllStocksCodes = catalogue::GSub_LoadStockList();
     samples.AllStocksSelection = samples.AllStocksCodes;
-    Wizard& wizard = wizard::OpenWizardOnDecision(id, kind);
+    // A user's decision is computed on its owner's behalf: the save keeps it in place under its owner.
+    const std::string owner = UserScopeOwner(id);
+    Wizard& wizard = wizard::OpenWizardOnDecision(id, kind, owner);
     run.CheckAnswers();
     ShowRestoredConditionNames(wizard);
     // A workbook path makes the run a background request's: the export stores the workbook with the decision.
     if (!target.request_path.empty()) {
         const foundation::RequestContext& context = foundation::Context();
-        wizard::SetBackgroundRequest(target.request_path, context.ComputerName, context.AdminName);
+        wizard::SetBackgroundRequest(target.request_path, owner.empty() ? context.ComputerName : owner,
+                                     context.AdminName);
     }
     WalkToPeriodPage(wizard, run);
     Compute(wizard, run);

@@ -86,13 +86,13 @@ std::string& Frm歷史報酬分析精靈::WeightedScoreSql() {
 }
 
 std::string Frm歷史報酬分析精靈::UserScopeComputerName() const {
-    if (public_.ResultWorkbookPath.empty()) return foundation::Context().ComputerName;
+    if (!runs_for_owner_ && public_.ResultWorkbookPath.empty()) return foundation::Context().ComputerName;
     LogRequestIdentity("RequestComputerName", request_computer_name_);
     return request_computer_name_;
 }
 
 std::string Frm歷史報酬分析精靈::UserScopeAdminName() const {
-    if (public_.ResultWorkbookPath.empty()) return foundation::Context().AdminName;
+    if (!runs_for_owner_ && public_.ResultWorkbookPath.empty()) return foundation::Context().AdminName;
     LogRequestIdentity("RequestAdminName", public_.RequestAdminName);
     return public_.RequestAdminName;
 }
@@ -273,6 +273,12 @@ void SetBackgroundRequest(const std::string& workbook_path, const std::string& c
     wizard.request_computer_name_ = computer_name;
     wizard.public_.RequestAdminName = admin_name;
     LogRequestIdentity("RequestComputerName", computer_name);
+}
+
+void SetRunOwner(const std::string& computer_name, const std::string& admin_name) {
+    Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
+    SetBackgroundRequest(wizard.public_.ResultWorkbookPath, computer_name, admin_name);
+    wizard.runs_for_owner_ = true;
 }
 
 }  // namespace qv::wizard

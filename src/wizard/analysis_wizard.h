@@ -35,8 +35,9 @@ public:
     // The computer name a queued background request runs for; empty otherwise. Only the background host
     // sets it (SetBackgroundRequest below).
     const std::string& RequestComputerName() const { return request_computer_name_; }
-    // The names the user-scope tests compare owners with: those of the background request while the
-    // wizard runs for one (each use logged), else this computer's and the administrator's.
+    // The names the user-scope tests compare owners with: those of the owner while the wizard runs for a
+    // background request or on a decision's owner's behalf (each use logged), else this computer's and the
+    // administrator's.
     std::string UserScopeComputerName() const;
     std::string UserScopeAdminName() const;
 
@@ -90,6 +91,7 @@ protected:
 private:
     friend void SetBackgroundRequest(const std::string& workbook_path, const std::string& computer_name,
                                      const std::string& admin_name);
+    friend void SetRunOwner(const std::string& computer_name, const std::string& admin_name);
     void CopyOpeningValues();
     void ApplyModeLayout();
     void LoadStockListOnce();
@@ -102,6 +104,7 @@ private:
 
     WizardPublicValues public_;
     std::string request_computer_name_;
+    bool runs_for_owner_ = false;
     WizardFormVariables variables_;
 
     std::array<ui::Frame, 6> pages_{{{this, "Frame歷史報酬分析精靈", 0},
@@ -137,5 +140,10 @@ private:
 // The setting is logged.
 void SetBackgroundRequest(const std::string& workbook_path, const std::string& computer_name,
                           const std::string& admin_name);
+
+// Sets up the default wizard to run on a decision's owner's behalf: the user-scope tests, the decision
+// save's among them, compare owners with `computer_name` and `admin_name` instead of this computer's; the
+// results workbook is left as it is. For the background host program alone. The setting is logged.
+void SetRunOwner(const std::string& computer_name, const std::string& admin_name);
 
 }  // namespace qv::wizard

@@ -42,11 +42,14 @@ public:
     }
     double Number(const char* column) const { return vb::Val(Text(column)); }
     std::vector<std::string> List(const char* column) const { return vb::Split(Trimmed(column), "|"); }
-    // Each group's sample as a quoted code list: "2330,1101|2454" gives "'2330','1101'" and "'2454'".
+    // Each group's sample as a quoted code list: "2330,1101|2454" gives "'2330','1101'" and "'2454'". A group
+    // without a sample keeps the empty text, which stands for the whole sample (and is saved back as it was).
     std::vector<std::string> SampleList(const char* column) const {
-        std::string text = vb::Replace(Trimmed(column), "'", "");
-        text = vb::Replace(vb::Replace(text, ",", "','"), "|", "'|'");
-        return vb::Split("'" + text + "'", "|");
+        std::vector<std::string> samples = vb::Split(vb::Replace(Trimmed(column), "'", ""), "|");
+        for (std::string& codes : samples) {
+            if (!codes.empty()) codes = "'" + vb::Replace(codes, ",", "','") + "'";
+        }
+        return samples;
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "catalogue/record_reader.h"
 #include "conditions/wizard_start_values.h"
 #include "foundation/query_runner.h"
+#include "foundation/request_context.h"
 #include "foundation/sql_text.h"
 #include "platform/vb/text.h"
 #include "wizard/analysis_wizard.h"
@@ -32,7 +33,8 @@ DecisionHeader ReadDecisionHeader(const std::string& decision_id) {
 
 }  // namespace
 
-Frm歷史報酬分析精靈& OpenWizardOnDecision(const std::string& decision_id, const std::string& mode_letter) {
+Frm歷史報酬分析精靈& OpenWizardOnDecision(const std::string& decision_id, const std::string& mode_letter,
+                                          const std::string& owner) {
     if (ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists()) Frm歷史報酬分析精靈::Default().Unload();
     const DecisionHeader header = ReadDecisionHeader(decision_id);
     conditions::WizardStartValues& start = conditions::WizardStart();
@@ -43,6 +45,7 @@ Frm歷史報酬分析精靈& OpenWizardOnDecision(const std::string& decision_id
     opening.WizardConditionId = decision_id;
     opening.WizardConditionName = header.name;
     Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
+    if (!owner.empty()) SetRunOwner(owner, foundation::Context().AdminName);
     wizard.Show();
     return wizard;
 }

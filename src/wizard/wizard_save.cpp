@@ -24,6 +24,7 @@ backtest::DecisionSaveState FunRec_ReadDecisionSaveState(Frm歷史報酬分析�
     state.import_pending = variables.OpenedTemporary == -1;
     state.opened_bold = variables.OpenedBold != 0;
     state.opened_colour = variables.OpenedColor;
+    state.owner_computer_name = wizard.UserScopeComputerName();
     state.mode_letter = variables.ModeLetter;
     state.sample_table_code = variables.SampleTable;
     state.sample_table_name = options.Combo選擇代號表名稱.Text();

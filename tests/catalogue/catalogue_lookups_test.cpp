@@ -58,6 +58,8 @@ TEST_F(CatalogueLookups, DailyCloseCompanionDefaults) {
         EXPECT_EQ(FunStr_TableDefDailyCloseCol(c.key), c.close) << c.key;
         EXPECT_EQ(FunStr_TableDefDailyOtherCol(c.key), "") << c.key;
     }
+    // A stock sample names the columns of its class's daily close that capped picks rank by.
+    EXPECT_EQ(FunStr_TableDefDailyOtherCol("B001"), "收盤價|總市值(億)|成交量|股本(百萬)|本益比");
 }
 
 TEST_F(CatalogueLookups, SampleListsAreRecordedOnTheMatchingEntry) {

@@ -17,8 +17,8 @@ namespace qv::wizard {
 namespace {
 
 // The saved decisions of the sample database opened in the wizard: S00140 (a long back-test of returns
-// checked weekly) and S00141 (a long money simulation of 300 萬 checked monthly), both of the system's
-// scope, over B001 from 20230103 to 20240628, each with one group of a buy and a sell condition.
+// checked weekly) and S00141 (a long money simulation of 300 萬 checked monthly), both PC01's own
+// (this computer's), over B001 from 20230103 to 20240628, each with one group of a buy and a sell condition.
 class SettingsRestore : public conditions::testing::ConditionsDatabase {
 protected:
     static double Serial(const char* date) { return *vb::ParseDateText(date); }
@@ -38,7 +38,7 @@ TEST_F(SettingsRestore, ASavedBacktestOfReturnsComesBackOnItsControlsAndCountsAs
     Frm歷史報酬分析精靈& wizard = OpenWizardOnDecision("S00140", "B");
     const WizardFormVariables& v = wizard.Variables();
     EXPECT_EQ(wizard.Caption, "決策報酬分析精靈-百元股週檢查回測");
-    EXPECT_EQ(v.SaveCaption, "另存(&S)");  // the system's decision is saved under a new name
+    EXPECT_EQ(v.SaveCaption, "儲存(&S)");  // this computer's decision is saved in place
     EXPECT_EQ(v.CurrentPage, 5);
     EXPECT_TRUE(wizard.Frame歷史報酬分析精靈(5).Visible);
     EXPECT_TRUE(wizard.Cmd預覽().Visible);
@@ -61,7 +61,7 @@ TEST_F(SettingsRestore, ASavedBacktestOfReturnsComesBackOnItsControlsAndCountsAs
     EXPECT_EQ(groups.Groups.BuyAspect[0], Saved("買進條件哪一面"));
     EXPECT_EQ(groups.Groups.SellConditionId[0], Saved("賣出條件編號"));
     EXPECT_EQ(groups.Groups.SellAspect[0], Saved("賣出條件哪一面"));
-    EXPECT_EQ(groups.Groups.AnalysisSample[0], "''");
+    EXPECT_EQ(groups.Groups.AnalysisSample[0], "");      // no group sample: the whole sample
     EXPECT_EQ(groups.Groups.BuyConditionId.size(), 3u);  // sized 0 to 2 after the restore
     EXPECT_EQ(groups.Combo進出策略可設定組數.Text(), "1");
     EXPECT_EQ(groups.Check啟用[0].Value(), 1);
@@ -83,9 +83,10 @@ TEST_F(SettingsRestore, ASavedBacktestOfReturnsComesBackOnItsControlsAndCountsAs
     EXPECT_EQ(options.Combo買賣價位取用原則.ListIndex(), 0);
     EXPECT_EQ(options.Check限制持股上限[0].Value(), 1);
     EXPECT_EQ(options.Txt限制持股上限檔數[0].Text(), "5");
-    // The sample offers no 收盤價 principle: the cap comes back, the principle stays 隨機.
-    EXPECT_EQ(options.Combo選股原則[0].Text(), "隨機");
-    EXPECT_FALSE(options.Option選股原則_作多[0].Visible);
+    // The sample's daily close offers the stored principle: the cap comes back ranked by 收盤價, highest first.
+    EXPECT_EQ(options.Combo選股原則[0].Text(), "收盤價");
+    EXPECT_TRUE(options.Option選股原則_作多[0].Visible);
+    EXPECT_TRUE(options.Option選股原則_作多[0].Value());
     EXPECT_EQ(options.Check限制持股上限[1].Value(), 0);
     EXPECT_EQ(options.Check停損利[0].Value(), 1);
     EXPECT_EQ(options.Txt停損利[0].Text(), "10");

@@ -114,6 +114,9 @@ constexpr TableSeed kTables[] = {
     {"B050", "回測績效總表", "sysb050", "Z", "", false, true, "B050", "", "代號"},
 };
 
+// The columns of the stock daily close (sysdbasere) a capped sample picks its stocks by.
+constexpr const char* kStockDailyOtherColumns = "收盤價|總市值(億)|成交量|股本(百萬)|本益比";
+
 std::vector<CatalogueRow> BuildRows() {
     std::vector<CatalogueRow> rows;
     int number = 100001;
@@ -137,6 +140,8 @@ std::vector<CatalogueRow> BuildRows() {
         if (row.code == "A225") row.sample_kind = "2";
         if (row.code == "A059") row.sample_kind = "3";
         if (row.code == "A039") row.sample_kind = "4";
+        // The stock samples rank capped picks by these columns of their class's daily close (M061).
+        if (!row.sample_kind.empty() && row.code_kind == "S") row.daily_other = kStockDailyOtherColumns;
         rows.push_back(std::move(row));
     }
     // Custom tables of two computers: only the header of the user's own level brings them in.
@@ -209,6 +214,7 @@ void WriteCatalogue(ado::Provider& provider) {
                             "指標股",
                             "該類日收盤QvMenuID",
                             "該類日收盤漲幅欄名",
+                            "該類日收盤其他欄位名",
                             "該類日收盤收盤價欄名",
                             "系統或匯入表",
                             "選單排序",
@@ -235,6 +241,7 @@ void WriteCatalogue(ado::Provider& provider) {
                 .Text(row.index_stock)
                 .Text(row.daily_close)
                 .Text(own_daily_close ? encipher("漲幅(%)") : "")
+                .Text(row.daily_other.empty() ? "" : encipher(row.daily_other))
                 .Text(own_daily_close ? encipher("收盤價") : "")
                 .Text(row.origin)
                 .Integer(++order)

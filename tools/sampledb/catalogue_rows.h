@@ -27,6 +27,7 @@ struct CatalogueRow {
     std::string keys;          // 索引鍵欄位名稱
     std::string index_stock;   // 指標股
     std::string daily_close;   // 該類日收盤QvMenuID
+    std::string daily_other;   // 該類日收盤其他欄位名 (plain; written enciphered)
 };
 
 struct HeaderRow {

@@ -72,8 +72,8 @@ std::vector<Saved> SavedConditions() {
         {"S00128", "他機名稱相近", kSystem, kSystem, "3", "", "", "", "1", "\\PC011\\"},
         {"S00129", "管理者保護條件", kAdmin, kAdmin, "3", "", "", "", "2", "\\", "\\PC01\\PC02\\", "admin"},
         // Back-test decisions: a return back-test and a money simulation; their settings are A049 rows.
-        {"S00140", "百元股週檢查回測", kSystem, kSystem, "B", "", "", "B001"},
-        {"S00141", "百元股資金模擬", kSystem, kSystem, "V", "", "", "B001"},
+        {"S00140", "百元股週檢查回測", kUser, "PC01", "B", "", "", "B001"},
+        {"S00141", "百元股資金模擬", kUser, "PC01", "V", "", "", "B001"},
         // Advanced queries: headers only.
         {"S00301", "收盤漲幅營收一覽", kSystem, kSystem, ""},
         {"S00302", "台積電月營收", kSystem, kSystem, ""},

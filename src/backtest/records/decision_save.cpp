@@ -29,6 +29,11 @@ std::string Quoted(const std::string& value) {
     return "'" + foundation::SqlTextValue(value) + "'";
 }
 
+// The computer whose user-scope decisions this save overwrites.
+std::string OwnerComputerName(const DecisionSaveState& state) {
+    return state.owner_computer_name.empty() ? foundation::Context().ComputerName : state.owner_computer_name;
+}
+
 // Asks for a name and saves a new user-scope decision under it; false when the user gives none.
 bool SaveUnderNewName(DecisionSaveState& state, const std::string& title, const std::string& default_name,
                       std::string* entered_name = nullptr) {
@@ -70,11 +75,11 @@ bool SaveImportPending(DecisionSaveState& state) {
     return false;
 }
 
-// Whether another computer holds the decision's number at user scope.
+// Whether a computer other than the owner holds the decision's number at user scope.
 bool NumberHeldElsewhere(const DecisionSaveState& state) {
     ado::RecordsetPtr rows = foundation::FunRs_Execute(
         "select 條件編號 from sysclece where 條件編號=" + Quoted(state.decision_id) + " and 權限='" + kUserScope +
-            "' and 使用者名稱<>" + Quoted(foundation::Context().ComputerName),
+            "' and 使用者名稱<>" + Quoted(OwnerComputerName(state)),
         "錯誤'269'：");
     const bool held = rows && rows->State() != 0 && !rows->Eof();
     foundation::Sub_CloseRecordset(rows);
@@ -95,11 +100,13 @@ bool SaveOpenedDecision(DecisionSaveState& state) {
         }
         return SaveUnderNewName(state, "另存新條件", state.decision_name);
     }
-    if (state.opened_scope == kUserScope && !NumberHeldElsewhere(state))
+    if (state.opened_scope == kUserScope && !NumberHeldElsewhere(state)) {
+        const std::string owner = OwnerComputerName(state);
         return Overwrite(state,
                          " delete from sysclece where 條件編號=" + Quoted(state.decision_id) +
-                             " and 使用者名稱=" + Quoted(context.ComputerName) + " and 權限='" + kUserScope + "'",
-                         {});
+                             " and 使用者名稱=" + Quoted(owner) + " and 權限='" + kUserScope + "'",
+                         owner);
+    }
     // Another computer's number, or a scope this system does not know: a new decision.
     return SaveUnderNewName(state, "另存新條件", state.decision_name);
 }

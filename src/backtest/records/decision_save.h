@@ -1,7 +1,8 @@
 // Saving a decision as a saved condition: its settings row, main row and header row, overwritten in
-// place for this computer's own decisions, saved under a new number for new, system and foreign ones,
-// accepted for a pending import, and repeated for the copies of a new decision. Questions go through the
-// thread's prompter; statements through the query runner's shared connection. Caller's thread.
+// place for the owner's decisions (this computer's, or the one the wizard runs for), saved under a new
+// number for new, system and foreign ones, accepted for a pending import, and repeated for the copies of a
+// new decision. Questions go through the thread's prompter; statements through the query runner's shared
+// connection. Caller's thread.
 #pragma once
 
 #include <cstdint>

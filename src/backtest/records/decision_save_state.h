@@ -21,6 +21,9 @@ struct DecisionSaveState {
     bool import_pending = false;
     bool opened_bold = false;
     std::int32_t opened_colour = 0;
+    // The computer whose user-scope decisions are saved in place: the owner the wizard runs for; empty for
+    // this computer.
+    std::string owner_computer_name;
 
     std::string mode_letter = "B";  // "B" return back-test, "V" money simulation
     std::string sample_table_code;  // stored as the main row's 所屬樣本表

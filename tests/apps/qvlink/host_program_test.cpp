@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -394,14 +396,28 @@ double ReportedCumulativeReturn(const std::string& report) {
     return std::stod(report.substr(at + label.size()));
 }
 
-// The sample database's decisions S00140 (a back-test of returns) and S00141 (a money simulation) made
-// this computer's own, as the wizard leaves a decision it saved: the seeded ones belong to the system,
-// and the wizard saves a system decision only as a new one under a name the user gives.
+// The columns of the first row of `sql` on the home's sample database, by name, as text (NULL as "<null>").
+std::map<std::string, std::string> RowValues(const fs::path& home, const std::string& sql) {
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
+    auto rows = connection->Execute(sql);
+    std::map<std::string, std::string> values;
+    if (rows->Eof()) return values;
+    for (long i = 0; i < rows->Fields().Count(); ++i) {
+        const vb::Variant& value = rows->Fields(i).Value();
+        values[rows->Fields(i).Name()] = value.IsNull() ? "<null>" : vb::TextOf(value);
+    }
+    return values;
+}
+
+// The back-test command on the sample database as seeded: its decisions S00140 (a back-test of returns)
+// and S00141 (a money simulation) are PC01's, this computer's in these tests.
 class BacktestHost : public HostProgram {
 protected:
-    BacktestHost() {
-        RunStatement(home_.path(),
-                     "update sysclece set 權限='\\使用者', 使用者名稱='PC01' where 條件編號 in ('S00140','S00141')");
+    // Puts a fresh copy of the sample database in place of the home's.
+    void FreshDatabase() {
+        fs::remove_all(home_.path() / "database");
+        qv::testing::CopyFolder(TemplateDatabase(), home_.path() / "database");
     }
 };
 
@@ -465,6 +481,49 @@ TEST_F(BacktestHost, TheWizardsSaveStoresTheRecordsTheTradesAndTheSummaryRowAndA
                      "2023/01/03至2024/06/28計算結果已存在，\r\n按[是(Y)]從頭計算，按[否(N)]直接顯示結果。 -> No"),
         std::string::npos)
         << prompts;
+}
+
+TEST_F(BacktestHost, AnotherComputerRunsTheDecisionOnItsOwnersBehalfAndSavesItInPlace) {
+    const Outcome run = RunProgram("backtest S00141", false, "QVLINK_COMPUTERNAME=PC09");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(DatabaseValue(home_.path(), "select count(*) from sysa048 where 代號='S00141'"), "0");
+    // Still PC01's one decision: no copy under a new number, no change of owner.
+    EXPECT_EQ(DatabaseValue(home_.path(), "select count(*) from sysclece where 條件名稱='百元股資金模擬'"), "1");
+    EXPECT_EQ(DatabaseValue(home_.path(), "select 權限 + '|' + 使用者名稱 from sysclece where 條件編號='S00141'"),
+              "\\使用者|PC01");
+}
+
+TEST_F(BacktestHost, RunsOnFreshCopiesGiveTheSameReturnAndKeepTheStoredSettings) {
+    const std::string settings = "select * from sysa049 where 條件編號='S00140'";
+    const std::map<std::string, std::string> seeded = RowValues(home_.path(), settings);
+    const Outcome first = RunProgram("backtest S00140");
+    ASSERT_EQ(first.status, 0) << first.out;
+    // The save keeps every stored setting (the columns the seed leaves NULL take the wizard's defaults);
+    // only the report it stores is new.
+    std::map<std::string, std::string> saved = RowValues(home_.path(), settings);
+    EXPECT_NE(saved["報告內容"], seeded.at("報告內容"));
+    std::vector<std::string> changed;
+    for (const auto& [column, value] : seeded) {
+        if (column != "報告內容" && value != "<null>" && saved[column] != value)
+            changed.push_back(column + ": " + value + " -> " + saved[column]);
+    }
+    EXPECT_EQ(changed, std::vector<std::string>{});
+    EXPECT_EQ(saved.size(), seeded.size());
+    // A capped pick ranks by the stored principle, so a fresh copy gives the same result.
+    FreshDatabase();
+    const Outcome second = RunProgram("backtest S00140");
+    ASSERT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(ReportedCumulativeReturn(second.out), ReportedCumulativeReturn(first.out));
+}
+
+TEST_F(BacktestHost, AnAdministratorsDecisionIsNotOverwrittenAndTheQuestionIsPrinted) {
+    RunStatement(home_.path(), "update sysclece set 權限='\\管理者', 使用者名稱='\\管理者' where 條件編號='S00140'");
+    const Outcome admin = RunProgram("backtest S00140", true);
+    EXPECT_EQ(admin.status, 1) << admin.out;
+    EXPECT_NE(admin.out.find("backtest: S00140: no answer for the wizard's box [詢問] 條件已經存在,是否覆蓋？"),
+              std::string::npos)
+        << admin.out;
+    EXPECT_EQ(DatabaseValue(home_.path(), "select count(*) from sysa048 where 代號='S00140'"), "0");
 }
 
 TEST_F(BacktestHost, AQuestionTheBackgroundServerCannotAnswerFailsTheRunAndIsPrinted) {

@@ -59,7 +59,7 @@ TEST_F(DecisionSave, SystemDecisionIsSavedAsNewUserDecision) {
     EXPECT_EQ(prompter_->Inputs().at(0).title, "輸入條件名稱");
     EXPECT_EQ(prompter_->Inputs().at(0).default_text, "百元股週檢查回測");
     EXPECT_NE(state.saved_condition_number, "S00140");
-    EXPECT_EQ(Headers("S00140"), (std::vector<std::vector<std::string>>{{"百元股週檢查回測", "\\系統的", "\\系統的"}}));
+    EXPECT_EQ(Headers("S00140"), (std::vector<std::vector<std::string>>{{"百元股週檢查回測", "\\使用者", "PC01"}}));
     EXPECT_EQ(Headers(state.saved_condition_number),
               (std::vector<std::vector<std::string>>{{"百元股週檢查回測之二", "\\使用者", "PC01"}}));
     EXPECT_EQ(Side(state.saved_condition_number), "作空");
