@@ -284,7 +284,7 @@ std::string DecimalText(const Decimal& value) {
     std::string digits = UnsignedText(magnitude);
     const auto scale = static_cast<std::size_t>(value.type.scale);
     if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-    if (scale > 0) digits.insert(digits.size() - scale, ".");
+    if (scale > 0) digits.insert(digits.end() - static_cast<std::ptrdiff_t>(scale), '.');
     if (negative) digits.insert(0, 1, '-');
     return digits;
 }
