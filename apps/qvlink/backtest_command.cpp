@@ -21,8 +21,6 @@
 #include "background_answers.h"
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/record_reader.h"
-#include "catalogue/sample_members.h"
-#include "catalogue/stock_list.h"
 #include "exit_status.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
@@ -168,10 +166,6 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
     UnattendedRun run;
     // The host computes itself: no background queueing, no look at the decision's background status.
     wizard::Opening().UserRightsList = "▲";
-    // The wizard's sample of all stocks is the stock list, which a front end loads before the wizard opens.
-    catalogue::SampleMemberState& samples = catalogue::SampleMembers();
-    samples.AllStocksCodes = catalogue::GSub_LoadStockList();
-    samples.AllStocksSelection = samples.AllStocksCodes;
     // A user's decision is computed on its owner's behalf: the save keeps it in place under its owner.
     const std::string owner = UserScopeOwner(id);
     Wizard& wizard = wizard::OpenWizardOnDecision(id, kind, owner);
