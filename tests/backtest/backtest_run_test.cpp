@@ -35,6 +35,21 @@ protected:
     std::vector<std::vector<std::string>> AllColumns(const std::string& source) {
         return Rows(fmt::format("select {} from {} order by 日期", DecisionRecordColumnList, source));
     }
+    // Runs `inputs` to 20240612 and stores those day records under the decision id S1, as the save would
+    // copy them; returns the inputs that continue decision S1 after them.
+    BacktestRunInputs SavedFirstPartOf(const BacktestRunInputs& inputs) {
+        BacktestRunInputs first_part = inputs;
+        first_part.PeriodEnd = "20240612";
+        BacktestRunState part;
+        EXPECT_EQ(FunStr_RunBacktest(part, first_part), "20240612");
+        Run(fmt::format("INSERT INTO sysa048 (代號, {0}) SELECT 'S1', {0} FROM {1}", DecisionRecordColumnList,
+                        part.ScratchTableName));
+        BacktestRunInputs resumed = inputs;
+        resumed.DecisionId = "S1";
+        resumed.OpenedFromSaved = true;
+        resumed.RecomputeAnswer = 7;
+        return resumed;
+    }
     // Runs `action` once, at the first yield after the progress window shows `day`.
     void OnceShown(const std::string& day, std::function<void()> action) {
         auto done = std::make_shared<bool>(false);
@@ -197,18 +212,7 @@ TEST_F(BacktestRun, ResumeContinuesExactlyWhereTheSavedRecordsEnd) {
     ASSERT_NE(Value("select sum([交易成本(%)]) from " + whole.ScratchTableName + " where 日期 > '20240612'"), "0");
     const auto uninterrupted = AllColumns(whole.ScratchTableName);
 
-    // The first part, saved under the decision's id as the save would copy it.
-    BacktestRunInputs first_part = inputs;
-    first_part.PeriodEnd = "20240612";
-    BacktestRunState part;
-    ASSERT_EQ(FunStr_RunBacktest(part, first_part), "20240612");
-    Run(fmt::format("INSERT INTO sysa048 (代號, {0}) SELECT 'S1', {0} FROM {1}", DecisionRecordColumnList,
-                    part.ScratchTableName));
-
-    BacktestRunInputs resumed = inputs;
-    resumed.DecisionId = "S1";
-    resumed.OpenedFromSaved = true;
-    resumed.RecomputeAnswer = 7;
+    BacktestRunInputs resumed = SavedFirstPartOf(inputs);
     BacktestRunState rest;
     ASSERT_EQ(FunStr_RunBacktest(rest, resumed), "20240621");
     EXPECT_EQ(Value("select min(日期) from " + rest.ScratchTableName), "20240613");
@@ -259,16 +263,7 @@ TEST_F(BacktestRun, MoneyModeResumeRebuildsTheInventoryAndContinuesExactly) {
     const auto uninterrupted = AllColumns(whole.ScratchTableName);
     ASSERT_NE(Value("select 作多持股檔張數 from " + whole.ScratchTableName + " where 日期 = '20240612'"), "");
 
-    BacktestRunInputs first_part = inputs;
-    first_part.PeriodEnd = "20240612";
-    BacktestRunState part;
-    ASSERT_EQ(FunStr_RunBacktest(part, first_part), "20240612");
-    Run(fmt::format("INSERT INTO sysa048 (代號, {0}) SELECT 'S1', {0} FROM {1}", DecisionRecordColumnList,
-                    part.ScratchTableName));
-    BacktestRunInputs resumed = inputs;
-    resumed.DecisionId = "S1";
-    resumed.OpenedFromSaved = true;
-    resumed.RecomputeAnswer = 7;
+    const BacktestRunInputs resumed = SavedFirstPartOf(inputs);
     BacktestRunState rest;
     ASSERT_EQ(FunStr_RunBacktest(rest, resumed), "20240621");
     EXPECT_EQ(AllColumns(UnionRecordSource(inputs.SavedDayTable, "S1", rest.ScratchTableName)), uninterrupted);

@@ -18,6 +18,7 @@
 #include "conditions/latest_period_value.h"
 #include "conditions/saved_query_columns.h"
 #include "conditions_database.h"
+#include "field_rows.h"
 #include "platform/vb/text.h"
 #include "screening/face_builders.h"
 #include "screening/field_builders.h"
@@ -46,28 +47,10 @@ protected:
 
     // A face "F" row: the report's column `column` above 100 on the last sample day.
     static FieldConditionArgs Row(const std::string& report, const std::string& column) {
-        FieldConditionArgs args;
-        args.Str_Date = kDate;
-        args.Str_QvMenuId = report;
-        args.Str_分析類別 = "1";
-        args.Str_比較方式 = ">";
-        args.Str_比較數值 = "100";
-        args.Str_比較單位 = "絕對值";
-        args.Str_欄位名稱一 = column;
-        args.Str_欄位名稱二 = "- - 不選擇 - -";
-        args.Str_期間種類 = "1";
-        args.Int_期間數目 = 1;
-        args.Str_期間計算方式 = "0";
-        args.Str_哪一面 = "F";
-        args.Str_PeriodContext = "D";
-        return args;
+        return testing::OneDayRow(kDate, report, column, "F");
     }
 
-    std::string Codes(const std::string& sql) {
-        std::string codes;
-        for (const auto& row : Rows(sql)) codes += (codes.empty() ? "" : ",") + row.at(0);
-        return codes;
-    }
+    std::string Codes(const std::string& sql) { return testing::FirstColumnJoined(Rows(sql)); }
 
     // The common stocks whose close on the last sample day is above 100.
     std::string Above100() {

@@ -8,6 +8,7 @@
 #include "catalogue/sample_members.h"
 #include "catalogue/well_known_views.h"
 #include "conditions_database.h"
+#include "field_rows.h"
 #include "foundation/query_runner.h"
 #include "screening/field_condition.h"
 #include "screening/screening_failure.h"
@@ -19,30 +20,10 @@ namespace {
 class FieldCondition : public conditions::testing::ConditionsDatabase {
 protected:
     // 收盤價 above 100 on the last day of the sample database.
-    static FieldConditionArgs Row() {
-        FieldConditionArgs args;
-        args.Str_Date = "20240628";
-        args.Str_QvMenuId = "M002";
-        args.Str_分析類別 = "1";
-        args.Str_比較方式 = ">";
-        args.Str_比較數值 = "100";
-        args.Str_比較單位 = "絕對值";
-        args.Str_欄位名稱一 = "收盤價";
-        args.Str_欄位名稱二 = "- - 不選擇 - -";
-        args.Str_期間種類 = "1";
-        args.Int_期間數目 = 1;
-        args.Str_期間計算方式 = "0";
-        args.Str_哪一面 = "1";
-        args.Str_PeriodContext = "D";
-        return args;
-    }
+    static FieldConditionArgs Row() { return testing::OneDayRow("20240628", "M002", "收盤價", "1"); }
 
     // The codes of the first column of `sql` joined by ",".
-    std::string Codes(const std::string& sql) {
-        std::string codes;
-        for (const auto& row : Rows(sql)) codes += (codes.empty() ? "" : ",") + row.at(0);
-        return codes;
-    }
+    std::string Codes(const std::string& sql) { return testing::FirstColumnJoined(Rows(sql)); }
 
     // The listed codes of the daily quotes that meet `test` on one of `days`, straight from the table.
     std::string Expected(const std::string& test, const std::string& days = "'20240628'") {

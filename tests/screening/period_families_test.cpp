@@ -18,6 +18,7 @@
 #include "catalogue/table_description.h"
 #include "catalogue/well_known_views.h"
 #include "conditions_database.h"
+#include "field_rows.h"
 #include "screening/code_tables.h"
 #include "screening/field_condition.h"
 #include "screening/screening_failure.h"
@@ -47,30 +48,14 @@ protected:
 
     // 收盤價 of M002 on 20240628, face "3".
     static FieldConditionArgs Row(const std::string& analysis, const std::string& op, const std::string& value) {
-        FieldConditionArgs args;
-        args.Str_Date = "20240628";
-        args.Str_QvMenuId = "M002";
-        args.Str_分析類別 = analysis;
-        args.Str_比較方式 = op;
-        args.Str_比較數值 = value;
-        args.Str_比較單位 = "絕對值";
-        args.Str_欄位名稱一 = "收盤價";
-        args.Str_欄位名稱二 = "- - 不選擇 - -";
-        args.Str_期間種類 = "1";
-        args.Int_期間數目 = 1;
-        args.Str_期間計算方式 = "0";
-        args.Str_哪一面 = "3";
-        args.Str_PeriodContext = "D";
-        return args;
+        return testing::OneDayRow("20240628", "M002", "收盤價", "3", analysis, op, value);
     }
 
     // The codes the statement of `args` gives, joined by ","; the statement itself when it is no SQL.
     std::string Screened(const FieldConditionArgs& args) {
         const std::string sql = FunStr_FieldConditionSql(args);
         if (sql.empty() || sql.starts_with("Error_")) return "<" + sql + ">";
-        std::string codes;
-        for (const auto& row : Rows(sql)) codes += (codes.empty() ? "" : ",") + row.at(0);
-        return codes;
+        return testing::FirstColumnJoined(Rows(sql));
     }
 };
 
