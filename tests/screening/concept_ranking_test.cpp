@@ -4,6 +4,7 @@
 #include "catalogue/sample_members.h"
 #include "conditions/score_table_counter.h"
 #include "conditions_database.h"
+#include "failure_text.h"
 #include "screening/field_condition.h"
 #include "screening/rank_top.h"
 #include "screening/screening_failure.h"
@@ -12,6 +13,8 @@
 
 namespace qv::screening {
 namespace {
+
+using testing::FailureText;
 
 using Table = std::vector<std::vector<std::string>>;
 
@@ -64,14 +67,6 @@ protected:
         args.Str_PeriodContext = "D";
         args.Str_期間計算方式 = any_or_all;
         return args;
-    }
-    static std::string FailureText(const std::function<void()>& build) {
-        try {
-            build();
-        } catch (const ScreeningFailure& failure) {
-            return failure.description;
-        }
-        return "<no failure>";
     }
 };
 

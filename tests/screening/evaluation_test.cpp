@@ -5,6 +5,7 @@
 
 #include "catalogue/sample_members.h"
 #include "conditions_database.h"
+#include "failure_text.h"
 #include "screening/evaluation_screen.h"
 #include "screening/evaluation_table.h"
 #include "screening/face_builders.h"
@@ -15,6 +16,8 @@
 
 namespace qv::screening {
 namespace {
+
+using testing::FailureText;
 
 using Table = std::vector<std::vector<std::string>>;
 
@@ -80,14 +83,6 @@ protected:
         args.Sng_比較數值 = value;
         args.Str_PeriodUnit = "D";
         return args;
-    }
-    static std::string FailureText(const std::function<void()>& build) {
-        try {
-            build();
-        } catch (const ScreeningFailure& failure) {
-            return failure.description;
-        }
-        return "<no failure>";
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "catalogue/sample_members.h"
 #include "conditions_database.h"
+#include "failure_text.h"
 #include "platform/vb/text.h"
 #include "screening/period_screens.h"
 #include "screening/screening_failure.h"
@@ -13,6 +14,8 @@
 
 namespace qv::screening {
 namespace {
+
+using testing::FailureText;
 
 using Codes = std::vector<std::string>;
 
@@ -59,14 +62,6 @@ protected:
                                     const std::string& threshold) {
         Screening().CandidateCodeList = kThree;
         return Selected(FunStr_PeriodChangeSql(Request(direction, unit, threshold)));
-    }
-    static std::string FailureText(const std::function<void()>& build) {
-        try {
-            build();
-        } catch (const ScreeningFailure& failure) {
-            return failure.description;
-        }
-        return "<no failure>";
     }
 };
 

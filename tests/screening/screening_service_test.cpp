@@ -7,6 +7,7 @@
 #include "catalogue/sample_members.h"
 #include "catalogue/well_known_views.h"
 #include "conditions_database.h"
+#include "failure_text.h"
 #include "platform/vb/text.h"
 #include "screening/face_builders.h"
 #include "screening/screen_one_condition.h"
@@ -16,6 +17,8 @@
 
 namespace qv::screening {
 namespace {
+
+using testing::FailureText;
 
 constexpr const char* kDate = "20240628";
 
@@ -63,15 +66,6 @@ protected:
     }
     std::vector<std::string> candidates_;
 };
-
-std::string FailureText(const std::function<void()>& screen) {
-    try {
-        screen();
-    } catch (const ScreeningFailure& failure) {
-        return failure.description;
-    }
-    return "<no failure>";
-}
 
 TEST_F(ScreeningService, AConditionWithoutContentGivesNothingEvenNegatedOrJoined) {
     auto request = Request("NOT S09999", "1");

@@ -6,6 +6,7 @@
 #include "catalogue/sample_members.h"
 #include "catalogue/well_known_views.h"
 #include "conditions_database.h"
+#include "failure_text.h"
 #include "screening/field_builders.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
@@ -14,6 +15,8 @@
 
 namespace qv::screening {
 namespace {
+
+using testing::FailureText;
 
 constexpr const char* kDate = "20240628";
 
@@ -80,15 +83,6 @@ protected:
         for (const auto& row : Rows("SELECT 股票代號 FROM sysb001 ORDER BY 1"))
             list += (list.empty() ? "'" : ",'") + row[0] + "'";
         return list;
-    }
-
-    static std::string FailureText(const std::function<void()>& screen) {
-        try {
-            screen();
-        } catch (const ScreeningFailure& failure) {
-            return failure.description;
-        }
-        return "<no failure>";
     }
 
     ScreeningRequest request_;
