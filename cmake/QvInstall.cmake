@@ -1,6 +1,7 @@
 # Installs what a client program needs: libqvlink.so, the public headers, a CMake package
 # (find_package(qvlink) gives the target qvlink::qvlink), a pkg-config file (pkg-config --cflags --libs
-# qvlink), the host program qvlink and the SQLite extension libqvlink_sqlite.so.
+# qvlink), the modules libqvlink.so loads on first use (beside it), the host program qvlink and the SQLite
+# extension libqvlink_sqlite.so.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -8,6 +9,8 @@ target_include_directories(qvlink INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_
 target_compile_features(qvlink INTERFACE cxx_std_20)
 install(TARGETS qvlink EXPORT qvlinkTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+get_property(loaded_modules GLOBAL PROPERTY QV_LOADED_MODULES)
+install(TARGETS ${loaded_modules} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/qvlink DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT qvlinkTargets NAMESPACE qvlink:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qvlink)
 

@@ -19,3 +19,20 @@ function(qv_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
+
+# qv_loaded_module(NAME FROM MODULE SOURCES files... LIBS targets...): a shared object the library loads on
+# first use (platform/system/module_loader.h), so that the outside libraries it LIBS are loaded only then.
+# Its SOURCES, files of the calling folder, leave that folder's MODULE; it is made beside libqvlink.so,
+# which depends on it, and installed with it.
+function(qv_loaded_module name)
+  cmake_parse_arguments(L "" "FROM" "SOURCES;LIBS" ${ARGN})
+  list(TRANSFORM L_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  get_target_property(module_sources ${L_FROM} SOURCES)
+  list(REMOVE_ITEM module_sources ${L_SOURCES})
+  set_property(TARGET ${L_FROM} PROPERTY SOURCES ${module_sources})
+  add_library(${name} SHARED ${L_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${L_LIBS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src)
+  set_property(GLOBAL APPEND PROPERTY QV_LOADED_MODULES ${name})
+endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_client_test.sh BUILD_DIR [CLIENT_FLAGS]: installs the build into a temporary prefix and builds and
-# runs a small client against it, through find_package(qvlink) and through pkg-config. CLIENT_FLAGS are
-# compiler flags the client needs besides (the sanitizer flags of a sanitized build).
+# runs a small client against it, through find_package(qvlink) and through pkg-config; then the installed
+# host program zips and writes a workbook through the modules installed beside the library. CLIENT_FLAGS
+# are compiler flags the client needs besides (the sanitizer flags of a sanitized build).
 set -euo pipefail
 build="$1"
 client_flags="${2:-}"
@@ -10,7 +11,8 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in lib/libqvlink.so include/qvlink/qv_connection.h lib/cmake/qvlink/qvlinkConfig.cmake \
-            lib/pkgconfig/qvlink.pc bin/qvlink lib/libqvlink_sqlite.so; do
+            lib/pkgconfig/qvlink.pc bin/qvlink lib/libqvlink_sqlite.so lib/libqvlink_http.so lib/libqvlink_zip.so \
+            lib/libqvlink_xlsx.so; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 
@@ -50,3 +52,18 @@ g++ -std=c++20 $client_flags "$work/client/main.cpp" -o "$work/client-pc" \
   $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs qvlink) -Wl,-rpath,"$prefix/lib"
 "$work/client-pc"
 "$prefix/bin/qvlink" --version
+
+# The sample database's settings archive is zipped, and the back-test's workbook written, by the modules
+# the installed library loads from its own folder.
+"$prefix/bin/qvlink" sample-db >/dev/null
+"$prefix/bin/qvlink" backtest S00140 --workbook "$work/S00140.xlsx" >/dev/null
+/usr/bin/python3 -c 'import openpyxl, sys; sys.exit("記錄表" not in openpyxl.load_workbook(sys.argv[1]).sheetnames)' \
+  "$work/S00140.xlsx"
+# Without its module the save fails with the reason, and the program ends normally.
+rm "$prefix/lib/libqvlink_xlsx.so"
+status=0
+output="$("$prefix/bin/qvlink" backtest S00140 --workbook "$work/again.xlsx" 2>&1)" || status=$?
+[ "$status" -eq 1 ] || { echo "backtest without the workbook module ended with $status: $output"; exit 1; }
+grep -q "the workbook writer module cannot be loaded: libqvlink_xlsx.so" <<<"$output" ||
+  { echo "no reason given: $output"; exit 1; }
+[ ! -e "$work/again.xlsx" ] || { echo "a workbook was written without the module"; exit 1; }

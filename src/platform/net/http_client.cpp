@@ -2,12 +2,8 @@
 // Any thread: the module is loaded once per process.
 #include "platform/net/http_client.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
-#include <string>
-
 #include "platform/net/http_transfer.h"
+#include "platform/system/module_loader.h"
 #include "platform/vb/ascii.h"
 
 namespace qv::net {
@@ -16,42 +12,11 @@ namespace {
 // libcurl's "failed to initialise": what a missing transfer module answers.
 constexpr int kTransferUnavailable = 2;
 
-struct LoadedTransfer {
-    const HttpTransfer* transfer = nullptr;
-    std::string failure;  // why the module could not be loaded
-};
-
-// The module beside the object this code is part of (libqvlink.so, or a program linked with the
-// modules), else the one the library search path finds.
-LoadedTransfer LoadTransfer() {
-    LoadedTransfer loaded;
-    std::string beside;
-    Dl_info self{};
-    if (::dladdr(reinterpret_cast<void*>(&LoadTransfer), &self) != 0 && self.dli_fname != nullptr &&
-        std::string_view(self.dli_fname).find('/') != std::string_view::npos)
-        beside = (std::filesystem::path(self.dli_fname).parent_path() / kHttpTransferModule).string();
-    for (const std::string& name : {beside, std::string(kHttpTransferModule)}) {
-        if (name.empty()) continue;
-        void* module = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            loaded.failure = ::dlerror();
-            continue;
-        }
-        using Entry = const HttpTransfer* (*)();
-        if (auto entry = reinterpret_cast<Entry>(::dlsym(module, kHttpTransferEntry))) {
-            loaded.transfer = entry();
-            return loaded;
-        }
-        loaded.failure = std::string(kHttpTransferModule) + " has no " + kHttpTransferEntry;
-    }
-    return loaded;
-}
-
 const HttpTransfer& Transfer() {
-    static const LoadedTransfer loaded = LoadTransfer();
-    if (loaded.transfer == nullptr)
+    static const auto loaded = platform::LoadModuleTable<HttpTransfer>(kHttpTransferModule, kHttpTransferEntry);
+    if (loaded.table == nullptr)
         throw HttpError(kTransferUnavailable, "the HTTP transfer module cannot be loaded: " + loaded.failure);
-    return *loaded.transfer;
+    return *loaded.table;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct HttpTransfer {
                              const ProgressReceiver& on_progress);
 };
 
-// The module's file name, looked for beside the object that loads it, then on the library search path.
+// The module's file name (platform/system/module_loader.h finds it).
 inline constexpr const char* kHttpTransferModule = "libqvlink_http.so";
 // Its entry: const HttpTransfer* qvlink_http_transfer().
 inline constexpr const char* kHttpTransferEntry = "qvlink_http_transfer";

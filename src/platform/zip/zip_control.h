@@ -1,8 +1,9 @@
 // The zip control the system borrows from its forms: set ZipFilename, UnzipToFolder and
 // EncryptionPassword, call Unzip; or set ZipFilename, BasePath and FilesToProcess and call Zip. Built on
-// libzip; reads traditional PKWARE and AES archives. Unzip never writes outside UnzipToFolder: entries
-// with absolute paths, ".." parts or symbolic links are refused and reported as warnings. One control
-// serves one thread at a time.
+// libzip, in a module loaded when an archive is first opened (when it cannot be loaded, Unzip and Zip
+// answer kOpenArchive with the reason as a warning); reads traditional PKWARE and AES archives. Unzip
+// never writes outside UnzipToFolder: entries with absolute paths, ".." parts or symbolic links are
+// refused and reported as warnings. One control serves one thread at a time.
 #pragma once
 
 #include <string>
