@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "platform/settings/profile_file.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/text.h"
+#include "platform/zip/entry_reader.h"
 #include "platform/zip/zip_control.h"
 #include "qvlink/errors.h"
 
@@ -31,13 +33,16 @@ bool Exists(const fs::path& path) {
     return fs::exists(path, error);
 }
 
-// One value of section "Drevona" of an extracted ini file, decoded.
-std::string ArchiveValue(const fs::path& ini, std::string_view key) {
-    std::string path = ini.string();
-    return DecodeArchiveValue(FunStr_GetIniValue(std::string(kArchiveIniSection), std::string(key), path));
+using Keys = std::initializer_list<std::string_view>;
+
+// The values `keys` of section "Drevona", each read by `read` and decoded.
+std::vector<std::string> DecodedValues(Keys keys, const std::function<std::string(const std::string&)>& read) {
+    std::vector<std::string> values;
+    for (std::string_view key : keys) values.push_back(DecodeArchiveValue(read(std::string(key))));
+    return values;
 }
 
-// Each reading extracts into a folder of its own under the extraction folder, so readings on several
+// Each extraction goes into a folder of its own under the extraction folder, so readings on several
 // client threads (or processes) at once never delete each other's ini file.
 fs::path ReaderFolder() {
     std::ostringstream name;
@@ -67,13 +72,44 @@ std::map<fs::path, ArchiveReading>& Readings() {
     return ThreadState<ArchiveReadings>().by_path;
 }
 
-// The decoded values `keys` of section "Drevona" of `ini_name` in `archive`: extracted into a folder of
-// this reader's own and read there, unless the archive is byte for byte the version this thread read
-// last with the same password. Nothing when the archive gave no ini file. `complete` tells whether a
-// reading is worth keeping.
+// The values read from the ini file of an archive in memory: nothing written anywhere, so the deciphered
+// file never reaches the disk. Only an archive that holds just the ini file, read without a fault, is
+// read so; for any other (another entry, a missing entry, a wrong password, damage, a kind of archive the
+// reader does not handle) nothing, and the archive is extracted as ever, with the messages that go with it.
+std::optional<std::vector<std::string>> ReadInMemory(std::string_view archive, const std::string& password,
+                                                     std::string_view ini_name, Keys keys) {
+    const zip::EntryReading ini = zip::ReadEntry(archive, ini_name, password);
+    if (ini.status != zip::EntryStatus::kRead || ini.entries != 1) return std::nullopt;
+    return DecodedValues(keys, [&](const std::string& key) { return IniTextValue(ini.data, kArchiveIniSection, key); });
+}
+
+// The values read from the ini file extracted by the zip control into a folder of this reader's own,
+// which is deleted afterwards; nothing when the archive gave no ini file.
+std::optional<std::vector<std::string>> ReadExtracted(zip::ZipControl* zip, const fs::path& archive,
+                                                      const std::string& password, std::string_view ini_name,
+                                                      Keys keys) {
+    const fs::path folder = ReaderFolder();
+    Sub_UnzipFile(zip, archive.string(), folder.string(), password, std::string(ini_name), false);
+    const fs::path ini = folder / ini_name;
+    std::optional<std::vector<std::string>> values;
+    if (Exists(ini)) {
+        std::string path = ini.string();
+        values = DecodedValues(keys, [&](const std::string& key) {
+            return FunStr_GetIniValue(std::string(kArchiveIniSection), key, path);
+        });
+    }
+    std::error_code error;
+    fs::remove_all(folder, error);
+    return values;
+}
+
+// The decoded values `keys` of section "Drevona" of `ini_name` in `archive`, unless the archive is byte
+// for byte the version this thread read last with the same password. Nothing when the archive gave no
+// ini file. `complete` tells whether a reading is worth keeping. Without a zip control the archive goes
+// to the extraction, which reports the missing control as it always did.
 std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, const fs::path& archive,
                                                           const std::string& password, std::string_view ini_name,
-                                                          std::initializer_list<std::string_view> keys,
+                                                          Keys keys,
                                                           bool (*complete)(const std::vector<std::string>&)) {
     std::optional<settings::FileSnapshot> snapshot = settings::ReadFileSnapshot(archive);
     auto& readings = Readings();
@@ -84,16 +120,9 @@ std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, 
             return reading.values;
     }
     readings.erase(archive);
-    const fs::path folder = ReaderFolder();
-    Sub_UnzipFile(zip, archive.string(), folder.string(), password, std::string(ini_name), false);
-    const fs::path ini = folder / ini_name;
     std::optional<std::vector<std::string>> values;
-    if (Exists(ini)) {
-        values.emplace();
-        for (std::string_view key : keys) values->push_back(ArchiveValue(ini, key));
-    }
-    std::error_code error;
-    fs::remove_all(folder, error);
+    if (zip != nullptr && snapshot) values = ReadInMemory(snapshot->content, password, ini_name, keys);
+    if (!values) values = ReadExtracted(zip, archive, password, ini_name, keys);
     if (values && snapshot && complete(*values))
         readings[archive] = ArchiveReading{std::move(*snapshot), password, *values};
     return values;

@@ -1,7 +1,9 @@
 // The two password-protected archives in the component folder: the start archive "qvstart.dat" (a
 // fallback server address, account and ports) and the setup archive "qvstart.set" (the database account).
-// Their ini files are extracted into "UPDATEfiles", read and deleted; every value in them is enciphered
-// twice. Caller's thread; the extraction folder is shared by every call on the machine.
+// Their ini files are read from the archive in memory, never written to disk; an archive the in-memory
+// reader does not take (see ReadEntry) is extracted into "UPDATEfiles" by the zip control, read there and
+// deleted. Every value in them is enciphered twice. Caller's thread; the extraction folder is shared by
+// every call on the machine.
 #pragma once
 
 #include <array>

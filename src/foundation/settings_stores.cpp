@@ -13,6 +13,15 @@ namespace qv::foundation {
 namespace {
 
 constexpr std::string_view kSysData = "Northwind.dbo.sysdata";
+// The buffer an ini value is read into, its closing NUL included.
+constexpr std::size_t kIniValueSize = 65000;
+
+// An ini value as the component uses it: NULs removed (a zero byte is never part of another character
+// in UTF-8), blanks trimmed.
+std::string WithoutNulsTrimmed(std::string value) {
+    std::erase(value, '\0');
+    return vb::Trim(value);
+}
 
 // The first column of the first row as trimmed text (Null gives the empty text), or `no_row` when the
 // recordset has no row. Closes the recordset.
@@ -64,10 +73,14 @@ std::string GFunStr_ReadRecommendText() {
 
 std::string FunStr_GetIniValue(const std::string& section, const std::string& key, std::string& ini_path) {
     if (ini_path.empty()) ini_path = (ComponentFolder() / (std::string(kComponentName) + ".ini")).string();
-    std::string value = settings::GetPrivateProfileString(section, key, ini_path, 65000, ini_path);
-    if (!value.empty()) value = vb::Trim(vb::Replace(value, std::string(1, '\0'), ""));
+    const std::string value =
+        WithoutNulsTrimmed(settings::GetPrivateProfileString(section, key, ini_path, kIniValueSize, ini_path));
     if (vb::InStr(value, ini_path) > 0) return {};
     return value;
+}
+
+std::string IniTextValue(std::string_view text, std::string_view section, std::string_view key) {
+    return WithoutNulsTrimmed(settings::GetProfileStringFromText(text, section, key, "", kIniValueSize));
 }
 
 std::string FunStr_RegQueryValue(std::string_view root_key, std::string_view sub_key, std::string_view value_name) {

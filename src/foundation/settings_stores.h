@@ -23,6 +23,10 @@ std::string GFunStr_ReadRecommendText();
 // `ini_path` means the component's own ini file, whose path is handed back in it.
 std::string FunStr_GetIniValue(const std::string& section, const std::string& key, std::string& ini_path);
 
+// The value of `key` in `section` of ini text already in memory, cleaned as FunStr_GetIniValue cleans
+// it; the empty text when it is missing.
+std::string IniTextValue(std::string_view text, std::string_view section, std::string_view key);
+
 // A registry value as text ("HKEY_CURRENT_USER" or "HKCU" as root); the empty text when it is missing or
 // longer than the 255-byte buffer of the reader.
 std::string FunStr_RegQueryValue(std::string_view root_key, std::string_view sub_key, std::string_view value_name);

@@ -84,9 +84,10 @@ protected:
     }
 
     // A password-protected archive in the component folder holding one ini file whose section "Drevona"
-    // has `values` (enciphered twice, as the maker writes them).
+    // has `values` (enciphered twice, as the maker writes them), encrypted by `encryption`.
     void WriteArchive(const std::filesystem::path& archive, const std::string& ini_name, const std::string& password,
-                      const std::vector<std::pair<std::string, std::string>>& values) {
+                      const std::vector<std::pair<std::string, std::string>>& values,
+                      zip::Encryption encryption = zip::Encryption::kTraditional) {
         const auto staging = home_.path() / "staging";
         std::filesystem::create_directories(staging);
         const std::string ini = (staging / ini_name).string();
@@ -98,23 +99,27 @@ protected:
         control.BasePath = staging.string();
         control.FilesToProcess = ini_name;
         control.EncryptionPassword = password;
+        control.EncryptionMethod = encryption;
         ASSERT_EQ(control.Zip(), zip::kSuccess);
         std::filesystem::remove_all(staging);
     }
 
     void WriteStartArchive(const std::string& server, const std::string& account, const std::string& password,
-                           const std::string& port, const std::string& web_port) {
+                           const std::string& port, const std::string& web_port,
+                           zip::Encryption encryption = zip::Encryption::kTraditional) {
         WriteArchive(StartArchivePath(), "qvstart.ini", StartArchivePassword(),
                      {{"UserName", server},
                       {"UserId", account},
                       {"UserPwd", password},
                       {"UserPort", port},
-                      {"IISPort", web_port}});
+                      {"IISPort", web_port}},
+                     encryption);
     }
 
-    void WriteSetupArchiveFile(const std::string& account, const std::string& password) {
+    void WriteSetupArchiveFile(const std::string& account, const std::string& password,
+                               zip::Encryption encryption = zip::Encryption::kTraditional) {
         WriteArchive(SetupArchivePath(), "qvsetup.ini", SetupArchivePassword(),
-                     {{"UserId", account}, {"UserPwd", password}});
+                     {{"UserId", account}, {"UserPwd", password}}, encryption);
     }
 
     // A local connection file in the log folder, its account enciphered once.

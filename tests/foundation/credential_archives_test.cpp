@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chain_fixture.h"
 #include "foundation/connection_settings.h"
@@ -14,6 +16,7 @@
 namespace qv::foundation {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ChainFixture;
 
 class CredentialArchives : public ChainFixture {
@@ -62,9 +65,11 @@ TEST_F(CredentialArchives, SetupArchiveOutcomes) {
     EXPECT_TRUE(prompter_->Messages().empty());
 }
 
+// AES archives go through the zip control, whose use shows whether an archive was read again.
 TEST_F(CredentialArchives, AnArchiveIsExtractedAgainOnlyWhenItChanged) {
-    WriteSetupArchiveFile("acct", "secret");
-    WriteStartArchive("db.example", "acct", "pw", "1433", "8080");
+    constexpr auto kAes = zip::Encryption::kAes256;
+    WriteSetupArchiveFile("acct", "secret", kAes);
+    WriteStartArchive("db.example", "acct", "pw", "1433", "8080", kAes);
     std::string account, password;
     ASSERT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
     ASSERT_EQ(GFunAry_ReadStartFile(&zip_)[0], "db.example");
@@ -77,14 +82,106 @@ TEST_F(CredentialArchives, AnArchiveIsExtractedAgainOnlyWhenItChanged) {
     // Rewritten with values of the same length and its modification time put back: still seen.
     const auto setup_time = std::filesystem::last_write_time(SetupArchivePath());
     const auto start_time = std::filesystem::last_write_time(StartArchivePath());
-    WriteSetupArchiveFile("acct", "change");
-    WriteStartArchive("db.exampl2", "acct", "pw", "1433", "8080");
+    WriteSetupArchiveFile("acct", "change", kAes);
+    WriteStartArchive("db.exampl2", "acct", "pw", "1433", "8080", kAes);
     std::filesystem::last_write_time(SetupArchivePath(), setup_time);
     std::filesystem::last_write_time(StartArchivePath(), start_time);
     ASSERT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
     EXPECT_EQ(password, "change");
     EXPECT_EQ(GFunAry_ReadStartFile(&zip_)[0], "db.exampl2");
     EXPECT_FALSE(std::filesystem::exists(ExtractionFolder() / "qvsetup.ini"));
+}
+
+TEST_F(CredentialArchives, TheDecipheredIniNeverReachesTheDisk) {
+    WriteSetupArchiveFile("acct", "secret");
+    WriteStartArchive("db.example", "acct", "pw", "1433", "8080");
+    std::string account, password;
+    ASSERT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
+    ASSERT_EQ(GFunAry_ReadStartFile(&zip_)[2], "pw");
+    EXPECT_FALSE(fs::exists(ExtractionFolder())) << "no extraction folder was made";
+
+    // A plain file where the extraction folder would go: nothing could have been extracted.
+    WriteSetupArchiveFile("acct2", "secret2");
+    WriteStartArchive("db.example", "acct2", "pw2", "1433", "8080");
+    std::ofstream(ExtractionFolder()) << "not a folder";
+    EXPECT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
+    EXPECT_EQ(account, "acct2");
+    EXPECT_EQ(password, "secret2");
+    EXPECT_EQ(GFunAry_ReadStartFile(&zip_),
+              (std::array<std::string, 6>{"db.example", "acct2", "pw2", "", "1433", "8080"}));
+    EXPECT_EQ(zip_.ZipFilename, "") << "the zip control was not used";
+    EXPECT_TRUE(fs::is_regular_file(ExtractionFolder()));
+    EXPECT_TRUE(prompter_->Messages().empty());
+}
+
+TEST_F(CredentialArchives, AesArchivesAreExtractedAsBefore) {
+    WriteSetupArchiveFile("acct", "secret", zip::Encryption::kAes256);
+    WriteStartArchive("db.example", "acct", "pw", "1433", "8080", zip::Encryption::kAes128);
+    std::string account, password;
+    EXPECT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
+    EXPECT_EQ(account, "acct");
+    EXPECT_EQ(password, "secret");
+    EXPECT_EQ(zip_.ZipFilename, SetupArchivePath().string()) << "read through the zip control";
+    EXPECT_EQ(GFunAry_ReadStartFile(&zip_),
+              (std::array<std::string, 6>{"db.example", "acct", "pw", "", "1433", "8080"}));
+    EXPECT_EQ(zip_.ZipFilename, StartArchivePath().string());
+    EXPECT_FALSE(fs::exists(ExtractionFolder() / "qvsetup.ini"));
+    EXPECT_FALSE(fs::exists(ExtractionFolder() / "qvstart.ini"));
+    EXPECT_TRUE(prompter_->Messages().empty());
+}
+
+// The byte halfway through the data of the archive's first entry, flipped.
+void FlipADataByte(std::string& bytes) {
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::size_t data_at = 30 + u16(26) + u16(28);
+    const std::size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    bytes[(data_at + central) / 2] ^= 0x20;
+}
+
+TEST_F(CredentialArchives, FailedReadingsAreReportedAsBefore) {
+    const std::string failed = "解壓取帳密失敗- 空的帳密或解密失敗";
+    struct Case {
+        std::string what;
+        void (*change)(std::string& bytes);
+        bool other_entry;    // the archive holds another ini file than the one asked for
+        std::string prompt;  // the one message box, or none
+    };
+    const auto keep = [](std::string&) {};
+    const Case cases[] = {
+        {"the ini file absent", keep, true, ""},
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, false,
+         "錯誤'669'：下載檔案解壓縮失敗(503)，請聯絡Drevona人員！"},
+        {"no archive at all", [](std::string& b) { b = "[Drevona]\r\nUserId=acct\r\n"; }, false,
+         "錯誤'669'：下載檔案解壓縮失敗(503)，請聯絡Drevona人員！"},
+        // Damaged encrypted data reads as a wrong password.
+        {"a flipped data byte", FlipADataByte, false, "錯誤'669'：下載檔案解壓縮失敗(516)，請聯絡Drevona人員！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter_ = std::make_shared<ui::ScriptedPrompter>();
+        ui::SetPrompter(prompter_);
+        fs::remove(SetupArchivePath());
+        if (c.other_entry)
+            WriteArchive(SetupArchivePath(), "qvother.ini", SetupArchivePassword(),
+                         {{"UserId", "a"}, {"UserPwd", "b"}});
+        else
+            WriteSetupArchiveFile("acct", "secret");
+        std::string bytes = Read(SetupArchivePath());
+        c.change(bytes);
+        std::ofstream(SetupArchivePath(), std::ios::binary | std::ios::trunc) << bytes;
+
+        std::string account = "keep", password = "keep";
+        EXPECT_FALSE(GFunBool_ReadSetupArchive(&zip_, account, password));
+        EXPECT_EQ(account, "");
+        EXPECT_EQ(password, "");
+        EXPECT_EQ(ErrorLog().back(), failed);
+        std::vector<std::string> prompts;
+        for (const auto& message : prompter_->Messages()) prompts.push_back(message.prompt);
+        EXPECT_EQ(prompts, c.prompt.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.prompt});
+    }
 }
 
 TEST_F(CredentialArchives, ArchiveWordsAreSettingsAndAnotherWordCannotOpenTheArchive) {

@@ -169,18 +169,23 @@ std::vector<std::string> Names(const ProfileText& text, std::size_t first, std::
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view default_value,
                                     std::size_t size, std::string_view file) {
+    // A missing file reads as an empty one: neither has the section.
+    return GetProfileStringFromText(ReadWholeFile(ProfilePath(file)).value_or(std::string()), section, key,
+                                    default_value, size);
+}
+
+std::string GetProfileStringFromText(std::string_view bytes, std::string_view section, std::string_view key,
+                                     std::string_view default_value, std::size_t size) {
     if (size == 0) return {};
     const auto cut = [size](std::string_view text) {
         return std::string(text.substr(0, vb::utf8::ByteOffset(text, size - 1)));
     };
-    const auto fallback = cut(TrimRight(default_value));
-    const auto text = Load(ProfilePath(file));
-    if (!text) return fallback;
-    const auto range = FindSection(*text, Trim(section));
-    if (!range) return fallback;
-    const auto index = FindKey(*text, *range, Trim(key));
-    if (!index) return fallback;
-    return cut(WithoutEnclosingQuotes(Classify(text->lines[*index]).value));
+    const auto text = Decode(bytes);
+    const auto range = FindSection(text, Trim(section));
+    if (!range) return cut(TrimRight(default_value));
+    const auto index = FindKey(text, *range, Trim(key));
+    if (!index) return cut(TrimRight(default_value));
+    return cut(WithoutEnclosingQuotes(Classify(text.lines[*index]).value));
 }
 
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,

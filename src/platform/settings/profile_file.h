@@ -18,6 +18,11 @@ namespace qv::settings {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view default_value,
                                     std::size_t size, std::string_view file);
 
+// The same reading of ini text already in memory (a file's bytes, CP950 or UTF-8): the value of `key`
+// in `section`, or `default_value` as above.
+std::string GetProfileStringFromText(std::string_view bytes, std::string_view section, std::string_view key,
+                                     std::string_view default_value, std::size_t size);
+
 // Sets `key` in `section` to `value`, adding the section and key when missing. No key deletes the whole
 // section; no value deletes the key. False when the file cannot be written or a name or value would
 // change the file's structure (a line break, "=" in a key, "]" in a section name, an empty section).

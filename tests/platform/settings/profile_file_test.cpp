@@ -23,24 +23,26 @@ constexpr std::size_t kBig = 65000;
 TEST(ProfileRead, WindowsTrimmingQuotesCaseAndDefaults) {
     testing::TempHome home;
     const auto file = (home.path() / "QvLink.ini").string();
-    WriteBytes(file,
-               "; comment line\r\n"
-               "top=outside any section\r\n"
-               "[TYPE]\r\n"
-               "  ServerName  =  10.0.0.1  \r\n"
-               "quoted=\"  keep inner blanks \"\r\n"
-               "single='x'\r\n"
-               "unbalanced=\"x'\r\n"
-               "lonequote=\"\r\n"
-               "empty=\r\n"
-               "novalue\r\n"
-               "eq=a=b; not a comment\r\n"
-               "dup=first\r\n"
-               "dup=second\r\n"
-               "[ spaced section ]\r\n"
-               "k=v\r\n"
-               "[type]\r\n"
-               "late=only in the second copy\r\n");
+    // Read from the file and, as the same bytes, from memory.
+    const std::string text =
+        "; comment line\r\n"
+        "top=outside any section\r\n"
+        "[TYPE]\r\n"
+        "  ServerName  =  10.0.0.1  \r\n"
+        "quoted=\"  keep inner blanks \"\r\n"
+        "single='x'\r\n"
+        "unbalanced=\"x'\r\n"
+        "lonequote=\"\r\n"
+        "empty=\r\n"
+        "novalue\r\n"
+        "eq=a=b; not a comment\r\n"
+        "dup=first\r\n"
+        "dup=second\r\n"
+        "[ spaced section ]\r\n"
+        "k=v\r\n"
+        "[type]\r\n"
+        "late=only in the second copy\r\n";
+    WriteBytes(file, text);
     struct Case {
         const char *section, *key, *default_value, *expected;
     };
@@ -64,9 +66,12 @@ TEST(ProfileRead, WindowsTrimmingQuotesCaseAndDefaults) {
         {"NOSECTION", "k", "", ""},
         {"", "top", "d", "d"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.default_value, kBig, file), c.expected)
             << c.section << "/" << c.key;
+        EXPECT_EQ(GetProfileStringFromText(text, c.section, c.key, c.default_value, kBig), c.expected)
+            << c.section << "/" << c.key << " from memory";
+    }
     EXPECT_EQ(GetPrivateProfileString("TYPE", "k", "fallback", kBig, (home.path() / "none.ini").string()), "fallback");
 }
 
@@ -96,8 +101,10 @@ TEST(ProfileRead, Cp950FileWithBackslashAndBracketTrailBytes) {
     const auto file = (home.path() / "big5.ini").string();
     // [許功也] / 名稱=蓋子] in CP950: 許 B3 5C, 功 A5 5C, 也 A4 5D, 蓋 BB 5C, 子 A4 6C: trail bytes that
     // are "\" and "]".
-    WriteBytes(file, "[\xB3\x5C\xA5\x5C\xA4\x5D]\r\n\xA6\x57\xBA\xD9=\xBB\x5C\xA4\x6C]\r\n");
+    const std::string text = "[\xB3\x5C\xA5\x5C\xA4\x5D]\r\n\xA6\x57\xBA\xD9=\xBB\x5C\xA4\x6C]\r\n";
+    WriteBytes(file, text);
     EXPECT_EQ(GetPrivateProfileString("許功也", "名稱", "", kBig, file), "蓋子]");
+    EXPECT_EQ(GetProfileStringFromText(text, "許功也", "名稱", "", kBig), "蓋子]");
     EXPECT_EQ(GetPrivateProfileSectionNames(file), std::vector<std::string>{"許功也"});
 }
 
