@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole processes side by side: `qvlink execute` of one kind "1" command against the sqlite3 shell running
 # a SELECT over the same rows on the same database files, and the start-up of a program linked to
-# libqvlink.so against one linked to SQLite alone. Runs are interleaved (one of each, N times) and the
+# libqvlink.so against one linked to SQLite alone (and, for scale, one linked to SQLite and the C++ runtime,
+# which any C++ library loads). Runs are interleaved (one of each, N times) and the
 # medians of wall time and of CPU time (user and system) compared, so that a change of machine load
 # touches both sides alike. Then the peak memory of a large result written as CSV, as a table and as JSON
 # against that of a program that only holds the same result's recordset (one run each).
@@ -44,6 +45,8 @@ for program in empty_qvlink hold_result; do
         -Wl,-rpath,"$(realpath "$build/src")"
 done
 gcc -O2 "$work/empty_sqlite.c" -o "$work/empty_sqlite" -lsqlite3
+# The same C program made to load the C++ runtime too: the least start-up any C++ library can reach.
+gcc -O2 "$work/empty_sqlite.c" -o "$work/empty_sqlite_cxx" -Wl,--no-as-needed -lsqlite3 -lstdc++ -Wl,--as-needed
 
 # Runs each command (NAME COMMAND... :: NAME COMMAND... ::) RUNS times, interleaved, its output discarded,
 # and writes per command one line: its name, then the median wall time and the median CPU time in
@@ -96,10 +99,12 @@ measure "$runs" \
     shell "$(command -v sqlite3)" -csv -cmd ".load $extension" -cmd ".dbconfig no_ckpt_on_close on" \
     "$QVLINK_HOME/database/northwind.db" "$floor_query" :: \
     start_qvlink "$work/empty_qvlink" :: \
-    start_sqlite "$work/empty_sqlite" >"$work/times"
+    start_sqlite "$work/empty_sqlite" :: \
+    start_sqlite_cxx "$work/empty_sqlite_cxx" >"$work/times"
 echo "medians of $runs interleaved runs               library     floor"
 compare "$work/times" execute shell "qvlink execute vs sqlite3 shell"
 compare "$work/times" start_qvlink start_sqlite "start-up: libqvlink vs libsqlite3"
+compare "$work/times" start_sqlite_cxx start_sqlite "start-up: +libstdc++ vs libsqlite3"
 
 # About 1.5 million rows of three numbers on the small sample: every row against the 77 of lowest volume.
 large="select a.收盤價, a.成交量, b.成交量 from 日收盤表排行 a, 日收盤表排行 b where b.成交量 < 200"
