@@ -13,8 +13,10 @@
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/screen.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
+#include "windows/wait_windows.h"
 
 namespace qv::backtest {
 namespace {
@@ -39,6 +41,24 @@ void AdoptSavedDecision(DecisionSaveState& state) {
     state.decision_id = state.saved_condition_number;
     state.scratch_day_table = state.saved_day_table;
 }
+
+// The please-wait window and the hourglass while a save writes its rows: the first reference loads the
+// window, which shows itself; it is unloaded and the pointer set back to normal when the rows are written.
+class SavingAnimation {
+public:
+    SavingAnimation() {
+        ui::SetScreenMousePointer(ui::kHourglass);
+        windows::Frm顯示查詢動畫& window = windows::Frm顯示查詢動畫::Default();
+        window.Label警語().SetCaption("儲存中,請稍候.....");
+        window.Show();
+    }
+    ~SavingAnimation() {
+        windows::Frm顯示查詢動畫::Default().Unload();
+        ui::SetScreenMousePointer(ui::kDefaultPointer);
+    }
+    SavingAnimation(const SavingAnimation&) = delete;
+    SavingAnimation& operator=(const SavingAnimation&) = delete;
+};
 
 void ShowOutcome(bool stored) {
     if (stored)
@@ -162,8 +182,12 @@ bool Fun_SaveStockOperationDetails(DecisionSaveState& state) {
 bool Sub_儲存決策報酬及個股操作明細(DecisionSaveState& state) {
     Sub_FillOverallStatistics(state);
     if (!Fun_SaveDecision(state)) return false;
-    Fun_SaveDecisionSummary(state);
-    const bool stored = !state.save_decision_records || Fun_StoreRunResults(state);
+    bool stored = false;
+    {
+        const SavingAnimation animation;
+        Fun_SaveDecisionSummary(state);
+        stored = !state.save_decision_records || Fun_StoreRunResults(state);
+    }
     if (stored && !state.save_decision_records) AdoptSavedDecision(state);
     ShowOutcome(stored);
     return stored;
@@ -172,7 +196,11 @@ bool Sub_儲存決策報酬及個股操作明細(DecisionSaveState& state) {
 std::string FunStr_儲存決策報酬及個股操作明細(DecisionSaveState& state, std::int16_t& show_message) {
     Sub_FillOverallStatistics(state);
     if (!Fun_SaveDecision(state)) return {};
-    const bool stored = Fun_StoreRunResults(state);
+    bool stored = false;
+    {
+        const SavingAnimation animation;
+        stored = Fun_StoreRunResults(state);
+    }
     if (show_message == -1) ShowOutcome(stored);
     return stored ? state.saved_condition_number : std::string();
 }

@@ -1,6 +1,9 @@
 // Saving a back-test's results: the day records and trade details of a continued run merged into the
-// stored ones, a recomputed run replacing them, the client option, a second save and a failed save.
+// stored ones, a recomputed run replacing them, the client option, a second save and a failed save, and
+// the please-wait window meanwhile.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "backtest/engine/decision_record.h"
 #include "backtest/records/decision_records_database.h"
@@ -8,6 +11,9 @@
 #include "backtest/records/results_save.h"
 #include "backtest/report/overall_trade_statistics.h"
 #include "backtest/report/trade_rows.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/screen.h"
+#include "windows/wait_windows.h"
 
 namespace qv::backtest {
 namespace {
@@ -64,6 +70,37 @@ protected:
     }
     std::string Count(const std::string& table) { return Value("select count(*) from " + table); }
     std::string LastMessage() { return prompter_->Messages().empty() ? "" : prompter_->Messages().back().prompt; }
+
+    // Runs `save` on a recomputed run of the opened decision and checks the please-wait window: on screen
+    // with the saving text and the hourglass while the rows are written, gone (pointer normal) before the
+    // outcome's message.
+    void ExpectPleaseWaitWindowDuring(const std::function<void(DecisionSaveState&)>& save) {
+        using windows::Frm顯示查詢動畫;
+        DecisionSaveState state = OpenedWithRecords();
+        state.recompute_answer = 6;
+        RunDay("20240604", "5");
+        struct Seen {  // the screen at a yield while the window is on it, and the messages by then
+            std::string text;
+            int pointer;
+            std::size_t messages;
+        };
+        std::vector<Seen> seen;
+        const std::size_t messages_before = prompter_->Messages().size();
+        ui::SetYieldHook([&] {
+            if (!ui::DefaultInstance<Frm顯示查詢動畫>::Exists() || !Frm顯示查詢動畫::Default().Visible()) return;
+            seen.push_back({Frm顯示查詢動畫::Default().Label警語().Caption(), ui::ScreenMousePointer(),
+                            prompter_->Messages().size()});
+        });
+        save(state);
+        ui::SetYieldHook({});
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().text, "儲存中,請稍候.....");
+        EXPECT_EQ(seen.back().pointer, ui::kHourglass);
+        EXPECT_EQ(seen.back().messages, messages_before);
+        EXPECT_FALSE(ui::DefaultInstance<Frm顯示查詢動畫>::Exists());
+        EXPECT_EQ(ui::ScreenMousePointer(), ui::kDefaultPointer);
+        EXPECT_EQ(LastMessage(), "儲存成功！");
+    }
 
     std::string scratch_ = ScratchDayTableName();
 };
@@ -151,6 +188,17 @@ TEST_F(ResultsSave, FailureMidSaveLeavesTheStoredRowsAsTheyWere) {
     EXPECT_EQ(Count(scratch_), "1");
     EXPECT_FALSE(state.details_stored);
     EXPECT_EQ(state.scratch_day_table, scratch_);
+}
+
+TEST_F(ResultsSave, ThePleaseWaitWindowShowsWhileTheRowsAreWrittenAndIsGoneBeforeTheMessage) {
+    ExpectPleaseWaitWindowDuring([](DecisionSaveState& state) { Sub_儲存決策報酬及個股操作明細(state); });
+}
+
+TEST_F(ResultsSave, TheFunctionFormShowsThePleaseWaitWindowToo) {
+    ExpectPleaseWaitWindowDuring([](DecisionSaveState& state) {
+        std::int16_t show_message = -1;
+        FunStr_儲存決策報酬及個股操作明細(state, show_message);
+    });
 }
 
 TEST_F(ResultsSave, ContinuedDecisionSavedUnderNewIdTakesTheOldRecordsAlong) {
