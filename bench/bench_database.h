@@ -20,6 +20,12 @@
 
 namespace qv::bench {
 
+// What a benchmark through the request road reports when a call gives no answer: the road opens the
+// database its settings in $QVLINK_HOME name, which is not always the one QV_BENCH_DATABASE names.
+inline constexpr const char* kNoRoadAnswer =
+    "no answer: the request road opens the database of the settings in $QVLINK_HOME; set QVLINK_HOME to the "
+    "home whose database is benchmarked";
+
 inline std::filesystem::path DatabaseFolder() {
     if (const char* folder = std::getenv("QV_BENCH_DATABASE")) return folder;
     return sqlite::DefaultDatabaseFolder();

@@ -3,9 +3,9 @@
 // (saved condition 二十日新高) and the 5-day average of the close above its 20-day average (saved condition
 // 五日均線在二十日之上). The straight runs build the statement once (its window queries and scratch tables
 // included) and time the final SELECT and the SELECT of the stocks it lists; the built-and-run ones build
-// the statement in every iteration as well. Build the database with
-// `qvlink sample-db` (or `--profile large`) in $QVLINK_HOME or set QV_BENCH_DATABASE to its folder. Run
-// with --benchmark_repetitions=5.
+// the statement in every iteration as well. Build the database with `qvlink sample-db` (or `--profile
+// large`) in $QVLINK_HOME, whose connection settings the road runs use; QV_BENCH_DATABASE may name its
+// folder for the straight runs. Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,7 +53,7 @@ void ThroughTheRoad(benchmark::State& state, const std::string& name) {
     for (auto _ : state) {
         std::string kind = "3";
         auto rs = connection.QvExecute(kind, command);
-        if (!rs) state.SkipWithError("no answer");
+        if (!rs) state.SkipWithError(qv::bench::kNoRoadAnswer);
         benchmark::DoNotOptimize(rs);
     }
 }

@@ -1,8 +1,8 @@
 // One kind "3" screening of a value condition (收盤價 above 100 on the newest day) over the whole market,
 // through the whole request road, next to the same final statements run straight through the engine:
 // the field condition's SELECT and the SELECT of the stocks it lists. Build the database with
-// `qvlink sample-db --profile large` in $QVLINK_HOME (the connection settings of that home are used) or
-// set QV_BENCH_DATABASE to its folder. Run with --benchmark_repetitions=5.
+// `qvlink sample-db --profile large` in $QVLINK_HOME, whose connection settings the road run uses;
+// QV_BENCH_DATABASE may name its folder for the straight runs. Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,7 +30,7 @@ void KindThreeValueCondition(benchmark::State& state) {
     for (auto _ : state) {
         std::string kind = "3";
         auto rs = connection.QvExecute(kind, command);
-        if (!rs || rs->RecordCount() == 0) state.SkipWithError("no answer");
+        if (!rs || rs->RecordCount() == 0) state.SkipWithError(qv::bench::kNoRoadAnswer);
         benchmark::DoNotOptimize(rs);
     }
 }
