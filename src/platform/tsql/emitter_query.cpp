@@ -361,7 +361,11 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     const std::string set_column = core.grouping_sets.empty() ? std::string() : EmitGroupingSets(core, scope, from);
 
     std::vector<std::string> item_sql;
+    // Whether each item reads a column as it is: such a value keeps the collation it has where it comes
+    // from (a table's declared one, or the one a view or derived table gave it), so it is not wrapped.
+    std::vector<bool> plain_column;
     auto add = [&](const Emitted& value, std::string name, const Source* source, const TableColumn* column) {
+        plain_column.push_back(source && column && !source->packed && value.sql == ColumnSql(*source, *column));
         ado::ColumnInfo info;
         info.name = std::move(name);
         DescribeColumn(value.type, info);
@@ -428,7 +432,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
         std::string value = item_sql[i];
         if (convert_to) {
             value = StoreAs(Emitted{value, types[i]}, (*convert_to)[i]);
-        } else if (IsTextType(types[i]) && columns[i].base_table.empty()) {
+        } else if (IsTextType(types[i]) && !plain_column[i]) {
             // Computed text compares ignoring case too (DISTINCT, UNION, outer queries).
             value = Cat("(", value, " COLLATE ", names::kCollation, ")");
         }

@@ -1,0 +1,47 @@
+// What SQLite makes of emitted queries: a derived table on the right of a LEFT JOIN, its key columns read
+// as they are, is still searched through its table's key for each row of the left side (before, the
+// columns came out wrapped in the engine's collation, which kept SQLite from using any index on them and
+// made it read every row of the day for each stock: a market-wide list report took a minute).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/sqlite/session.h"
+#include "platform/tsql/interpreter.h"
+#include "platform/tsql/parser.h"
+#include "sqlite_test_support.h"
+#include "support/temp_home.h"
+
+namespace qv::sqlite {
+namespace {
+
+TEST(QueryPlan, LeftJoinedDerivedTableIsSearchedThroughItsKey) {
+    qv::testing::TempHome home;
+    SqliteConnection connection(testing::OptionsIn(home));
+    EmbeddedSession session(connection);
+    tsql::RunBatch(tsql::Parse("CREATE TABLE 日收盤 (股票代號 nvarchar(10) NOT NULL, 日期 nvarchar(8) NOT NULL, "
+                               "收盤價 real, CONSTRAINT PK_日收盤 PRIMARY KEY (股票代號, 日期)) "
+                               "CREATE INDEX IX_日收盤_日期 ON 日收盤 (日期) "
+                               "CREATE TABLE 股票 (股票代號 nvarchar(10) NOT NULL PRIMARY KEY)"),
+                   session);
+    const char* const queries[] = {
+        // A derived table over a derived table, as the list reports build one per column.
+        "SELECT s.股票代號, d.收盤價 FROM 股票 s LEFT JOIN (SELECT 股票代號, 收盤價 FROM (SELECT * FROM 日收盤) x "
+        "WHERE 日期 = '20240628') d ON s.股票代號 = d.股票代號",
+        // Its key column named through the derived table's alias and a star.
+        "SELECT s.股票代號, d.收盤價 FROM 股票 s LEFT JOIN (SELECT x.* FROM "
+        "(SELECT 股票代號, 日期, 收盤價 FROM 日收盤) x WHERE x.日期 = '20240628') d ON s.股票代號 = d.股票代號",
+    };
+    for (const char* query : queries) {
+        SCOPED_TRACE(query);
+        std::optional<tsql::Translation> translated;
+        tsql::RunBatch(tsql::Parse(query), session, &translated);
+        ASSERT_TRUE(translated);
+        const std::string plan = testing::Rows(connection, "EXPLAIN QUERY PLAN " + translated->sql);
+        EXPECT_NE(plan.find("(股票代號=? AND 日期=?)"), std::string::npos) << plan;
+    }
+}
+
+}  // namespace
+}  // namespace qv::sqlite
