@@ -27,6 +27,17 @@ string(REGEX REPLACE "/$" "" QV_PKGCONFIG_TO_PREFIX "${QV_PKGCONFIG_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/qvlink.pc.in ${PROJECT_BINARY_DIR}/qvlink.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/qvlink.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-set_target_properties(qvlink_app PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# The host program finds the library through one relative run path, installed and in the build tree,
+# where "<its folder>/../<library folder>" links to the library's folder: it needs no rewrite when it is
+# installed, for which CMake would leave room as an empty entry (the current folder) in its run path.
+set_target_properties(qvlink_app PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
+                                            BUILD_WITH_INSTALL_RPATH ON)
+get_target_property(qv_app_folder qvlink_app BINARY_DIR)
+get_filename_component(qv_app_library_link "${qv_app_folder}/../${CMAKE_INSTALL_LIBDIR}" ABSOLUTE)
+get_filename_component(qv_app_library_link_parent "${qv_app_library_link}" DIRECTORY)
+file(MAKE_DIRECTORY "${qv_app_library_link_parent}")
+get_target_property(qv_library_folder qvlink BINARY_DIR)
+file(RELATIVE_PATH qv_app_library_target "${qv_app_library_link_parent}" "${qv_library_folder}")
+file(CREATE_LINK "${qv_app_library_target}" "${qv_app_library_link}" SYMBOLIC)
 install(TARGETS qvlink_app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS qvlink_sqlite LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
