@@ -143,8 +143,9 @@ void Sub_查出該日期符合條件的代號(const StrategySettings& settings, 
         signals.LongEvent = EvaluateStrategyGroups(settings.Long, settings, date, signals.BuyList, signals.SellList);
         if (mode == "作多") return;
         if (settings.SeparateShortStrategies != 1) {
-            signals.ShortList = signals.BuyList;
-            signals.CoverList = signals.SellList;
+            // One strategy for both sides: its buy signal covers a short, its sell signal opens one.
+            signals.CoverList = signals.BuyList;
+            signals.ShortList = signals.SellList;
             return;
         }
         signals.ShortEvent =

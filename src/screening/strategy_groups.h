@@ -81,9 +81,9 @@ struct DateSignals {
 };
 
 // Evaluates the strategy groups of the sides `settings.OperationMode` uses on `date` (eight digits) into
-// `signals`: "作多" the buy and sell lists, "多空雙向" those and the short and cover lists (copies of buy
-// and sell unless the short side is kept separate), "作空" the long side's groups into the short and cover
-// lists. Any other mode writes nothing.
+// `signals`: "作多" the buy and sell lists, "多空雙向" those and the short and cover lists (unless the short
+// side is kept separate, the cover list copies the buy list and the short list the sell list), "作空" the
+// long side's groups into the short and cover lists. Any other mode writes nothing.
 void Sub_查出該日期符合條件的代號(const StrategySettings& settings, const std::string& date, DateSignals& signals);
 
 // The holding ratio in per cent that the rows of `rule` give on `date`: 100 when no row is selected.

@@ -216,6 +216,8 @@ backtest::BacktestRunInputs FunRec_ReadBacktestRunInputs(Frm歷史報酬分析�
     const WizardFormVariables& variables = wizard.Variables();
     backtest::BacktestRunInputs inputs;
     inputs.Settings = FunRec_ReadBacktestSettings(wizard, variables.OpenedConditionId);
+    // Both modes start from the wizard's start value; only a money simulation stores it with its settings.
+    inputs.Settings.起始金額 = variables.Money.StartCapital;
     inputs.ModeLetter = variables.ModeLetter;
     inputs.PeriodEnd = variables.PeriodEnd;
     const SampleOptionSettings& sample = wizard.Options().Settings;

@@ -162,7 +162,8 @@ backtest::ReportDescription FunRec_ReadReportDescription(Frm歷史報酬分析�
     StrategyGroupPages& groups = wizard.Groups();
     description.separate_short_strategies = groups.SeparateShortStrategies();
     description.long_side = DescribeSide(groups.Long);
-    description.short_side = DescribeSide(groups.Short);
+    // In mode 作空 the page-2 groups hold the short strategy.
+    description.short_side = DescribeSide(description.operation_mode == "作空" ? groups.Long : groups.Short);
     return description;
 }
 

@@ -195,8 +195,9 @@ TEST_F(StrategyGroups, ModesChooseWhichListsAreWritten) {
     DateSignals both = before;
     Sub_查出該日期符合條件的代號(Settings("多空雙向"), kDate, both);
     EXPECT_EQ(both.BuyList, Buy());
-    EXPECT_EQ(both.ShortList, both.BuyList);
-    EXPECT_EQ(both.CoverList, both.SellList);
+    // One strategy for both sides: a buy signal covers, a sell signal opens a short.
+    EXPECT_EQ(both.CoverList, Buy());
+    EXPECT_EQ(both.ShortList, Sell());
     EXPECT_EQ(both.ShortEvent, before.ShortEvent);
 
     StrategySettings separate = Settings("多空雙向");

@@ -112,6 +112,8 @@ TEST_F(BacktestInputs, TheSettingsRowCarriesEveryPageAsTheControlsStand) {
     EXPECT_EQ(record.多空雙向使用的進出策略分離, 0);
     EXPECT_EQ(record.券空條件編號, "");
     EXPECT_EQ(record.起始金額, 0);  // money columns only for the money simulation
+    // The run starts from the wizard's start value all the same.
+    EXPECT_EQ(FunRec_ReadBacktestRunInputs(wizard).Settings.起始金額, 100);
 }
 
 TEST_F(BacktestInputs, TheShortColumnsComeFromThePageOfTheModeAndTheScreeningGetsEntriesAndExits) {
