@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "backtest/report/hedge_analysis_launch.h"
 #include "backtest/report/overall_trade_statistics.h"
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/stock_list.h"
@@ -248,9 +249,15 @@ void Frm歷史報酬分析精靈::ShowPage(int page) {
 }
 
 void Frm歷史報酬分析精靈::Cmd顯示圖表_Click() {
-    // On the report page the button launches the hedge analysis of the back-test's results.
-    if (cmd_chart_.Caption() == kHedgeCaption) return;
-    Sub_ShowActualDecisionSettings();
+    if (cmd_chart_.Caption() != kHedgeCaption) {
+        Sub_ShowActualDecisionSettings();
+        return;
+    }
+    // On the report page the button launches the hedge analysis of the decision's day records.
+    Enabled = false;
+    backtest::Sub_LaunchHedgeAnalysis({variables_.OpenedConditionId, variables_.DayRecordTable,
+                                       variables_.NewDayRecordTable, variables_.RecomputeAnswer});
+    Enabled = true;
 }
 
 void Frm歷史報酬分析精靈::Sub_ShowActualDecisionSettings() {

@@ -11,7 +11,9 @@
 #include "conditions/condition_passwords.h"
 #include "conditions/condition_writers.h"
 #include "conditions/one_transaction.h"
+#include "conditions/wizard_start_values.h"
 #include "foundation/condition_ids.h"
+#include "foundation/desktop_hooks.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
@@ -20,6 +22,7 @@
 #include "wizard/chooser_exchange.h"
 #include "wizard/chosen_list.h"
 #include "wizard/condition_tree.h"
+#include "wizard/wizard_globals.h"
 
 namespace qv::wizard {
 namespace {
@@ -80,6 +83,10 @@ Frm決策分析選條件::Frm決策分析選條件() : Form("Frm決策分析選�
     images_.ListImages = {{"OpenForder", {}}, {"CloseForder", {}}, {"\\暫存的", {}},
                           {"\\管理者", {}},   {"\\使用者", {}},    {"\\系統的", {}}};
     tree_.NodeClick = [this](ui::TreeView::Node& node) { Sub_OnConditionNodeSelected(node.key, node.text, node.tag); };
+    // A double click on a condition adds it as AND would.
+    tree_.DblClick = [this] {
+        if (!PickedNodeKey.empty() && cmd_and_.Enabled) AddPicked(true, false);
+    };
     chosen_.ItemClick = [this](int) { RefreshListButtons(); };
     // The number and aspect lists stand outside the visible area.
     chosen_ids_.Left = -10000;
@@ -134,8 +141,8 @@ Frm決策分析選條件::Frm決策分析選條件() : Form("Frm決策分析選�
     };
     cmd_content_.SetCaption("條件內容(&R)...");
     cmd_content_.Click = [this] { Cmd內容_Click(); };
-    // Creating a condition belongs to the host program's condition editor, which this component lacks.
     cmd_new_.SetCaption("新增條件(&W)...");
+    cmd_new_.Click = [this] { Cmd新增_Click(); };
     cmd_ok_.SetCaption("確定(&Y)");
     cmd_ok_.Click = [this] { Cmd確定_Click(); };
     cmd_leave_.SetCaption("離開(&E)");
@@ -153,6 +160,7 @@ void Frm決策分析選條件::Install() {
 void Frm決策分析選條件::Form_Load() {
     ChooserExchange& exchange = Chooser();
     const std::string kind = exchange.ChooserKindOrText;
+    SavedEditorCaller = exchange.ConditionEditorCaller;
     Height = 7695;
     Width = 9225;
     LoadPending = true;
@@ -196,6 +204,11 @@ void Frm決策分析選條件::Form_Activate() {
     if (!LoadPending) return;
     LoadPending = false;
     SelectionChanged = false;
+}
+
+void Frm決策分析選條件::Form_Unload(int& /*cancel*/) {
+    Chooser().ConditionEditorCaller = SavedEditorCaller;
+    foundation::Sub_NoOpEndProgram();
 }
 
 void Frm決策分析選條件::Sub_按下切換來源選單所執行的事(bool force, const std::string& sample) {
@@ -332,8 +345,28 @@ void Frm決策分析選條件::Cmd內容_Click() {
         ui::MsgBox("條件加密中！", ui::kOkOnly | ui::kExclamation, kWarningTitle);
         return;
     }
-    // Showing a condition's content belongs to the host program's condition editor, which this
-    // component lacks: an unlocked condition is accepted and nothing further opens.
+    ChooserExchange& exchange = Chooser();
+    exchange.ShowingConditionContent = true;
+    exchange.ConditionEditorCaller = Name();
+    WizardOpening& opening = Opening();
+    opening.WizardConditionName = PickedNodeText;
+    opening.WizardConditionId = KeyNumber(PickedNodeKey);
+    Sub_NoOpShowConditionContent(KeyAspect(PickedNodeKey), true, exchange.ConditionEditorCaller, "");
+    exchange.ShowingConditionContent = false;
+}
+
+void Frm決策分析選條件::Cmd新增_Click() {
+    // The picked condition's aspect, else that of the selected node (a category key starts with it).
+    std::string aspect;
+    if (!PickedNodeKey.empty()) {
+        aspect = KeyAspect(PickedNodeKey);
+    } else if (!tree_.SelectedKey().empty()) {
+        aspect = vb::Left(tree_.SelectedKey(), 1);
+    }
+    ChooserExchange& exchange = Chooser();
+    exchange.ConditionEditorCaller = Name();
+    conditions::GSub_SetSampleSource(aspect, sample_table_);
+    Sub_NoOpShowConditionContent(aspect, false, exchange.ConditionEditorCaller, sample_table_);
 }
 
 void Frm決策分析選條件::Cmd確定_Click() {

@@ -3,6 +3,7 @@
 // rows with AND, OR, AND NOT and OR NOT under one of two rules, may negate the combination, or takes the
 // NOT choice (whatever does not meet the other side's condition). OK hands back one existing condition,
 // the NOT choice, no condition, or a new combined condition that it stores itself in one transaction.
+// Showing a condition's content and making a new condition are the host's condition editor's.
 // Inputs and results travel through the chooser exchange; 離開 leaves it as the caller set it. Unloading
 // releases the default instance, so every opening starts afresh. One default instance per thread.
 #pragma once
@@ -58,6 +59,7 @@ public:
 protected:
     void Form_Load() override;
     void Form_Activate() override;
+    void Form_Unload(int& cancel) override;
 
 private:
     std::string FunStr_CreateCombinedCondition(const std::string& name);
@@ -79,6 +81,7 @@ private:
     void SelectRule(const std::string& rule);
     void CheckNOT_Click();
     void Cmd內容_Click();
+    void Cmd新增_Click();
     void Cmd確定_Click();
     void WriteOkAnswer();
 
@@ -92,6 +95,7 @@ private:
     std::string CombinationRule = "1";
     bool SelectionChanged = false;
     bool LoadPending = false;
+    std::string SavedEditorCaller;
 
     ui::ComboBox cob_source_{this, "Cob來源"};
     ui::TreeView tree_{this, "TreeView可選擇的條件"};

@@ -219,13 +219,11 @@ void Cmd上一步_Click(Frm歷史報酬分析精靈& wizard) {
 // The interactive export asks where the workbook goes; cancelling the box exports nothing.
 void ExportResults(Frm歷史報酬分析精靈& wizard) {
     const std::string& opened = wizard.Variables().OpenedConditionId;
-    // A decision the background server computed has its workbook stored already.
-    if (wizard.Variables().OpenedSaved == -1 && !opened.empty()) {
-        const backtest::BackgroundStatus status = backtest::Fun_QueryBackgroundStatus(opened);
-        if (status.狀態 == "1" && !status.條件編號.empty()) {
-            backtest::Sub_OpenBackgroundResultInExcel(status.條件編號);
-            return;
-        }
+    // A decision the background server had computed when the wizard opened has its workbook stored already.
+    const backtest::BackgroundStatus& status = wizard.Variables().BgStatus;
+    if (status.狀態 == "1" && !status.條件編號.empty()) {
+        backtest::Sub_OpenBackgroundResultInExcel(status.條件編號);
+        return;
     }
     const std::filesystem::path folder = foundation::Context().LogDir;
     const std::string suggestion = (folder / ((opened.empty() ? "決策報酬分析" : opened) + ".xlsx")).string();

@@ -1,7 +1,8 @@
 // Whole runs of the sample's long back-test S00140 in every trading mode, each on a copy of the decision
 // opened, walked to the period page, computed and saved through the wizard's buttons: both sides with one
 // strategy against both sides with the same strategy kept separately, the short side alone, and the cash
-// columns of the day records of a back-test of returns. The expected figures come from the daily quotes.
+// columns of the day records of a back-test of returns; and the report page's hedge-analysis button. The
+// expected figures come from the daily quotes.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "backtest/engine/decision_record.h"
+#include "backtest/report/hedge_analysis_launch.h"
 #include "catalogue/catalogue_lookups.h"
+#include "conditions/wizard_start_values.h"
 #include "conditions_database.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/conversions.h"
@@ -192,6 +195,39 @@ TEST_F(BacktestModes, ABacktestOfReturnsKeepsTheWizardsStartValueAsItsCashAndTot
     const auto days = SavedDays("T00004", "期末持有現金, 期末持有總值");
     ASSERT_FALSE(days.empty());
     for (const auto& day : days) EXPECT_EQ(day, (std::vector<std::string>{"1000000", "1000000"}));
+}
+
+TEST_F(BacktestModes, TheReportPagesHedgeButtonLaunchesTheAnalysisOfTheDecisionsDayRecords) {
+    CopyDecision("T00005", "");
+    Frm歷史報酬分析精靈& wizard = OpenWizardOnDecision("T00005", "B");
+    ui::CommandButton& hedge = wizard.Cmd顯示圖表();
+    ASSERT_EQ(hedge.Caption(), kHedgeCaption);
+    // Nothing computed or saved yet: the user is told to compute first.
+    hedge.UserClick();
+    ASSERT_EQ(prompter_->Messages().size(), 1u);
+    EXPECT_EQ(prompter_->Messages()[0].prompt, "分析報表內並未有資料存在,請重新計算！");
+    EXPECT_EQ(conditions::WizardStart().WizardAnalysisKind, "Q");
+    EXPECT_EQ(backtest::HedgeLaunch().HedgeSourceKind, "1");
+    EXPECT_EQ(backtest::HedgeLaunch().HedgeConditionId, "T00005");
+    EXPECT_TRUE(wizard.Enabled);
+    // After a run from the start the analysis reads the run's day records.
+    while (wizard.Cmd下一步().Caption() == kNextCaption) wizard.Cmd下一步().UserClick();
+    wizard.Cmd下一步().UserClick();
+    ASSERT_EQ(wizard.Variables().CurrentPage, 5);
+    const std::size_t told = prompter_->Messages().size();
+    hedge.UserClick();
+    EXPECT_EQ(prompter_->Messages().size(), told);
+    EXPECT_EQ(backtest::HedgeLaunch().HedgeSourceKind, "2");
+    EXPECT_EQ(backtest::HedgeLaunch().HedgeRecordSource, wizard.Variables().NewDayRecordTable);
+    EXPECT_EQ(backtest::HedgeLaunch().HedgeLaunchMode, 2);
+    // Once saved, the saved records of the decision.
+    wizard.Cmd下一步().UserClick();
+    const std::size_t saved = prompter_->Messages().size();
+    hedge.UserClick();
+    EXPECT_EQ(prompter_->Messages().size(), saved);
+    EXPECT_EQ(backtest::HedgeLaunch().HedgeSourceKind, "1");
+    EXPECT_EQ(backtest::HedgeLaunch().HedgeConditionId, "T00005");
+    EXPECT_TRUE(wizard.Enabled);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/prompter.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/chooser_exchange.h"
+#include "wizard/wizard_globals.h"
 
 namespace qv::wizard {
 namespace {
@@ -42,7 +43,11 @@ protected:
     static ChooserExchange& Open(const std::string& kind, const std::string& id, const std::string& aspect,
                                  const std::string& tooltip = "") {
         ChooserExchange& exchange = Chooser();
-        exchange = {kind, id, tooltip, aspect, ""};
+        exchange.ChooserKindOrText = kind;
+        exchange.ChooserConditionId = id;
+        exchange.ChooserToolTip = tooltip;
+        exchange.ChooserSideOrNot = aspect;
+        exchange.CurrentSampleTable.clear();
         Frm決策分析選條件::Install();
         ShowConditionChooser();
         return exchange;
@@ -436,6 +441,82 @@ TEST_F(ConditionChooser, TheContentButtonWarnsWithoutAPickAndForALockedCondition
     EXPECT_EQ(prompter->Messages()[0].prompt, "您尚未選取條件！");
     EXPECT_EQ(prompter->Messages()[1].prompt, "條件加密中！");
     EXPECT_EQ(prompter->Messages()[1].title, "注意");
+}
+
+// What the host's condition editor was asked: the aspect, existing or new, the calling form and the sample,
+// with the wizard's opening values and the editor caller's name as they stood during the call.
+struct EditorCall {
+    std::string aspect;
+    bool existing = false;
+    std::string caller, sample, opened_id, opened_name;
+    bool showing = false;
+    bool operator==(const EditorCall&) const = default;
+};
+
+class ConditionChooserEditor : public ConditionChooser {
+protected:
+    void SetUp() override {
+        ConditionChooser::SetUp();
+        SetConditionEditor(
+            [this](const std::string& aspect, bool existing, const std::string& caller, const std::string& sample) {
+                // The opening values name the condition to show; a new condition has none.
+                calls.push_back({aspect, existing, caller, sample, existing ? Opening().WizardConditionId : "",
+                                 existing ? Opening().WizardConditionName : "", Chooser().ShowingConditionContent});
+            });
+    }
+    void TearDown() override { SetConditionEditor({}); }
+    std::vector<EditorCall> calls;
+};
+
+TEST_F(ConditionChooserEditor, TheContentButtonNamesThePickedConditionToTheEditor) {
+    Chooser().ConditionEditorCaller = "Frm主畫面";
+    WhileOpen([](Frm決策分析選條件& chooser) {
+        chooser.Cob來源().SetListIndex(1);
+        Pick(chooser, "選股條件編號2S00102");
+        chooser.Cmd內容().UserClick();
+        EXPECT_FALSE(Chooser().ShowingConditionContent);
+        EXPECT_EQ(Chooser().ConditionEditorCaller, "Frm決策分析選條件");
+        chooser.Cmd離開().UserClick();
+    });
+    Open("買進", "", "0");
+    EXPECT_EQ(calls, (std::vector<EditorCall>{{"2", true, "Frm決策分析選條件", "", "S00102", "外資連三日買超", true}}));
+    EXPECT_TRUE(prompter->Messages().empty());
+    // Closing the chooser gives the caller's name back.
+    EXPECT_EQ(Chooser().ConditionEditorCaller, "Frm主畫面");
+}
+
+TEST_F(ConditionChooserEditor, TheNewButtonAsksForAConditionOfThePickedOrSelectedKind) {
+    WhileOpen([](Frm決策分析選條件& chooser) {
+        chooser.Cob來源().SetListIndex(1);
+        Pick(chooser, "選股條件編號3S00103");
+        chooser.Cmd新增().UserClick();
+        Pick(chooser, "1選股");  // a category: nothing picked, its key starts with its aspect
+        chooser.Cmd新增().UserClick();
+        chooser.Cmd離開().UserClick();
+    });
+    Open("買進", "", "0");
+    EXPECT_EQ(calls, (std::vector<EditorCall>{{"3", false, "Frm決策分析選條件", "", "", "", false},
+                                              {"1", false, "Frm決策分析選條件", "", "", "", false}}));
+    // The new condition's kind is the analysis kind of the next opening.
+    EXPECT_EQ(conditions::WizardStart().WizardAnalysisKind, "1");
+}
+
+TEST_F(ConditionChooser, ADoubleClickOnAConditionAddsItAsAndDoes) {
+    WhileOpen([](Frm決策分析選條件& chooser) {
+        chooser.Cob來源().SetListIndex(1);
+        chooser.TreeView可選擇的條件().UserDoubleClick("選股條件編號1S00101");
+        chooser.TreeView可選擇的條件().UserDoubleClick("選股條件編號2S00102");
+        // A category adds nothing.
+        chooser.TreeView可選擇的條件().UserDoubleClick("3選股");
+        EXPECT_EQ(Entries(chooser.List選擇的條件編號()), std::vector<std::string>{"S00101|S00102"});
+        EXPECT_EQ(chooser.Txt規則說明().Text(), "([{}累計營收逾十億] 且 [{}外資連三日買超])");
+        chooser.Cmd確定().UserClick();
+    });
+    prompter->QueueInput("營收且外資");
+    ChooserExchange& exchange = Open("買進", "", "0");
+    EXPECT_EQ(exchange.ChooserKindOrText, "營收且外資");
+    EXPECT_EQ(Rows("SELECT 內容編號 FROM sysa037 WHERE 條件編號 = '" + exchange.ChooserConditionId + "'"),
+              (Table{{"S00101|S00102"}}));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "backtest/report/overall_trade_statistics.h"
 #include "catalogue/sample_members.h"
 #include "conditions/wizard_start_values.h"
 #include "conditions_database.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/date_serial.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_globals.h"
@@ -343,6 +345,32 @@ TEST_F(SettingsRestore, UnloadingForgetsTheLastRunsTradeTable) {
     wizard.Unload();
     EXPECT_EQ(backtest::TradeStatistics().StockDetailTempTableName, "");
     EXPECT_FALSE(ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists());
+}
+
+TEST_F(SettingsRestore, TheReportPagesExportFollowsTheBackgroundStatusReadAtOpening) {
+    auto prompter = std::make_shared<ui::ScriptedPrompter>();
+    ui::SetPrompter(prompter);
+    Queue("S00140", "1");
+    const std::string opened = "SELECT 已開啟 FROM sysBkCount WHERE 條件編號='S00140'";
+    // A user who computes directly is not told of background results: the export asks for a file.
+    Opening().UserRightsList = "B";
+    prompter->QueueInput(std::nullopt);
+    OpenWizardOnDecision("S00140", "B").Cmd預覽().UserClick();
+    ASSERT_EQ(prompter->Inputs().size(), 1u);
+    EXPECT_EQ(prompter->Inputs()[0].title, "匯出分析報表");
+    EXPECT_EQ(Value(opened), "0");
+    // Any other user opens the stored result of the status read at opening; the queue row is not read again.
+    Opening().UserRightsList.clear();
+    Frm歷史報酬分析精靈& wizard = OpenWizardOnDecision("S00140", "B");
+    ASSERT_EQ(Value(opened), "1");
+    Run("UPDATE sysBkCount SET 已開啟=0, 狀態=N'0' WHERE 條件編號='S00140'");
+    wizard.Cmd預覽().UserClick();
+    EXPECT_EQ(prompter->Inputs().size(), 1u);
+    // No workbook is stored for it here: the opening of the stored result warns.
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(prompter->Messages()[0].title, "注意");
+    EXPECT_EQ(Value(opened), "0");
+    ui::SetPrompter(nullptr);
 }
 
 }  // namespace

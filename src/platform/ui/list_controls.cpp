@@ -330,4 +330,10 @@ void TreeView::SelectNode(const std::string& key) {
     }
 }
 
+void TreeView::UserDoubleClick(const std::string& key) {
+    if (!Enabled || !Visible) return;
+    SelectNode(key);
+    Raise(DblClick);
+}
+
 }  // namespace qv::ui

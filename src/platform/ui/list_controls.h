@@ -171,7 +171,11 @@ public:
     // The selected node's key, empty when none; selecting raises NodeClick.
     const std::string& SelectedKey() const { return selected_; }
     void SelectNode(const std::string& key);
+    // What a user's double click on the node of `key` does: selects it (raising NodeClick), then raises
+    // DblClick.
+    void UserDoubleClick(const std::string& key);
     std::function<void(Node& node)> NodeClick;
+    std::function<void()> DblClick;
     std::function<void(Node& node)> Expand;
     std::function<void(Node& node)> Collapse;
     const ImageList* Images = nullptr;  // the image list the node images come from
