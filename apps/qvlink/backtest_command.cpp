@@ -2,9 +2,11 @@
 // wizard on a saved decision (its start-up restores every setting), walks it to the period page with
 // Next as a user would, starts the computation (a progress bar on standard error on a terminal), saves
 // the results with the report page's save button, prints the report the save stored and, when asked,
-// exports the results workbook. Or serves every queued background request once, each workbook stored with
-// its decision and the request marked computed ("1") or failed ("3"). The wizard's message boxes are
-// answered as the background server answers them (background_answers.h). Program's thread.
+// exports the results workbook; a decision of the system or the administrator, which is never
+// overwritten, is reported and exported without a save. Or serves every queued background request once,
+// each workbook stored with its decision and the request marked computed ("1") or failed ("3"). The
+// wizard's message boxes are answered as the background server answers them (background_answers.h).
+// Program's thread.
 #include <unistd.h>
 
 #include <exception>
@@ -77,17 +79,31 @@ std::optional<std::string> DecisionKind(const std::string& id) {
     return kind;
 }
 
-// The computer a user-scope decision `id` belongs to, on whose behalf the host runs it as the background
-// server does; empty for a decision of the system or the administrator, or one without a header.
-std::string UserScopeOwner(const std::string& id) {
+// The scope of decision `id` and, for a user's decision, the computer it belongs to, on whose behalf the
+// host runs it as the background server does; empty texts for a decision without a header.
+struct DecisionScope {
+    std::string scope;  // 權限: "\\使用者", "\\系統的" or "\\管理者"
+    std::string owner;  // 使用者名稱 of a user's decision, else empty
+};
+
+DecisionScope ReadDecisionScope(const std::string& id) {
     auto header = foundation::FunRs_Execute("select 權限, 使用者名稱 from sysclece where 條件編號='" + id + "'",
                                             "錯誤'backtest'：");
-    std::string owner;
-    if (foundation::QueryRunner().QueryOk && header && !header->Eof() &&
-        catalogue::TextValue(header->Fields("權限").Value()) == "\\使用者")
-        owner = catalogue::TextValue(header->Fields("使用者名稱").Value());
+    DecisionScope read;
+    if (foundation::QueryRunner().QueryOk && header && !header->Eof()) {
+        read.scope = catalogue::TextValue(header->Fields("權限").Value());
+        if (read.scope == "\\使用者") read.owner = catalogue::TextValue(header->Fields("使用者名稱").Value());
+    }
     foundation::Sub_CloseRecordset(header);
-    return owner;
+    return read;
+}
+
+// Why the results of a decision of `scope` are not saved: the system's decision would only be saved as a
+// new decision under a name, the administrator's is never overwritten. Empty for a scope saved in place.
+std::string NotSavedReason(const std::string& scope) {
+    if (scope == "\\系統的") return "a decision of the system is never overwritten";
+    if (scope == "\\管理者") return "a decision of the administrator is never overwritten";
+    return {};
 }
 
 // The reason a run of decision `id` failed, told on standard error.
@@ -160,14 +176,21 @@ struct WorkbookTarget {
     std::string request_path;
 };
 
-// Runs decision `id` headless through the wizard, saves its results and exports its workbook as `target`
-// says; prints the report unless `quiet`.
+void PrintReport(std::string report) {
+    std::erase(report, '\r');
+    fmt::print("{}\n", report);
+}
+
+// Runs decision `id` headless through the wizard, saves its results (a user's decision only) and exports
+// its workbook as `target` says; prints the report unless `quiet`.
 void RunThroughWizard(const std::string& id, const std::string& kind, const WorkbookTarget& target, bool quiet) {
     UnattendedRun run;
     // The host computes itself: no background queueing, no look at the decision's background status.
     wizard::Opening().UserRightsList = "▲";
     // A user's decision is computed on its owner's behalf: the save keeps it in place under its owner.
-    const std::string owner = UserScopeOwner(id);
+    const DecisionScope scope = ReadDecisionScope(id);
+    const std::string& owner = scope.owner;
+    const std::string not_saved = NotSavedReason(scope.scope);
     Wizard& wizard = wizard::OpenWizardOnDecision(id, kind, owner);
     run.CheckAnswers();
     ShowRestoredConditionNames(wizard);
@@ -179,15 +202,19 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
     }
     WalkToPeriodPage(wizard, run);
     Compute(wizard, run);
-    std::string report = SaveResults(wizard, run);
-    if (!quiet) {
-        std::erase(report, '\r');
-        fmt::print("{}\n", report);
+    if (not_saved.empty()) {
+        const std::string report = SaveResults(wizard, run);
+        if (!quiet) PrintReport(report);
+    } else {
+        fmt::print(stderr, "backtest: {}: the results are not saved: {}\n", id, not_saved);
     }
-    if (target.interactive_path.empty() && target.request_path.empty()) return;
-    const bool exported = wizard::Fun_ExportWizardResults(wizard, target.interactive_path);
-    run.CheckAnswers();
-    if (!exported) throw RunFailed{"the workbook could not be written"};
+    if (!target.interactive_path.empty() || !target.request_path.empty()) {
+        const bool exported = wizard::Fun_ExportWizardResults(wizard, target.interactive_path);
+        run.CheckAnswers();
+        if (!exported) throw RunFailed{"the workbook could not be written"};
+    }
+    // Unsaved, the report has its overall statistics once the export has filled them in.
+    if (!not_saved.empty() && !quiet) PrintReport(wizard.Txt歷史報酬分析報告().Text());
 }
 
 // Runs decision `id` (see RunThroughWizard). False, with the reason on standard error, when the decision

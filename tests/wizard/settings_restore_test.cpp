@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "conditions_database.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/date_serial.h"
+#include "support/xlsx_readback.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_globals.h"
 #include "wizard/wizard_open.h"
@@ -370,6 +373,22 @@ TEST_F(SettingsRestore, TheReportPagesExportFollowsTheBackgroundStatusReadAtOpen
     ASSERT_EQ(prompter->Messages().size(), 1u);
     EXPECT_EQ(prompter->Messages()[0].title, "注意");
     EXPECT_EQ(Value(opened), "0");
+    ui::SetPrompter(nullptr);
+}
+
+TEST_F(SettingsRestore, TheSamplesBackgroundResultOpensFromTheExportButton) {
+    auto prompter = std::make_shared<ui::ScriptedPrompter>();
+    ui::SetPrompter(prompter);
+    Frm歷史報酬分析精靈& wizard = OpenWizardOnDecision("S00142", "B");
+    EXPECT_EQ(wizard.Caption, "決策報酬分析精靈-百元股背景計算回測 (已計算完成)");
+    const std::filesystem::path documents = Home() / "文件";
+    std::filesystem::create_directories(documents);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    wizard.Cmd預覽().UserClick();
+    unsetenv("XDG_DOCUMENTS_DIR");
+    EXPECT_TRUE(prompter->Messages().empty());
+    EXPECT_TRUE(prompter->Inputs().empty());
+    EXPECT_EQ(qv::testing::ReadXlsx(documents / "S00142.xlsx").Sheet("總結").cells.at("B1").value, "S00142");
     ui::SetPrompter(nullptr);
 }
 

@@ -90,6 +90,13 @@ std::vector<Saved> SavedConditions() {
         {"S00324", "台積電逐日收盤比較", kSystem, kSystem, ""},
         {"S00325", "台積電與水泥合計收盤", kSystem, kSystem, ""},
         {"S00326", "高價股月營收", kSystem, kSystem, ""},
+        // Back-test decisions of the other trading modes and scopes, and one computed in the background.
+        {"S00142", "百元股背景計算回測", kUser, "PC01", "B", "", "", "B001"},
+        {"S00143", "二十日新低放空回測", kUser, "PC01", "B", "", "", "B001"},
+        {"S00144", "多空分離策略回測", kUser, "PC01", "B", "", "", "B001"},
+        {"S00145", "多空同一策略回測", kUser, "PC01", "B", "", "", "B001"},
+        {"S00146", "均線多頭系統回測", kSystem, kSystem, "B", "", "", "B001"},
+        {"S00147", "連兩日上漲管理者回測", kAdmin, kAdmin, "B", "", "", "B001"},
     };
     return rows;
 }

@@ -516,26 +516,51 @@ TEST_F(BacktestHost, RunsOnFreshCopiesGiveTheSameReturnAndKeepTheStoredSettings)
     EXPECT_EQ(ReportedCumulativeReturn(second.out), ReportedCumulativeReturn(first.out));
 }
 
-TEST_F(BacktestHost, AnAdministratorsDecisionIsNotOverwrittenAndTheQuestionIsPrinted) {
-    RunStatement(home_.path(), "update sysclece set 權限='\\管理者', 使用者名稱='\\管理者' where 條件編號='S00140'");
-    const Outcome admin = RunProgram("backtest S00140", true);
-    EXPECT_EQ(admin.status, 1) << admin.out;
-    EXPECT_NE(admin.out.find("backtest: S00140: no answer for the wizard's box [詢問] 條件已經存在,是否覆蓋？"),
-              std::string::npos)
-        << admin.out;
-    EXPECT_EQ(DatabaseValue(home_.path(), "select count(*) from sysa048 where 代號='S00140'"), "0");
-}
-
-TEST_F(BacktestHost, AQuestionTheBackgroundServerCannotAnswerFailsTheRunAndIsPrinted) {
-    // The system's decision would be saved only as a new one under a name.
-    RunStatement(home_.path(), "update sysclece set 權限='\\系統的', 使用者名稱='\\系統的' where 條件編號='S00140'");
-    const Outcome system = RunProgram("backtest S00140", true);
-    EXPECT_EQ(system.status, 1) << system.out;
-    EXPECT_NE(system.out.find("backtest: S00140: no answer for the wizard's box [輸入條件名稱] 請輸入條件名稱："),
-              std::string::npos)
-        << system.out;
-    EXPECT_EQ(DatabaseValue(home_.path(), "select count(*) from sysa048 where 代號='S00140'"), "0");
-    EXPECT_EQ(DatabaseValue(home_.path(), "select count(*) from sysclece where 條件名稱='百元股週檢查回測'"), "1");
+// The sample's decisions of the other trading modes and scopes and the one computed in the background:
+// each runs to a report that names its strategies and a workbook that lists its trades. The system's
+// and the administrator's decisions, never overwritten, are reported and exported but not saved.
+TEST_F(BacktestHost, EveryTradingModeAndScopeOfTheSampleRunsToAReportAndAWorkbook) {
+    struct Case {
+        const char* id;
+        std::vector<std::string> strategy_lines;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"S00142", {"買進策略1：百元以上收盤價", "賣出策略1：二十日新低"}, true},
+        {"S00143", {"回補策略1：二十日新高", "券空策略1：二十日新低"}, true},
+        {"S00144",
+         {"買進策略1：二十日新高", "賣出策略1：五日均線下彎", "回補策略1：收盤價連兩日上漲", "券空策略1：二十日新低"},
+         true},
+        {"S00145", {"買進策略1：二十日新高", "賣出策略1：二十日新低"}, true},
+        {"S00146", {"買進策略1：五日均線在二十日之上", "賣出策略1：五日均線下彎"}, false},
+        {"S00147", {"買進策略1：收盤價連兩日上漲", "賣出策略1：二十日新低"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string id = c.id;
+        const fs::path workbook = home_.path() / (id + ".xlsx");
+        const Outcome outcome = RunProgram("backtest " + id + " --workbook '" + workbook.string() + "'", true);
+        ASSERT_EQ(outcome.status, 0) << outcome.out;
+        EXPECT_NE(outcome.out.find("計算期間：20240102～20240628"), std::string::npos) << outcome.out;
+        for (const std::string& line : c.strategy_lines)
+            EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\n" << outcome.out;
+        EXPECT_EQ(outcome.out.find("：NOT "), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find("尚未計算"), std::string::npos) << outcome.out;
+        EXPECT_NE(ReportedCumulativeReturn(outcome.out), 0.0);
+        // It trades: the workbook lists trades under the headings.
+        EXPECT_GT(qv::testing::ReadXlsx(workbook).Sheet("個股操作明細").cells.size(), 12u);
+        const std::string days = DatabaseValue(home_.path(), "select count(*) from sysa048 where 代號='" + id + "'");
+        EXPECT_EQ(days != "0", c.saved) << days;
+        EXPECT_EQ(outcome.out.find("backtest: " + id + ": the results are not saved: a decision of the ") !=
+                      std::string::npos,
+                  !c.saved)
+            << outcome.out;
+    }
+    // Nothing was saved as a new decision either.
+    EXPECT_EQ(DatabaseValue(home_.path(),
+                            "select count(*) from sysclece where 條件名稱 in ('均線多頭系統回測', "
+                            "'連兩日上漲管理者回測')"),
+              "2");
 }
 
 TEST_F(BacktestHost, RefusesBadArgumentsAndUnknownDecisions) {
@@ -551,10 +576,10 @@ TEST_F(BacktestHost, RefusesBadArgumentsAndUnknownDecisions) {
 }
 
 TEST_F(BacktestHost, QueuedServesEachWaitingRequestOnceAndStoresItsWorkbookOrMarksItFailed) {
-    // S00141 is the system's again: the save needs a name nobody gives, so its request fails.
+    // S00141's period now lies after the data, so its request fails.
     RunStatement(
         home_.path(),
-        "update sysclece set 權限='\\系統的', 使用者名稱='\\系統的' where 條件編號='S00141' "
+        "update sysa049 set 期間起='20300102', 期間迄='20300329' where 條件編號='S00141' "
         "DELETE FROM sysVerifySv WHERE 條件編號 in ('S00140','S00141') "
         "INSERT INTO sysVerifySv (條件編號) Values ('S00140') INSERT INTO sysVerifySv (條件編號) Values ('S00141') "
         "DELETE FROM sysBkCount WHERE 條件編號 in ('S00140','S00141') "

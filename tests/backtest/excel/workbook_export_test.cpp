@@ -240,7 +240,7 @@ TEST_F(WorkbookExport, BackgroundPathThatNamesNoDecisionStoresNothing) {
     ExportInputs inputs = Inputs("B");
     inputs.ResultWorkbookPath = (Home() / "S00140' or 1=1.xlsx").string();
     EXPECT_FALSE(Fun_ExportAnalysisReport(inputs));
-    EXPECT_EQ(Value("select count(*) from sysVerifySv where 檔案 is not null"), "0");
+    EXPECT_EQ(Value("select count(*) from sysVerifySv where 條件編號='S00140' and 檔案 is not null"), "0");
     EXPECT_TRUE(prompter_->Messages().empty());  // nobody is there to answer a box
 }
 
