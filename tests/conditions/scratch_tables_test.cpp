@@ -98,8 +98,9 @@ TEST_F(ScratchTables, MarkBkConditionOpenedSetsTheOpenedMarkOfThatRowOnly) {
     Run("insert into sysBkCount (條件編號, 狀態, 已開啟) values ('S09001', '1', 0), ('S09002', '1', 0)");
     GSub_MarkBkConditionOpened("S09001");
     EXPECT_TRUE(QueryOk());
+    // The sample's own request (S00142) is left as it was too.
     EXPECT_EQ(Rows("select 條件編號, 已開啟 from sysBkCount order by 條件編號"),
-              (std::vector<std::vector<std::string>>{{"S09001", "1"}, {"S09002", "0"}}));
+              (std::vector<std::vector<std::string>>{{"S00142", "0"}, {"S09001", "1"}, {"S09002", "0"}}));
     GSub_MarkBkConditionOpened("x' or '1'='1");
     EXPECT_TRUE(QueryOk());
     EXPECT_EQ(Value("select 已開啟 from sysBkCount where 條件編號='S09002'"), "0");
