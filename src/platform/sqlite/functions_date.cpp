@@ -47,6 +47,9 @@ SqlValue DateAddOf(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const DatePart part = PartArg(call, "dateadd");
     const std::int64_t amount = Convert(call.Arg(1), {tsql::TypeKind::BigInt}, std::nullopt).integer;
+    // The number argument is an int.
+    if (amount > INT32_MAX || amount < INT32_MIN)
+        throw ConversionError("Arithmetic overflow error converting expression to data type int.");
     const SqlDateTime start = DateArg(call, 2);
     // Beyond the datetime range (1753 to 9999) the server refuses; so do we, before the calendar
     // arithmetic leaves the years it can count.
@@ -61,7 +64,13 @@ SqlValue DateAddOf(const FunctionCall& call) {
 SqlValue DateDiffOf(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const DatePart part = PartArg(call, "datediff");
-    return SqlValue::Int(DateDiff(part, DateArg(call, 1), DateArg(call, 2)));
+    const std::int64_t count = DateDiff(part, DateArg(call, 1), DateArg(call, 2));
+    // DATEDIFF gives an int.
+    if (count > INT32_MAX || count < INT32_MIN)
+        throw ConversionError(
+            "The datediff function resulted in an overflow. The number of dateparts separating two date/time "
+            "instances is too large. Try to use datediff with a less precise datepart.");
+    return SqlValue::Int(count);
 }
 
 SqlValue DatePartOf(const FunctionCall& call) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "platform/ado/provider.h"
 #include "platform/sqlite/variant_values.h"
 #include "platform/vb/ascii.h"
@@ -192,9 +194,13 @@ vb::Variant EmbeddedSession::LastIdentity() {
     return vb::Variant(static_cast<double>(*last));
 }
 
-void EmbeddedSession::BeginTransaction() {
+void EmbeddedSession::BeginTransaction(std::string_view name) {
     // IMMEDIATE takes the write locks at once, so two connections never deadlock upgrading a read.
-    if (transaction_depth_ == 0) connection_.Exec("BEGIN IMMEDIATE");
+    if (transaction_depth_ == 0) {
+        connection_.Exec("BEGIN IMMEDIATE");
+        transaction_name_ = name;
+        savepoints_.clear();
+    }
     ++transaction_depth_;
 }
 
@@ -218,6 +224,35 @@ void EmbeddedSession::RollbackTransaction() {
 
 bool EmbeddedSession::InTransaction() const {
     return transaction_depth_ > 0;
+}
+
+namespace {
+
+std::string SavepointName(std::size_t number) {
+    return fmt::format("\"save {}\"", number);
+}
+
+}  // namespace
+
+void EmbeddedSession::SaveTransaction(std::string_view name) {
+    if (transaction_depth_ == 0)
+        throw ado::ProviderError("Cannot issue SAVE TRANSACTION when there is no active transaction.");
+    savepoints_.emplace_back(name);
+    connection_.Exec("SAVEPOINT " + SavepointName(savepoints_.size()));
+}
+
+void EmbeddedSession::RollbackTransaction(std::string_view name) {
+    if (transaction_depth_ > 0 && name == transaction_name_) return RollbackTransaction();
+    const auto found = std::find(savepoints_.rbegin(), savepoints_.rend(), name);
+    if (transaction_depth_ == 0 || found == savepoints_.rend())
+        throw ado::ProviderError(
+            fmt::format("Cannot roll back {}. No transaction or savepoint of that name was found.", name));
+    // The savepoint stays; those made after it are gone. IDENTITY values taken since stay taken.
+    const std::size_t number = static_cast<std::size_t>(savepoints_.rend() - found);
+    const ObjectCatalog::IdentityCounters counters = catalog_.ReadIdentityCounters();
+    connection_.Exec("ROLLBACK TO " + SavepointName(number));
+    catalog_.KeepIdentityCounters(counters);
+    savepoints_.resize(number);
 }
 
 std::vector<std::string> EmbeddedSession::IdentityInsertTables() const {

@@ -5,6 +5,8 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/sqlite/object_catalog.h"
 #include "platform/sqlite/sqlite_connection.h"
@@ -36,10 +38,12 @@ public:
     void ResetIdentity(std::string_view database, std::string_view table, std::int64_t seed,
                        std::int64_t increment) override;
     vb::Variant LastIdentity() override;
-    void BeginTransaction() override;
+    void BeginTransaction(std::string_view name = {}) override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
     bool InTransaction() const override;
+    void SaveTransaction(std::string_view name) override;
+    void RollbackTransaction(std::string_view name) override;
     std::vector<std::string> IdentityInsertTables() const override;
     std::string ObjectsStamp(const std::vector<std::string>& databases) override;
     std::vector<std::string> TakeDatabasesLookedUp() override;
@@ -57,6 +61,8 @@ private:
     SqliteConnection& connection_;
     ObjectCatalog catalog_;
     int transaction_depth_ = 0;
+    std::string transaction_name_;         // the outermost BEGIN TRANSACTION's name
+    std::vector<std::string> savepoints_;  // SAVE TRANSACTION names in order (SQLite's "save 1", "save 2" ...)
     std::set<std::string> identity_insert_;      // "schema\ntable" in lower case
     std::set<std::string> databases_looked_up_;  // by FindObject and HasDatabase, as the connection names them
     bool in_snapshot_ = false;                   // BeginSnapshot began a read transaction

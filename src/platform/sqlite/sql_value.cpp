@@ -264,6 +264,14 @@ SqlValue ToDateTime(const SqlValue& v, TypeKind target, std::optional<int> style
         moment = FromDayNumber(static_cast<double>(moment.day));
         moment.ms = minutes * 60'000;
         if (moment.ms >= 86'400'000) moment = {moment.day + 1, 0};
+        // smalldatetime holds 1900-01-01 through 2079-06-06.
+        if (moment.day < 0 || moment.day > FromCivil({2079, 6, 6}).day) {
+            if (v.kind != SqlValue::Kind::Text) FailOverflow(target);
+            const bool from_datetime = source && source->kind == TypeKind::DateTime;
+            throw ConversionError(
+                fmt::format("The conversion of a {} data type to a {} data type resulted in an out-of-range value.",
+                            from_datetime ? NameOf(source->kind) : TextTypeName(source), NameOf(target)));
+        }
     }
     return SqlValue::Str(StoredText(moment));
 }
@@ -277,13 +285,14 @@ SqlValue DayNumberOf(const SqlValue& v, TypeKind target) {
     return SqlValue::Dbl(IsIntegerType(target) ? std::round(days) : days);
 }
 
-// An exact value as the server writes it: decimal with its scale; money with 2 decimals, 4 in style 2,
-// thousands separators in style 1.
+// An exact value as the server writes it: decimal with its scale; money with 2 decimals, 4 in styles 2 and
+// 126, thousands separators in style 1.
 std::string ExactText(const tsql::Decimal& value, std::optional<int> style) {
     if (value.type.kind == TypeKind::Decimal) return tsql::DecimalText(value);
     const int s = style.value_or(0);
-    std::string text = tsql::DecimalText(s == 2 ? value : tsql::RoundExact(value, 2, false));
-    if (s != 2) text.resize(text.size() - 2);  // the two decimals rounded away
+    const bool four = s == 2 || s == 126;
+    std::string text = tsql::DecimalText(four ? value : tsql::RoundExact(value, 2, false));
+    if (!four) text.resize(text.size() - 2);  // the two decimals rounded away
     if (s == 1) {
         const auto point = text.find('.');
         const std::size_t digits_start = text[0] == '-' ? 1 : 0;

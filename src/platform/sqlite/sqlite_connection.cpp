@@ -24,6 +24,8 @@ namespace names = tsql::names;
 namespace {
 
 constexpr std::size_t kStatementCacheLimit = 200;
+// SQLite's optimization bit of the Bloom filter (SQLITE_BloomFilter), for SQLITE_TESTCTRL_OPTIMIZATIONS.
+constexpr int kBloomFilterOptimization = 0x00080000;
 // How long a statement waits for another connection's lock before it reports the time-out.
 constexpr std::chrono::milliseconds kBusyWait{30'000};
 // SQLite virtual-machine steps between two readings of the clock while a deadline is set.
@@ -99,6 +101,9 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
     try {
         sqlite3_busy_handler(db_, WaitWhileBusy, this);
         sqlite3_extended_result_codes(db_, 1);
+        // SQLite's Bloom filter on a join key hashes the text's bytes, not its collation: '2330  ' and '2330'
+        // would never meet although the comparison calls them equal. The join still uses its automatic index.
+        sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db_, kBloomFilterOptimization);
         sqlite3_set_authorizer(db_, Authorize, this);
         context_.collator = OpenCollator();
         context_.main_database = options_.initial_catalog.empty() ? "Northwind" : options_.initial_catalog;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -190,6 +191,10 @@ struct CommonTable {
 
 enum class SetOperator { Union, UnionAll, Intersect, Except };
 
+// The alias of the derived table the parser makes of a set-operator operand that is itself a compound query
+// (a run of INTERSECTs, a parenthesised UNION): SELECT * FROM (query) AS [#]. Its unnamed columns stay unnamed.
+inline constexpr std::string_view kWrappedQueryAlias = "#";
+
 // SELECT blocks joined by UNION [ALL], INTERSECT or EXCEPT (INTERSECT binds first: the parser nests it),
 // with the clauses of the whole: WITH before it; ORDER BY, OFFSET … FETCH, FOR and OPTION after it.
 struct Query {
@@ -329,8 +334,11 @@ struct ExecStmt {
     std::vector<std::pair<std::string, ExprPtr>> arguments;  // name empty for positional ones
 };
 
+// BEGIN, COMMIT, ROLLBACK or SAVE TRANSACTION with the name written after it (a transaction's or a
+// savepoint's name, or a variable @v that holds one; empty when none was written).
 struct TransactionStmt {
-    enum class Kind { Begin, Commit, Rollback } kind = Kind::Begin;
+    enum class Kind { Begin, Commit, Rollback, Save } kind = Kind::Begin;
+    std::string name;
 };
 
 struct IfStmt {

@@ -186,6 +186,9 @@ private:
     // (SQLite would quietly take any row's value); `clause` names the place for the message.
     void CheckGrouped(const Expr& e, const Scope& scope, std::string_view clause);
     std::string Param(const vb::Variant& value);
+    // The number `e` stands for when it is known before the statement runs: a numeric literal, its
+    // negation, or a variable's current value; nothing otherwise (or for NULL).
+    std::optional<double> KnownNumber(const Expr& e) const;
     std::string VariableParam(const std::string& name, SqlType* type);
 
     Session& session_;
@@ -231,6 +234,8 @@ Emitted ExactLiteral(std::string_view text);
 bool IsAggregateName(std::string_view upper_name);
 // Whether `e` holds an aggregate outside any sub-query.
 bool HasAggregate(const Expr& e);
+// Whether `e` holds a function with OVER outside any sub-query.
+bool HasWindowFunction(const Expr& e);
 
 // A CASE, COALESCE or UNION value where the result took `type`, the highest precedence of them all: a
 // value of another class (text among numbers, a number among datetimes) converts to it, failing as the

@@ -14,6 +14,7 @@
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/tsql/types.h"
+#include "platform/vb/conversions.h"
 
 namespace qv::tsql {
 namespace {
@@ -146,6 +147,13 @@ bool HasAggregate(const Expr& e) {
     return false;
 }
 
+bool HasWindowFunction(const Expr& e) {
+    if (e.clauses && e.clauses->over) return true;
+    for (const auto& a : e.args)
+        if (HasWindowFunction(*a)) return true;
+    return false;
+}
+
 std::string QuoteName(std::string_view name) {
     std::string out = "\"";
     for (char c : name) {
@@ -222,6 +230,21 @@ Emitter::Emitter(Session& session, const Variables& variables) : session_(sessio
 std::string Emitter::Param(const vb::Variant& value) {
     params_.push_back(value);
     return Cat("?", std::to_string(params_.size()));
+}
+
+std::optional<double> Emitter::KnownNumber(const Expr& e) const {
+    if (e.kind == ExprKind::Integer || e.kind == ExprKind::Number) return std::strtod(e.text.c_str(), nullptr);
+    if (e.kind == ExprKind::Unary && (e.text == "-" || e.text == "+")) {
+        auto n = KnownNumber(*e.args[0]);
+        if (n && e.text == "-") *n = -*n;
+        return n;
+    }
+    if (e.kind != ExprKind::Variable) return std::nullopt;
+    auto found = variables_.find(UpperAscii(e.text));
+    if (found == variables_.end() || ClassOf(found->second.type) != TypeClass::Number) return std::nullopt;
+    const vb::Variant& value = found->second.value;
+    if (value.IsNull() || value.Type() == vb::VarType::Empty) return std::nullopt;
+    return vb::CDbl(value);
 }
 
 std::string Emitter::VariableParam(const std::string& name, SqlType* type) {
@@ -560,6 +583,9 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         int shown = spec->min_args + (spec->date_part ? 1 : 0);
         Refuse(fmt::format("The {} function requires {} argument(s).", UpperAscii(name), shown));
     }
+    if (name == "COALESCE" &&
+        std::all_of(e.args.begin(), e.args.end(), [](const ExprPtr& a) { return a->kind == ExprKind::Null; }))
+        Refuse("At least one of the arguments to COALESCE must be an expression that is not the NULL constant.");
     std::vector<Emitted> args;
     args.reserve(e.args.size());
     for (const auto& a : e.args) args.push_back(Value(*a, scope));
@@ -610,7 +636,12 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         case Result::Arg0Text:
             type = args.empty() ? SqlType{} : args[0].type;
             if (ClassOf(type) != TypeClass::Text) type = SqlType{TypeKind::VarChar, name == "STR" ? 10 : 8000};
-            if (name == "SPACE" || name == "REPLICATE") type.length = 8000;
+            if (name == "SPACE") type.length = 8000;
+            // REPLICATE of a text that is not max stops at 8,000 bytes.
+            if (name == "REPLICATE" && type.length >= 0) {
+                const bool narrow = IsNarrowText(type.kind);
+                type = SqlType{narrow ? TypeKind::VarChar : TypeKind::NVarChar, narrow ? 8000 : 4000};
+            }
             break;
         case Result::Dominant:
             for (const auto& a : args) type = Dominant(type, a.type);
@@ -627,6 +658,7 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         for (std::size_t i = 0; i < args.size(); ++i) sql += Cat(i ? ", " : "", Unified(args[i], type));
         sql += ')';
     }
+    if (name == "REPLICATE" && type.length > 0) sql = Call(names::kConvert, {sql, QuoteText(TypeText(type))});
     // ABS, ROUND, POWER … of an int give an int, which may overflow (ABS(-2147483648)).
     if (spec->result == Result::Arg0 && ClassOf(type) == TypeClass::Number && IsIntegerKind(type.kind) &&
         type.kind != TypeKind::BigInt && name != "ISNULL" && name != "NULLIF")

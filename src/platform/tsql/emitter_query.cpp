@@ -387,8 +387,12 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
             for (const Source& source : scope.sources) {
                 if (!e.parts.empty() && !SameName(source.alias, e.parts.back())) continue;
                 any = true;
-                for (const TableColumn& c : *source.columns)
-                    add(Emitted{ColumnSql(source, c), c.type}, c.name, &source, &c);
+                for (std::size_t i = 0; i < source.columns->size(); ++i) {
+                    const TableColumn& c = (*source.columns)[i];
+                    // An unnamed column of a compound operand stays unnamed (NamedColumns numbered it).
+                    const bool unnamed = source.alias == kWrappedQueryAlias && c.name == Cat("#", std::to_string(i + 1));
+                    add(Emitted{ColumnSql(source, c), c.type}, unnamed ? std::string() : c.name, &source, &c);
+                }
             }
             if (!any && e.parts.empty()) Refuse("Must specify table to select from.");
             if (!any)
@@ -441,6 +445,13 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     if (level_table) select_list += LevelColumn(*level_table, scope);
     std::string sql;
     if (!from.empty()) sql += Cat(" FROM ", from);
+    auto no_window = [](const ExprPtr& clause) {
+        if (clause && HasWindowFunction(*clause))
+            Refuse("Windowed functions can only appear in the SELECT or ORDER BY clauses.");
+    };
+    no_window(core.where);
+    no_window(core.having);
+    for (const ExprPtr& g : core.group_by) no_window(g);
     if (core.where) {
         const bool rolled_up = std::exchange(rolled_up_on_, false);  // WHERE reads the rows before grouping
         sql += Cat(" WHERE ", Condition(*core.where, &scope));

@@ -49,6 +49,35 @@ bool ReadsTable(const SelectCore& core, const std::string& table) {
     return false;
 }
 
+bool HasOuterJoin(const TableRef& ref) {
+    if (ref.kind == TableRef::Kind::Pivot) return HasOuterJoin(*ref.left);
+    if (ref.kind != TableRef::Kind::Join) return false;
+    return ref.join == JoinKind::Left || ref.join == JoinKind::Right || ref.join == JoinKind::Full ||
+           HasOuterJoin(*ref.left) || HasOuterJoin(*ref.right);
+}
+
+// The server's refusals of what a recursive member may not hold.
+void CheckRecursiveMember(const SelectCore& core, const std::string& name) {
+    auto refuse = [&](std::string_view what) {
+        Refuse(fmt::format("{} not allowed in the recursive part of a recursive common table expression '{}'.", what,
+                           name));
+    };
+    if (core.distinct) refuse("DISTINCT operator is");
+    if (core.top) refuse("The TOP or OFFSET operator is");
+    if (!core.group_by.empty() || core.having) refuse("GROUP BY, HAVING, or aggregate functions are");
+    for (const SelectItem& item : core.items)
+        if (HasAggregate(*item.expr)) refuse("GROUP BY, HAVING, or aggregate functions are");
+    for (const TableRefPtr& ref : core.from)
+        if (HasOuterJoin(*ref)) refuse("Outer join is");
+}
+
+// Whether a recursive member's column may join the anchor's: the same type (and size for decimal).
+bool SameRecursiveType(const SqlType& anchor, const SqlType& member) {
+    if (anchor.kind == TypeKind::Unknown || member.kind == TypeKind::Unknown) return true;
+    if (anchor.kind != member.kind) return false;
+    return anchor.kind != TypeKind::Decimal || (anchor.precision == member.precision && anchor.scale == member.scale);
+}
+
 }  // namespace
 
 // The result columns of a query renamed by an explicit column list (a common table's or a derived table's).
@@ -62,6 +91,7 @@ std::shared_ptr<std::vector<TableColumn>> NamedColumns(const EmittedQuery& q, co
     for (std::size_t i = 0; i < q.columns.size(); ++i) {
         TableColumn c;
         c.name = names.empty() ? q.columns[i].name : names[i];
+        if (c.name.empty() && owner == kWrappedQueryAlias) c.name = Cat("#", std::to_string(i + 1));
         if (c.name.empty()) Refuse(fmt::format("No column name was specified for column {} of '{}'.", i + 1, owner));
         for (const TableColumn& other : *columns)
             if (SameName(other.name, c.name))
@@ -101,16 +131,12 @@ void Emitter::RefuseUnrunnable(const Query& query) {
 // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] as LIMIT m OFFSET n.
 std::string Emitter::EmitPaging(const Query& query, const Scope* scope) {
     if (!query.offset) return {};
-    auto literal = [&](const Expr& e) -> std::optional<double> {
-        if (e.kind == ExprKind::Integer || e.kind == ExprKind::Number) return std::strtod(e.text.c_str(), nullptr);
-        return std::nullopt;
-    };
     Emitted offset = Value(*query.offset, scope);
-    if (auto n = literal(*query.offset); n && *n < 0)
+    if (auto n = KnownNumber(*query.offset); n && *n < 0)
         Refuse("The offset specified in a OFFSET clause may not be negative.");
     if (!query.fetch) return Cat(" LIMIT -1 OFFSET ", offset.sql);
     Emitted fetch = Value(*query.fetch, scope);
-    if (auto n = literal(*query.fetch); n && *n <= 0)
+    if (auto n = KnownNumber(*query.fetch); n && *n <= 0)
         Refuse("The number of rows provided for a FETCH clause must be greater then zero.");
     return Cat(" LIMIT ", fetch.sql, " OFFSET ", offset.sql);
 }
@@ -252,12 +278,18 @@ std::string Emitter::EmitWith(const std::vector<CommonTable>& with, std::optiona
                     level_table_ = &common_tables_.back();
                     level_limit_ = limit;
                 }
+                CheckRecursiveMember(q.cores[k], cte.name);
                 EmittedQuery member = EmitBlocks(q, k, k + 1, nullptr, nullptr);
                 level_table_ = nullptr;
                 if (member.columns.size() != anchor.columns.size())
                     Refuse(
                         "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number "
                         "of expressions in their target lists.");
+                for (std::size_t c = 0; c < member.types.size(); ++c)
+                    if (!SameRecursiveType(anchor.types[c], member.types[c]))
+                        Refuse(fmt::format("Types don't match between the anchor and the recursive part in column "
+                                           "\"{}\" of recursive query \"{}\".",
+                                           (*ref.columns)[c].name, cte.name));
                 body += Cat(" UNION ALL ", member.sql);
             }
             if (limit > 0) column_list = Cat(", ", kLevelColumn);

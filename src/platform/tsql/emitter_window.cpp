@@ -101,7 +101,11 @@ Emitted Emitter::EmitWindowFunction(const Expr& e, const Scope* scope) {
     for (int i = 0; i < count; ++i) {
         Emitted arg = Value(*e.args[i], scope);
         if (i == 0 && !spec->ranking) type = arg.type;
-        if (i == 2) type = Dominant(type, arg.type);  // LAG/LEAD's default joins the value's type
+        if (i == 1 && !spec->ranking) {
+            if (auto offset = KnownNumber(*e.args[i]); offset && *offset < 0)
+                Refuse("Offset parameter for Lag and Lead functions cannot be a negative value.");
+        }
+        if (i == 2) arg.sql = ConvertTo(arg, type);  // LAG/LEAD's default takes the value's type
         if (i) sql += ", ";
         sql += arg.sql;
     }

@@ -242,8 +242,22 @@ void StatementRunner::RunNode(const PrintStmt& s) {
 
 void StatementRunner::RunNode(const TransactionStmt& s) {
     if (s.kind != TransactionStmt::Kind::Rollback) SetRowCount(0);
+    // A name given through a variable is its value.
+    std::string name = s.name;
+    if (name.starts_with('@')) {
+        Expr variable;
+        variable.kind = ExprKind::Variable;
+        variable.text = name;
+        vb::Variant value = Evaluate(variable, SqlType{TypeKind::NVarChar, 128});
+        name = value.IsString() ? value.Str() : std::string();
+    }
     switch (s.kind) {
-        case TransactionStmt::Kind::Begin: session_.BeginTransaction(); break;
+        case TransactionStmt::Kind::Begin: session_.BeginTransaction(name); break;
+        case TransactionStmt::Kind::Save:
+            if (!session_.InTransaction())
+                Refuse("Cannot issue SAVE TRANSACTION when there is no active transaction.");
+            session_.SaveTransaction(name);
+            break;
         case TransactionStmt::Kind::Commit:
             if (!session_.InTransaction())
                 Refuse("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
@@ -252,7 +266,11 @@ void StatementRunner::RunNode(const TransactionStmt& s) {
         case TransactionStmt::Kind::Rollback:
             if (!session_.InTransaction())
                 Refuse("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
-            session_.RollbackTransaction();
+            if (name.empty()) {
+                session_.RollbackTransaction();
+            } else {
+                session_.RollbackTransaction(name);
+            }
             break;
     }
 }

@@ -105,9 +105,19 @@ private:
             ParseBegin(s);
         } else if (word == "COMMIT" || word == "ROLLBACK") {
             p_.Next();
-            if (p_.AcceptKeyword("TRANSACTION") || p_.AcceptKeyword("TRAN")) SkipTransactionName();
-            s.node =
-                TransactionStmt{word == "COMMIT" ? TransactionStmt::Kind::Commit : TransactionStmt::Kind::Rollback};
+            TransactionStmt st{word == "COMMIT" ? TransactionStmt::Kind::Commit : TransactionStmt::Kind::Rollback, {}};
+            if (p_.AcceptKeyword("TRANSACTION") || p_.AcceptKeyword("TRAN")) {
+                st.name = TransactionName();
+            } else {
+                p_.AcceptKeyword("WORK");
+            }
+            s.node = std::move(st);
+        } else if (word == "SAVE") {
+            p_.Next();
+            if (!p_.AcceptKeyword("TRANSACTION")) p_.ExpectKeyword("TRAN");
+            TransactionStmt st{TransactionStmt::Kind::Save, TransactionName()};
+            if (st.name.empty()) p_.Fail();
+            s.node = std::move(st);
         } else if (word == "EXEC" || word == "EXECUTE") {
             p_.Next();
             s.node = ParseExecBody();
@@ -554,8 +564,7 @@ private:
     void ParseBegin(Statement& s) {
         p_.Next();
         if (p_.AcceptKeyword("TRAN") || p_.AcceptKeyword("TRANSACTION")) {
-            SkipTransactionName();
-            s.node = TransactionStmt{TransactionStmt::Kind::Begin};
+            s.node = TransactionStmt{TransactionStmt::Kind::Begin, TransactionName()};
             return;
         }
         BlockStmt block;
@@ -564,12 +573,14 @@ private:
         s.node = std::move(block);
     }
 
-    // A transaction's optional name: a bracketed name, or a plain one that starts no statement.
-    void SkipTransactionName() {
+    // A transaction's or savepoint's optional name: a bracketed name, a variable, or a plain name that starts
+    // no statement; empty when none follows.
+    std::string TransactionName() {
         const Token& t = p_.Peek();
         if (t.kind == TokenKind::QuotedName || t.kind == TokenKind::Variable ||
             (t.kind == TokenKind::Name && !t.reserved && !p_.IsKeyword("GO")))
-            p_.Next();
+            return std::string(p_.Next().text);
+        return {};
     }
 
     ExecStmt ParseExecBody() {

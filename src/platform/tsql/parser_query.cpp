@@ -438,7 +438,7 @@ SelectCore ParserState::WrapQuery(Query inner, std::uint32_t pos) {
     auto derived = std::make_unique<TableRef>();
     derived->kind = TableRef::Kind::Derived;
     derived->query = std::make_unique<Query>(std::move(inner));
-    derived->alias = "#";
+    derived->alias = kWrappedQueryAlias;
     derived->pos = pos;
     core.from.push_back(std::move(derived));
     return core;

@@ -114,10 +114,17 @@ public:
     // The last IDENTITY value this connection inserted (@@IDENTITY), Null when none.
     virtual vb::Variant LastIdentity() = 0;
 
-    virtual void BeginTransaction() = 0;
+    // BEGIN TRANSACTION [name]: the outermost transaction keeps its name (nested ones only count).
+    virtual void BeginTransaction(std::string_view name = {}) = 0;
     virtual void CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;
     virtual bool InTransaction() const = 0;
+    // SAVE TRANSACTION name: a savepoint in the open transaction.
+    virtual void SaveTransaction(std::string_view name) = 0;
+    // ROLLBACK TRANSACTION name: the whole transaction when `name` is the outermost transaction's name, else
+    // back to the latest savepoint of that name with the transaction still open; the server's error when
+    // neither has that name (the transaction stays as it was). Names compare case-sensitively.
+    virtual void RollbackTransaction(std::string_view name) = 0;
 
     // The settings a translation made now would read, its names resolved in `databases` (as the runtime
     // names them, see TakeDatabasesLookedUp).
