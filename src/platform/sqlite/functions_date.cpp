@@ -12,7 +12,16 @@ namespace names = tsql::names;
 namespace {
 
 SqlDateTime DateArg(const FunctionCall& call, int i) {
-    return *ParseDateTime(Convert(call.Arg(i), {tsql::TypeKind::DateTime}, std::nullopt).text);
+    const SqlValue value = call.Arg(i);
+    if (value.kind == SqlValue::Kind::Text) {
+        // Text where DATEDIFF, DATEPART and DATENAME take a date reads as a datetime2: up to seven fractional
+        // digits, cut at the millisecond, with no rounding into the next second or day.
+        const DateTextReading reading = ReadDateTimeText(value.text, DateOrder::MonthDayYear, true);
+        if (reading.outcome == DateTextReading::Outcome::Read) return reading.moment;
+        if (reading.outcome == DateTextReading::Outcome::Malformed)
+            throw ConversionError("Conversion failed when converting date and/or time from character string.");
+    }
+    return *ParseDateTime(Convert(value, {tsql::TypeKind::DateTime}, std::nullopt).text);
 }
 
 DatePart PartArg(const FunctionCall& call, std::string_view function) {
@@ -46,6 +55,11 @@ SqlValue GetDate(const FunctionCall&) {
 SqlValue DateAddOf(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const DatePart part = PartArg(call, "dateadd");
+    if (part == DatePart::IsoWeek)
+        throw ConversionError(fmt::format("'{}' is not a recognized dateadd option.", TextOf(call.Arg(0))));
+    if (part == DatePart::Microsecond || part == DatePart::Nanosecond)
+        throw ConversionError(fmt::format(
+            "The datepart {} is not supported by date function dateadd for data type datetime.", TextOf(call.Arg(0))));
     const std::int64_t amount = Convert(call.Arg(1), {tsql::TypeKind::BigInt}, std::nullopt).integer;
     // The number argument is an int.
     if (amount > INT32_MAX || amount < INT32_MIN)
@@ -61,12 +75,16 @@ SqlValue DateAddOf(const FunctionCall& call) {
     return SqlValue::Str(StoredText(moved));
 }
 
+// DATEDIFF, and DATEDIFF_BIG when `Big`: the count of boundaries as an int (bigint).
+template <bool Big>
 SqlValue DateDiffOf(const FunctionCall& call) {
     if (call.AnyNull()) return {};
-    const DatePart part = PartArg(call, "datediff");
+    const DatePart part = PartArg(call, Big ? "datediff_big" : "datediff");
+    if (part == DatePart::IsoWeek)
+        throw ConversionError(
+            fmt::format("'{}' is not a recognized {} option.", TextOf(call.Arg(0)), Big ? "datediff_big" : "datediff"));
     const std::int64_t count = DateDiff(part, DateArg(call, 1), DateArg(call, 2));
-    // DATEDIFF gives an int.
-    if (count > INT32_MAX || count < INT32_MIN)
+    if (!Big && (count > INT32_MAX || count < INT32_MIN))
         throw ConversionError(
             "The datediff function resulted in an overflow. The number of dateparts separating two date/time "
             "instances is too large. Try to use datediff with a less precise datepart.");
@@ -92,10 +110,11 @@ SqlValue PartOf(const FunctionCall& call) {
 }
 
 constexpr ScalarSpec kSpecs[] = {
-    {names::kGetDate, 0, Invoke<GetDate>, false},        {names::kDateAdd, 3, Invoke<DateAddOf>},
-    {names::kDateDiff, 3, Invoke<DateDiffOf>},           {names::kDatePart, 2, Invoke<DatePartOf>},
-    {names::kDateName, 2, Invoke<DateNameOf>},           {names::kYear, 1, Invoke<PartOf<DatePart::Year>>},
-    {names::kMonth, 1, Invoke<PartOf<DatePart::Month>>}, {names::kDay, 1, Invoke<PartOf<DatePart::Day>>},
+    {names::kGetDate, 0, Invoke<GetDate>, false},      {names::kDateAdd, 3, Invoke<DateAddOf>},
+    {names::kDateDiff, 3, Invoke<DateDiffOf<false>>},  {names::kDateDiffBig, 3, Invoke<DateDiffOf<true>>},
+    {names::kDatePart, 2, Invoke<DatePartOf>},         {names::kDateName, 2, Invoke<DateNameOf>},
+    {names::kYear, 1, Invoke<PartOf<DatePart::Year>>}, {names::kMonth, 1, Invoke<PartOf<DatePart::Month>>},
+    {names::kDay, 1, Invoke<PartOf<DatePart::Day>>},
 };
 
 }  // namespace

@@ -203,6 +203,15 @@ SqlValue Store(const FunctionCall& call) {
     return stored;
 }
 
+// TRY_CAST, TRY_CONVERT: NULL where the value does not convert.
+SqlValue TryConvertTo(const FunctionCall& call) {
+    try {
+        return ConvertTo(call);
+    } catch (const ConversionError&) {
+        return {};
+    }
+}
+
 constexpr ScalarSpec kSpecs[] = {
     {names::kRound, 2, Invoke<Round>},
     {names::kRound, 3, Invoke<Round>},
@@ -220,6 +229,9 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kConvert, 2, Invoke<ConvertTo>},
     {names::kConvert, 3, Invoke<ConvertTo>},
     {names::kConvert, 4, Invoke<ConvertTo>},
+    {names::kTryConvert, 2, Invoke<TryConvertTo>},
+    {names::kTryConvert, 3, Invoke<TryConvertTo>},
+    {names::kTryConvert, 4, Invoke<TryConvertTo>},
     {names::kStore, 2, Invoke<Store>},
     {names::kStore, 3, Invoke<Store>},
     {names::kStore, 4, Invoke<Store>},

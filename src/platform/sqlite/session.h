@@ -61,8 +61,8 @@ private:
     SqliteConnection& connection_;
     ObjectCatalog catalog_;
     int transaction_depth_ = 0;
-    std::string transaction_name_;         // the outermost BEGIN TRANSACTION's name
-    std::vector<std::string> savepoints_;  // SAVE TRANSACTION names in order (SQLite's "save 1", "save 2" ...)
+    std::string transaction_name_;               // the outermost BEGIN TRANSACTION's name
+    std::vector<std::string> savepoints_;        // SAVE TRANSACTION names in order (SQLite's "save 1", "save 2" ...)
     std::set<std::string> identity_insert_;      // "schema\ntable" in lower case
     std::set<std::string> databases_looked_up_;  // by FindObject and HasDatabase, as the connection names them
     bool in_snapshot_ = false;                   // BeginSnapshot began a read transaction

@@ -75,8 +75,9 @@ bool ValidDate(int year, int month, int day) {
 }
 
 // "hh:mm[:ss[.fff|:mmm]] [AM|PM]" into civil; false when malformed. After a point the digits are a
-// fraction of a second; after a colon they count milliseconds.
-bool ReadTime(Reader& r, CivilDate& civil) {
+// fraction of a second (rounded to the millisecond, or cut there when `cut`); after a colon they count
+// milliseconds.
+bool ReadTime(Reader& r, CivilDate& civil, bool cut) {
     auto hour = r.Digits(2);
     if (!hour || !r.Accept(':')) return false;
     auto minute = r.Digits(2);
@@ -90,8 +91,8 @@ bool ReadTime(Reader& r, CivilDate& civil) {
             int n = 0;
             auto fraction = r.Digits(9, &n);
             if (!fraction) return false;
-            double scaled = *fraction / std::pow(10.0, n) * 1000.0;
-            millisecond = static_cast<int>(std::lround(scaled));
+            const double scaled = *fraction / std::pow(10.0, n) * 1000.0;
+            millisecond = static_cast<int>(cut ? std::floor(scaled + 1e-9) : std::lround(scaled));
         } else if (r.Accept(':')) {
             auto ms = r.Digits(3);
             if (!ms) return false;
@@ -232,7 +233,7 @@ CivilDate ToCivil(const SqlDateTime& moment) {
     return c;
 }
 
-DateTextReading ReadDateTimeText(std::string_view text, DateOrder order) {
+DateTextReading ReadDateTimeText(std::string_view text, DateOrder order, bool datetime2) {
     using Outcome = DateTextReading::Outcome;
     Reader r{text};
     r.SkipBlanks();
@@ -252,12 +253,18 @@ DateTextReading ReadDateTimeText(std::string_view text, DateOrder order) {
         if (!r.Accept('T')) r.SkipBlanks();
     }
     if (!r.Done()) {
-        if (!ReadTime(r, civil)) return {Outcome::Malformed, {}};
+        if (!ReadTime(r, civil, datetime2)) return {Outcome::Malformed, {}};
         r.SkipBlanks();
     }
     if (!r.Done()) return {Outcome::Malformed, {}};
     if (!ValidDate(civil.year, civil.month, civil.day)) return {Outcome::OutOfRange, {}};
-    const SqlDateTime moment = FromCivil(civil);
+    SqlDateTime moment = FromCivil(civil);
+    if (datetime2) {  // no rounding to the datetime's ticks
+        CivilDate midnight = civil;
+        midnight.hour = midnight.minute = midnight.second = midnight.millisecond = 0;
+        moment = FromCivil(midnight);
+        moment.ms = ((std::int64_t{civil.hour} * 60 + civil.minute) * 60 + civil.second) * 1000 + civil.millisecond;
+    }
     if (moment.day > FromCivil({9999, 12, 31}).day) return {Outcome::OutOfRange, {}};  // 23:59:59.999 rounds over
     return {Outcome::Read, moment};
 }
@@ -392,6 +399,9 @@ std::optional<DatePart> ParseDatePart(std::string_view name) {
     if (n == "minute" || n == "mi" || n == "n") return DatePart::Minute;
     if (n == "second" || n == "ss" || n == "s") return DatePart::Second;
     if (n == "millisecond" || n == "ms") return DatePart::Millisecond;
+    if (n == "microsecond" || n == "mcs") return DatePart::Microsecond;
+    if (n == "nanosecond" || n == "ns") return DatePart::Nanosecond;
+    if (n == "iso_week" || n == "isowk" || n == "isoww") return DatePart::IsoWeek;
     return std::nullopt;
 }
 
@@ -434,6 +444,9 @@ SqlDateTime DateAdd(DatePart part, std::int64_t amount, const SqlDateTime& momen
         case DatePart::Minute: return Normalized(moment.day, moment.ms + amount * 60'000);
         case DatePart::Second: return Normalized(moment.day, moment.ms + amount * 1000);
         case DatePart::Millisecond: return Normalized(moment.day, moment.ms + amount);
+        case DatePart::Microsecond:
+        case DatePart::Nanosecond:
+        case DatePart::IsoWeek: break;  // refused by the caller
     }
     return moment;
 }
@@ -453,6 +466,9 @@ std::int64_t DateDiff(DatePart part, const SqlDateTime& start, const SqlDateTime
         case DatePart::Minute: return FloorDiv(TotalMs(end), 60'000) - FloorDiv(TotalMs(start), 60'000);
         case DatePart::Second: return FloorDiv(TotalMs(end), 1000) - FloorDiv(TotalMs(start), 1000);
         case DatePart::Millisecond: return TotalMs(end) - TotalMs(start);
+        case DatePart::Microsecond: return (TotalMs(end) - TotalMs(start)) * 1'000;
+        case DatePart::Nanosecond: return (TotalMs(end) - TotalMs(start)) * 1'000'000;
+        case DatePart::IsoWeek: break;  // refused by the caller
     }
     return 0;
 }
@@ -472,6 +488,15 @@ std::int64_t DatePartValue(DatePart part, const SqlDateTime& moment) {
         case DatePart::Minute: return c.minute;
         case DatePart::Second: return c.second;
         case DatePart::Millisecond: return c.millisecond;
+        case DatePart::Microsecond: return std::int64_t{c.millisecond} * 1'000;
+        case DatePart::Nanosecond: return std::int64_t{c.millisecond} * 1'000'000;
+        case DatePart::IsoWeek: {
+            // Weeks start on Monday; week 1 holds the year's first Thursday (day 0 was a Monday).
+            const std::int64_t days_since_monday = moment.day - FloorDiv(moment.day, 7) * 7;
+            const std::int64_t thursday = moment.day - days_since_monday + 3;
+            const std::int64_t its_jan1 = FromCivil({ToCivil({thursday, 0}).year, 1, 1}).day;
+            return (thursday - its_jan1) / 7 + 1;
+        }
     }
     return 0;
 }

@@ -40,8 +40,9 @@ struct DateTextReading {
 // "2024.01.05", "01/05/2024" or "01/05/24" (in `order`), "Jan 5 2024", "05 Jan 2024", each optionally
 // followed by a time "hh:mm[:ss[.fff|:mmm]]" with AM/PM (or "T" before it), and a time alone (on
 // 1900-01-01). Two-digit years fall in 1950-2049. Blanks around are allowed. The milliseconds round
-// to the datetime's 1/300 second.
-DateTextReading ReadDateTimeText(std::string_view text, DateOrder order);
+// to the datetime's 1/300 second; read as a datetime2 (`datetime2`) the fraction is cut at the millisecond
+// and the moment keeps it.
+DateTextReading ReadDateTimeText(std::string_view text, DateOrder order, bool datetime2 = false);
 // ReadDateTimeText in month-day-year order; nothing unless it read a moment.
 std::optional<SqlDateTime> ParseDateTime(std::string_view text);
 // The date order a CONVERT style reads (103: day first, 111: year first …); month first otherwise.
@@ -65,11 +66,27 @@ SqlDateTime FromDayNumber(double days);
 bool InDatetimeRange(double days);
 
 // The date parts by any of their T-SQL names and abbreviations.
-enum class DatePart { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond };
+enum class DatePart {
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Week,
+    Weekday,
+    Hour,
+    Minute,
+    Second,
+    Millisecond,
+    Microsecond,  // of a datetime: its milliseconds × 1,000
+    Nanosecond,   // of a datetime: its milliseconds × 1,000,000
+    IsoWeek,      // ISO 8601 week: DATEPART and DATENAME only
+};
 std::optional<DatePart> ParseDatePart(std::string_view name);
 
+// Not for Microsecond, Nanosecond and IsoWeek (a datetime has no such step).
 SqlDateTime DateAdd(DatePart part, std::int64_t amount, const SqlDateTime& moment);
-// The number of `part` boundaries crossed from `start` to `end`.
+// The number of `part` boundaries crossed from `start` to `end` (not for IsoWeek).
 std::int64_t DateDiff(DatePart part, const SqlDateTime& start, const SqlDateTime& end);
 // DATEPART: weeks start on Sunday with January 1 in week 1, Sunday is weekday 1.
 std::int64_t DatePartValue(DatePart part, const SqlDateTime& moment);

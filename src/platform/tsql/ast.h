@@ -214,8 +214,15 @@ struct SelectStmt {
     Query query;
 };
 
+// TOP (n) [PERCENT] of an INSERT, UPDATE or DELETE: how many of the rows it would change it changes.
+struct ChangeTop {
+    ExprPtr count;  // null when no TOP was written
+    bool percent = false;
+};
+
 struct InsertStmt {
     std::vector<CommonTable> with;  // WITH … before the statement
+    ChangeTop top;
     ObjectName table;
     std::vector<std::string> columns;        // empty when no column list was written
     std::vector<std::vector<ExprPtr>> rows;  // VALUES (…), (…)
@@ -230,7 +237,8 @@ struct Assignment {
 
 struct UpdateStmt {
     std::vector<CommonTable> with;  // WITH … before the statement
-    ObjectName table;               // the target as written (may be an alias of a FROM source)
+    ChangeTop top;
+    ObjectName table;  // the target as written (may be an alias of a FROM source)
     std::vector<Assignment> sets;
     std::vector<TableRefPtr> from;
     ExprPtr where;
@@ -238,6 +246,7 @@ struct UpdateStmt {
 
 struct DeleteStmt {
     std::vector<CommonTable> with;  // WITH … before the statement
+    ChangeTop top;
     ObjectName table;
     std::vector<TableRefPtr> from;
     ExprPtr where;
@@ -369,10 +378,32 @@ struct PrintStmt {
 // GO: the client tools' batch separator; variables end there.
 struct GoStmt {};
 
+// BEGIN TRY … END TRY BEGIN CATCH … END CATCH.
+struct TryStmt {
+    std::vector<Statement> body;
+    std::vector<Statement> handler;
+};
+
+// RAISERROR (message, severity, state [, argument …]) [WITH option …].
+struct RaiseStmt {
+    ExprPtr message;
+    ExprPtr severity;
+    ExprPtr state;
+    std::vector<ExprPtr> arguments;  // for the message's %d, %s … placeholders
+};
+
+// THROW number, message, state; all null for THROW alone, which raises the caught error again.
+struct ThrowStmt {
+    ExprPtr number;
+    ExprPtr message;
+    ExprPtr state;
+};
+
 struct Statement {
     std::variant<SelectStmt, InsertStmt, UpdateStmt, DeleteStmt, CreateTableStmt, AlterTableAddKeyStmt, CreateIndexStmt,
                  CreateViewStmt, DropStmt, TruncateStmt, DeclareStmt, SetVarStmt, SetOptionStmt, ExecStmt,
-                 TransactionStmt, IfStmt, BlockStmt, WhileStmt, LoopJumpStmt, PrintStmt, GoStmt>
+                 TransactionStmt, IfStmt, BlockStmt, WhileStmt, LoopJumpStmt, PrintStmt, GoStmt, TryStmt, RaiseStmt,
+                 ThrowStmt>
         node;
     std::uint32_t pos = 0;
 };

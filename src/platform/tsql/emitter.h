@@ -3,14 +3,17 @@
 // when no row comes back). One Emitter per statement; not shared between threads.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ado/provider.h"
 #include "platform/tsql/ast.h"
+#include "platform/tsql/runtime_names.h"
 #include "platform/tsql/session.h"
 #include "qvlink/variant.h"
 
@@ -107,6 +110,9 @@ public:
     // Whether `name` is one of the common tables in reach.
     bool IsCommonTable(const ObjectName& name) const;
 
+    // The LIMIT clause of an INSERT, UPDATE or DELETE with TOP (n) [PERCENT] over the rows `body` selects.
+    std::string EmitChangeLimit(const ChangeTop& top, const std::string& body, const Scope& scope);
+
     // Parameters collected so far, for ?1, ?2 …
     const std::vector<vb::Variant>& Params() const { return params_; }
 
@@ -120,6 +126,9 @@ private:
     };
     ResolvedColumn ResolveColumn(const Expr& e, const Scope* scope);
     Emitted EmitFunction(const Expr& e, const Scope* scope);
+    // The functions that came with later versions of the server (IIF, CHOOSE, CONCAT, TRY_CAST …); nothing
+    // for any other name.
+    std::optional<Emitted> EmitLaterFunction(const Expr& e, const Scope* scope);
     Emitted EmitAggregate(const Expr& e, const Scope* scope, std::string_view name);
     Emitted EmitWindowFunction(const Expr& e, const Scope* scope);
     std::string EmitOverClause(const CallClauses& clauses, const Scope* scope);
@@ -174,6 +183,8 @@ private:
     std::string EmitPaging(const Query& query, const Scope* scope);
     std::string EmitTop(const SelectCore& core, const std::string& body, const Scope& scope,
                         std::size_t first_resolved);
+    std::string EmitLimit(const Expr& top, bool percent, const std::string& body, const Scope& scope,
+                          std::size_t first_resolved);
     // ROLLUP, CUBE and GROUPING SETS: the rows are read once for each grouping set (a CROSS JOIN with the
     // set numbers, appended to `from`), and each grouping expression reads as NULL in the sets without it.
     // Returns the set number column, the first term of GROUP BY.
@@ -234,6 +245,9 @@ Emitted ExactLiteral(std::string_view text);
 bool IsAggregateName(std::string_view upper_name);
 // Whether `e` holds an aggregate outside any sub-query.
 bool HasAggregate(const Expr& e);
+// Refuses a function the engine does not know: a built-in of the server it does not run as "not supported",
+// any other name as the server answers an unknown one.
+[[noreturn]] void RefuseUnknownFunction(const std::string& upper_name);
 // Whether `e` holds a function with OVER outside any sub-query.
 bool HasWindowFunction(const Expr& e);
 
@@ -241,6 +255,12 @@ bool HasWindowFunction(const Expr& e);
 // value of another class (text among numbers, a number among datetimes) converts to it, failing as the
 // server does; a value of the same class stays as it is.
 Emitted ToMeetingType(const Emitted& value, const SqlType& type);
+
+// A call of the SQLite function `name` with the arguments as written.
+std::string Call(std::string_view name, std::initializer_list<std::string_view> args);
+// `value` converted to `type` by the runtime's conversion `function` (with a CONVERT style when given).
+std::string Converted(const Emitted& value, const SqlType& type, std::string_view style = "NULL",
+                      std::string_view function = names::kConvert);
 
 // Quotes a name for SQLite ("a""b").
 std::string QuoteName(std::string_view name);

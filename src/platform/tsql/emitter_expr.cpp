@@ -25,6 +25,8 @@ int CharacterCount(std::string_view s) {
     return n;
 }
 
+}  // namespace
+
 std::string Call(std::string_view name, std::initializer_list<std::string_view> args) {
     std::string out(name);
     out += '(';
@@ -38,12 +40,14 @@ std::string Call(std::string_view name, std::initializer_list<std::string_view> 
     return out;
 }
 
+namespace {
+
 std::string CollatedText(const std::string& sql) {
     return Cat(sql, " COLLATE ", names::kCollation);
 }
 
 // How a function's result type follows from its arguments.
-enum class Result { Int, Float, DateTime, Arg0, Arg0Text, Dominant, Name, Decimal38, Char1, NChar1 };
+enum class Result { Int, BigInt, Float, DateTime, Arg0, Arg0Text, Dominant, Name, Decimal38, Char1, NChar1 };
 
 struct FunctionSpec {
     std::string_view name;     // T-SQL, upper case
@@ -95,6 +99,7 @@ constexpr FunctionSpec kFunctions[] = {
     {"GETDATE", names::kGetDate, 0, 0, Result::DateTime},
     {"DATEADD", names::kDateAdd, 2, 2, Result::DateTime, true},
     {"DATEDIFF", names::kDateDiff, 2, 2, Result::Int, true},
+    {"DATEDIFF_BIG", names::kDateDiffBig, 2, 2, Result::BigInt, true},
     {"DATEPART", names::kDatePart, 1, 1, Result::Int, true},
     {"DATENAME", names::kDateName, 1, 1, Result::Name, true},
     {"YEAR", names::kYear, 1, 1, Result::Int},
@@ -180,18 +185,21 @@ namespace {
 // converts it as that type (a datetime to its days, to text in style 0) and words its errors after it.
 // `style` is an emitted expression or "NULL".
 // `function` is kConvert, or kStore for a value stored in a column.
-std::string Converted(const Emitted& value, const SqlType& type, std::string_view style = "NULL",
-                      std::string_view function = names::kConvert) {
+}  // namespace
+
+std::string Converted(const Emitted& value, const SqlType& type, std::string_view style, std::string_view function) {
     const std::string target = QuoteText(TypeText(type));
     if (value.type.kind == TypeKind::Unknown)
         return style == "NULL" ? Call(function, {value.sql, target}) : Call(function, {value.sql, target, style});
     return Call(function, {value.sql, target, style, QuoteText(TypeText(value.type))});
 }
 
+namespace {
+
 // Whether argument `i` (after any date part word) of the date function `name` is a datetime.
 bool TakesDate(std::string_view name, std::size_t i) {
     if (name == "DATEADD") return i == 1;
-    if (name == "DATEDIFF") return i <= 1;
+    if (name == "DATEDIFF" || name == "DATEDIFF_BIG") return i <= 1;
     return i == 0 && (name == "DATEPART" || name == "DATENAME" || name == "YEAR" || name == "MONTH" || name == "DAY");
 }
 
@@ -576,7 +584,10 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     if (name == "GROUPING" || name == "GROUPING_ID") return EmitGroupingFunction(e, scope);
     auto spec = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                              [&](const FunctionSpec& f) { return f.name == name; });
-    if (spec == std::end(kFunctions)) Refuse(fmt::format("'{}' is not a recognized built-in function name.", name));
+    if (spec == std::end(kFunctions)) {
+        if (auto later = EmitLaterFunction(e, scope)) return *later;
+        RefuseUnknownFunction(name);
+    }
     if (e.star || e.distinct) Refuse(fmt::format("Incorrect syntax near '{}'.", e.star ? "*" : "DISTINCT"));
     int count = int(e.args.size());
     if (count < spec->min_args || count > spec->max_args) {
@@ -601,8 +612,11 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     }
     if (name == "DATALENGTH" && IsNarrowText(args[0].type.kind)) args.push_back({"1", SqlType{TypeKind::Int}});
     for (std::size_t i = 0; i < args.size(); ++i) {
-        // A text where a date function takes a datetime converts as its own type.
-        if (TakesDate(name, i) && ClassOf(args[i].type) == TypeClass::Text)
+        // A text where a date function takes a datetime converts as its own type; DATEDIFF, DATEPART and
+        // DATENAME read it as a datetime2 themselves.
+        const bool reads_text =
+            name == "DATEDIFF" || name == "DATEDIFF_BIG" || name == "DATEPART" || name == "DATENAME";
+        if (TakesDate(name, i) && ClassOf(args[i].type) == TypeClass::Text && !reads_text)
             args[i] = {Converted(args[i], SqlType{TypeKind::DateTime}), SqlType{TypeKind::DateTime}};
     }
     std::string sql(spec->runtime);
@@ -623,6 +637,7 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     SqlType type;
     switch (spec->result) {
         case Result::Int: type.kind = TypeKind::Int; break;
+        case Result::BigInt: type.kind = TypeKind::BigInt; break;
         case Result::Float: type.kind = TypeKind::Float; break;
         case Result::DateTime: type.kind = TypeKind::DateTime; break;
         case Result::Decimal38: type = SqlType{TypeKind::Decimal, 0, 38, 0}; break;

@@ -183,12 +183,20 @@ std::string Emitter::EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope
 std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, const Scope& scope,
                              std::size_t first_resolved) {
     if (!core.top) return {};
-    Emitted n = Value(*core.top, &scope);
+    return EmitLimit(*core.top, core.top_percent, body, scope, first_resolved);
+}
+
+std::string Emitter::EmitChangeLimit(const ChangeTop& top, const std::string& body, const Scope& scope) {
+    return EmitLimit(*top.count, top.percent, body, scope, resolved_in_.size());
+}
+
+std::string Emitter::EmitLimit(const Expr& top, bool percent, const std::string& body, const Scope& scope,
+                               std::size_t first_resolved) {
+    Emitted n = Value(top, &scope);
     // SQLite reads a negative LIMIT as no limit at all; the server refuses it.
-    bool negative =
-        (core.top->kind == ExprKind::Integer || core.top->kind == ExprKind::Number) && core.top->text[0] == '-';
-    if (core.top->kind == ExprKind::Variable) {
-        auto var = variables_.find(UpperAscii(core.top->text));
+    bool negative = (top.kind == ExprKind::Integer || top.kind == ExprKind::Number) && top.text[0] == '-';
+    if (top.kind == ExprKind::Variable) {
+        auto var = variables_.find(UpperAscii(top.text));
         if (var != variables_.end()) {
             const vb::Variant& v = var->second.value;
             negative = (v.Type() == vb::VarType::Long && v.Long() < 0) ||
@@ -197,14 +205,13 @@ std::string Emitter::EmitTop(const SelectCore& core, const std::string& body, co
                        (v.IsString() && v.Str().starts_with('-'));  // decimal and bigint: exact text
         }
     }
-    if (negative)
-        Refuse(core.top_percent ? "Percent values must be between 0 and 100." : "A TOP N value may not be negative.");
-    if (!core.top_percent) return Cat(" LIMIT ", n.sql);
-    if (core.top->kind == ExprKind::Integer || core.top->kind == ExprKind::Number) {
-        double percent = std::strtod(core.top->text.c_str(), nullptr);
-        if (percent < 0 || percent > 100) Refuse("Percent values must be between 0 and 100.");
-        if (percent >= 100) return {};
-        if (percent == 0) return " LIMIT 0";
+    if (negative) Refuse(percent ? "Percent values must be between 0 and 100." : "A TOP N value may not be negative.");
+    if (!percent) return Cat(" LIMIT ", n.sql);
+    if (top.kind == ExprKind::Integer || top.kind == ExprKind::Number) {
+        double share = std::strtod(top.text.c_str(), nullptr);
+        if (share < 0 || share > 100) Refuse("Percent values must be between 0 and 100.");
+        if (share >= 100) return {};
+        if (share == 0) return " LIMIT 0";
     }
     // SQLite cannot read a column of an enclosing query inside LIMIT.
     for (std::size_t i = first_resolved; i < resolved_in_.size(); ++i)
@@ -390,7 +397,8 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
                 for (std::size_t i = 0; i < source.columns->size(); ++i) {
                     const TableColumn& c = (*source.columns)[i];
                     // An unnamed column of a compound operand stays unnamed (NamedColumns numbered it).
-                    const bool unnamed = source.alias == kWrappedQueryAlias && c.name == Cat("#", std::to_string(i + 1));
+                    const bool unnamed =
+                        source.alias == kWrappedQueryAlias && c.name == Cat("#", std::to_string(i + 1));
                     add(Emitted{ColumnSql(source, c), c.type}, unnamed ? std::string() : c.name, &source, &c);
                 }
             }

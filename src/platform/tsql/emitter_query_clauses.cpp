@@ -287,9 +287,10 @@ std::string Emitter::EmitWith(const std::vector<CommonTable>& with, std::optiona
                         "of expressions in their target lists.");
                 for (std::size_t c = 0; c < member.types.size(); ++c)
                     if (!SameRecursiveType(anchor.types[c], member.types[c]))
-                        Refuse(fmt::format("Types don't match between the anchor and the recursive part in column "
-                                           "\"{}\" of recursive query \"{}\".",
-                                           (*ref.columns)[c].name, cte.name));
+                        Refuse(
+                            fmt::format("Types don't match between the anchor and the recursive part in column "
+                                        "\"{}\" of recursive query \"{}\".",
+                                        (*ref.columns)[c].name, cte.name));
                 body += Cat(" UNION ALL ", member.sql);
             }
             if (limit > 0) column_list = Cat(", ", kLevelColumn);

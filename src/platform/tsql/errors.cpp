@@ -8,6 +8,39 @@
 
 namespace qv::tsql {
 
+int ErrorNumberOf(std::string_view message) {
+    // The start of each message as the server words it, and its number.
+    static constexpr std::pair<std::string_view, int> kNumbers[] = {
+        {"Divide by zero error encountered.", 8134},
+        {"Arithmetic overflow error converting", 8115},
+        {"Conversion failed when converting date and/or time", 241},
+        {"Conversion failed when converting", 245},
+        {"Error converting data type", 8114},
+        {"The conversion of a", 242},
+        {"Violation of PRIMARY KEY constraint", 2627},
+        {"Violation of UNIQUE KEY constraint", 2627},
+        {"Cannot insert duplicate key row", 2601},
+        {"Cannot insert the value NULL into column", 515},
+        {"String or binary data would be truncated", 8152},
+        {"Invalid object name", 208},
+        {"Invalid column name", 207},
+        {"Must declare the scalar variable", 137},
+        {"Subquery returned more than 1 value.", 512},
+        {"The datediff function resulted in an overflow.", 535},
+        {"Adding a value to a 'datetime' column caused an overflow.", 517},
+        {"Cannot roll back", 6401},
+        {"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902},
+        {"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903},
+        {"Cannot issue SAVE TRANSACTION when there is no active transaction.", 628},
+        {"There is already an object named", 2714},
+        {"Cannot insert explicit value for identity column", 544},
+        {"Ambiguous column name", 209},
+    };
+    for (const auto& [start, number] : kNumbers)
+        if (message.starts_with(start)) return number;
+    return 50000;
+}
+
 void Refuse(std::string message) {
     throw ado::ProviderError(std::move(message));
 }

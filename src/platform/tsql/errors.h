@@ -6,7 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ado/provider.h"
+
 namespace qv::tsql {
+
+// An error raised with the server's number, severity and state (RAISERROR, THROW).
+struct NumberedError : ado::ProviderError {
+    NumberedError(const std::string& message, int number, int severity, int state)
+        : ado::ProviderError(message), number(number), severity(severity), state(state) {}
+    int number;
+    int severity;
+    int state;
+};
+
+// The server's number of an error the engine raised in the server's words (8134 for a division by zero, 2627
+// for a duplicate key …); 50000 for a message the server has no number for.
+int ErrorNumberOf(std::string_view message);
 
 [[noreturn]] void Refuse(std::string message);
 [[noreturn]] void RefuseUnsupported(std::string_view what);

@@ -254,8 +254,7 @@ void StatementRunner::RunNode(const TransactionStmt& s) {
     switch (s.kind) {
         case TransactionStmt::Kind::Begin: session_.BeginTransaction(name); break;
         case TransactionStmt::Kind::Save:
-            if (!session_.InTransaction())
-                Refuse("Cannot issue SAVE TRANSACTION when there is no active transaction.");
+            if (!session_.InTransaction()) Refuse("Cannot issue SAVE TRANSACTION when there is no active transaction.");
             session_.SaveTransaction(name);
             break;
         case TransactionStmt::Kind::Commit:
@@ -276,8 +275,13 @@ void StatementRunner::RunNode(const TransactionStmt& s) {
 }
 
 void StatementRunner::RunNode(const ExecStmt& s) {
-    if (!SameName(s.procedure.name, "sp_pkeys"))
+    if (!SameName(s.procedure.name, "sp_pkeys")) {
+        // The server's own procedures exist there: say plainly that the engine does not run them.
+        const std::string upper = UpperAscii(s.procedure.name);
+        if (upper.starts_with("SP_") || upper.starts_with("XP_"))
+            RefuseUnsupported(fmt::format("The system procedure {}", s.procedure.name));
         Refuse(fmt::format("Could not find stored procedure '{}'.", s.procedure.name));
+    }
     std::string table;
     for (std::size_t i = 0; i < s.arguments.size(); ++i) {
         const auto& [name, value] = s.arguments[i];

@@ -165,6 +165,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
     if (s.query) {
         // Rows go in as the query orders them, so IDENTITY values follow its ORDER BY.
         sql += emitter.EmitQuery(*s.query, &types).sql;
+        if (s.top.count) sql = Cat("SELECT * FROM (", sql, ")", emitter.EmitChangeLimit(s.top, sql, Scope{}));
     } else {
         sql += "VALUES ";
         for (std::size_t r = 0; r < s.rows.size(); ++r) {
@@ -236,6 +237,14 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
     std::string where;
     for (const Expr* c : conditions) where += (where.empty() ? "" : " AND ") + emitter.Condition(*c, &scope);
     if (s.where) where += (where.empty() ? "" : " AND ") + emitter.Condition(*s.where, &scope);
+    if (s.top.count) {
+        // TOP (n): the first n rows the statement would change.
+        const std::string rows =
+            fmt::format("SELECT {0}.rowid FROM {1} AS {0}{2}{3}", QuoteName(alias), schema.sql_name,
+                        from.empty() ? "" : ", " + from, where.empty() ? "" : " WHERE " + where);
+        where += fmt::format("{}{}.rowid IN ({}{})", where.empty() ? "" : " AND ", QuoteName(alias), rows,
+                             emitter.EmitChangeLimit(s.top, rows, scope));
+    }
 
     std::string sql = fmt::format("UPDATE {} AS {} SET {}", schema.sql_name, QuoteName(alias), sets);
     if (!from.empty()) sql += " FROM " + from;
@@ -248,7 +257,7 @@ void StatementRunner::RunNode(const DeleteStmt& s) {
     const std::string with = emitter.EmitCommonTables(s.with);
     TableSchema schema;
     std::string sql;
-    if (s.from.empty()) {
+    if (s.from.empty() && !s.top.count) {
         Scope scope;
         scope.sources.push_back(TargetTable(emitter, s.table, "", schema));
         sql = fmt::format("DELETE FROM {} AS {}", schema.sql_name, scope.sources[0].sql_alias);
@@ -274,6 +283,8 @@ void StatementRunner::RunNode(const DeleteStmt& s) {
         }
         std::string inner = fmt::format("SELECT {}.rowid FROM {}", alias, from);
         if (s.where) inner += " WHERE " + emitter.Condition(*s.where, &scope);
+        // TOP (n): the first n rows the statement would delete.
+        if (s.top.count) inner += emitter.EmitChangeLimit(s.top, inner, scope);
         sql = fmt::format("DELETE FROM {} WHERE rowid IN ({})", schema.sql_name, inner);
     }
     RunTranslation({AfterWith(with, sql), std::nullopt}, emitter.Params());

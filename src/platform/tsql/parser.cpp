@@ -118,6 +118,10 @@ private:
             TransactionStmt st{TransactionStmt::Kind::Save, TransactionName()};
             if (st.name.empty()) p_.Fail();
             s.node = std::move(st);
+        } else if (word == "RAISERROR") {
+            s.node = ParseRaise();
+        } else if (word == "THROW") {
+            s.node = ParseThrow();
         } else if (word == "EXEC" || word == "EXECUTE") {
             p_.Next();
             s.node = ParseExecBody();
@@ -139,8 +143,10 @@ private:
             s.node = LoopJumpStmt{word == "BREAK"};
         } else if (word == "GOTO" || word == "RETURN" || word == "WAITFOR" || word == "FETCH" || word == "OPEN" ||
                    word == "CLOSE" || word == "DEALLOCATE" || word == "GRANT" || word == "REVOKE" || word == "DENY" ||
-                   word == "USE" || word == "MERGE" || word == "RAISERROR" || word == "DBCC" || word == "BACKUP" ||
-                   word == "RESTORE") {
+                   word == "USE" || word == "MERGE" || word == "DBCC" || word == "BACKUP" || word == "RESTORE" ||
+                   word == "REVERT" || word == "CHECKPOINT" || word == "KILL" || word == "SHUTDOWN" ||
+                   word == "RECONFIGURE" || word == "BULK" || word == "UPDATETEXT" || word == "WRITETEXT" ||
+                   word == "READTEXT") {
             // Loops, cursors, jumps, permissions and the like have no meaning here; refuse them plainly.
             RefuseUnsupported(word);
         } else if (first_in_batch && (t.kind == TokenKind::QuotedName || !IsReserved(word))) {
@@ -197,12 +203,32 @@ private:
         }
     }
 
+    // TOP (n) [PERCENT] after INSERT, UPDATE or DELETE.
+    ChangeTop ParseChangeTop() {
+        ChangeTop top;
+        if (!p_.AcceptKeyword("TOP")) return top;
+        p_.ExpectSymbol("(");
+        top.count = p_.ParseExpr();
+        p_.ExpectSymbol(")");
+        top.percent = p_.AcceptKeyword("PERCENT");
+        return top;
+    }
+
+    // The OUTPUT clause of a change, which the engine does not run.
+    void RefuseOutput() {
+        if (p_.IsKeyword("OUTPUT")) RefuseUnsupported("The OUTPUT clause");
+    }
+
     InsertStmt ParseInsert() {
         p_.Next();
-        p_.AcceptKeyword("INTO");
         InsertStmt ins;
+        ins.top = ParseChangeTop();
+        p_.AcceptKeyword("INTO");
         ins.table = p_.ParseObjectName();
         if (p_.IsSymbol("(") && !p_.IsKeyword("SELECT", 1)) ins.columns = ParseNameList();
+        RefuseOutput();
+        if (ins.top.count && (p_.IsKeyword("VALUES") || p_.IsKeyword("DEFAULT")))
+            RefuseUnsupported("INSERT TOP with VALUES");
         if (p_.AcceptKeyword("VALUES")) {
             do {
                 p_.ExpectSymbol("(");
@@ -222,6 +248,8 @@ private:
             p_.Next();
             ins.query = std::make_unique<Query>(p_.ParseQueryBody());
             p_.ExpectSymbol(")");
+        } else if (p_.IsKeyword("EXEC") || p_.IsKeyword("EXECUTE")) {
+            RefuseUnsupported("INSERT … EXECUTE");
         } else {
             p_.Fail();
         }
@@ -249,6 +277,7 @@ private:
     UpdateStmt ParseUpdate() {
         p_.Next();
         UpdateStmt up;
+        up.top = ParseChangeTop();
         up.table = p_.ParseObjectName();
         if (p_.IsKeyword("WITH") && p_.IsSymbol("(", 1)) {
             // table hints
@@ -261,6 +290,7 @@ private:
         }
         p_.ExpectKeyword("SET");
         up.sets = ParseAssignments();
+        RefuseOutput();
         if (p_.AcceptKeyword("FROM")) up.from = p_.ParseFromList();
         if (p_.AcceptKeyword("WHERE")) up.where = p_.ParseExpr();
         return up;
@@ -268,9 +298,11 @@ private:
 
     DeleteStmt ParseDelete() {
         p_.Next();
-        p_.AcceptKeyword("FROM");
         DeleteStmt del;
+        del.top = ParseChangeTop();
+        p_.AcceptKeyword("FROM");
         del.table = p_.ParseObjectName();
+        RefuseOutput();
         if (p_.AcceptKeyword("FROM")) del.from = p_.ParseFromList();
         if (p_.AcceptKeyword("WHERE")) del.where = p_.ParseExpr();
         return del;
@@ -404,8 +436,10 @@ private:
         CreateIndexStmt index;
         if (p_.AcceptKeyword("UNIQUE")) index.unique = true;
         if (!p_.AcceptKeyword("CLUSTERED")) p_.AcceptKeyword("NONCLUSTERED");
-        if (p_.IsKeyword("PROCEDURE") || p_.IsKeyword("PROC") || p_.IsKeyword("FUNCTION") || p_.IsKeyword("TRIGGER"))
-            RefuseUnsupported(fmt::format("CREATE {}", UpperAscii(p_.Peek().text)));
+        for (std::string_view other :
+             {"PROCEDURE", "PROC", "FUNCTION", "TRIGGER", "SEQUENCE", "TYPE", "SYNONYM", "SCHEMA", "DATABASE", "LOGIN",
+              "USER", "ROLE", "STATISTICS", "ASSEMBLY", "XML", "FULLTEXT", "SPATIAL", "COLUMNSTORE"})
+            if (p_.IsKeyword(other)) RefuseUnsupported(fmt::format("CREATE {}", UpperAscii(p_.Peek().text)));
         p_.ExpectKeyword("INDEX");
         index.index = p_.ExpectName();
         p_.ExpectKeyword("ON");
@@ -487,6 +521,9 @@ private:
         DeclareStmt decl;
         do {
             const Token& v = p_.Peek();
+            if (v.kind == TokenKind::Name && !v.reserved &&
+                (p_.IsKeyword("CURSOR", 1) || p_.IsKeyword("INSENSITIVE", 1) || p_.IsKeyword("SCROLL", 1)))
+                RefuseUnsupported("A cursor");
             if (v.kind != TokenKind::Variable || v.text.starts_with("@@")) p_.Fail();
             DeclareStmt::Var var;
             var.name = p_.Next().text;
@@ -561,8 +598,56 @@ private:
         return st;
     }
 
+    RaiseStmt ParseRaise() {
+        p_.Next();
+        p_.ExpectSymbol("(");
+        RaiseStmt raise;
+        ParseThreeValues(raise.message, raise.severity, raise.state);
+        while (p_.AcceptSymbol(",")) raise.arguments.push_back(p_.ParseExpr());
+        p_.ExpectSymbol(")");
+        if (p_.AcceptKeyword("WITH")) {  // LOG, NOWAIT, SETERROR: where the message goes, not what it is
+            do {
+                if (!p_.AcceptKeyword("LOG") && !p_.AcceptKeyword("NOWAIT")) p_.ExpectKeyword("SETERROR");
+            } while (p_.AcceptSymbol(","));
+        }
+        return raise;
+    }
+
+    ThrowStmt ParseThrow() {
+        p_.Next();
+        ThrowStmt th;
+        const Token& t = p_.Peek();
+        if (t.kind == TokenKind::End || p_.IsSymbol(";") || (t.kind == TokenKind::Name && t.reserved) ||
+            p_.IsKeyword("GO"))
+            return th;
+        ParseThreeValues(th.number, th.message, th.state);
+        return th;
+    }
+
+    // a, b, c: RAISERROR's and THROW's message (or number), severity (or message) and state.
+    void ParseThreeValues(ExprPtr& first, ExprPtr& second, ExprPtr& third) {
+        first = p_.ParseExpr();
+        p_.ExpectSymbol(",");
+        second = p_.ParseExpr();
+        p_.ExpectSymbol(",");
+        third = p_.ParseExpr();
+    }
+
     void ParseBegin(Statement& s) {
         p_.Next();
+        if (p_.AcceptKeyword("TRY")) {
+            TryStmt st;
+            st.body = ParseList(true);
+            p_.ExpectKeyword("END");
+            p_.ExpectKeyword("TRY");
+            p_.ExpectKeyword("BEGIN");
+            p_.ExpectKeyword("CATCH");
+            st.handler = ParseList(true);
+            p_.ExpectKeyword("END");
+            p_.ExpectKeyword("CATCH");
+            s.node = std::move(st);
+            return;
+        }
         if (p_.AcceptKeyword("TRAN") || p_.AcceptKeyword("TRANSACTION")) {
             s.node = TransactionStmt{TransactionStmt::Kind::Begin, TransactionName()};
             return;

@@ -23,7 +23,8 @@ void CheckChain(int& terms) {
 }
 
 bool IsDatePartFunction(std::string_view upper) {
-    return upper == "DATEADD" || upper == "DATEDIFF" || upper == "DATEPART" || upper == "DATENAME";
+    return upper == "DATEADD" || upper == "DATEDIFF" || upper == "DATEDIFF_BIG" || upper == "DATEPART" ||
+           upper == "DATENAME";
 }
 
 struct TypeName {
@@ -318,6 +319,16 @@ ExprPtr ParserState::ParsePrimary() {
             return e;
         }
         case TokenKind::Symbol:
+            if (t.text == "$" && (Peek(1).kind == TokenKind::Integer || Peek(1).kind == TokenKind::Number) &&
+                Peek(1).pos == t.pos + 1) {
+                // A money constant: $123.45.
+                auto e = MakeExpr(ExprKind::Cast, Next().pos);
+                const Token& digits = Peek();
+                e->args.push_back(MakeExpr(digits.kind == TokenKind::Integer ? ExprKind::Integer : ExprKind::Number,
+                                           digits.pos, TakeText()));
+                e->type = SqlType{TypeKind::Money};
+                return e;
+            }
             if (t.text == "(") {
                 std::uint32_t pos = Next().pos;
                 EnterNesting();
@@ -334,6 +345,8 @@ ExprPtr ParserState::ParsePrimary() {
             }
             Fail();
         case TokenKind::Name: {
+            if (SameName(t.text, "NEXT") && IsKeyword("VALUE", 1) && IsKeyword("FOR", 2))
+                RefuseUnsupported("NEXT VALUE FOR");
             if (t.reserved) {
                 if (SameName(t.text, "NULL")) return MakeExpr(ExprKind::Null, Next().pos);
                 if (SameName(t.text, "CASE")) return ParseCase(Next().pos);
@@ -389,6 +402,14 @@ ExprPtr ParserState::ParseFunction(std::string name, std::uint32_t pos) {
         ExpectKeyword("AS");
         e->type = ParseType();
         if (name != "TRY_CAST" && AcceptKeyword("USING")) e->args.push_back(ParseExpr());
+        ExpectSymbol(")");
+        return e;
+    }
+    if (name == "TRIM") {
+        // TRIM([characters FROM] string): args are the string, then the characters when written.
+        ExprPtr first = ParseExpr();
+        if (AcceptKeyword("FROM")) e->args.push_back(ParseExpr());
+        e->args.push_back(std::move(first));
         ExpectSymbol(")");
         return e;
     }
@@ -519,7 +540,14 @@ SqlType ParserState::ParseType() {
     if ((upper == "CHAR" || upper == "CHARACTER" || upper == "NCHAR") && AcceptKeyword("VARYING"))
         upper = upper == "NCHAR" ? "NVARCHAR" : "VARCHAR";
     auto found = std::find_if(kTypeNames.begin(), kTypeNames.end(), [&](const TypeName& n) { return n.name == upper; });
-    if (found == kTypeNames.end()) Refuse(fmt::format("Cannot find data type {}.", t.text));
+    if (found == kTypeNames.end()) {
+        // The server's types the engine has no storage for.
+        for (std::string_view other :
+             {"DATE", "DATETIME2", "TIME", "DATETIMEOFFSET", "UNIQUEIDENTIFIER", "XML", "SQL_VARIANT", "HIERARCHYID",
+              "GEOGRAPHY", "GEOMETRY", "ROWVERSION", "TIMESTAMP"})
+            if (upper == other) RefuseUnsupported(fmt::format("The data type {}", t.text));
+        Refuse(fmt::format("Cannot find data type {}.", t.text));
+    }
     SqlType type;
     type.kind = found->kind;
     if (upper == "SYSNAME") type.length = 128;

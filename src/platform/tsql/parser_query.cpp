@@ -143,8 +143,10 @@ TableRefPtr ParserState::ParseTablePrimary() {
         }
         return ref;
     }
+    if (IsKeyword("TABLESAMPLE")) RefuseUnsupported("TABLESAMPLE");
     SkipTableHints();
     ref->alias = ParseOptionalAlias();
+    if (IsKeyword("TABLESAMPLE")) RefuseUnsupported("TABLESAMPLE");
     SkipTableHints();
     return ref;
 }

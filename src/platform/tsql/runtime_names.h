@@ -45,6 +45,8 @@ inline constexpr std::string_view kConvert = "tsql_convert";
 // column of INSERT and UPDATE: text longer than the column that ends in more than blanks raises
 // "String or binary data would be truncated.".
 inline constexpr std::string_view kStore = "tsql_store";
+// tsql_try_convert(x, 'type' [, style, 'source type']): as tsql_convert, NULL where the conversion fails.
+inline constexpr std::string_view kTryConvert = "tsql_try_convert";
 
 // Text functions (1-based positions, characters not bytes).
 inline constexpr std::string_view kIsNull = "tsql_isnull";          // (a, b)
@@ -89,12 +91,13 @@ inline constexpr std::string_view kExp = "tsql_exp";
 inline constexpr std::string_view kFitInt = "tsql_fit_int";
 
 // Dates. Date parts are passed as text, as written in T-SQL ("yy", "year", "q", "ww", "week", "dw" …).
-inline constexpr std::string_view kGetDate = "tsql_getdate";    // (): local time from the clock
-inline constexpr std::string_view kDateAdd = "tsql_dateadd";    // (part, n, date)
-inline constexpr std::string_view kDateDiff = "tsql_datediff";  // (part, start, end)
-inline constexpr std::string_view kDatePart = "tsql_datepart";  // (part, date)
-inline constexpr std::string_view kDateName = "tsql_datename";  // (part, date)
-inline constexpr std::string_view kYear = "tsql_year";          // (date)
+inline constexpr std::string_view kGetDate = "tsql_getdate";           // (): local time from the clock
+inline constexpr std::string_view kDateAdd = "tsql_dateadd";           // (part, n, date)
+inline constexpr std::string_view kDateDiff = "tsql_datediff";         // (part, start, end): past int raises
+inline constexpr std::string_view kDateDiffBig = "tsql_datediff_big";  // (part, start, end): a bigint
+inline constexpr std::string_view kDatePart = "tsql_datepart";         // (part, date)
+inline constexpr std::string_view kDateName = "tsql_datename";         // (part, date)
+inline constexpr std::string_view kYear = "tsql_year";                 // (date)
 inline constexpr std::string_view kMonth = "tsql_month";
 inline constexpr std::string_view kDay = "tsql_day";
 

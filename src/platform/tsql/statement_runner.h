@@ -48,6 +48,9 @@ public:
     void RunNode(const LoopJumpStmt& s);
     void RunNode(const PrintStmt& s);
     void RunNode(const GoStmt& s);
+    void RunNode(const TryStmt& s);
+    void RunNode(const RaiseStmt& s);
+    void RunNode(const ThrowStmt& s);
 
 private:
     void SelectInto(const Query& query);

@@ -238,7 +238,8 @@ TEST(TsqlInterpreter, RefusesWithTheServersWording) {
          "values in the VALUES clause must match the number of columns specified in the INSERT statement."},
         {"SELECT * FROM Nowhere.dbo.T",
          "Database 'Nowhere' does not exist. Make sure that the name is entered correctly."},
-        {"EXEC sp_who", "Could not find stored procedure 'sp_who'."},
+        {"EXEC sp_who", "The system procedure sp_who is not supported by the embedded database."},
+        {"EXEC 無此程序", "Could not find stored procedure '無此程序'."},
         {"COMMIT", "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."},
     };
     for (const auto& c : cases) EXPECT_EQ(db.ErrorOf(c.sql), c.message) << c.sql;

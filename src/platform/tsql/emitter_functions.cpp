@@ -1,0 +1,209 @@
+// Emits the scalar functions that came with later versions of the server: IIF, CHOOSE, CONCAT, CONCAT_WS,
+// TRIM, QUOTENAME, TRY_CAST, TRY_CONVERT, PARSE, TRY_PARSE and XACT_STATE, and refuses the server's other
+// built-ins plainly. One Emitter per statement; not shared between threads.
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "platform/tsql/emitter.h"
+#include "platform/tsql/errors.h"
+#include "platform/tsql/lexer.h"
+#include "platform/tsql/runtime_names.h"
+#include "platform/tsql/types.h"
+#include "platform/vb/ascii.h"
+
+namespace qv::tsql {
+namespace {
+
+// Built-in functions of the server that the engine does not run.
+constexpr std::array<std::string_view, 36> kUnsupportedFunctions = {
+    "EOMONTH",
+    "DATEFROMPARTS",
+    "DATETIMEFROMPARTS",
+    "DATETIME2FROMPARTS",
+    "SMALLDATETIMEFROMPARTS",
+    "TIMEFROMPARTS",
+    "SYSDATETIME",
+    "SYSUTCDATETIME",
+    "SYSDATETIMEOFFSET",
+    "GETUTCDATE",
+    "CURRENT_TIMEZONE",
+    "SWITCHOFFSET",
+    "TODATETIMEOFFSET",
+    "FORMAT",
+    "STRING_ESCAPE",
+    "TRANSLATE",
+    "STRING_AGG",
+    "JSON_VALUE",
+    "JSON_QUERY",
+    "JSON_MODIFY",
+    "ISJSON",
+    "NEWID",
+    "NEWSEQUENTIALID",
+    "CHECKSUM",
+    "BINARY_CHECKSUM",
+    "HASHBYTES",
+    "COMPRESS",
+    "DECOMPRESS",
+    "SOUNDEX",
+    "DIFFERENCE",
+    "ERROR_LINE",
+    "RAND",
+    "PI",
+    "ATN2",
+    "APPROX_COUNT_DISTINCT",
+};
+
+bool IsText(const SqlType& type) {
+    return ClassOf(type) == TypeClass::Text;
+}
+
+bool IsNational(const SqlType& type) {
+    return type.kind == TypeKind::NChar || type.kind == TypeKind::NVarChar || type.kind == TypeKind::NText;
+}
+
+// The text type CONCAT and CONCAT_WS give: nvarchar when any argument is national, max when any is, else the
+// sum of the lengths up to 8,000 bytes.
+SqlType JoinedType(const std::vector<Emitted>& args) {
+    bool national = false, max = false;
+    int length = 0;
+    for (const Emitted& a : args) {
+        national = national || IsNational(a.type);
+        max = max || (IsText(a.type) && a.type.length < 0);
+        length += IsText(a.type) ? a.type.length : 30;
+    }
+    const int limit = national ? 4000 : 8000;
+    return SqlType{national ? TypeKind::NVarChar : TypeKind::VarChar, max ? -1 : std::clamp(length, 1, limit)};
+}
+
+void RequireArguments(const Expr& e, std::size_t low, std::size_t high) {
+    if (e.args.size() < low || e.args.size() > high) {
+        const std::string name = vb::ascii::Lower(e.text);
+        if (low == high) Refuse(fmt::format("The {} function requires {} argument(s).", name, low));
+        Refuse(fmt::format("The {} function requires {} to {} arguments.", name, low, high));
+    }
+}
+
+}  // namespace
+
+void RefuseUnknownFunction(const std::string& upper_name) {
+    if (std::find(kUnsupportedFunctions.begin(), kUnsupportedFunctions.end(), upper_name) !=
+        kUnsupportedFunctions.end())
+        RefuseUnsupported(fmt::format("The function {}", upper_name));
+    Refuse(fmt::format("'{}' is not a recognized built-in function name.", upper_name));
+}
+
+std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* scope) {
+    const std::string& name = e.text;
+    auto values = [&](std::size_t from) {
+        std::vector<Emitted> out;
+        for (std::size_t i = from; i < e.args.size(); ++i) out.push_back(Value(*e.args[i], scope));
+        return out;
+    };
+    if (name == "IIF") {
+        RequireArguments(e, 3, 3);
+        const std::string condition = Condition(*e.args[0], scope);
+        std::vector<Emitted> v = values(1);
+        const SqlType type = Dominant(v[0].type, v[1].type);
+        return Emitted{Cat("(CASE WHEN ", condition, " THEN ", Unified(ToMeetingType(v[0], type), type), " ELSE ",
+                           Unified(ToMeetingType(v[1], type), type), " END)"),
+                       type};
+    }
+    if (name == "CHOOSE") {
+        if (e.args.size() < 2) Refuse("The choose function requires 2 or more arguments.");
+        const Emitted index = Value(*e.args[0], scope);
+        std::vector<Emitted> v = values(1);
+        SqlType type;
+        for (const Emitted& a : v) type = Dominant(type, a.type);
+        std::string sql = Cat("(CASE ", ConvertTo(index, SqlType{TypeKind::Int}));
+        for (std::size_t i = 0; i < v.size(); ++i)
+            sql += Cat(" WHEN ", std::to_string(i + 1), " THEN ", Unified(ToMeetingType(v[i], type), type));
+        return Emitted{sql + " END)", type};
+    }
+    if (name == "CONCAT" || name == "CONCAT_WS") {
+        const bool ws = name == "CONCAT_WS";
+        RequireArguments(e, ws ? 3 : 2, 254);
+        std::vector<Emitted> v = values(0);
+        const SqlType type = JoinedType(v);
+        const SqlType each{type.kind, -1};
+        // NULL arguments are skipped; CONCAT_WS puts its separator before each other one and drops the first.
+        std::string separator = ws ? Cat("coalesce(", ConvertTo(v[0], each), ", '')") : std::string();
+        std::string sql;
+        for (std::size_t i = ws ? 1 : 0; i < v.size(); ++i) {
+            const std::string text = ConvertTo(v[i], each);
+            sql += Cat(sql.empty() ? "" : " || ", "coalesce(", ws ? Cat(separator, " || ") : "", text, ", '')");
+        }
+        if (ws) sql = Cat("substr(", sql, ", length(", separator, ") + 1)");
+        return Emitted{Cat("(", sql, ")"), type};
+    }
+    if (name == "TRIM") {
+        RequireArguments(e, 1, 2);
+        const std::vector<Emitted> v = values(0);
+        SqlType type = IsText(v[0].type) ? v[0].type : SqlType{TypeKind::VarChar, 8000};
+        if (v.size() == 1) return Emitted{Call(names::kLtrim, {Call(names::kRtrim, {v[0].sql})}), type};
+        return Emitted{Call("trim", {ConvertTo(v[0], type), v[1].sql}), type};
+    }
+    if (name == "QUOTENAME") {
+        RequireArguments(e, 1, 2);
+        std::string open = "[", close = "]";
+        if (e.args.size() == 2) {
+            const Expr& quote = *e.args[1];
+            if (quote.kind != ExprKind::String)
+                RefuseUnsupported("QUOTENAME with a quote character not written as a constant");
+            const std::string& q = quote.text;
+            if (q == "[" || q == "]") {
+            } else if (q == "\"" || q == "'" || q == "`") {
+                open = close = q;
+            } else if (q == "(" || q == ")") {
+                open = "(", close = ")";
+            } else if (q == "<" || q == ">") {
+                open = "<", close = ">";
+            } else if (q == "{" || q == "}") {
+                open = "{", close = "}";
+            } else {
+                return Emitted{"NULL", SqlType{TypeKind::NVarChar, 258}};
+            }
+        }
+        const Emitted value = Value(*e.args[0], scope);
+        const std::string text = ConvertTo(value, SqlType{TypeKind::NVarChar, -1});
+        // Names past 128 characters give NULL; the closing character is doubled inside.
+        return Emitted{fmt::format("(CASE WHEN length({0}) > 128 THEN NULL ELSE {1} || replace({0}, {2}, {3}) || {2} "
+                                   "END)",
+                                   text, QuoteText(open), QuoteText(close), QuoteText(close + close)),
+                       SqlType{TypeKind::NVarChar, 258}};
+    }
+    if (name == "TRY_CAST" || name == "TRY_CONVERT" || name == "PARSE" || name == "TRY_PARSE") {
+        const bool parse = name == "PARSE" || name == "TRY_PARSE";
+        // PARSE reads text in a culture; the engine reads it as en-US does, the server's default.
+        if (parse && e.args.size() > 1) {
+            const Expr& culture = *e.args[1];
+            if (culture.kind != ExprKind::String || (UpperAscii(culture.text) != "EN-US"))
+                RefuseUnsupported(fmt::format("{} with a culture other than en-US", name));
+        }
+        const Emitted value = Value(*e.args[0], scope);
+        const std::string style = !parse && e.args.size() > 1 ? Value(*e.args[1], scope).sql : "NULL";
+        SqlType type = e.type;
+        if (IsText(type) && type.length == 0) type.length = 30;
+        return Emitted{Converted(value, type, style, name == "PARSE" ? names::kConvert : names::kTryConvert), type};
+    }
+    if (name == "ERROR_NUMBER" || name == "ERROR_MESSAGE" || name == "ERROR_SEVERITY" || name == "ERROR_STATE" ||
+        name == "ERROR_PROCEDURE") {
+        RequireArguments(e, 0, 0);
+        // The error a CATCH block handles, kept among the batch's values; NULL outside one (and ERROR_PROCEDURE
+        // always: the engine runs no procedures).
+        auto caught = variables_.find(Cat(name, "()"));
+        const bool text = name == "ERROR_MESSAGE" || name == "ERROR_PROCEDURE";
+        const SqlType type =
+            text ? SqlType{TypeKind::NVarChar, name == "ERROR_MESSAGE" ? 4000 : 128} : SqlType{TypeKind::Int};
+        if (caught == variables_.end()) return Emitted{Converted({"NULL", SqlType{}}, type), type};
+        return Emitted{Param(caught->second.value), type};
+    }
+    if (name == "XACT_STATE") {
+        RequireArguments(e, 0, 0);
+        return Emitted{Param(vb::Variant(std::int16_t(session_.InTransaction() ? 1 : 0))), SqlType{TypeKind::SmallInt}};
+    }
+    return std::nullopt;
+}
+
+}  // namespace qv::tsql
