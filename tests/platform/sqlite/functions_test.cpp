@@ -302,8 +302,10 @@ TEST_F(RuntimeFunctions, DateFunctionsCountBoundariesAndSundayWeeks) {
         {"tsql_dateadd('fortnight', 1, '2024-01-01')", "error: 'fortnight' is not a recognized dateadd option."},
         {"tsql_dateadd('year', -300, '2024-01-01')",
          "error: Adding a value to a 'datetime' column caused an overflow."},
+        // the number is an int: past it the conversion overflows before the date is moved
         {"tsql_dateadd('ms', 9000000000000000000, '2024-01-01')",
-         "error: Adding a value to a 'datetime' column caused an overflow."},
+         "error: Arithmetic overflow error converting expression to data type int."},
+        {"tsql_dateadd('ms', 2147483647, '2024-01-01')", "2024-01-25 20:31:23.647"},
         {"tsql_dateadd('hh', 80000000, '2024-01-01')",
          "error: Adding a value to a 'datetime' column caused an overflow."},
         {"tsql_dateadd('hh', 24 * 365, '2024-01-01')", "2024-12-31 00:00:00.000"},
