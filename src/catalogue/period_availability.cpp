@@ -26,7 +26,7 @@ using foundation::QueryRunner;
 
 // The whole number VB's Val reads from `text` (0 when it does not begin with one).
 long NumberIn(std::string_view text) {
-    return static_cast<long>(vb::Val(text));
+    return vb::CLng(vb::Val(text));
 }
 
 std::string TwoDigits(long number) {

@@ -32,7 +32,7 @@ std::string FirstFieldValue(const std::string& sql) {
 
 std::string funStr回傳日指數漲幅(const std::string& table, const std::string& day, std::string& n,
                                  const std::string& code) {
-    n = std::to_string(static_cast<long>(vb::Val(n)) + 1);
+    n = std::to_string(static_cast<long long>(vb::CLng(vb::Val(n))) + 1);
     ado::RecordsetPtr rows = foundation::FunRs_OpenRecordset(
         fmt::format("SELECT top {} 日期,收盤價 FROM {} where (日期 <='{}') and (代號 ='{}') order by 日期 desc", n,
                     table, day, foundation::SqlTextValue(code)),

@@ -1,10 +1,11 @@
-// The JSON reader: one recursive-descent pass over the UTF-8 bytes. Every character the grammar looks
-// at is ASCII, so the bytes of other characters only ever pass through; positions in messages count
+// The JSON reader: one pass over the UTF-8 bytes, the open containers kept on a list of their own. Every character the
+// grammar looks at is ASCII, so the bytes of other characters only ever pass through; positions in messages count
 // characters. One state per thread.
 #include "json/json_reader.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "json/decimal.h"
 #include "json/string_builder.h"
@@ -101,9 +102,7 @@ public:
     Reader(std::string_view text, std::string& errors) : text_(text), errors_(errors) {}
 
     vb::ObjectPtr ReadTop() {
-        Sub_JsonSkipSpace();
-        if (At('{')) return FunDict_JsonParseObject();
-        if (At('[')) return FunColl_JsonParseArray();
+        if (AtContainer()) return ReadContainers();
         errors_ = "Invalid JSON";
         return nullptr;
     }
@@ -126,6 +125,12 @@ private:
 
     void AddLine(std::string_view first, std::string_view second) {
         errors_.append(first).append(second).append(kLineEnd);
+    }
+
+    // Skips to the next value and tells whether it is an object or a list.
+    bool AtContainer() {
+        Sub_JsonSkipSpace();
+        return At('{') || At('[');
     }
 
     // Blanks, line breaks, parentheses and comments ("//" to the line end, "/*" to a "/" taken while
@@ -169,12 +174,11 @@ private:
         }
     }
 
+    // A value that is not an object or a list (those are read by ReadContainers).
     vb::Variant FunVar_JsonParseValue() {
         Sub_JsonSkipSpace();
         if (AtEnd()) return FunVar_JsonParseNumber();
         switch (text_[pos_]) {
-            case '{': return vb::Variant(FunDict_JsonParseObject());
-            case '[': return vb::Variant(FunColl_JsonParseArray());
             case '"':
             case '\'': return vb::Variant(FunStr_JsonParseString());
             case 't':
@@ -184,85 +188,95 @@ private:
         }
     }
 
-    // Counts the containers open; one more than the limit raises "Out of stack space" (28) to the
-    // container around it.
-    class NestingLevel {
-    public:
-        explicit NestingLevel(int& depth) : depth_(depth) {
-            if (depth_ >= kMaxJsonNesting) vb::Raise(28);
-            ++depth_;
-        }
-        ~NestingLevel() { --depth_; }
-        NestingLevel(const NestingLevel&) = delete;
-        NestingLevel& operator=(const NestingLevel&) = delete;
-
-    private:
-        int& depth_;
+    // An object or a list being read: the member or element being read goes in when it is complete.
+    struct OpenContainer {
+        std::shared_ptr<vb::Dictionary> dictionary;  // an object, or
+        std::shared_ptr<vb::Collection> collection;  // a list
+        vb::Variant key;                             // the key of the member being read
+        bool ended = false;                          // an error or a misspelt literal ended it early
+        vb::ObjectPtr Container() const { return dictionary ? vb::ObjectPtr(dictionary) : vb::ObjectPtr(collection); }
     };
 
-    vb::ObjectPtr FunDict_JsonParseObject() {
-        NestingLevel level(depth_);
-        auto dictionary = std::make_shared<vb::Dictionary>();
-        ++pos_;
+    // The object or list at the position with everything nested in it. Containers are kept on a list of
+    // their own rather than on the call stack, so the stack a read needs does not grow with the nesting;
+    // one more than kMaxJsonNesting open raises "Out of stack space" (28) to the container around it.
+    vb::ObjectPtr ReadContainers() {
+        std::vector<OpenContainer> open;
+        Enter(open);
         for (;;) {
-            Sub_JsonSkipSpace();
-            if (At('}')) {
-                ++pos_;
-                return dictionary;
+            OpenContainer& top = open.back();
+            bool goes_on = true;
+            if (!BeginItem(top)) {
+                const vb::ObjectPtr closed = top.Container();
+                open.pop_back();
+                if (open.empty()) return closed;
+                goes_on = StoreItem(open.back(), [&] { return vb::Variant(closed); });
+            } else if (AtContainer()) {
+                if (open.size() < static_cast<std::size_t>(kMaxJsonNesting)) {
+                    Enter(open);
+                    continue;
+                }
+                goes_on = StoreItem(top, []() -> vb::Variant { vb::Raise(28); });
+            } else {
+                goes_on = StoreItem(top, [&] { return FunVar_JsonParseValue(); });
             }
-            if (At(',')) {
-                ++pos_;
-                Sub_JsonSkipSpace();
-            } else if (AtEnd()) {
-                AddLine("Missing '}': ", LastChars(20));
-                return dictionary;
-            }
-            const vb::Variant key(FunStr_JsonParseKey());
-            try {
-                dictionary->Add(key, FunVar_JsonParseValue());
-            } catch (const vb::Error& error) {
-                caught_ = error.description;
-            }
-            if (caught_) {
-                AddLine(*caught_ + ": ", key.Str());
-                return dictionary;
-            }
-            literal_failed_ = false;  // the next key moves past a misspelt literal
+            if (!goes_on) open.back().ended = true;
         }
     }
 
-    vb::ObjectPtr FunColl_JsonParseArray() {
-        NestingLevel level(depth_);
-        auto collection = std::make_shared<vb::Collection>();
+    // Opens the object or list whose bracket is at the position.
+    void Enter(std::vector<OpenContainer>& open) {
+        OpenContainer& entered = open.emplace_back();
+        if (At('{'))
+            entered.dictionary = std::make_shared<vb::Dictionary>();
+        else
+            entered.collection = std::make_shared<vb::Collection>();
         ++pos_;
-        for (;;) {
-            Sub_JsonSkipSpace();
-            if (At(']')) {
-                ++pos_;
-                return collection;
-            }
-            if (At(',')) {
-                ++pos_;
-                Sub_JsonSkipSpace();
-            } else if (AtEnd()) {
-                AddLine("Missing ']': ", LastChars(20));
-                return collection;
-            }
-            try {
-                collection->Add(FunVar_JsonParseValue());
-            } catch (const vb::Error& error) {
-                caught_ = error.description;
-            }
-            if (caught_) {
-                AddLine(*caught_ + ": ", NextChars(20));
-                return collection;
-            }
-            // A misspelt literal leaves the position where it was: reading on would read it forever.
-            if (literal_failed_) {
-                literal_failed_ = false;
-                return collection;
-            }
+    }
+
+    // Moves to the next member (reading its key) or element of the container; false when the container
+    // ends there: at its closing bracket, at the end of the text, or after an error or misspelt literal.
+    bool BeginItem(OpenContainer& container) {
+        if (container.ended) return false;
+        const bool object = container.dictionary != nullptr;
+        Sub_JsonSkipSpace();
+        if (At(object ? '}' : ']')) {
+            ++pos_;
+            return false;
         }
+        if (At(',')) {
+            ++pos_;
+            Sub_JsonSkipSpace();
+        } else if (AtEnd()) {
+            AddLine(object ? "Missing '}': " : "Missing ']': ", LastChars(20));
+            return false;
+        }
+        if (object) container.key = vb::Variant(FunStr_JsonParseKey());
+        return true;
+    }
+
+    // Stores the member or element whose value `read` gives; false when the container ends here. An error
+    // raised by the read or the store is caught here and ends this container and every one around it,
+    // each adding its line.
+    template <class Read>
+    bool StoreItem(OpenContainer& container, Read read) {
+        try {
+            if (container.dictionary)
+                container.dictionary->Add(container.key, read());
+            else
+                container.collection->Add(read());
+        } catch (const vb::Error& error) {
+            caught_ = error.description;
+        }
+        if (caught_) {
+            AddLine(*caught_ + ": ", container.dictionary ? container.key.Str() : NextChars(20));
+            return false;
+        }
+        // In an object the next key moves past a misspelt literal; in a list, reading on would read it
+        // forever.
+        const bool literal_failed = literal_failed_;
+        literal_failed_ = false;
+        return container.dictionary || !literal_failed;
     }
 
     // A key up to its colon: quotes (double and single, each toggling on its own) are dropped, and so
@@ -387,7 +401,6 @@ private:
     std::string_view text_;
     std::string& errors_;
     std::size_t pos_ = 0;
-    int depth_ = 0;
     // The description of an error a container caught: every container around it adds its own line
     // and ends too, so one error ends the whole read.
     std::optional<std::string> caught_;

@@ -5,6 +5,7 @@
 // up to the problem. One state per thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,12 @@ struct JsonState {
 };
 JsonState& Json();  // this thread's state
 
-// Containers nested deeper than this end the read with one error line per level instead of exhausting
-// the stack.
+// Containers nested deeper than this end the read with one error line ("Out of stack space: …") per level.
 inline constexpr int kMaxJsonNesting = 512;
+// The smallest stack of a client thread that reads JSON: nesting is read without recursion, so a read of
+// any text, and the dropping of what it returned (which goes down the nesting), fits a thread with this
+// much stack.
+inline constexpr std::size_t kSmallestClientStack = 64 * 1024;
 
 // Reads the top-level object or list of `text` (UTF-8): a vb::Dictionary or vb::Collection, or null
 // when the text does not begin (after blanks and comments) with "{" or "[". Text after the top-level

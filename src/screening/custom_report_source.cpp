@@ -26,7 +26,7 @@ std::string ReportDate(const FieldConditionArgs& args, const std::string& effect
         sql = " SELECT TOP " + std::to_string(args.Int_期間數目) + "  日期 From " + view + " where  日期<='" + date +
               "' GROUP BY 日期 ORDER BY 日期 DESC  ";
     } else if (args.Str_期間種類 == "2") {
-        const long long back = static_cast<long long>(vb::Val(args.Str_期間)) + 1;
+        const long long back = static_cast<long long>(vb::CLng(vb::Val(args.Str_期間))) + 1;
         sql = " SELECT TOP " + std::to_string(args.Int_期間數目) + "  日期 From " + view +
               " WHERE 日期<= ( select min([幾天前日期].日期) from (select top " + std::to_string(back) +
               "  日期  from " + view + " where 日期<='" + date +

@@ -48,7 +48,7 @@ struct WindowPeriodSet {
 };
 
 std::string NumberText(double value) {
-    return std::to_string(static_cast<long long>(value));
+    return std::to_string(vb::CLng(value));
 }
 
 // The n periods ending m periods before the latest period ("2") or following the m-th period from it
@@ -110,7 +110,7 @@ bool PeriodSet(const ListViewField& field, const ListViewWindow& window, WindowP
         if (!set.condition.empty()) sql += " Where " + set.condition + IndexStockCondition(field, "");
         const std::string value = foundation::GFunStr_QueryFirstValue(sql, "錯誤'234'：");
         if (!foundation::QueryRunner().QueryOk) return false;
-        set.count = static_cast<long long>(vb::Val(value));
+        set.count = vb::CLng(vb::Val(value));
         return true;
     }
     const bool with_offset = window.kind == "2" || window.kind == "4";

@@ -65,7 +65,7 @@ std::string CountedWindowSelect(const ListViewField& field, const std::string& k
     const std::string latest = SqlTextValue(field.latest_period);
     const std::string condition = IndexStockCondition(field, "");
     const std::string top = std::to_string(count + 1);
-    const long long skipped = static_cast<long long>(vb::Val(m));
+    const long long skipped = vb::CLng(vb::Val(m));
     const std::string column = view + ".[" + pc + "]";
     if (kind == "5") {
         const std::string before =

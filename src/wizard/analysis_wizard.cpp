@@ -154,7 +154,7 @@ void Frm歷史報酬分析精靈::Form_Load() {
     if (opened) Sub_ShowOpenedDecision(*this, saved_settings);
     groups_.Sub_ResizeStrategyGroupArrays(2);
     for (HoldingRatioSide* side : {&ratios_.Long, &ratios_.Short}) {
-        side->Slider設定單一個股持股上限.SetValue(static_cast<long>(vb::Val(side->Txt設定單一個股持股上限.Text())));
+        side->Slider設定單一個股持股上限.SetValue(vb::CLng(vb::Val(side->Txt設定單一個股持股上限.Text())));
     }
     GFunStr_FillSampleListView(list_now_, "", -1, variables_.SampleTable, nullptr, "");
     Sub_ApplyOptionsGroup(*this);

@@ -191,7 +191,7 @@ void HoldingRatioPage::Sub_PlaceGridEditor(HoldingRatioSide& side) {
     ui::FlexGrid& grid = side.MSHGrid持股比例條件;
     ui::Slider& slider = side.cpvSlider比重計;
     const int line = 15 * grid.GridLineWidth;
-    slider.SetValue(static_cast<long>(vb::Val(grid.Text())));
+    slider.SetValue(vb::CLng(vb::Val(grid.Text())));
     slider.Left = grid.Left + grid.ColPos(grid.Col()) + line + 10;
     slider.Top = grid.Top + grid.RowPos(grid.Row()) + line + 10;
     slider.Width = grid.ColWidth(grid.Col()) - line;
@@ -265,7 +265,7 @@ void HoldingRatioPage::ShowConditionLayout(bool by_conditions) {
         } else {
             ui::Slider& slider = side->cpvSlider比重計;
             slider.Move(300, 600, 3495, slider.Height);
-            slider.SetValue(static_cast<long>(vb::Val(side->Label持股比例.Caption())));
+            slider.SetValue(vb::CLng(vb::Val(side->Label持股比例.Caption())));
         }
     }
     if (!by_conditions) {

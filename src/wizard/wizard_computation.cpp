@@ -117,7 +117,7 @@ void ShowReportPage(Frm歷史報酬分析精靈& wizard) {
 }  // namespace
 
 std::int16_t FunInt_ProgressMaximum(double calendar_days) {
-    return static_cast<std::int16_t>(std::trunc(calendar_days * 5 / 7) + 1);
+    return vb::CInt(std::trunc(calendar_days * 5 / 7) + 1);
 }
 
 std::string FunStr_ResultsExistQuestion(const std::string& period_start, const std::string& found,

@@ -1,6 +1,7 @@
 #include "catalogue/user_group_tables.h"
 
-#include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "catalogue_database.h"
 #include "foundation/request_context.h"
 #include "platform/ado/connection.h"
+#include "platform/system/clock.h"
 #include "sampledb/sample_database.h"
 
 namespace qv::catalogue::testing {
@@ -68,6 +70,37 @@ TEST_F(UserGroupTables, RemoteModesProvisionTheMemberGroupsThroughTheAdministrat
     EXPECT_EQ(Value("select count(*) from [QVADMINsysgroupmain]"), Value("select count(*) from sysa016"));
 }
 
+// The system's clock, except that its first pause tells that this client has begun to wait and lasts
+// until `resume` is ready.
+class HandOffClock final : public platform::Clock {
+public:
+    explicit HandOffClock(std::shared_future<void> resume)
+        : system_(platform::CurrentClock()), resume_(std::move(resume)) {}
+    platform::LocalTime Now() const override { return system_.Now(); }
+    std::uint32_t TickCount() const override { return system_.TickCount(); }
+    void Sleep(std::int64_t milliseconds) const override {
+        if (Tell()) {
+            resume_.wait();
+        } else {
+            system_.Sleep(milliseconds);
+        }
+    }
+    std::future<void> Waiting() const { return waiting_.get_future(); }
+    // Tells that the waiting began unless told before; true the first time.
+    bool Tell() const {
+        if (told_) return false;
+        told_ = true;
+        waiting_.set_value();
+        return true;
+    }
+
+private:
+    const platform::Clock& system_;
+    std::shared_future<void> resume_;
+    mutable std::promise<void> waiting_;
+    mutable bool told_ = false;
+};
+
 // Another client's first call has made the folder table and is still copying before it makes the member
 // table: this client makes the folder view, then waits for the member table before its member view.
 TEST_F(UserGroupTables, MemberViewWaitsForTheMemberTableAnotherClientIsStillMaking) {
@@ -75,16 +108,22 @@ TEST_F(UserGroupTables, MemberViewWaitsForTheMemberTableAnotherClientIsStillMaki
     Run("drop view [PC01_sysgroupmain]");
     Run("drop view [PC01_sysgroupsecond]");
     Run("drop table D06.dbo.[PC01_sysgroupsecond]");
-    std::thread other_client([folder = DatabaseFolder()] {
+    std::promise<void> made;
+    const auto clock = std::make_shared<HandOffClock>(made.get_future().share());
+    std::thread other_client([folder = DatabaseFolder(), waiting = clock->Waiting(), &made]() mutable {
         auto connection = ado::Connection::Create();
         connection->Open(sampledb::EmbeddedConnectionString(folder));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        waiting.wait();  // this client has made the folder view and waits for the member table
         connection->Run(
             "CREATE TABLE D06.dbo.[PC01_sysgroupsecond] ([所屬ID] [int] NOT NULL ,[股票代號] [nvarchar] (50) "
             "NOT NULL) insert into D06.dbo.[PC01_sysgroupsecond] select * from sysa017");
         connection->Close();
+        made.set_value();
     });
+    platform::SetClock(clock);
     LoadCatalogue();
+    platform::SetClock(nullptr);
+    EXPECT_FALSE(clock->Tell()) << "this client never waited";  // lets the other client go on if so
     other_client.join();
     EXPECT_EQ(Value("select count(*) from sysobjects where name in ('PC01_sysgroupmain', 'PC01_sysgroupsecond')"), "2");
     EXPECT_EQ(Value("select count(*) from [PC01_sysgroupsecond]"), Value("select count(*) from sysa017"));

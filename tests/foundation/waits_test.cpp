@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/system/clock.h"
 #include "platform/system/thread_state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_loop.h"
@@ -37,16 +39,37 @@ TEST_F(WaitsTest, WaitSecondsEndsOnceTheTickCountIsPastTheSpanEvenAcrossTheWrap)
     }
 }
 
-// Real time: a wait sleeps between its turns instead of spinning, while a pause that only lets window
-// messages through goes on at once on a thread with nothing to deliver.
+// A clock whose pauses are counted and move its tick count on instead of blocking.
+class PausingClock final : public platform::Clock {
+public:
+    platform::LocalTime Now() const override { return {2024, 3, 15, 10, 0, 0, 0}; }
+    std::uint32_t TickCount() const override { return tick_; }
+    void Sleep(std::int64_t milliseconds) const override {
+        ++pauses_;
+        tick_ += static_cast<std::uint32_t>(milliseconds);
+    }
+    int Pauses() const { return pauses_; }
+
+private:
+    mutable std::uint32_t tick_ = 0;
+    mutable int pauses_ = 0;
+};
+
+// A wait sleeps between its turns instead of spinning, while a pause that only lets window messages
+// through goes on at once on a thread with nothing to deliver.
 TEST(Waits, AWaitSleepsBetweenTurnsAndAnIdlePauseDoesNotSleep) {
     ResetThreadState();
+    const auto clock = std::make_shared<PausingClock>();
+    platform::SetClock(clock);
     const auto yields = ui::YieldCount();
     Sub_WaitSeconds(0.05f);
-    EXPECT_LE(ui::YieldCount() - yields, 60u) << "at least 1 ms per turn over 50 ms";
-    const auto start = std::chrono::steady_clock::now();
+    // Turns of 1 ms until more than 50 ms have passed: 51 turns, each a yield and a pause.
+    EXPECT_EQ(clock->Pauses(), 51);
+    EXPECT_EQ(ui::YieldCount() - yields, 51u);
     for (int i = 0; i < 2000; ++i) GFun_SleepEvents(1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "2000 pauses of 1 ms slept";
+    EXPECT_EQ(clock->Pauses(), 51) << "an idle pause slept";
+    EXPECT_EQ(ui::YieldCount() - yields, 2051u);
+    platform::SetClock(nullptr);
 }
 
 TEST_F(WaitsTest, WaitWithProgressShowsThePercentage) {

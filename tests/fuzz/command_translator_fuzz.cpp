@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <variant>
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/command_translator.h"
 #include "catalogue/well_known_views.h"
 #include "foundation/request_context.h"
-#include "platform/tsql/parser.h"
+#include "one_select.h"
 
 namespace {
 
@@ -37,15 +36,6 @@ void PrepareCatalogue() {
     qv::catalogue::Views().View_A062 = "sysindex";
 }
 
-bool IsOneSelect(const std::string& sql) {
-    try {
-        const qv::tsql::Batch batch = qv::tsql::Parse(sql);
-        return batch.statements.size() == 1 && std::holds_alternative<qv::tsql::SelectStmt>(batch.statements[0].node);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::foundation::Context().Trace.clear();
     const std::string result = qv::catalogue::GFun_ConvertToSql("SQL1", command, usage);
     if (result != command) std::abort();
-    if (result.rfind("Error_", 0) != 0 && !IsOneSelect(result)) std::abort();
+    if (result.rfind("Error_", 0) != 0 && qv::fuzz::ParseOf(result) != qv::fuzz::ParsedAs::kOneSelect) std::abort();
     return 0;
 }

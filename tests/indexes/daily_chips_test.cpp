@@ -74,6 +74,8 @@ TEST_F(DailyChips, OneDayAfterAStoredDayWithItsMarginBalanceAndNoRawDataLogged) 
     EXPECT_EQ(Report("IX1"), expected);
     EXPECT_EQ(bar_.Max, 2);
     EXPECT_EQ(bar_.Value, 2);
+    EXPECT_EQ(label_.Caption(), "計算 " + last_.substr(0, 4) + "年 " + last_.substr(4, 2) + "月 " + last_.substr(6, 2) +
+                                    "日 - 日籌碼進出統計");
     EXPECT_EQ(IndexLog().find("原始資料留存"), std::string::npos);
 }
 

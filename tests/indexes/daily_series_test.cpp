@@ -1,5 +1,6 @@
 // The daily series of an index: two days computed from nothing, their indicators, an incremental run
 // that appends only the new day, and the refusals and the cancel that leave the series as it was.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,28 @@ const Table kPrices = {
     {"20240627", "980", "1015", "970", "1000", "0", "0", "200", "2000", "4000", "400"},
     {"20240628", "1014.72", "1080.02", "1004.67", "1075", "75", "7.5", "200", "2000", "4250", "400"},
 };
+
+TEST_F(DailySeries, TheProgressLabelNamesEachStepOfTheRun) {
+    ui::Label& label = windows::Frm進度畫面::Default().Label1();
+    std::vector<std::string> captions;
+    label.Change = [&] { captions.push_back(label.Caption()); };
+    Compile(Definition());
+    label.Change = nullptr;
+    const std::vector<std::string> steps = {
+        "暫存檔案中，請稍候．．．",
+        "暫存'9901'檔案中，請稍候．．．",
+        "暫存'9902'檔案中，請稍候．．．",
+        "暫存檔案中，請稍候．．．",
+        "正在建立指數值，請稍候(S00190)．．．",
+        "正在建立常用技術指標值，請稍候(S00190)．．．",
+    };
+    auto from = captions.begin();
+    for (const std::string& step : steps) {
+        from = std::find(from, captions.end(), step);
+        ASSERT_NE(from, captions.end()) << "missing or out of order: " << step;
+        ++from;
+    }
+}
 
 TEST_F(DailySeries, TwoDaysFromNothingStartAtTheBaseValueScaledByTen) {
     const std::string select = Compile(Definition());

@@ -58,6 +58,7 @@ TEST_F(MonthlyRevenue, OneMonthOfTwoMembersAfterTheLastStoredMonth) {
     EXPECT_EQ(Report(), expected);
     EXPECT_EQ(bar_.Value, bar_.Max);
     EXPECT_EQ(bar_.Max, 2);
+    EXPECT_EQ(label_.Caption(), "(IX1)計算 2024年 01月 - 產業月營收");
 }
 
 TEST_F(MonthlyRevenue, NothingDueWhenTheNewestMonthIsStoredAndNoneWithoutTheSetting) {

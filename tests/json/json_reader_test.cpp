@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,68 @@ TEST(JsonReader, ContainersNestedPastTheLimitEndTheReadWithOneLinePerLevel) {
     const std::string line = "Out of stack space: " + std::string(20, '[') + "\r\n";
     ASSERT_EQ(errors.size(), line.size() * kMaxJsonNesting);
     EXPECT_EQ(errors.substr(0, line.size()), line);
+}
+
+// Runs `work` on a new thread whose stack has `bytes`, as a client's worker thread may have.
+void RunOnThreadWithStack(std::size_t bytes, std::function<void()> work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    const auto run = [](void* given) -> void* {
+        (*static_cast<std::function<void()>*>(given))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// Objects and lists taking turns, `levels` deep: [{"k":[{"k":…}]}].
+std::string AlternatingNesting(int levels) {
+    std::string opening, closing;
+    for (int level = 0; level < levels; ++level) {
+        opening += level % 2 == 0 ? "[" : R"({"k":)";
+        closing.insert(0, level % 2 == 0 ? "]" : "}");
+    }
+    return opening + (levels % 2 == 1 ? "" : "0") + closing;
+}
+
+// How many containers deep the first member or element of each container goes.
+int NestingDepth(vb::Variant value) {
+    int depth = 0;
+    for (;;) {
+        if (value.Type() != vb::VarType::Object) return depth;
+        if (const auto* dictionary = dynamic_cast<const vb::Dictionary*>(value.Obj().get())) {
+            value = *dictionary->Find(vb::Variant("k"));
+        } else if (const auto* collection = dynamic_cast<const vb::Collection*>(value.Obj().get())) {
+            if (collection->Count() == 0) return depth + 1;
+            value = collection->Item(1L);
+        } else {
+            return depth;
+        }
+        ++depth;
+    }
+}
+
+TEST(JsonReader, TheDeepestAcceptedTextIsReadOnAThreadWithTheSmallestClientStack) {
+    int depth = 0;
+    std::string errors, too_deep_errors;
+    RunOnThreadWithStack(kSmallestClientStack, [&] {
+        depth = NestingDepth(vb::Variant(FunObj_JsonParse(AlternatingNesting(kMaxJsonNesting))));
+        errors = FunStr_JsonErrors();
+        FunObj_JsonParse(AlternatingNesting(kMaxJsonNesting + 1));
+        too_deep_errors = FunStr_JsonErrors();
+    });
+    EXPECT_EQ(depth, kMaxJsonNesting);
+    EXPECT_EQ(errors, "");
+    // The innermost object cannot take the list one level too deep: it and every container around it
+    // add a line, the objects with their key, the lists with the 20 characters from where they stopped.
+    std::string lines = "Out of stack space: k\r\nOut of stack space: []";
+    for (int i = 0; i < 9; ++i) lines += "}]";
+    lines += "\r\nOut of stack space: k\r\n";
+    EXPECT_EQ(too_deep_errors.substr(0, lines.size()), lines);
+    EXPECT_EQ(std::count(too_deep_errors.begin(), too_deep_errors.end(), '\n'), kMaxJsonNesting);
 }
 
 TEST(JsonReader, AMisspeltLiteralQuotesAtMost200CharactersOfTheRest) {

@@ -9,6 +9,7 @@
 #include "conditions_database.h"
 #include "foundation/request_context.h"
 #include "platform/ui/form.h"
+#include "qvlink/errors.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/backtest_inputs.h"
 
@@ -170,6 +171,27 @@ TEST_F(HoldingRatioGrid, ClicksOnTheGridMarkOpenAndCommitTheEditorCellByCell) {
     grid.UserClickCell(2, 1);  // the name column neither marks nor edits
     EXPECT_EQ(grid.TextMatrix(2, 0), "");
     EXPECT_FALSE(slider.Visible);
+}
+
+TEST_F(HoldingRatioGrid, TheEditorTakesACellsRatioToTheNearestWholeNumberAndRefusesOneOutsideALong) {
+    Frm歷史報酬分析精靈& wizard = OpenWizard();
+    HoldingRatioSide& side = wizard.Ratios().Long;
+    ui::FlexGrid& grid = side.MSHGrid持股比例條件;
+    ui::Slider& slider = side.cpvSlider比重計;
+    grid.SetTextMatrix(2, 2, "64.5");
+    grid.UserClickCell(2, 2);
+    EXPECT_EQ(slider.Value(), 64);  // half to even
+    grid.SetTextMatrix(3, 2, "65.5");
+    grid.UserClickCell(3, 2);
+    EXPECT_EQ(grid.TextMatrix(2, 2), "64");
+    EXPECT_EQ(slider.Value(), 66);
+    grid.SetTextMatrix(1, 3, "3e9");
+    try {
+        grid.UserClickCell(1, 3);
+        ADD_FAILURE() << "the editor opened";
+    } catch (const vb::Error& error) {
+        EXPECT_EQ(error.number, 6);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "backtest/report/overall_trade_statistics.h"
 #include "catalogue/sample_members.h"
@@ -13,6 +14,7 @@
 #include "conditions_database.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/date_serial.h"
+#include "qvlink/errors.h"
 #include "support/xlsx_readback.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_globals.h"
@@ -245,6 +247,31 @@ TEST_F(SettingsRestore, HoldingDaysByCalendarAndSingleStockCapsAndAStockSampleCo
     EXPECT_EQ(wizard.Ratios().Short.Check設定單一個股持股上限.Value(), 0);
     EXPECT_EQ(wizard.ScreenCodeList(), "'2330','1101'");
     EXPECT_EQ(catalogue::SampleMembers().GroupSampleSelection, "'2330','1101'");
+}
+
+TEST_F(SettingsRestore, AFixedRatioOutsideALongFailsTheOpeningWithAnOverflow) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"9999999999999999930", "50"}, {"50", "2147483648"}, {"-2147483649", "50"}};
+    for (const auto& [long_ratio, short_ratio] : cases) {
+        SCOPED_TRACE(std::string(long_ratio) + " " + short_ratio);
+        Set(std::string("設定持股比例方式=N'2', 作多符合持股比例=N'") + long_ratio + "', 作空符合持股比例=N'" +
+            short_ratio + "'");
+        try {
+            OpenWizardOnDecision("S00140", "B");
+            ADD_FAILURE() << "the wizard opened";
+        } catch (const vb::Error& error) {
+            EXPECT_EQ(error.number, 6);
+            EXPECT_EQ(error.description, "Overflow");
+        }
+    }
+}
+
+TEST_F(SettingsRestore, AFixedRatioTakesTheSliderToTheNearestWholeNumberWithinItsRange) {
+    Set("設定持股比例方式=N'2', 作多符合持股比例=N'64.5', 作空符合持股比例=N'2147483647'");
+    Frm歷史報酬分析精靈& wizard = OpenWizardOnDecision("S00140", "B");
+    EXPECT_TRUE(wizard.Ratios().Option固定.Value());
+    EXPECT_EQ(wizard.Ratios().Long.cpvSlider比重計.Value(), 64);  // half to even
+    EXPECT_EQ(wizard.Ratios().Short.cpvSlider比重計.Value(), 100);
 }
 
 TEST_F(SettingsRestore, ADecisionWithoutASettingsRowKeepsTheStartUpState) {

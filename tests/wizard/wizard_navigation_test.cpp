@@ -294,6 +294,9 @@ TEST_F(WizardComputationRun, StartingRunsTheSwappedPeriodUnderTheProgressWindowA
     EXPECT_EQ(wizard.Variables().CurrentPage, 5);
     ASSERT_EQ(prompter_->Messages().size(), shown + 1);
     EXPECT_EQ(prompter_->Messages().back().title, "詢問");
+    EXPECT_EQ(prompter_->Messages().back().prompt,
+              "回上一步則計算結果將清除，如果您要保留計算結果，請先按儲存，\r\n確定要回上一步嗎？");
+    EXPECT_EQ(prompter_->Messages().back().style, ui::kOkCancel | ui::kQuestion);
     wizard.Public().SettingsChanged = -1;
     prompter_->QueueAnswer(ui::kOk);
     wizard.Cmd上一步().UserClick();

@@ -65,6 +65,7 @@ TEST_F(WizardSave, ANewDecisionIsSavedFromThePeriodPageThenWithItsResultsFromThe
     const std::string settings_id = SaveOnPeriodPage("百元股回測設定");
     ASSERT_EQ(prompter_->Inputs().size(), 1u);
     EXPECT_EQ(prompter_->Inputs()[0].title, "輸入條件名稱");
+    EXPECT_EQ(prompter_->Inputs()[0].prompt, "請輸入條件名稱：");
     ASSERT_FALSE(settings_id.empty());
     EXPECT_EQ(SettingsRows(settings_id), "1");
     EXPECT_EQ(Value("select 操作方式 + '|' + 期間起 + '|' + 期間迄 from " + catalogue::Views().View_A049 +

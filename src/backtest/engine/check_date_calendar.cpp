@@ -105,7 +105,7 @@ bool CalendarRuleMatches(const std::string& rule, const std::string& date, const
         return box < weekday_boxes.size() && weekday_boxes[box];
     }
     if (rule == "2") {
-        const std::string day = fmt::format("{:02}", static_cast<long>(vb::Val(month_day)));
+        const std::string day = fmt::format("{:02}", vb::CLng(vb::Val(month_day)));
         std::string items;
         for (const std::string& month : vb::Split(month_list, "|")) items += (items.empty() ? "" : "|") + month + day;
         return ListHoldsItem(items, month_and_day);

@@ -22,7 +22,7 @@ std::int16_t Fun_CapRatioBySingleStockLimit(bool cap_on, std::int16_t cap, std::
                                             std::int16_t ratio) {
     if (!cap_on) return ratio;
     const double limit = static_cast<double>(holdings_count) * static_cast<double>(cap);
-    return limit < ratio ? static_cast<std::int16_t>(limit) : ratio;
+    return limit < ratio ? vb::CInt(limit) : ratio;
 }
 
 void Sub_SetHoldingRatios(BacktestRunState& state, const BacktestRunInputs& inputs, const std::string& date) {

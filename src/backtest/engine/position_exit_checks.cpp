@@ -40,8 +40,8 @@ struct DayOf {
     int year, month, day;
 };
 DayOf Day(const std::string& date) {
-    return {static_cast<int>(vb::Val(vb::Left(date, 4))), static_cast<int>(vb::Val(vb::Mid(date, 5, 2))),
-            static_cast<int>(vb::Val(vb::Mid(date, 7, 2)))};
+    return {vb::CLng(vb::Val(vb::Left(date, 4))), vb::CLng(vb::Val(vb::Mid(date, 5, 2))),
+            vb::CLng(vb::Val(vb::Mid(date, 7, 2)))};
 }
 long DayNumberOf(const std::string& date) {
     const DayOf day = Day(date);
@@ -92,7 +92,7 @@ bool DueByTradingDays(const std::string& date, const HeldPosition& position, lon
                         foundation::SqlTextValue(position.entry_date) + "' and 日期<'" +
                         foundation::SqlTextValue(date) + "' and " + CodeFilter("股票代號", position.item_code),
                     "錯誤''：");
-    return static_cast<long>(days) % period == 0;
+    return vb::CLng(days) % period == 0;
 }
 
 // A multiple of the period in calendar days reached on the date, or passed since the last recorded day.
@@ -125,7 +125,7 @@ bool DueByMonths(const BacktestRunInputs& inputs, const std::string& date, const
         }
         foundation::Sub_CloseRecordset(rows);
     } else if (rule != "同一") {
-        anniversary_day = static_cast<long>(vb::Val(rule));
+        anniversary_day = vb::CLng(vb::Val(rule));
     }
     long anniversaries = (today.year * 12 + today.month) - (entry.year * 12 + entry.month) - 1;
     if (entry.day < anniversary_day) ++anniversaries;
@@ -188,7 +188,7 @@ void Sub_CheckHoldingDays(const BacktestRunInputs& inputs, const std::string& da
                           const std::string& last_return_date) {
     due.clear();
     cleaned.clear();
-    const long period = static_cast<long>(vb::Val(inputs.Settings.設定個股持有天數));
+    const long period = vb::CLng(vb::Val(inputs.Settings.設定個股持有天數));
     const std::string& kind = inputs.Settings.個股持有日曆種類;
     for (const HeldPosition& position : ReadPositions(holding_dates, cleaned)) {
         // A period of 0 or less never falls due.

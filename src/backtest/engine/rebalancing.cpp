@@ -129,7 +129,7 @@ void TakeLongSizing(BacktestRunState& state, const std::array<std::string, 14>& 
     state.Cash = vb::Val(r[10]);
     if (!r[1].empty()) {
         state.Sold = JoinLists(state.Sold, r[1]);
-        state.SoldCount = static_cast<std::int16_t>(state.SoldCount + vb::Val(r[5]));
+        state.SoldCount = vb::CInt(state.SoldCount + vb::Val(r[5]));
     }
     state.SoldLots = r[3];
     state.AdjustSoldLots = r[9];
@@ -149,7 +149,7 @@ void TakeShortSizing(BacktestRunState& state, const std::array<std::string, 14>&
     state.TotalValue = vb::Val(r[11]);
     if (!r[1].empty()) {
         state.Covered = JoinLists(state.Covered, r[1]);
-        state.CoveredCount = static_cast<std::int16_t>(state.CoveredCount + vb::Val(r[5]));
+        state.CoveredCount = vb::CInt(state.CoveredCount + vb::Val(r[5]));
     }
     state.CoveredLots = r[3];
     state.AdjustCoveredLots = r[9];

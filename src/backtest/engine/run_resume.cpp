@@ -68,8 +68,8 @@ bool Sub_ResumeFromSavedRecords(BacktestRunState& state, const BacktestRunInputs
         fmt::format("select top 1 * from {} where 代號='{}' order by 日期 desc", table, id);
     ado::RecordsetPtr last = foundation::FunRs_Execute(last_row_sql, "錯誤'530'：");
     if (!last || last->State() == 0 || last->Eof()) return false;
-    saved_rows = static_cast<int>(count);
-    state.RecordCount = static_cast<std::int16_t>(count);
+    saved_rows = vb::CLng(count);
+    state.RecordCount = vb::CInt(count);
     const std::string last_day = vb::Trim(FieldText(*last, "日期"));
 
     AdvancePast(state.CheckDate, last_day, [&](const std::string& date) {
@@ -111,11 +111,11 @@ bool Sub_ResumeFromSavedRecords(BacktestRunState& state, const BacktestRunInputs
 
     state.LongHoldings = state.LongHoldingsWorking = FieldText(*last, "作多持股");
     state.ShortHoldings = state.ShortHoldingsWorking = FieldText(*last, "作空持股");
-    state.LongHoldingsCount = static_cast<std::int16_t>(NumberOf(last->Fields("作多持股檔數").Value()));
-    state.ShortHoldingsCount = static_cast<std::int16_t>(NumberOf(last->Fields("作空持股檔數").Value()));
+    state.LongHoldingsCount = vb::CInt(NumberOf(last->Fields("作多持股檔數").Value()));
+    state.ShortHoldingsCount = vb::CInt(NumberOf(last->Fields("作空持股檔數").Value()));
     // The ratios the last saved day recorded go on to the next day's returns, as in a run that never stopped.
     const auto saved_ratio = [&](std::string_view column, std::int16_t holdings) {
-        return holdings != 0 ? static_cast<std::int16_t>(NumberOf(last->Fields(column).Value())) : std::int16_t{100};
+        return holdings != 0 ? vb::CInt(NumberOf(last->Fields(column).Value())) : std::int16_t{100};
     };
     state.LongHoldingRatio = saved_ratio("作多持股比例(%)", state.LongHoldingsCount);
     state.ShortHoldingRatio = saved_ratio("作空持股比例(%)", state.ShortHoldingsCount);

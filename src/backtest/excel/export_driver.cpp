@@ -179,7 +179,7 @@ bool Fun_ExportAnalysisReport(const ExportInputs& inputs) {
     auto counted = foundation::FunRs_Execute("select count(*) from " + inputs.RecordSource, "錯誤'404'：");
     bool result = false;
     if (foundation::QueryRunner().QueryOk && counted && !counted->Eof()) {
-        const long count = static_cast<long>(vb::Val(vb::Trim(vb::TextOf(counted->Fields(0L).Value()))));
+        const long count = vb::CLng(vb::Val(vb::Trim(vb::TextOf(counted->Fields(0L).Value()))));
         if (count != 0) {
             const bool exported = Sub_ExportRecordTableToExcel(inputs);
             result = exported || inputs.ResultWorkbookPath.empty();

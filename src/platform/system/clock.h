@@ -1,5 +1,6 @@
-// The one clock every "now" of the system reads: local time and a millisecond tick count. Tests put a
-// fixed clock in place; the setting is per thread, so parallel test cases never see each other's clock.
+// The one clock every "now" of the system reads: local time and a millisecond tick count; pauses go
+// through it too. Tests put a fixed clock in place; the setting is per thread, so parallel test cases
+// never see each other's clock.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,9 @@ public:
     virtual LocalTime Now() const = 0;
     // Milliseconds since an arbitrary start, wrapping at 2^32 like the Windows tick count.
     virtual std::uint32_t TickCount() const = 0;
+    // Blocks the calling thread for `milliseconds` (more than zero); a test's clock may count the pause
+    // and move its own time on instead.
+    virtual void Sleep(std::int64_t milliseconds) const;
 };
 
 // The clock of this thread: the system clock unless a test installed another.

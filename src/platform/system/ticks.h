@@ -14,7 +14,7 @@ constexpr std::uint32_t TicksElapsed(std::uint32_t start, std::uint32_t now) {
     return now - start;
 }
 
-// Blocks the calling thread for `milliseconds` (nothing for zero or less).
+// Blocks the calling thread for `milliseconds` through this thread's clock (nothing for zero or less).
 void Sleep(std::int64_t milliseconds);
 
 }  // namespace qv::platform

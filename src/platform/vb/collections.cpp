@@ -18,6 +18,50 @@ std::string FoldedText(std::string_view text) {
 
 }  // namespace
 
+// Drops values, taking apart first every Dictionary or Collection among them that nothing else holds:
+// its values join the ones still to drop, so it goes empty and its own destruction goes no deeper.
+class NestedRelease {
+public:
+    static void Drop(std::vector<Variant> pending) {
+        while (!pending.empty()) {
+            const Variant value = std::move(pending.back());
+            pending.pop_back();
+            if (value.Type() != VarType::Object || value.Obj().use_count() != 1) continue;
+            if (auto* dictionary = dynamic_cast<Dictionary*>(value.Obj().get())) {
+                dictionary->MoveValuesTo(pending);
+            } else if (auto* collection = dynamic_cast<Collection*>(value.Obj().get())) {
+                collection->MoveValuesTo(pending);
+            }
+        }
+    }
+};
+
+Dictionary::~Dictionary() {
+    std::vector<Variant> values;
+    MoveValuesTo(values);
+    NestedRelease::Drop(std::move(values));
+}
+
+void Dictionary::MoveValuesTo(std::vector<Variant>& out) {
+    for (Entry& entry : entries_) {
+        out.push_back(std::move(entry.key));
+        out.push_back(std::move(entry.item));
+    }
+    index_.clear();
+    entries_.clear();
+}
+
+Collection::~Collection() {
+    std::vector<Variant> values;
+    MoveValuesTo(values);
+    NestedRelease::Drop(std::move(values));
+}
+
+void Collection::MoveValuesTo(std::vector<Variant>& out) {
+    for (Entry& entry : items_) out.push_back(std::move(entry.item));
+    items_.clear();
+}
+
 std::string Dictionary::KeyId(const Variant& key) const {
     switch (key.Type()) {
         case VarType::Empty: return "e";

@@ -15,11 +15,20 @@
 
 namespace qv::vb {
 
+class NestedRelease;
+
 // Scripting.Dictionary. Keys are Variants: numbers are equal by value whatever their type (1 and
 // 1.0 are one key), texts by the compare mode (Binary unless set while the dictionary is empty),
 // a number and a text never. A missing key raises 32811 ("Element not found") in Remove.
 class Dictionary : public Object {
 public:
+    Dictionary() = default;
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+    // Containers held only here are taken apart one after the other, so that dropping a deeply nested
+    // structure needs no more stack than dropping a flat one.
+    ~Dictionary() override;
+
     // Raises 457 when the key is there already.
     void Add(const Variant& key, Variant item);
     bool Exists(const Variant& key) const;
@@ -40,11 +49,13 @@ public:
     void set_compare_mode(CompareMode mode);
 
 private:
+    friend class NestedRelease;
     struct Entry {
         Variant key;
         Variant item;
     };
     std::string KeyId(const Variant& key) const;
+    void MoveValuesTo(std::vector<Variant>& out);  // keys and items; leaves the dictionary empty
 
     CompareMode mode_ = CompareMode::Binary;
     std::list<Entry> entries_;
@@ -55,6 +66,12 @@ private:
 // Errors as VB gives them: a duplicate key 457, a number out of range 9, a missing key 5.
 class Collection : public Object {
 public:
+    Collection() = default;
+    Collection(const Collection&) = delete;
+    Collection& operator=(const Collection&) = delete;
+    // As ~Dictionary: nested containers held only here are taken apart without recursion.
+    ~Collection() override;
+
     // Adds at the end, or before / after the item named by a number or key (Empty: not given).
     void Add(Variant item, const std::optional<std::string>& key = std::nullopt, const Variant& before = {},
              const Variant& after = {});
@@ -66,11 +83,13 @@ public:
     bool Exists(const std::string& key) const;
 
 private:
+    friend class NestedRelease;
     struct Entry {
         Variant item;
         std::optional<std::string> key_id;
     };
     std::size_t PositionOf(const Variant& index_or_key) const;  // 0-based
+    void MoveValuesTo(std::vector<Variant>& out);               // leaves the collection empty
 
     std::vector<Entry> items_;
 };

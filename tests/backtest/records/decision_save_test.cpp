@@ -33,6 +33,7 @@ TEST_F(DecisionSave, NewDecisionAsksOnceAndIsStoredAtUserScope) {
     ASSERT_TRUE(Fun_SaveDecision(state));
     ASSERT_EQ(prompter_->Inputs().size(), 1u);
     EXPECT_EQ(prompter_->Inputs()[0].title, "輸入條件名稱");
+    EXPECT_EQ(prompter_->Inputs()[0].prompt, "請輸入條件名稱：");
     EXPECT_EQ(prompter_->Inputs()[0].default_text, "");
     const std::string id = state.saved_condition_number;
     EXPECT_EQ(Headers(id), (std::vector<std::vector<std::string>>{{"百元股每日回測", "\\使用者", "PC01"}}));
@@ -57,6 +58,7 @@ TEST_F(DecisionSave, SystemDecisionIsSavedAsNewUserDecision) {
     prompter_->QueueInput("百元股週檢查回測之二");
     ASSERT_TRUE(Fun_SaveDecision(state));
     EXPECT_EQ(prompter_->Inputs().at(0).title, "輸入條件名稱");
+    EXPECT_EQ(prompter_->Inputs().at(0).prompt, "請輸入條件名稱：");
     EXPECT_EQ(prompter_->Inputs().at(0).default_text, "百元股週檢查回測");
     EXPECT_NE(state.saved_condition_number, "S00140");
     EXPECT_EQ(Headers("S00140"), (std::vector<std::vector<std::string>>{{"百元股週檢查回測", "\\使用者", "PC01"}}));
@@ -89,6 +91,7 @@ TEST_F(DecisionSave, NumberHeldByAnotherComputerIsSavedAs) {
     ASSERT_TRUE(Fun_SaveDecision(state));
     ASSERT_EQ(prompter_->Inputs().size(), 1u);
     EXPECT_EQ(prompter_->Inputs()[0].title, "另存新條件");
+    EXPECT_EQ(prompter_->Inputs()[0].prompt, "請輸入條件名稱：");
     EXPECT_EQ(prompter_->Inputs()[0].default_text, "他機回測");
     EXPECT_NE(state.saved_condition_number, id);
     EXPECT_EQ(Headers(id), (std::vector<std::vector<std::string>>{{"他機回測", "\\使用者", "PC02"}}));
@@ -111,6 +114,7 @@ TEST_F(DecisionSave, AdministratorDecisionIsNeverOverwritten) {
     prompter_->QueueInput("管理者回測之複本");
     ASSERT_TRUE(Fun_SaveDecision(state));
     EXPECT_EQ(prompter_->Inputs().at(0).title, "另存新條件");
+    EXPECT_EQ(prompter_->Inputs().at(0).prompt, "請輸入條件名稱：");
     EXPECT_NE(state.saved_condition_number, id);
     EXPECT_EQ(Side(id), "作多");
     EXPECT_EQ(Side(state.saved_condition_number), "作空");
@@ -122,6 +126,7 @@ TEST_F(DecisionSave, UnknownScopeIsSavedAsNewDecision) {
     prompter_->QueueInput("暫存回測之複本");
     ASSERT_TRUE(Fun_SaveDecision(state));
     EXPECT_EQ(prompter_->Inputs().at(0).title, "另存新條件");
+    EXPECT_EQ(prompter_->Inputs().at(0).prompt, "請輸入條件名稱：");
     EXPECT_NE(state.saved_condition_number, id);
 }
 

@@ -214,13 +214,7 @@ TEST_F(EmbeddedEngine, TransactionsCommitOrRollBack) {
 }
 
 TEST_F(EmbeddedEngine, StreamMovesAFileIntoABinaryColumnAndBack) {
-    try {
-        conn->Execute(
-            "CREATE TABLE sysVerifySv (條件編號 nvarchar(20) NOT NULL PRIMARY KEY, 檔案 varbinary(max) NULL)");
-    } catch (const Error& error) {
-        if (error.description.find("varbinary") == std::string::npos) throw;
-        GTEST_SKIP() << "the engine has no binary columns yet: " << error.description;
-    }
+    conn->Execute("CREATE TABLE sysVerifySv (條件編號 nvarchar(20) NOT NULL PRIMARY KEY, 檔案 varbinary(max) NULL)");
     conn->Execute("INSERT INTO sysVerifySv (條件編號) VALUES ('c1')");
     const std::string bytes(
         "PK\x03\x04\x00\x27\xff"

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -70,19 +69,32 @@ TEST(SettingsDurability, AWriterKilledAtAnyMomentLeavesACompleteStore) {
     testing::TempHome home;
     SaveSetting("App", "S", "big", Payload(0));
     for (int round = 0; round < 10; ++round) {
+        // The writer reports each write it completed; it is killed once it has completed 1 to 4 of them,
+        // while it is busy with the next.
+        int reports[2];
+        ASSERT_EQ(pipe(reports), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 1;; ++i) SaveSetting("App", "S", "big", Payload(i));
+            close(reports[0]);
+            for (int i = 1;; ++i) {
+                SaveSetting("App", "S", "big", Payload(i));
+                if (write(reports[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(1);
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(15 + 7 * round));
+        close(reports[1]);
+        int completed = 0;
+        while (completed < 1 + round % 4)
+            ASSERT_EQ(read(reports[0], &completed, sizeof completed), static_cast<ssize_t>(sizeof completed));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        close(reports[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
 
         const auto value = GetSetting("App", "S", "big");
         EXPECT_TRUE(IsWholePayload(value)) << "round " << round << ", length " << value.size();
+        EXPECT_GE(std::stoi(value.substr(0, value.find(':'))), completed) << "round " << round;
         // The lock died with the writer: the next write goes through and clears what it left.
         SaveSetting("App", "S", "after", std::to_string(round));
         EXPECT_EQ(GetSetting("App", "S", "after"), std::to_string(round));

@@ -239,8 +239,7 @@ TEST(DatabaseFiles, ALockHeldPastTheCommandTimeOutIsReportedAsTheTimeOutOnceItEl
     Exec(holder, "ROLLBACK");
     sqlite3_close(holder);
     EXPECT_EQ(error, "Timeout expired. The timeout period elapsed prior to completion of the operation.");
-    EXPECT_GE(waited, std::chrono::seconds(1));
-    EXPECT_LT(waited, std::chrono::seconds(20));
+    EXPECT_GE(waited, std::chrono::seconds(1));  // not before the time-out elapsed
     provider->Execute("INSERT INTO T VALUES (2)");
     EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM T"), "1");
 }

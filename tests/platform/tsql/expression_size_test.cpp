@@ -2,20 +2,43 @@
 // SQL, so emitting and running a statement never grows faster than its text.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/sqlite/database_files.h"
+#include "platform/sqlite/session.h"
+#include "platform/sqlite/sqlite_connection.h"
+#include "platform/tsql/interpreter.h"
+#include "platform/tsql/parser.h"
+#include "support/temp_home.h"
 
 namespace qv::tsql {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The SQLite statement a query of one statement is emitted as, on a fresh embedded database.
+class EmittedQueries {
+public:
+    EmittedQueries() {
+        sqlite::CreateDatabaseFiles(home_.path() / "db");
+        sqlite::ConnectionOptions options;
+        options.folder = home_.path() / "db";
+        connection_.emplace(options);
+        session_.emplace(*connection_);
+    }
+    std::string Sql(const std::string& query) {
+        std::optional<Translation> translated;
+        RunBatch(Parse(query), *session_, &translated);
+        return translated ? translated->sql : std::string();
+    }
 
-// A generous guard against exponential cost, far above what these statements need.
-constexpr auto kGuard = std::chrono::seconds(1);
+private:
+    qv::testing::TempHome home_;
+    std::optional<sqlite::SqliteConnection> connection_;
+    std::optional<sqlite::EmbeddedSession> session_;
+};
 
 // A deterministic pseudo-random sequence (a linear congruential generator).
 struct Dice {
@@ -57,7 +80,7 @@ int Apply(char op, int a, int b) {
     }
 }
 
-TEST(ExpressionSize, AThousandMixedOperatorsRunQuicklyAndEvaluateLeftToRightByPrecedence) {
+TEST(ExpressionSize, AThousandMixedOperatorsEvaluateLeftToRightByPrecedence) {
     // Products of two terms (* / % bind tighter) joined by + - & | ^, which share one level.
     Dice dice;
     std::string sql = "DECLARE @v int SET @v = 3 SELECT ";
@@ -82,36 +105,54 @@ TEST(ExpressionSize, AThousandMixedOperatorsRunQuicklyAndEvaluateLeftToRightByPr
         total = first ? product : Apply(joint, total, product);
     }
     testing::Engine db;
-    const auto start = Clock::now();
     EXPECT_EQ(db.Rows(sql), std::vector<std::string>{std::to_string(total)});
-    EXPECT_LT(Clock::now() - start, kGuard);
+}
+
+// Each level holds the one below as the operand of a construct that compares it twice or more.
+std::string Xors(int levels) {
+    std::string sql = "1";
+    for (int i = 0; i < levels; ++i) sql += "^1";
+    return sql;
+}
+std::string SimpleCases(int levels) {
+    std::string sql = "1";
+    for (int i = 0; i < levels; ++i) sql = "CASE " + sql + " WHEN 1 THEN 1 WHEN 2 THEN 2 ELSE 0 END";
+    return sql;
+}
+std::string Betweens(int levels) {
+    std::string sql = "1";
+    for (int i = 0; i < levels; ++i) sql = "CASE WHEN " + sql + " BETWEEN 0 AND 2 THEN 1 ELSE 0 END";
+    return sql;
+}
+std::string InLists(int levels) {
+    std::string sql = "1";
+    for (int i = 0; i < levels; ++i) sql = "CASE WHEN " + sql + " IN (1, '2', 3.0) THEN 1 ELSE 0 END";
+    return sql;
 }
 
 TEST(ExpressionSize, OperandsThatAreComparedSeveralTimesAreWrittenOnce) {
     struct Case {
         std::string name;
-        std::string sql;
-        std::string expected;
+        std::string (*expression)(int levels);
+        int levels;
     };
-    // Each level holds the one below as the operand of a construct that compares it twice or more.
-    std::string xors = "SELECT 1", cases = "1", betweens = "1", ins = "1";
-    for (int i = 0; i < 40; ++i) xors += "^1";
-    for (int i = 0; i < 12; ++i) {
-        cases = "CASE " + cases + " WHEN 1 THEN 1 WHEN 2 THEN 2 ELSE 0 END";
-        betweens = "CASE WHEN " + betweens + " BETWEEN 0 AND 2 THEN 1 ELSE 0 END";
-        ins = "CASE WHEN " + ins + " IN (1, '2', 3.0) THEN 1 ELSE 0 END";
-    }
     const Case all[] = {
-        {"xor", xors, "1"},
-        {"simple case", "SELECT " + cases, "1"},
-        {"between", "SELECT " + betweens, "1"},
-        {"in list", "SELECT " + ins, "1"},
+        {"xor", Xors, 40},
+        {"simple case", SimpleCases, 12},
+        {"between", Betweens, 12},
+        {"in list", InLists, 12},
     };
     testing::Engine db;
+    EmittedQueries emitted;
     for (const Case& c : all) {
-        const auto start = Clock::now();
-        EXPECT_EQ(db.Rows(c.sql), std::vector<std::string>{c.expected}) << c.name;
-        EXPECT_LT(Clock::now() - start, kGuard) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db.Rows("SELECT " + c.expression(c.levels)), std::vector<std::string>{"1"});
+        // Twice the levels emit about twice the text: an operand written twice per level would double
+        // the text with every level.
+        const std::size_t once = emitted.Sql("SELECT " + c.expression(c.levels)).size();
+        const std::size_t twice = emitted.Sql("SELECT " + c.expression(2 * c.levels)).size();
+        ASSERT_GT(once, 0u);
+        EXPECT_LT(twice, 3 * once);
     }
 }
 
