@@ -289,8 +289,8 @@ void SampleOptionsPage::Sub_FillSelectionPrincipleCombos(const std::string& tabl
 void SampleOptionsPage::Check計算週轉一次交易成本_Click() {
     if (wizard_.Variables().SettingsLoading) return;
     const bool ticked = Check計算週轉一次交易成本.Value() == 1;
-    Settings.週轉一次交易成本 = ticked ? static_cast<float>(vb::Val(Txt計算週轉一次交易成本.Text())) : 0.0F;
-    Settings.交易手續費 = ticked ? static_cast<float>(vb::Val(Txt交易手續費.Text())) : 0.0F;
+    Settings.週轉一次交易成本 = ticked ? vb::CSng(vb::Val(Txt計算週轉一次交易成本.Text())) : 0.0F;
+    Settings.交易手續費 = ticked ? vb::CSng(vb::Val(Txt交易手續費.Text())) : 0.0F;
     MarkChanged();
 }
 

@@ -183,8 +183,8 @@ void RestoreCycle(Frm歷史報酬分析精靈& wizard, const SettingsRow& row) {
 }
 
 void RestoreCosts(SampleOptionsPage& options, const SettingsRow& row) {
-    const auto turnover = static_cast<float>(row.Number("週轉一次交易成本"));
-    const auto fee = static_cast<float>(row.Number("交易手續費"));
+    const auto turnover = vb::CSng(row.Number("週轉一次交易成本"));
+    const auto fee = vb::CSng(row.Number("交易手續費"));
     options.Settings.週轉一次交易成本 = turnover;
     options.Settings.交易手續費 = fee;
     if (turnover + fee != 0) {

@@ -17,26 +17,15 @@
 #include "platform/vb/text.h"
 #include "qvlink/errors.h"
 #include "qvlink/qv_connection.h"
-#include "sampledb/sample_database.h"
-#include "support/shared_fixture.h"
+#include "sample_database_copy.h"
 #include "support/temp_home.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 void PrepareHome() {
     static qv::testing::TempHome home;
-    const fs::path source = qv::testing::SharedFixture("request_kinds_fuzz", [](const fs::path& folder) {
-        qv::sampledb::SampleDbOptions options;
-        options.folder = folder / "database";
-        options.stocks = 12;
-        options.from = 20240603;
-        options.tables = "quotes";
-        qv::sampledb::BuildSampleDatabase(options);
-    });
     setenv("QVLINK_COMPUTERNAME", "PC01", 1);
-    qv::testing::CopyFolder(source / "database", home.path() / "database");
+    qv::fuzz::CopySampleDatabase("request_kinds_fuzz", home.path());
     qv::foundation::WriteEmbeddedConnectionSettings();
 }
 

@@ -22,15 +22,13 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 #include "qvlink/errors.h"
+#include "sample_database_copy.h"
 #include "sampledb/sample_database.h"
-#include "support/shared_fixture.h"
 #include "support/temp_home.h"
 #include "wizard/settings_restore.h"
 #include "wizard/wizard_open.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The saved row's columns in order, each with its value as text (nothing for Null).
 using Row = std::vector<std::pair<std::string, std::optional<std::string>>>;
@@ -45,15 +43,7 @@ std::string SettingsQuery() {
 
 Row Prepare() {
     static qv::testing::TempHome home;
-    const fs::path source = qv::testing::SharedFixture("settings_restore_fuzz", [](const fs::path& folder) {
-        qv::sampledb::SampleDbOptions options;
-        options.folder = folder / "database";
-        options.stocks = 12;
-        options.from = 20240603;
-        options.tables = "quotes";
-        qv::sampledb::BuildSampleDatabase(options);
-    });
-    qv::testing::CopyFolder(source / "database", home.path() / "database");
+    qv::fuzz::CopySampleDatabase("settings_restore_fuzz", home.path());
     qv::foundation::RequestContext& context = qv::foundation::Context();
     context.LogDir = home.path().string();
     context.ComputerName = "PC01";

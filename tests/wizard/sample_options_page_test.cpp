@@ -5,6 +5,7 @@
 #include <string>
 
 #include "open_wizard.h"
+#include "qvlink/errors.h"
 
 namespace qv::wizard {
 namespace {
@@ -67,6 +68,19 @@ TEST_F(SampleOptions, CostsAreTheTextsOnlyWhileTheBoxIsTickedAndFollowTheTyping)
     options.Txt計算週轉一次交易成本.UserKey('.');
     options.Txt計算週轉一次交易成本.UserKey('5');
     EXPECT_EQ(options.Txt計算週轉一次交易成本.Text(), "1.5");  // positive decimals only
+}
+
+TEST_F(SampleOptions, ACostPastTheSingleRangeIsAnOverflow) {
+    SampleOptionsPage& options = Options();
+    options.Txt計算週轉一次交易成本.SetText("1e39");
+    try {
+        options.Check計算週轉一次交易成本.UserClick();
+        ADD_FAILURE() << "the cost was taken";
+    } catch (const vb::Error& error) {
+        EXPECT_EQ(error.number, 6);
+    }
+    options.Txt計算週轉一次交易成本.SetText("3e38");  // within the range of a Single
+    EXPECT_EQ(options.Settings.週轉一次交易成本, 3e38F);
 }
 
 TEST_F(SampleOptions, CountsAndCapsAreWholeNumbersHeldToSixteenBits) {
