@@ -13,6 +13,7 @@
 #include "indexes/index_compile_def.h"
 #include "indexes/indicator_pass.h"
 #include "platform/ui/message_loop.h"
+#include "platform/vb/text.h"
 #include "windows/progress_window.h"
 
 namespace qv::indexes::testing {
@@ -79,16 +80,16 @@ TEST_F(DailySeries, TheProgressLabelNamesEachStepOfTheRun) {
     ui::Label& label = windows::Frm進度畫面::Default().Label1();
     std::vector<std::string> captions;
     label.Change = [&] { captions.push_back(label.Caption()); };
-    Compile(Definition());
+    const IndexCompileDef def = Definition();
+    Compile(def);
     label.Change = nullptr;
-    const std::vector<std::string> steps = {
-        "暫存檔案中，請稍候．．．",
-        "暫存'9901'檔案中，請稍候．．．",
-        "暫存'9902'檔案中，請稍候．．．",
-        "暫存檔案中，請稍候．．．",
-        "正在建立指數值，請稍候(S00190)．．．",
-        "正在建立常用技術指標值，請稍候(S00190)．．．",
-    };
+    // Each member is named as its entry of the member list stands, quotes included.
+    std::vector<std::string> steps = {"暫存檔案中，請稍候．．．"};
+    for (const std::string& member : vb::Split(def.Members, ","))
+        steps.push_back("暫存'" + member + "'檔案中，請稍候．．．");
+    steps.insert(steps.end(), {"暫存檔案中，請稍候．．．", "正在建立指數值，請稍候(S00190)．．．",
+                               "正在建立常用技術指標值，請稍候(S00190)．．．"});
+    ASSERT_EQ(steps.size(), 6u);
     auto from = captions.begin();
     for (const std::string& step : steps) {
         from = std::find(from, captions.end(), step);

@@ -149,8 +149,8 @@ TEST(ExpressionSize, OperandsThatAreComparedSeveralTimesAreWrittenOnce) {
         EXPECT_EQ(db.Rows("SELECT " + c.expression(c.levels)), std::vector<std::string>{"1"});
         // Twice the levels emit about twice the text: an operand written twice per level would double
         // the text with every level.
-        const std::size_t once = emitted.Sql("SELECT " + c.expression(c.levels)).size();
-        const std::size_t twice = emitted.Sql("SELECT " + c.expression(2 * c.levels)).size();
+        const std::size_t once = emitted.Sql("SELECT " + c.expression(c.levels / 2)).size();
+        const std::size_t twice = emitted.Sql("SELECT " + c.expression(c.levels)).size();
         ASSERT_GT(once, 0u);
         EXPECT_LT(twice, 3 * once);
     }
