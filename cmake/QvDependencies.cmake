@@ -16,3 +16,4 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)  # the desktop front end and its tests

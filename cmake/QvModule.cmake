@@ -1,10 +1,21 @@
-# qv_module(NAME [DEPS targets...]): one static library made of every .cpp under the calling folder.
-# All modules are linked whole into libqvlink.so; tests link the modules they need directly.
+# qv_module(NAME [HOST_ONLY] [DEPS targets...]): one static library made of every .cpp under the calling
+# folder. All modules are linked whole into libqvlink.so; tests link the modules they need directly. A
+# HOST_ONLY module (the desktop front end) stays out of the library: only host programs link it, and its
+# DEPS then name no link, since a host reaches those modules through libqvlink.so and a test program
+# links them itself.
 function(qv_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "HOST_ONLY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+  if(M_HOST_ONLY)
+    foreach(dep IN LISTS M_DEPS)
+      if(NOT dep MATCHES "^qv_")
+        target_link_libraries(${name} PUBLIC ${dep})
+      endif()
+    endforeach()
+    return()
+  endif()
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   set_property(GLOBAL APPEND PROPERTY QV_MODULES ${name})
 endfunction()

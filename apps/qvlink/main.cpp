@@ -13,6 +13,7 @@
 namespace qv::app {
 void AddSampleDbCommand(CLI::App& app);
 void AddBacktestCommand(CLI::App& app);
+void AddWizardCommand(CLI::App& app);
 void AddRequestCommands(CLI::App& app, const OutputFormat& format);
 }  // namespace qv::app
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     qv::app::AddSampleDbCommand(app);
     qv::app::AddRequestCommands(app, format);
     qv::app::AddBacktestCommand(app);
+    qv::app::AddWizardCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const qv::app::CommandEnded& ended) {

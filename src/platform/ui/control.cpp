@@ -2,6 +2,7 @@
 #include "platform/ui/control.h"
 
 #include "platform/ui/form.h"
+#include "platform/ui/form_observer.h"
 #include "platform/ui/message_loop.h"
 
 namespace qv::ui {
@@ -11,6 +12,7 @@ Control::Control(Form* form, std::string name, int index) : form_(form), name_(s
 }
 
 Control::~Control() {
+    detail::NoteControlDestroyed(*this);
     if (form_) form_->Forget(this);
 }
 

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include "platform/ui/form_observer.h"
+
 namespace qv::ui {
 
 Form::Form(std::string name) : name_(std::move(name)) {}
 
 Form::~Form() {
     SetVisible(false);
+    detail::NoteFormDestroyed(*this);
     // Controls are members of the derived form and are gone already; nothing to forget.
     controls_.clear();
 }
@@ -39,7 +42,7 @@ void Form::Show(bool modal) {
     }
     if (!modal) return;
     while ((loaded_ || loading_) && visible_) {
-        if (Yield() || !visible_ || PendingActions() > 0) continue;
+        if (Yield() || !visible_ || PendingActions() > 0 || WaitForPerson()) continue;
         UserClose();
         // A form that refuses its close button with nobody left to answer it would wait forever.
         if (visible_) Hide();
@@ -50,6 +53,7 @@ void Form::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     detail::NoteFormShown(visible);
+    detail::NoteFormShownTo(*this, visible);
 }
 
 void Form::Hide() {

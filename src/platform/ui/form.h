@@ -32,9 +32,9 @@ public:
     void Load();
     bool IsLoaded() const { return loaded_; }
     // Shows the form, loading it first. Modeless returns at once. Modal runs the message loop until the
-    // form is hidden or unloaded; when nothing is left to deliver while it still shows, the form is
-    // closed with its close button, as a user who walks away would leave it (headless default); a
-    // form that refuses that close is hidden instead, so the caller always gets control back.
+    // form is hidden or unloaded; when nothing is left to deliver, a front end waits for the person,
+    // and headless the form is closed with its close button, as a user who walks away would leave it (a
+    // form that refuses that close is hidden instead), so the caller always gets control back.
     void Show(bool modal = false);
     void Hide();
     bool Visible() const { return visible_; }

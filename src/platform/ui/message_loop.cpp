@@ -9,6 +9,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/thread_state.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/form_observer.h"
 
 namespace qv::ui {
 namespace {
@@ -27,6 +28,7 @@ struct LiveObjects {
     int event_depth = 0;
     int shown_forms = 0;  // forms of this thread on screen
     std::vector<std::shared_ptr<void>> kept_alive;
+    FormObserver* observer = nullptr;  // the front end that draws this thread's forms, if any
 };
 
 MessageLoopState& Loop() {
@@ -60,6 +62,7 @@ bool Yield() {
         auto hook = loop.hook;  // the hook may replace itself
         hook();
     }
+    if (FormObserver* observer = Live().observer) observer->DeliverEvents(false);
     bool ran = false;
     // Only the actions queued before this yield: an action that posts another waits for the next one.
     for (std::size_t n = Loop().actions.size(); n > 0 && !Loop().actions.empty(); --n) {
@@ -68,7 +71,25 @@ bool Yield() {
         RaiseEvent(action);
         ran = true;
     }
-    return RunDueTimers() || ran;
+    ran = RunDueTimers() || ran;
+    if (FormObserver* observer = Live().observer) observer->ModelChanged();
+    return ran;
+}
+
+bool WaitForPerson() {
+    FormObserver* observer = Live().observer;
+    if (!observer) return false;
+    observer->ModelChanged();
+    observer->DeliverEvents(true);
+    return true;
+}
+
+void SetFormObserver(FormObserver* observer) {
+    Live().observer = observer;
+}
+
+FormObserver* CurrentFormObserver() {
+    return Live().observer;
 }
 
 bool HasEventSource(std::uint32_t within_milliseconds) {
@@ -102,11 +123,13 @@ EventScope::EventScope() {
 
 EventScope::~EventScope() {
     auto& loop = Live();
-    if (--loop.event_depth == 0 && !loop.kept_alive.empty()) {
+    if (--loop.event_depth != 0) return;
+    if (!loop.kept_alive.empty()) {
         auto kept = std::move(loop.kept_alive);
         loop.kept_alive.clear();
         kept.clear();  // may run destructors that touch the loop again
     }
+    if (loop.observer) loop.observer->ModelChanged();
 }
 
 void KeepAlive(std::shared_ptr<void> object) {
@@ -129,6 +152,24 @@ void TouchLoop() {
 
 void NoteFormShown(bool shown) {
     Live().shown_forms += shown ? 1 : -1;
+}
+
+void NoteFormShownTo(Form& form, bool shown) {
+    auto& live = Live();
+    if (!live.observer) return;
+    if (shown) {
+        live.observer->FormShown(form);
+    } else {
+        live.observer->FormHidden(form);
+    }
+}
+
+void NoteFormDestroyed(Form& form) {
+    if (FormObserver* observer = Live().observer) observer->FormDestroyed(form);
+}
+
+void NoteControlDestroyed(Control& control) {
+    if (FormObserver* observer = Live().observer) observer->ControlDestroyed(control);
 }
 
 void RegisterTimer(Timer* timer) {

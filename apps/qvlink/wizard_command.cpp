@@ -1,0 +1,98 @@
+// The host program's wizard command: opens the analysis wizard on a display, on a new decision or on a
+// saved one, and lets the person work in it and every form it opens until they close it. The desktop
+// front end draws the forms and answers the boxes with dialogs; what each control does stays the
+// wizard's. Without a display the command ends at once. Program's thread.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include <fmt/core.h>
+#include <CLI/CLI.hpp>
+
+#include "catalogue/catalogue_lookups.h"
+#include "conditions/wizard_start_values.h"
+#include "desktop/front_end.h"
+#include "exit_status.h"
+#include "foundation/query_runner.h"
+#include "newcomer_help.h"
+#include "service/request_preparation.h"
+#include "wizard/analysis_wizard.h"
+#include "wizard/wizard_open.h"
+
+namespace qv::app {
+namespace {
+
+using Wizard = wizard::Frm歷史報酬分析精靈;
+
+// The kind letter of saved decision `id` ("B" returns, "V" a money simulation), empty when there is
+// none. The id holds letters, digits and underscores only, so it is quoted safely.
+std::string SavedDecisionKind(const std::string& id) {
+    const std::string kind = foundation::GFunStr_QueryFirstValue(
+        "select 哪一面 from " + catalogue::FunStr_TableDefViewName("A036") + " where 條件編號='" + id + "'",
+        "錯誤'wizard'：");
+    return kind == "B" || kind == "V" ? kind : std::string();
+}
+
+bool IsPlainId(const std::string& id) {
+    return !id.empty() && id.size() <= 40 &&
+           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+// Opens the wizard (a new back-test of returns, or decision `id`) and waits until the person closes it.
+void RunWizard(const std::string& id) {
+    Wizard* wizard = nullptr;
+    if (id.empty()) {
+        conditions::WizardStart().WizardAnalysisKind = "B";
+        wizard = &Wizard::Default();
+    } else {
+        const std::string kind = SavedDecisionKind(id);
+        if (kind.empty()) {
+            fmt::print(stderr, "wizard: {}: no saved decision has this id\n", id);
+            throw CommandEnded{kBadArguments};
+        }
+        wizard = &wizard::OpenWizardOnDecision(id, kind);
+    }
+    wizard->Show(true);
+    if (ui::DefaultInstance<Wizard>::Exists()) Wizard::Default().Unload();
+}
+
+void Run(const std::string& id) {
+    if (!desktop::DisplayAvailable()) {
+        fmt::print(stderr,
+                   "wizard: no display to draw the wizard on: set DISPLAY to an X display (or run the command "
+                   "under xvfb-run)\n");
+        throw CommandEnded{kBadArguments};
+    }
+    if (auto missing = MissingDataFolder()) {
+        fmt::print(stderr, "qvlink: {}\n", *missing);
+        throw CommandEnded{kBadArguments};
+    }
+    if (!id.empty() && !IsPlainId(id)) {
+        fmt::print(stderr, "wizard: {} is no decision id\n", id);
+        throw CommandEnded{kBadArguments};
+    }
+    // Drawn from here on: the splash and progress windows of the request preparation too.
+    static int argc = 1;
+    static char name[] = "qvlink";
+    static char* argv[] = {name, nullptr};
+    desktop::FrontEnd front_end(argc, argv);
+    service::Sub_InitLogFolder();
+    if (!service::FunBool_PrepareRequest("1", "", false, "")) {
+        fmt::print(stderr, "wizard: the database cannot be reached\n");
+        throw CommandEnded{kErrorAnswer};
+    }
+    RunWizard(id);
+}
+
+}  // namespace
+
+void AddWizardCommand(CLI::App& app) {
+    auto id = std::make_shared<std::string>();
+    CLI::App* command =
+        app.add_subcommand("wizard", "Open the analysis wizard on a display: a new decision, or the saved decision ID");
+    command->add_option("ID", *id, "A saved decision's id (條件編號) to open, e.g. S00140");
+    command->callback([id] { Run(*id); });
+}
+
+}  // namespace qv::app

@@ -1,0 +1,64 @@
+// One control of the model drawn as its natural Qt widget: the view makes the widget, copies the
+// control's properties onto it when told that the model changed (Sync), and hands what the person does
+// to the control's user entry points. Views belong to the thread of the forms (Qt's GUI thread).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QSize>
+#include <QWidget>
+
+#include "platform/ui/control.h"
+
+namespace qv::desktop {
+
+// Twips to pixels at the forms' 96 dots an inch.
+constexpr int kTwipsPerPixel = 15;
+constexpr int Pixels(int twips) {
+    return twips / kTwipsPerPixel;
+}
+
+class ControlView {
+public:
+    ControlView(ui::Control& control, QWidget* widget);
+    virtual ~ControlView();
+    ControlView(const ControlView&) = delete;
+    ControlView& operator=(const ControlView&) = delete;
+
+    ui::Control& Model() const { return control_; }
+    // The widget drawn for the control; null for controls that show nothing (timers, image lists).
+    QWidget* Widget() const { return widget_; }
+    // Where the controls it contains are drawn (frames, tab strips); null for others.
+    virtual QWidget* ChildArea() const { return nullptr; }
+    // Copies the control's properties onto the widget: the common ones, then the kind's own.
+    void Sync();
+    // The size the widget takes when the model gives it none (pixels).
+    virtual QSize NaturalSize() const;
+    // The room a container keeps above its children (a frame's title, a tab strip's tabs).
+    virtual int TopInset() const { return 0; }
+
+protected:
+    virtual void SyncValue() = 0;
+    // True while Sync copies the model onto the widget, whose own change signals are then no person's.
+    bool Syncing() const { return syncing_; }
+    // Runs a user entry point of the control, then draws the control at once (what the person typed
+    // shows without waiting for the next redraw), unless the handlers ended the control.
+    void Forward(const std::function<void()>& entry);
+
+private:
+    ui::Control& control_;
+    QWidget* widget_;
+    bool syncing_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The view of `control`'s kind, its widget made inside `parent` (null parent for widgetless kinds).
+std::unique_ptr<ControlView> MakeControlView(ui::Control& control, QWidget* parent);
+
+// A control's caption for a widget that draws no mnemonic: VB's "&&" is one "&", a single "&" goes.
+QString PlainCaption(const std::string& caption);
+QString ToQString(const std::string& text);
+std::string ToStdString(const QString& text);
+
+}  // namespace qv::desktop

@@ -1,0 +1,190 @@
+// Drawing one form: its views, its layout and the window's own buttons and keys.
+#include "desktop/form_window.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/flex_grid.h"
+#include "platform/ui/list_controls.h"
+
+namespace qv::desktop {
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kGap = 6;
+constexpr int kTabsHeight = 30;
+
+// Kinds that take the whole width of their container when the model places them nowhere.
+bool TakesFullWidth(const ui::Control& control) {
+    if (auto* box = dynamic_cast<const ui::TextBox*>(&control)) return box->MultiLine;
+    return dynamic_cast<const ui::Frame*>(&control) || dynamic_cast<const ui::TabStrip*>(&control) ||
+           dynamic_cast<const ui::ListView*>(&control) || dynamic_cast<const ui::FlexGrid*>(&control) ||
+           dynamic_cast<const ui::TreeView*>(&control);
+}
+
+// The model places a control that has a size, both coordinates, or a spot outside the visible area;
+// a control with only one coordinate (a button row's Top) still flows.
+bool HasPlace(const ui::Control& control) {
+    return (control.Width > 0 && control.Height > 0) || (control.Left != 0 && control.Top != 0) || control.Left < 0 ||
+           control.Top < 0;
+}
+
+QColor ColorOf(long vb_color) {
+    return QColor(static_cast<int>(vb_color & 0xFF), static_cast<int>((vb_color >> 8) & 0xFF),
+                  static_cast<int>((vb_color >> 16) & 0xFF));
+}
+
+}  // namespace
+
+FormWindow::FormWindow(ui::Form& form) : QWidget(nullptr), form_(form) {
+    setObjectName(ToQString(form.Name()));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+FormWindow::~FormWindow() = default;
+
+void FormWindow::AddNewViews() {
+    bool added = false;
+    for (ui::Control* control : form_.Controls()) {
+        if (views_.count(control)) continue;
+        auto view = MakeControlView(*control, this);
+        // Shown by the layout, once it is inside its container.
+        if (QWidget* widget = view->Widget()) widget->hide();
+        views_[control] = std::move(view);
+        added = true;
+    }
+    if (!added) return;
+    // Tab order: TabIndex, then the order the form made its controls.
+    std::vector<ui::Control*> order(form_.Controls().begin(), form_.Controls().end());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const ui::Control* a, const ui::Control* b) { return a->TabIndex < b->TabIndex; });
+    QWidget* previous = nullptr;
+    for (ui::Control* control : order) {
+        QWidget* widget = views_[control]->Widget();
+        if (!widget) continue;
+        if (previous) setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void FormWindow::Sync() {
+    AddNewViews();
+    for (auto& [control, view] : views_) view->Sync();
+    setWindowTitle(ToQString(form_.Caption));
+    setEnabled(form_.Enabled);
+    if (form_.BackColor != 0xFFFFFF) {
+        QPalette shade = palette();
+        shade.setColor(QPalette::Window, ColorOf(form_.BackColor));
+        setPalette(shade);
+        setAutoFillBackground(true);
+    }
+    const int model_width = Pixels(form_.Width);
+    const QSize content = LayOut(nullptr, this, model_width > 0 ? model_width : 480);
+    const QSize size(std::max(model_width, content.width()), std::max(Pixels(form_.Height), content.height()));
+    if (this->size() != size) resize(size);
+    if (placed_) return;
+    placed_ = true;
+    if (form_.Left != 0 || form_.Top != 0) {
+        move(Pixels(form_.Left), Pixels(form_.Top));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+QSize FormWindow::SizeOf(ControlView& view, int available_width) {
+    const ui::Control& control = view.Model();
+    if (QWidget* area = view.ChildArea()) {
+        const int width = control.Width > 0 ? Pixels(control.Width) : available_width;
+        const QSize inner = LayOut(&control, area, width);
+        const int tabs = area == view.Widget() ? 0 : kTabsHeight;  // a tab strip's tabs sit above its area
+        // A container grows to hold what flows in it.
+        return QSize(std::max(width, inner.width()), std::max(Pixels(control.Height), inner.height() + tabs + kMargin));
+    }
+    const QSize natural = view.NaturalSize();
+    const int width = control.Width > 0         ? Pixels(control.Width)
+                      : TakesFullWidth(control) ? std::max(available_width, natural.width())
+                                                : natural.width();
+    return QSize(width, control.Height > 0 ? Pixels(control.Height) : natural.height());
+}
+
+QSize FormWindow::LayOut(const ui::Control* container, QWidget* area, int width) {
+    const ControlView* holder = container ? ViewOf(*container) : nullptr;
+    std::vector<std::pair<ui::Control*, ControlView*>> placed, flowing;
+    for (ui::Control* control : form_.Controls()) {
+        if (control->Container != container) continue;
+        ControlView* view = views_[control].get();
+        QWidget* widget = view->Widget();
+        if (!widget) continue;
+        if (widget->parentWidget() != area) widget->setParent(area);
+        widget->setVisible(control->Visible);
+        if (control->Visible) (HasPlace(*control) ? placed : flowing).emplace_back(control, view);
+    }
+    // The controls the model places come first; the others flow below them, row by row.
+    QSize extent(0, 0);
+    int y = (holder ? holder->TopInset() : 0) + kMargin;
+    for (const auto& [control, view] : placed) {
+        const QSize size = SizeOf(*view, width - 2 * kMargin);
+        const QPoint at(Pixels(control->Left), Pixels(control->Top));
+        view->Widget()->setGeometry(QRect(at, size));
+        extent = extent.expandedTo(QSize(at.x() + size.width() + kMargin, at.y() + size.height() + kMargin));
+        if (at.y() >= 0) y = std::max(y, at.y() + size.height() + kGap);
+    }
+    int x = kMargin, row_height = 0;
+    for (const auto& [control, view] : flowing) {
+        const QSize size = SizeOf(*view, width - 2 * kMargin);
+        const bool full = TakesFullWidth(*control) && control->Width == 0;
+        if (x > kMargin && (full || x + size.width() > width - kMargin)) {
+            x = kMargin;
+            y += row_height + kGap;
+            row_height = 0;
+        }
+        view->Widget()->setGeometry(QRect(QPoint(x, y), size));
+        extent = extent.expandedTo(QSize(x + size.width() + kMargin, y + size.height() + kMargin));
+        x = full ? width : x + size.width() + kGap;  // a full-width control ends its row
+        row_height = std::max(row_height, size.height());
+    }
+    return extent;
+}
+
+void FormWindow::ForgetControl(const ui::Control& control) {
+    views_.erase(&control);
+}
+
+ControlView* FormWindow::ViewOf(const ui::Control& control) const {
+    auto found = views_.find(&control);
+    return found == views_.end() ? nullptr : found->second.get();
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    // The form decides: its QueryUnload may refuse; when it unloads, the model hides this window.
+    event->ignore();
+    form_.UserClose();
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        PressButton(true);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        PressButton(false);
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void FormWindow::PressButton(bool cancel) {
+    for (ui::Control* control : form_.Controls()) {
+        auto* button = dynamic_cast<ui::CommandButton*>(control);
+        if (button && (cancel ? button->Cancel : button->Default)) {
+            button->UserClick();
+            return;
+        }
+    }
+}
+
+}  // namespace qv::desktop

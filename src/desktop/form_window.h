@@ -1,0 +1,48 @@
+// One form of the control model drawn as a top-level Qt window: a view for each of its controls, placed
+// at the model's position and size (twips to pixels) inside its frame or tab strip, in tab order. A
+// control the model gives no place flows after the others of its container, in the order the form made
+// them, so that a form that never needed a layout still shows every control. The window's close button
+// is the form's; Enter and Esc press the default and the cancel button. Qt's GUI thread.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QWidget>
+
+#include "desktop/control_view.h"
+#include "platform/ui/form.h"
+
+namespace qv::desktop {
+
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(ui::Form& form);
+    ~FormWindow() override;
+
+    ui::Form& Model() const { return form_; }
+    // Draws the form as the model has it now: new controls get their views, every view its values,
+    // then the window its caption, state and layout.
+    void Sync();
+    void ForgetControl(const ui::Control& control);
+    // The view of `control`, or null.
+    ControlView* ViewOf(const ui::Control& control) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void AddNewViews();
+    // Places the children of `container` (null: the form) inside `area`, `width` pixels wide; gives the
+    // size they take.
+    QSize LayOut(const ui::Control* container, QWidget* area, int width);
+    QSize SizeOf(ControlView& view, int available_width);
+    void PressButton(bool cancel);
+
+    ui::Form& form_;
+    std::map<const ui::Control*, std::unique_ptr<ControlView>> views_;
+    bool placed_ = false;  // the window was put on the screen once
+};
+
+}  // namespace qv::desktop

@@ -1,0 +1,106 @@
+// The front end's windows, its redraws and its turn of Qt's event loop.
+#include "desktop/front_end.h"
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include "desktop/dialog_prompter.h"
+#include "platform/ui/prompter.h"
+
+namespace qv::desktop {
+namespace {
+
+// Redraws while the model works come at most this often (milliseconds).
+constexpr int kRedrawInterval = 40;
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
+
+FrontEnd::FrontEnd(int& argc, char** argv) {
+    if (!QApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends
+    late_sync_.setSingleShot(true);
+    QObject::connect(&late_sync_, &QTimer::timeout, [this] {
+        if (dirty_) Sync();
+    });
+    since_sync_.start();
+    ui::SetFormObserver(this);
+    ui::SetPrompter(std::make_shared<DialogPrompter>());
+}
+
+FrontEnd::~FrontEnd() {
+    ui::SetPrompter(nullptr);
+    ui::SetFormObserver(nullptr);
+    windows_.clear();
+}
+
+FormWindow* FrontEnd::WindowOf(const ui::Form& form) const {
+    auto found = windows_.find(&form);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void FrontEnd::Sync() {
+    if (syncing_) return;  // a redraw never nests in another
+    syncing_ = true;
+    dirty_ = false;
+    for (auto& [form, window] : windows_) {
+        if (form->Visible()) window->Sync();
+    }
+    since_sync_.restart();
+    syncing_ = false;
+}
+
+void FrontEnd::FormShown(ui::Form& form) {
+    auto& window = windows_[&form];
+    if (!window) window = std::make_unique<FormWindow>(form);
+    window->Sync();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void FrontEnd::FormHidden(ui::Form& form) {
+    if (FormWindow* window = WindowOf(form)) window->hide();
+}
+
+void FrontEnd::FormDestroyed(ui::Form& form) {
+    auto found = windows_.find(&form);
+    if (found == windows_.end()) return;
+    // The window may be inside one of its own events (its close button): Qt deletes it later.
+    FormWindow* window = found->second.release();
+    windows_.erase(found);
+    window->hide();
+    window->deleteLater();
+}
+
+void FrontEnd::ControlDestroyed(ui::Control& control) {
+    if (!control.Parent()) return;
+    if (FormWindow* window = WindowOf(*control.Parent())) window->ForgetControl(control);
+}
+
+void FrontEnd::ModelChanged() {
+    dirty_ = true;
+    if (since_sync_.elapsed() >= kRedrawInterval) {
+        Sync();
+    } else if (!late_sync_.isActive()) {
+        late_sync_.start(kRedrawInterval);
+    }
+}
+
+void FrontEnd::DeliverEvents(bool wait) {
+    if (wait && dirty_) Sync();
+    QCoreApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                         : QEventLoop::AllEvents);
+}
+
+}  // namespace qv::desktop

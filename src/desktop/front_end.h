@@ -1,0 +1,55 @@
+// The desktop front end: draws every form the control model shows on this thread as a Qt window and
+// answers the model's message boxes and input boxes with Qt dialogs. Made once by a host program with a
+// display; while it lives, the thread's forms are drawn, its prompter is the dialogs' and its message
+// loop (Yield, a modal form's wait) delivers Qt's events. The model tells it what changed; it redraws
+// at most every few hundredths of a second while the model works, and at once before it waits for the
+// person. Qt's GUI thread only, the thread that made it.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "desktop/form_window.h"
+#include "platform/ui/form_observer.h"
+
+class QApplication;
+
+namespace qv::desktop {
+
+// Whether a display is there to draw on (an X or Wayland display named in the environment).
+bool DisplayAvailable();
+
+class FrontEnd : public ui::FormObserver {
+public:
+    // Makes the Qt application when the program has none yet, and installs the front end and its
+    // prompter on this thread.
+    FrontEnd(int& argc, char** argv);
+    ~FrontEnd() override;
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    // The window of `form`, or null when it was never shown.
+    FormWindow* WindowOf(const ui::Form& form) const;
+    // Redraws every window from the model now.
+    void Sync();
+
+    void FormShown(ui::Form& form) override;
+    void FormHidden(ui::Form& form) override;
+    void FormDestroyed(ui::Form& form) override;
+    void ControlDestroyed(ui::Control& control) override;
+    void ModelChanged() override;
+    void DeliverEvents(bool wait) override;
+
+private:
+    std::unique_ptr<QApplication> application_;
+    std::map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
+    QElapsedTimer since_sync_;
+    QTimer late_sync_;  // draws what changed after the last redraw once the model is quiet
+    bool dirty_ = false;
+    bool syncing_ = false;
+};
+
+}  // namespace qv::desktop

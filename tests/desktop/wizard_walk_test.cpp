@@ -1,0 +1,259 @@
+// A person walks the drawn analysis wizard with the mouse and the keyboard on the sample database: a
+// new decision from nothing (fee, holding cap, buy and sell conditions through the condition chooser,
+// period), computed under the drawn progress window, saved under a typed name, closed, then opened again
+// on the saved decision with every setting restored. And Cancel, clicked in the progress window while
+// the back-test runs, stops it. Each page and dialog is saved as a picture under the build folder.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include "conditions/wizard_start_values.h"
+#include "conditions_database.h"
+#include "drawn_forms.h"
+#include "screening/face_builders.h"
+#include "screening/field_builders.h"
+#include "windows/backtest_progress_window.h"
+#include "wizard/analysis_wizard.h"
+#include "wizard/condition_chooser.h"
+#include "wizard/condition_tree.h"
+#include "wizard/wizard_globals.h"
+#include "wizard/wizard_open.h"
+
+namespace qv::desktop::testing {
+namespace {
+
+using wizard::Frm歷史報酬分析精靈;
+using wizard::Frm決策分析選條件;
+using Progress = windows::Frm進度顯示表單;
+
+class WizardWalk : public conditions::testing::ConditionsDatabase {
+protected:
+    WizardWalk() {
+        screening::SetFaceBuilders(screening::FunRec_FieldFaceBuilders());
+        conditions::WizardStart().WizardAnalysisKind = "B";
+        wizard::Opening().AppTitle = "QVDATA";
+        // The screening tells, with an OK box, of each custom field of the sample that it drops as broken
+        // while the back-test runs; the person reads it and clicks OK.
+        QObject::connect(&acknowledge_, &QTimer::timeout, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->text().startsWith(QString("自訂欄位")))
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        acknowledge_.start(10);
+    }
+    ~WizardWalk() override {
+        if (ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists()) Frm歷史報酬分析精靈::Default().Unload();
+        screening::SetFaceBuilders({});
+    }
+
+    static Frm歷史報酬分析精靈& Wizard() { return Frm歷史報酬分析精靈::Default(); }
+    template <class F>
+    static bool Showing() {
+        return ui::DefaultInstance<F>::Exists() && F::Default().Visible();
+    }
+
+    // Replaces the text of a drawn box by typing: select all, then the keys.
+    void Type(const ui::Form& form, const std::string& name, const QString& keys) {
+        screen_.Get().Sync();
+        auto* box = screen_.Drawn<QLineEdit>(form, name);
+        ASSERT_NE(box, nullptr) << name;
+        ASSERT_TRUE(box->isEnabled()) << name;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, keys);
+    }
+    // Sets a drawn date picker with the arrow keys, section by section, as a person would.
+    void PickDate(const ui::Form& form, const std::string& name, QDate target) {
+        screen_.Get().Sync();
+        auto* picker = screen_.Drawn<QDateEdit>(form, name);
+        ASSERT_NE(picker, nullptr) << name;
+        picker->setFocus();
+        const auto step = [picker](QDateTimeEdit::Section section, int difference) {
+            picker->setCurrentSection(section);
+            for (int i = 0; i < std::abs(difference); ++i)
+                QTest::keyClick(picker, difference > 0 ? Qt::Key_Up : Qt::Key_Down);
+        };
+        step(QDateTimeEdit::YearSection, target.year() - picker->date().year());
+        step(QDateTimeEdit::MonthSection, target.month() - picker->date().month());
+        step(QDateTimeEdit::DaySection, target.day() - picker->date().day());
+        ASSERT_EQ(picker->date(), target) << name;
+    }
+    // Picks a condition in the drawn chooser once it opens: condition `id` of the tree added with AND>,
+    // or, for an empty id, the choice of not meeting the buy condition; then OK.
+    void ChooseWhenAsked(const std::string& id, const std::string& picture) {
+        WhenReady(
+            [this] { return Showing<Frm決策分析選條件>() && screen_.Get().WindowOf(Frm決策分析選條件::Default()); },
+            [this, id, picture] {
+                Frm決策分析選條件& chooser = Frm決策分析選條件::Default();
+                screen_.Get().Sync();
+                if (id.empty()) {
+                    screen_.Click(chooser, "CheckNOT");
+                } else {
+                    // The single conditions are the source's second entry.
+                    auto* source = screen_.Drawn<QComboBox>(chooser, "Cob來源");
+                    source->setFocus();
+                    QTest::keyClick(source, Qt::Key_Down);
+                    screen_.Get().Sync();
+                    auto* tree = screen_.Drawn<QTreeWidget>(chooser, "TreeView可選擇的條件");
+                    tree->expandAll();
+                    QTreeWidgetItem* node = nullptr;
+                    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                        if ((*it)->data(0, Qt::UserRole).toString().endsWith(QString::fromStdString(id))) node = *it;
+                    }
+                    if (!node) {
+                        ADD_FAILURE() << "the chooser offers no condition " << id;
+                        screen_.Click(chooser, "Cmd離開");
+                        return;
+                    }
+                    tree->scrollToItem(node);
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+                    screen_.Click(chooser, "Cmd_AND");
+                }
+                screen_.Shoot(chooser, picture);
+                screen_.Click(chooser, "Cmd確定");
+            });
+    }
+    // Walks a new decision to the period page: page 0's fee, the long side's buy and sell conditions,
+    // then the period and the long holding cap.
+    void MakeDecisionToThePeriodPage() {
+        Frm歷史報酬分析精靈& wizard = Wizard();
+        wizard.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.Get().WindowOf(wizard)));
+        screen_.Shoot(wizard, "wizard-page0-home");
+        if (!screen_.Drawn<QCheckBox>(wizard, "Check計算週轉一次交易成本")->isChecked())
+            screen_.Click(wizard, "Check計算週轉一次交易成本");
+        Type(wizard, "Txt交易手續費", "0.2");
+        screen_.Click(wizard, "Cmd下一步");
+        ASSERT_EQ(wizard.Variables().CurrentPage, 2);
+        ChooseWhenAsked("S00103", "condition-chooser");
+        screen_.Click(wizard, "Cmd買進條件設定(0)");
+        ChooseWhenAsked("", "condition-chooser-not");
+        screen_.Click(wizard, "Cmd賣出條件設定(0)");
+        screen_.Shoot(wizard, "wizard-page2-long-groups");
+        screen_.Click(wizard, "Cmd下一步");
+        ASSERT_EQ(wizard.Variables().CurrentPage, 4);
+        PickDate(wizard, "DTPicker期間起", QDate(2024, 6, 3));
+        PickDate(wizard, "DTPicker期間迄", QDate(2024, 6, 28));
+        screen_.Get().Sync();
+        if (!screen_.Drawn<QCheckBox>(wizard, "Check限制持股上限(0)")->isChecked())
+            screen_.Click(wizard, "Check限制持股上限(0)");
+        Type(wizard, "Txt限制持股上限檔數(0)", "5");
+        screen_.Shoot(wizard, "wizard-page4-period");
+    }
+
+    TestFrontEnd screen_;
+    QTimer acknowledge_;
+};
+
+// What the person set, as the wizard holds it.
+struct Settings {
+    std::string costs, fee, cap, buy, sell;
+    double start = 0, end = 0;
+    bool operator==(const Settings&) const = default;
+};
+
+Settings SettingsOf(Frm歷史報酬分析精靈& wizard) {
+    const wizard::StrategyGroup group = wizard.Groups().Long.Groups.Row(0);
+    return {std::to_string(wizard.Check計算週轉一次交易成本().Value()) + "|" + wizard.Txt計算週轉一次交易成本().Text(),
+            wizard.Txt交易手續費().Text(),
+            wizard.Txt限制持股上限檔數(0).Text(),
+            group.BuyConditionId + "|" + group.BuyAspect,
+            group.SellConditionId + "|" + group.SellAspect,
+            wizard.Cycle().DTPicker期間起.Value(),
+            wizard.Cycle().DTPicker期間迄.Value()};
+}
+
+TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgainWithItsSettings) {
+    MakeDecisionToThePeriodPage();
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    const Settings made = SettingsOf(wizard);
+    EXPECT_EQ(made.costs, "1|0.3");
+    EXPECT_EQ(made.fee, "0.2");
+    EXPECT_EQ(made.cap, "5");
+    EXPECT_EQ(made.start, 45446);  // 2024-06-03
+    EXPECT_EQ(made.end, 45471);    // 2024-06-28
+    EXPECT_EQ(made.buy, "S00103|3");
+    EXPECT_EQ(made.sell, "|NOT");  // no condition: whatever no longer meets the buy condition
+
+    // Compute: the progress window is drawn and moves while the back-test runs.
+    bool progress_drawn = false;
+    WhenReady([this] { return Showing<Progress>() && screen_.Get().WindowOf(Progress::Default()); },
+              [this, &progress_drawn] {
+                  progress_drawn = true;
+                  screen_.Shoot(Progress::Default(), "progress-window");
+              });
+    screen_.Click(wizard, "Cmd下一步");
+    EXPECT_TRUE(progress_drawn);
+    ASSERT_EQ(wizard.Variables().CurrentPage, 5);
+    EXPECT_EQ(wizard.Variables().ResultEndDate, "20240628");
+    EXPECT_TRUE(WaitUntil([&] {
+        auto* report = screen_.Drawn<QWidget>(wizard, "Txt歷史報酬分析報告");
+        return report && report->isVisible();
+    }));
+    screen_.Shoot(wizard, "wizard-page5-report");
+
+    // Save: the name is typed into the input box, the success box is answered with a click.
+    WhenModal<QInputDialog>([](QInputDialog* dialog) {
+        auto* line = dialog->findChild<QLineEdit*>();
+        line->selectAll();
+        for (QChar character : QString("滑鼠做的決策"))  // keys that give Chinese characters, as an input method does
+            QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        dialog->grab().save(QString(QV_SCREENSHOT_DIR) + "/save-input-box.png");
+        QTest::keyClick(line, Qt::Key_Return);
+        WhenModal<QMessageBox>([](QMessageBox* box) {
+            EXPECT_EQ(box->text(), QString("儲存成功！"));
+            box->grab().save(QString(QV_SCREENSHOT_DIR) + "/save-message-box.png");
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+    });
+    screen_.Click(wizard, "Cmd下一步");
+    const std::string id = wizard.Variables().CurrentConditionId;
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(Value("select 條件名稱 from sysclece where 條件編號='" + id + "'"), "滑鼠做的決策");
+
+    // Leave closes the wizard; its window goes with it.
+    screen_.Click(wizard, "Cmd取消");
+    EXPECT_FALSE(ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists());
+
+    Frm歷史報酬分析精靈& reopened = wizard::OpenWizardOnDecision(id, "B");
+    EXPECT_EQ(SettingsOf(reopened), made);
+    screen_.Get().Sync();
+    EXPECT_EQ(screen_.Drawn<QDateEdit>(reopened, "DTPicker期間起")->date(), QDate(2024, 6, 3));
+    EXPECT_EQ(screen_.Drawn<QDateEdit>(reopened, "DTPicker期間迄")->date(), QDate(2024, 6, 28));
+    EXPECT_EQ(screen_.Drawn<QLineEdit>(reopened, "Txt限制持股上限檔數(0)")->text(), QString("5"));
+    EXPECT_EQ(screen_.Drawn<QLineEdit>(reopened, "Txt交易手續費")->text(), QString("0.2"));
+    screen_.Shoot(reopened, "wizard-reopened");
+}
+
+TEST_F(WizardWalk, CancelClickedInTheProgressWindowStopsTheComputation) {
+    MakeDecisionToThePeriodPage();
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    // Once the window shows a replayed day, the person clicks Cancel.
+    std::string shown_day;
+    WhenReady(
+        [this] {
+            if (!Showing<Progress>() || !screen_.Get().WindowOf(Progress::Default())) return false;
+            auto* day = screen_.Drawn<QLabel>(Progress::Default(), "Label日期");
+            return day && !day->text().isEmpty() && day->text() != QString("日期");  // a replayed day
+        },
+        [this, &shown_day] {
+            shown_day = screen_.Drawn<QLabel>(Progress::Default(), "Label日期")->text().toStdString();
+            screen_.Click(Progress::Default(), "Cmd取消");
+        });
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_FALSE(shown_day.empty());
+    // The back-test ended on a day before the period's end: the one it was replaying when cancelled.
+    const std::string end = wizard.Variables().ResultEndDate;
+    EXPECT_LT(end, "20240628");
+    EXPECT_GE(end, "20240603");
+    EXPECT_FALSE(Showing<Progress>());
+}
+
+}  // namespace
+}  // namespace qv::desktop::testing
