@@ -17,11 +17,6 @@ protected:
     void SyncValue() override {}
 };
 
-QColor ColorOf(long vb_color) {
-    return QColor(static_cast<int>(vb_color & 0xFF), static_cast<int>((vb_color >> 8) & 0xFF),
-                  static_cast<int>((vb_color >> 16) & 0xFF));
-}
-
 }  // namespace
 
 ControlView::ControlView(ui::Control& control, QWidget* widget) : control_(control), widget_(widget) {
@@ -76,6 +71,11 @@ std::unique_ptr<ControlView> MakeControlView(ui::Control& control, QWidget* pare
     if (auto view = MakeListView(control, parent)) return view;
     if (auto view = MakeGridView(control, parent)) return view;
     return std::make_unique<HiddenView>(control);
+}
+
+QColor ColorOf(long vb_color) {
+    return QColor(static_cast<int>(vb_color & 0xFF), static_cast<int>((vb_color >> 8) & 0xFF),
+                  static_cast<int>((vb_color >> 16) & 0xFF));
 }
 
 QString PlainCaption(const std::string& caption) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include <QColor>
 #include <QSize>
 #include <QWidget>
 
@@ -56,6 +57,8 @@ private:
 // The view of `control`'s kind, its widget made inside `parent` (null parent for widgetless kinds).
 std::unique_ptr<ControlView> MakeControlView(ui::Control& control, QWidget* parent);
 
+// A VB colour number (0x00BBGGRR) as Qt's colour.
+QColor ColorOf(long vb_color);
 // A control's caption for a widget that draws no mnemonic: VB's "&&" is one "&", a single "&" goes.
 QString PlainCaption(const std::string& caption);
 QString ToQString(const std::string& text);

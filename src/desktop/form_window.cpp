@@ -35,11 +35,6 @@ bool HasPlace(const ui::Control& control) {
            control.Top < 0;
 }
 
-QColor ColorOf(long vb_color) {
-    return QColor(static_cast<int>(vb_color & 0xFF), static_cast<int>((vb_color >> 8) & 0xFF),
-                  static_cast<int>((vb_color >> 16) & 0xFF));
-}
-
 }  // namespace
 
 FormWindow::FormWindow(ui::Form& form) : QWidget(nullptr), form_(form) {
