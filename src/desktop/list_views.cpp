@@ -140,6 +140,9 @@ public:
         QObject::connect(widget, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item, int) {
             tree_.SelectNode(ToStdString(item->data(0, Qt::UserRole).toString()));
         });
+        QObject::connect(widget, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem* item, int) {
+            tree_.UserDoubleClick(ToStdString(item->data(0, Qt::UserRole).toString()));
+        });
     }
     QSize NaturalSize() const override { return QSize(260, 240); }
 

@@ -120,6 +120,12 @@ TEST_F(FrontEndDrawing, ThePersonsClicksAndKeysRunTheControlsHandlers) {
     QTreeWidgetItem* node = tree->topLevelItem(0)->child(0);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
     EXPECT_EQ(form.tree.SelectedKey(), "S00103");
+    // A double click selects the node again and raises the tree's DblClick.
+    const std::size_t before = form.events.size();
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    ASSERT_GT(form.events.size(), before);
+    EXPECT_EQ(form.events.back(), "tree DblClick S00103");
+    form.events.resize(before);
     QComboBox* combo = Drawn<QComboBox>(form, "Combo週期");
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);

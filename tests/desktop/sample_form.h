@@ -66,6 +66,7 @@ public:
         tree.Add("", ui::TreeView::kLast, "財務", "財務面").expanded = true;
         tree.Add("財務", ui::TreeView::kChild, "S00103", "收盤價大於100");
         tree.NodeClick = [this](ui::TreeView::Node& node) { events.push_back("NodeClick " + node.key); };
+        tree.DblClick = [this] { events.push_back("tree DblClick " + tree.SelectedKey()); };
         date.Move(3000, 2040, 1800, 300);
         date.SetValue(45446);  // 2024-06-03
         date.Change = [this] { events.push_back("date Change " + std::to_string(static_cast<long>(date.Value()))); };
