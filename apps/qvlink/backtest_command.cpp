@@ -24,6 +24,7 @@
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/record_reader.h"
 #include "exit_status.h"
+#include "foundation/failed_queries.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
@@ -59,11 +60,19 @@ bool IsDecisionId(const std::string& id) {
     return std::regex_match(id, pattern);
 }
 
-// Connects as every library call does; a failure ends the command as a database error.
+// Connects as every library call does; a failure ends the command as a database error, told with its
+// cause.
 void Connect() {
-    service::Sub_InitLogFolder();
-    if (service::FunBool_PrepareRequest("1", "", false, "")) return;
-    fmt::print(stderr, "backtest: the database cannot be reached\n");
+    const ErrorLogWatch watch;
+    std::string error;
+    try {
+        service::Sub_InitLogFolder();
+        if (service::FunBool_PrepareRequest("1", "", false, "")) return;
+    } catch (const std::exception& raised) {
+        error = std::string(": ") + raised.what();
+    }
+    fmt::print(stderr, "backtest: the database cannot be reached{}\n", error);
+    ExplainFailedCall(watch, true);
     throw CommandEnded{kErrorAnswer};
 }
 
@@ -149,6 +158,13 @@ void WalkToPeriodPage(Wizard& wizard, const UnattendedRun& run) {
         throw RunFailed{"the period page offers \"" + next.Caption() + "\" instead of the computation"};
 }
 
+// Fails the run when a statement failed since the run began: the run would go on with what it could
+// not read, report a shorter period or figures of nothing, and save that over the decision.
+void CheckQueries() {
+    const auto& failure = foundation::FirstFailedQuery();
+    if (failure) throw RunFailed{"a query failed: " + failure->Error + "\n  the query: " + failure->Sql};
+}
+
 // Starts the computation with Next under the progress bar; the wizard shows the report page after it.
 void Compute(Wizard& wizard, const UnattendedRun& run) {
     {
@@ -156,16 +172,49 @@ void Compute(Wizard& wizard, const UnattendedRun& run) {
         wizard.Cmd下一步().UserClick();
     }
     run.CheckAnswers();
+    CheckQueries();
     if (wizard.Variables().ResultEndDate == "EOF") throw RunFailed{"the period has no trading day"};
     if (wizard.Variables().CurrentPage != 5) throw RunFailed{"the computation did not reach the report page"};
 }
 
+// One transaction around the save: it is kept only when the whole save went through, so a save that
+// fails half way leaves the decision's settings, records, trades and summary as they were.
+class SaveTransaction {
+public:
+    SaveTransaction() : connection_(foundation::QueryRunner().Conn) {
+        if (!connection_) throw RunFailed{"the database connection is closed"};
+        connection_->BeginTrans();
+    }
+    ~SaveTransaction() {
+        if (committed_) return;
+        try {
+            connection_->RollbackTrans();
+        } catch (const std::exception&) {
+            // A failed statement may have ended the transaction already: nothing is left to undo.
+        }
+    }
+    SaveTransaction(const SaveTransaction&) = delete;
+    SaveTransaction& operator=(const SaveTransaction&) = delete;
+
+    void Commit() {
+        connection_->CommitTrans();
+        committed_ = true;
+    }
+
+private:
+    ado::ConnectionPtr connection_;
+    bool committed_ = false;
+};
+
 // Saves the results with Next under the save caption; the report, its overall statistics filled in, is
 // the one the save stored with the decision.
 std::string SaveResults(Wizard& wizard, const UnattendedRun& run) {
+    SaveTransaction transaction;
     wizard.Cmd下一步().UserClick();
     run.CheckAnswers();
+    CheckQueries();
     if (!run.Answers().Saved()) throw RunFailed{"the results could not be saved"};
+    transaction.Commit();
     return wizard::LastWizardRun().ReportText;
 }
 
@@ -185,6 +234,7 @@ void PrintReport(std::string report) {
 // its workbook as `target` says; prints the report unless `quiet`.
 void RunThroughWizard(const std::string& id, const std::string& kind, const WorkbookTarget& target, bool quiet) {
     UnattendedRun run;
+    foundation::ForgetFailedQueries();
     // The host computes itself: no background queueing, no look at the decision's background status.
     wizard::Opening().UserRightsList = "▲";
     // A user's decision is computed on its owner's behalf: the save keeps it in place under its owner.
@@ -201,6 +251,7 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
                                      context.AdminName);
     }
     WalkToPeriodPage(wizard, run);
+    CheckQueries();
     Compute(wizard, run);
     if (not_saved.empty()) {
         const std::string report = SaveResults(wizard, run);

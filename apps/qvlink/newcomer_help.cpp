@@ -1,15 +1,19 @@
 // The host program's advice when a call cannot start (see newcomer_help.h). Program's thread.
 #include "newcomer_help.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+#include <vector>
 
 #include <fmt/core.h>
 
 #include "foundation/component_folder.h"
 #include "foundation/connection_settings.h"
+#include "foundation/unwritten_logs.h"
 #include "platform/ado/provider.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/embedded_provider.h"
@@ -24,17 +28,43 @@ fs::path ErrorLogFile() {
     return platform::DataFolder() / (std::string(foundation::kComponentName) + ".log");
 }
 
-// Why the embedded database cannot be opened, naming the file; nothing when every file looks whole.
+// Why the embedded database cannot be opened, naming the file, and what to do; nothing when every file
+// looks whole. Only a folder without any database file is sent to the sample database's builder: where
+// one file is there, building it again would delete the data of the others, and the advice says so.
 std::optional<std::string> EmbeddedDatabaseFault() {
+    std::optional<std::string> fault_found;
+    bool any_file = false;
     for (const std::string& database : sqlite::FixedDatabases()) {
         const fs::path file = sqlite::DatabaseFile(sqlite::DefaultDatabaseFolder(), database);
+        std::error_code ignored;
+        any_file = any_file || fs::exists(file, ignored);
+        if (fault_found) continue;
         if (auto fault = sqlite::DatabaseFileFault(file))
-            return fmt::format("{} ({}: {})", database, file.string(), *fault);
+            fault_found = fmt::format("{} ({}: {})", database, file.string(), *fault);
     }
-    return std::nullopt;
+    if (!fault_found) return std::nullopt;
+    if (!any_file) return *fault_found + "; run `qvlink sample-db` to build the sample database there";
+    return *fault_found +
+           "; restore the file from a backup (`qvlink sample-db --force` would build the sample database in its "
+           "place and delete the data of every database file there)";
 }
 
 }  // namespace
+
+void TellUnwrittenLogs() {
+    std::vector<fs::path> files;
+    std::string error_log;
+    for (const foundation::UnwrittenLogLine& line : foundation::TakeUnwrittenLogLines()) {
+        if (std::find(files.begin(), files.end(), line.file) == files.end()) {
+            files.push_back(line.file);
+            fmt::print(stderr, "qvlink: the log {} cannot be written: {}\n", line.file.string(), line.reason);
+        }
+        if (line.file != ErrorLogFile()) continue;
+        for (char c : line.text)
+            if (c != '\r') error_log += c;
+    }
+    if (!error_log.empty()) fmt::print(stderr, "qvlink: the error log would have recorded:\n{}", error_log);
+}
 
 std::optional<std::string> MissingDataFolder() {
     const char* home = std::getenv("QVLINK_HOME");
@@ -46,6 +76,7 @@ std::optional<std::string> MissingDataFolder() {
 }
 
 ErrorLogWatch::ErrorLogWatch() {
+    foundation::TakeUnwrittenLogLines();  // only the call's own lines are told
     std::error_code ignored;
     const auto size = fs::file_size(ErrorLogFile(), ignored);
     start_ = ignored ? 0 : size;
@@ -72,10 +103,11 @@ void ExplainFailedCall(const ErrorLogWatch& watch, bool preparation_failed) {
                    home);
     } else if (server == ado::kEmbeddedServer) {
         if (auto fault = EmbeddedDatabaseFault())
-            fmt::print(stderr, "qvlink: no database in QVLINK_HOME={}: {}; run `qvlink sample-db`\n", home, *fault);
+            fmt::print(stderr, "qvlink: no whole database in QVLINK_HOME={}: {}\n", home, *fault);
     }
     const std::string cause = preparation_failed ? watch.Added() : std::string();
     if (!cause.empty()) fmt::print(stderr, "qvlink: the error log {} recorded:\n{}", ErrorLogFile().string(), cause);
+    TellUnwrittenLogs();
 }
 
 }  // namespace qv::app

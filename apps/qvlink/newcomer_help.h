@@ -26,7 +26,13 @@ private:
 
 // Prints, for a call that answered with an error, what is missing and what to do: no connection
 // settings, or no whole database file for the embedded database. When the component could not prepare
-// the call ("元件初始化失敗", "登入驗證失敗"), also the lines the error log gained during the call.
+// the call ("元件初始化失敗", "登入驗證失敗"), also the lines the error log gained during the call; and
+// the lines it could not write during the call, with the file and the reason (a read-only folder, a
+// full disk).
 void ExplainFailedCall(const ErrorLogWatch& watch, bool preparation_failed);
+
+// Prints each log file that the call could not write, with the system's reason, and what the error log
+// would have recorded.
+void TellUnwrittenLogs();
 
 }  // namespace qv::app

@@ -4,7 +4,6 @@
 // error row or a database error ends it with status 3. Program's thread.
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include <fmt/core.h>
 #include <CLI/CLI.hpp>
 
+#include "command_file.h"
 #include "exit_status.h"
 #include "newcomer_help.h"
 #include "qvlink/com.h"
@@ -51,18 +51,14 @@ constexpr const char* kCommandHelp =
 
 // Text read from a stream, without the line breaks that end it (an editor or echo adds one).
 std::string TextOf(std::istream& in) {
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
+    return WithoutFinalLineBreaks({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
 // The command a COMMAND argument stands for: itself, standard input for "-", the file's text for "@FILE".
 std::string CommandText(const std::string& argument) {
     if (argument == "-") return TextOf(std::cin);
     if (argument.empty() || argument[0] != '@') return argument;
-    std::ifstream in(argument.substr(1), std::ios::binary);
-    if (!in) throw CLI::ValidationError("COMMAND", "cannot read the command file " + argument.substr(1));
-    return TextOf(in);
+    return CommandFileText(argument.substr(1));
 }
 
 // Runs `call` unless QVLINK_HOME names a folder that does not exist (the call would make it); a raised
@@ -76,6 +72,7 @@ void CallMember(const std::function<void()>& call) {
         call();
     } catch (const ComError& error) {
         fmt::print(stderr, "error {}: {}\n", error.number, error.description);
+        TellUnwrittenLogs();
         throw CommandEnded{kRaised};
     }
 }
@@ -236,10 +233,13 @@ void AddRequestCommands(CLI::App& app, const OutputFormat& format) {
     CLI::App* login = app.add_subcommand("login", "Check the account remembered for this computer (QvLogIN)");
     login->callback([] {
         CallMember([] {
+            const ErrorLogWatch watch;
             QvLogIN check;
             check.GSub_Login();
             fmt::print("{}\n", check.get_ErrorMsg().empty() ? std::string("login accepted") : check.get_ErrorMsg());
-            if (!check.get_ErrorMsg().empty()) throw CommandEnded{kErrorAnswer};
+            if (check.get_ErrorMsg().empty()) return;
+            ExplainFailedCall(watch, true);
+            throw CommandEnded{kErrorAnswer};
         });
     });
 

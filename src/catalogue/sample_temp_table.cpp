@@ -6,15 +6,14 @@
 #include "foundation/local_time.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
-#include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "foundation/sql_text.h"
 #include "platform/vb/text.h"
 
 namespace qv::catalogue {
 
 std::string FunStr_SampleTempTableName() {
-    const foundation::RequestContext& context = foundation::Context();
-    return context.ComputerName + "_temp" + context.ServerTime + "樣本暫存表";
+    return foundation::HostScratchTableName("樣本暫存表");
 }
 
 void Sub_CreateSampleTempTable() {

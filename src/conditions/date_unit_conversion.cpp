@@ -11,6 +11,7 @@
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "foundation/sql_text.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/dates.h"
@@ -163,8 +164,7 @@ std::string TopCount(const DateUnitRequest& request, const UnitParameters& unit)
 }  // namespace
 
 std::string DateUnitScratchTableName() {
-    const foundation::RequestContext& context = foundation::Context();
-    return context.ComputerName + "_temp" + context.ServerTime + "轉換日期單位";
+    return foundation::HostScratchTableName("轉換日期單位");
 }
 
 std::string DateUnitPeriodQuery(const DateUnitRequest& request) {

@@ -2,14 +2,13 @@
 #include "conditions/scratch_table_save.h"
 
 #include "foundation/query_runner.h"
-#include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "foundation/sql_text.h"
 
 namespace qv::conditions {
 
 std::string ScratchTableName(const std::string& suffix) {
-    const foundation::RequestContext& context = foundation::Context();
-    return context.ComputerName + "_temp" + context.ServerTime + suffix;
+    return foundation::HostScratchTableName(suffix);
 }
 
 bool FunBool_SaveQueryToTable(const std::string& table, const std::string& query, const std::string& mode,

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "foundation/unwritten_logs.h"
+
 namespace qv::foundation {
 namespace {
 
@@ -25,11 +27,15 @@ int OpenForAppend(const std::filesystem::path& file) {
     return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
 }
 
-void WriteAll(int descriptor, std::string_view text) {
+void WriteAll(const std::filesystem::path& file, int descriptor, std::string_view text) {
+    const std::string_view line = text;
     while (!text.empty()) {
         const ssize_t written = ::write(descriptor, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
+        if (written <= 0) {
+            KeepUnwrittenLogLine(file, written < 0 ? errno : ENOSPC, line);
+            return;
+        }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
 }
@@ -67,18 +73,18 @@ void AppendToFile(const std::filesystem::path& file, std::string_view text) {
     auto& held = Held();
     if (held.depth == 0) {
         const int descriptor = OpenForAppend(file);
-        if (descriptor < 0) return;
-        WriteAll(descriptor, text);
+        if (descriptor < 0) return KeepUnwrittenLogLine(file, errno, text);
+        WriteAll(file, descriptor, text);
         ::close(descriptor);
         return;
     }
     auto found = held.open_files.find(file.string());
     if (found == held.open_files.end()) {
         const int descriptor = OpenForAppend(file);
-        if (descriptor < 0) return;
+        if (descriptor < 0) return KeepUnwrittenLogLine(file, errno, text);
         found = held.open_files.emplace(file.string(), descriptor).first;
     }
-    WriteAll(found->second, text);
+    WriteAll(file, found->second, text);
 }
 
 }  // namespace qv::foundation

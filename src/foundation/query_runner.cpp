@@ -1,5 +1,6 @@
 #include "foundation/query_runner.h"
 
+#include "foundation/failed_queries.h"
 #include "foundation/local_time.h"
 #include "foundation/logs.h"
 #include "foundation/request_context.h"
@@ -26,9 +27,10 @@ void CloseQuietly(std::shared_ptr<Object>& object) {
 }
 
 // Records a failed statement: the outcome flags, then the Unusual line under the call's log folder.
-void RecordFailure(QueryRunnerState& runner, const std::string& description) {
+void RecordFailure(QueryRunnerState& runner, std::string_view sql, const std::string& description) {
     runner.QueryOk = false;
     runner.LastQueryError = description;
+    RecordFailedQuery(sql, description);
     Sub_Log("資料庫查詢錯誤：" + description, Context().LogDir, 1);
 }
 
@@ -62,7 +64,7 @@ ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view, ado::Con
     } catch (...) {
         const std::string description = DescriptionOfSystemError();
         Sub_ErrorLog("查詢錯誤=" + description);
-        RecordFailure(runner, description);
+        RecordFailure(runner, sql, description);
         CloseQuietly(recordset);
         return nullptr;
     }
@@ -86,7 +88,7 @@ ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int
         runner.QueryOk = true;
         return recordset;
     } catch (...) {
-        RecordFailure(runner, DescriptionOfSystemError());
+        RecordFailure(runner, sql, DescriptionOfSystemError());
         return nullptr;
     }
 }

@@ -3,7 +3,7 @@
 #include "catalogue/catalogue_state.h"
 #include "conditions/scratch_table_save.h"
 #include "foundation/query_runner.h"
-#include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "foundation/ui_helpers.h"
 #include "indexes/period_ranges.h"
 #include "platform/vb/dates.h"
@@ -47,8 +47,7 @@ std::string MonthAfter(const std::string& day) {
 }  // namespace
 
 std::string IndexScratchTable(const std::string& suffix) {
-    const foundation::RequestContext& context = foundation::Context();
-    return context.ComputerName + "_temp" + context.ServerTime + suffix;
+    return foundation::HostScratchTableName(suffix);
 }
 
 std::string WeightsTable() {

@@ -5,7 +5,7 @@
 #include "conditions/scratch_table_save.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
-#include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "foundation/waits.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_loop.h"
@@ -28,8 +28,7 @@ std::string FunStr_StockListTable() {
 }
 
 std::string FunStr_ScratchTableName(std::string_view suffix) {
-    const foundation::RequestContext& context = foundation::Context();
-    return context.ComputerName + "_temp" + context.ServerTime + std::string(suffix);
+    return foundation::HostScratchTableName(suffix);
 }
 
 std::string FunStr_MemberSubquery(const std::string& member_table) {

@@ -6,7 +6,7 @@
 #include "catalogue/sample_members.h"
 #include "catalogue/well_known_views.h"
 #include "conditions/scratch_table_save.h"
-#include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "platform/vb/text.h"
 
 namespace qv::screening {
@@ -18,8 +18,7 @@ std::string FunStr_CodeTable(const std::string& codes) {
 }
 
 std::string FunStr_ScratchTableName(const std::string& suffix) {
-    const auto& context = foundation::Context();
-    return context.ComputerName + "_temp" + context.ServerTime + suffix;
+    return foundation::HostScratchTableName(suffix);
 }
 
 std::string FunStr_CodeConversionSql(std::int16_t convert, const std::string& date) {

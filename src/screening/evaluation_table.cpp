@@ -13,6 +13,7 @@
 #include "conditions/condition_lists.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "foundation/sql_text.h"
 #include "foundation/ui_helpers.h"
 #include "platform/ui/message_loop.h"
@@ -189,8 +190,7 @@ ado::RecordsetPtr RunItemQuery(const std::string& sql, const char* tag) {
 }  // namespace
 
 std::string FunStr_SaveEvaluationTemp(const std::string& item_sql, std::int16_t n) {
-    const auto& context = foundation::Context();
-    const std::string name = "temp多空評鑑_" + context.ComputerName + "_" + context.ServerTime + std::to_string(n);
+    const std::string name = foundation::EvaluationScratchTableName(n);
     const std::string sql = " if exists(SELECT * FROM sysobjects WHERE (name='" + SqlTextValue(name) +
                             "')) drop table " + FunStr_Bracketed(name) + "  SELECT * Into " + FunStr_Bracketed(name) +
                             " FROM (" + item_sql + ") [" + std::to_string(n) + "]";

@@ -18,6 +18,7 @@
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "foundation/settings_stores.h"
 #include "foundation/ui_helpers.h"
 #include "foundation/web_access.h"
@@ -146,6 +147,7 @@ void Sub_LoadEnvironment(bool ap_auth, std::string& message) {
     }
     ui::Yield();
     context.ServerTime = foundation::FunStr_ServerNow();
+    foundation::TagNewCall();
     ui::Yield();
     context.AdminConfirmed = false;
     if (ui::DefaultInstance<windows::frmSplash>::Exists()) windows::frmSplash::Default().Unload();
@@ -172,6 +174,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
             return false;
         }
         context.ServerTime = vb::GeneralDateText(foundation::NowSerial());
+        foundation::TagNewCall();
     } else {
         Sub_LoadEnvironment(ap_auth, message);
         if (!message.empty()) {

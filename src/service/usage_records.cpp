@@ -2,6 +2,7 @@
 
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "foundation/sql_text.h"
 #include "foundation/system_errors.h"
 #include "platform/ui/message_loop.h"
@@ -86,8 +87,12 @@ void GSub_DropHostTempTables() {
     if (context.ComputerName.empty()) return;
     auto& runner = QueryRunner();
 
+    // Only this call's tables while other connections of this computer are open; otherwise every table
+    // that no live call owns (a call of another process whose connection the count does not see keeps its
+    // tables either way).
     const std::optional<double> count = HostConnectionCount(context.ComputerName);
-    const std::string stamp = !count || *count > 1 ? context.ServerTime : std::string();
+    const bool narrow = !count || *count > 1;
+    const std::string stamp = narrow ? foundation::CallScratchStamp() : std::string();
 
     const std::string name = LikeLiteral(context.ComputerName);
     const std::string sql = " SELECT name FROM sysobjects WHERE (name like '" +
@@ -105,10 +110,11 @@ void GSub_DropHostTempTables() {
             for (long i = 1; i <= rows; ++i) {
                 if (i % 20 == 0) ui::Yield();
                 const std::string table = vb::Trim(vb::CStr(listing->Fields(0L).Value()));
-                foundation::FunRs_Execute("if exists(SELECT * FROM sysobjects WHERE (name = '" +
-                                              foundation::SqlTextValue(table) + "')) drop table [" +
-                                              foundation::SqlBracketName(table) + "]",
-                                          "錯誤'16'：");
+                if (narrow || foundation::ScratchTableIsUnowned(table))
+                    foundation::FunRs_Execute("if exists(SELECT * FROM sysobjects WHERE (name = '" +
+                                                  foundation::SqlTextValue(table) + "')) drop table [" +
+                                                  foundation::SqlBracketName(table) + "]",
+                                              "錯誤'16'：");
                 listing->MoveNext();
             }
         }

@@ -26,9 +26,10 @@ void Sub_AddTableUse(std::int16_t pro_id, std::int16_t function_id, std::string_
 
 using foundation::LikeLiteral;
 
-// Drops this computer's scratch tables: those stamped with the call's ServerTime while more than one
-// connection of the maker's programs is open from this computer, otherwise all of them. Nothing is
-// dropped when ComputerName is empty. Never fails towards its caller.
+// Drops this computer's scratch tables: those stamped with the call's ServerTime and tag while more than
+// one connection of the maker's programs is open from this computer, otherwise all of them that no live
+// call of another process or thread owns. Nothing is dropped when ComputerName is empty. Never fails
+// towards its caller.
 void GSub_DropHostTempTables();
 
 }  // namespace qv::service

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "foundation/embedded_database.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
+#include "foundation/scratch_tables.h"
 #include "platform/ui/message_loop.h"
 #include "platform/vb/conversions.h"
 #include "service/usage_records.h"
@@ -157,6 +161,80 @@ TEST_F(UsageRecords, CleanUpDropsOnlyThisComputersScratchTables) {
         for (const auto& name : Tables()) {
             if (name != "Clients" && name != "UseTableTime") db_.Run("drop table [" + name + "]");
         }
+    }
+}
+
+TEST_F(UsageRecords, CallsInTheSameSecondNameTheirScratchTablesApart) {
+    Context().ComputerName = "PC1";
+    Context().ServerTime = "2024/03/15 10:00:00";
+    foundation::TagNewCall();
+    const std::string first = foundation::HostScratchTableName("樣本暫存表");
+    const std::string first_evaluation = foundation::EvaluationScratchTableName(1);
+    foundation::TagNewCall();
+    EXPECT_NE(foundation::HostScratchTableName("樣本暫存表"), first);
+    EXPECT_NE(foundation::EvaluationScratchTableName(1), first_evaluation);
+    // The readable form stays: computer, "_temp", server time, then the call's tag and the suffix.
+    const std::string pid = std::to_string(::getpid());
+    EXPECT_EQ(first.rfind("PC1_temp2024/03/15 10:00:00(" + pid + "-", 0), 0u) << first;
+    EXPECT_TRUE(first.ends_with(")樣本暫存表")) << first;
+    EXPECT_EQ(first_evaluation.rfind("temp多空評鑑_PC1_2024/03/15 10:00:00(" + pid + "-", 0), 0u) << first_evaluation;
+}
+
+// A process of this machine that runs until it is stopped, and one that has ended.
+struct OtherProcesses {
+    pid_t live = 0;
+    pid_t ended = 0;
+    OtherProcesses() {
+        live = ::fork();
+        if (live == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        ended = ::fork();
+        if (ended == 0) ::_exit(0);
+        ::waitpid(ended, nullptr, 0);
+    }
+    ~OtherProcesses() {
+        ::kill(live, SIGKILL);
+        ::waitpid(live, nullptr, 0);
+    }
+};
+
+TEST_F(UsageRecords, CleanUpNeverDropsATableOfACallThatStillRuns) {
+    const OtherProcesses processes;
+    const std::string stamp = "2024/03/15 10:00:00";
+    Context().ComputerName = "PC1";
+    Context().ServerTime = stamp;
+    foundation::TagNewCall();
+    const std::vector<std::string> mine = {foundation::HostScratchTableName("A"),
+                                           foundation::EvaluationScratchTableName(1)};
+    const auto tagged = [&](pid_t pid, int call) {
+        return "PC1_temp" + stamp + "(" + std::to_string(pid) + "-" + std::to_string(call) + ")A";
+    };
+    // A call of another process that runs, another call of this process, and the leftovers of a process
+    // that ended and of a call without a tag.
+    const std::vector<std::string> live = {tagged(processes.live, 1), tagged(::getpid(), 999999)};
+    const std::vector<std::string> left_over = {tagged(processes.ended, 1), "PC1_temp" + stamp + "B"};
+    struct Case {
+        int program_connections;
+        std::vector<std::string> kept;
+    };
+    std::vector<std::string> kept_narrow = live;
+    kept_narrow.insert(kept_narrow.end(), left_over.begin(), left_over.end());
+    const Case cases[] = {{0, live}, {2, kept_narrow}};
+    for (const Case& c : cases) {
+        for (const auto& group : {mine, live, left_over})
+            for (const auto& name : group) CreateTable(name);
+        for (int i = 0; i < c.program_connections; ++i) OpenProgramConnection("Drevona", "PC1");
+        GSub_DropHostTempTables();
+        std::vector<std::string> expected = c.kept;
+        expected.insert(expected.end(), {"Clients", "UseTableTime"});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Tables(), expected) << c.program_connections << " connections";
+        for (auto& connection : others_) connection->Close();
+        others_.clear();
+        for (const auto& name : Tables())
+            if (name != "Clients" && name != "UseTableTime") db_.Run("drop table [" + name + "]");
     }
 }
 

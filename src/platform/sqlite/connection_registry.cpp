@@ -4,14 +4,13 @@
 #include <sqlite3.h>
 
 #include <unistd.h>
-#include <cerrno>
-#include <csignal>
 
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/system/processes.h"
 #include "platform/tsql/runtime_names.h"
 
 namespace qv::sqlite {
@@ -19,10 +18,6 @@ namespace names = tsql::names;
 namespace {
 
 const std::string kTable = fmt::format("\"master\".{}", names::kConnectionsTable);
-
-bool ProcessRuns(std::int64_t pid) {
-    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
 
 }  // namespace
 
@@ -53,7 +48,7 @@ std::string SysprocessesView(SqliteConnection& via) {
         const StatementUse use(via, fmt::format("SELECT DISTINCT pid FROM {}", kTable));
         while (sqlite3_step(use.Statement()) == SQLITE_ROW) {
             const std::int64_t pid = sqlite3_column_int64(use.Statement(), 0);
-            if (!ProcessRuns(pid)) gone.push_back(pid);
+            if (!platform::ProcessRuns(pid)) gone.push_back(pid);
         }
     }
     for (std::int64_t pid : gone) {

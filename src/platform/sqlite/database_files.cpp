@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr int kBusyTimeoutMs = 30'000;
 constexpr std::string_view kHeaderMagic{"SQLite format 3\0", 16};
+constexpr std::uintmax_t kWalHeaderBytes = 32, kFrameHeaderBytes = 24;  // the WAL's file and frame headers
 
 std::string Quote(std::string_view name) {
     std::string out = "\"";
@@ -119,7 +121,6 @@ std::optional<std::string> WalFault(const fs::path& file) {
     };
     static_assert(sizeof(IndexHeader) == 48);
     constexpr std::uint32_t kIndexVersion = 3007000;
-    constexpr std::uintmax_t kWalHeaderBytes = 32, kFrameHeaderBytes = 24;
     std::array<IndexHeader, 2> copies{};
     std::ifstream in(file.string() + "-shm", std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(copies.data()), sizeof copies)) return std::nullopt;
@@ -133,6 +134,70 @@ std::optional<std::string> WalFault(const fs::path& file) {
     if (ec) return "its WAL is missing";
     if (wal_size < kWalHeaderBytes + header.frames * (kFrameHeaderBytes + page_size)) return "its WAL is cut short";
     return std::nullopt;
+}
+
+// The committed content of a WAL: the database's size in pages after its last commit, and the pages
+// its frames up to that commit hold.
+struct WalCommit {
+    std::uint32_t database_pages = 0;
+    std::set<std::uint32_t> pages;
+};
+
+// Reads the WAL beside `file` as SQLite recovers it: frames whose salts match the WAL header and whose
+// running checksum holds, up to the last commit frame among them. Nothing when the WAL holds no commit.
+std::optional<WalCommit> CommittedWal(const fs::path& file, std::uint32_t page_size) {
+    std::ifstream in(file.string() + "-wal", std::ios::binary);
+    std::array<unsigned char, kWalHeaderBytes> header{};
+    if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return std::nullopt;
+    const std::uint32_t magic = BigEndian(&header[0], 4);
+    if ((magic & 0xFFFFFFFEu) != 0x377F0682u || BigEndian(&header[8], 4) != page_size) return std::nullopt;
+    // The checksum adds 32-bit words, read big-endian when the magic's low bit is set.
+    const bool big_endian = (magic & 1) != 0;
+    const auto word = [big_endian](const unsigned char* bytes) {
+        return big_endian ? BigEndian(bytes, 4)
+                          : static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                                       static_cast<std::uint32_t>(bytes[3]) << 24);
+    };
+    std::uint32_t s1 = 0, s2 = 0;
+    const auto add = [&](const unsigned char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i + 8 <= count; i += 8) {
+            s1 += word(bytes + i) + s2;
+            s2 += word(bytes + i + 4) + s1;
+        }
+    };
+    add(header.data(), 24);
+    if (s1 != BigEndian(&header[24], 4) || s2 != BigEndian(&header[28], 4)) return std::nullopt;
+    std::optional<WalCommit> committed;
+    std::set<std::uint32_t> pages;
+    std::array<unsigned char, kFrameHeaderBytes> frame{};
+    std::vector<unsigned char> page(page_size);
+    while (in.read(reinterpret_cast<char*>(frame.data()), frame.size()) &&
+           in.read(reinterpret_cast<char*>(page.data()), page_size)) {
+        const std::uint32_t number = BigEndian(&frame[0], 4);
+        if (number == 0 || std::memcmp(&frame[8], &header[16], 8) != 0) break;
+        add(frame.data(), 8);
+        add(page.data(), page_size);
+        if (s1 != BigEndian(&frame[16], 4) || s2 != BigEndian(&frame[20], 4)) break;
+        pages.insert(number);
+        if (const std::uint32_t size_after = BigEndian(&frame[4], 4); size_after != 0)
+            committed = WalCommit{size_after, pages};
+    }
+    return committed;
+}
+
+// Whether SQLite finds every page of a database of `file_size` bytes whose header counts `header_pages`
+// (0: not valid) in the file or in the committed WAL: a checkpoint cut off half way has written the
+// header but not yet the pages that lengthen the file.
+bool EveryPageFound(const fs::path& file, std::uintmax_t file_size, std::uint32_t page_size,
+                    std::uint32_t header_pages) {
+    const std::uintmax_t whole_pages = file_size / page_size;
+    const std::optional<WalCommit> wal = CommittedWal(file, page_size);
+    const std::uintmax_t pages = wal                 ? wal->database_pages
+                                 : header_pages != 0 ? header_pages
+                                                     : (file_size + page_size - 1) / page_size;
+    for (std::uintmax_t page = whole_pages + 1; page <= pages; ++page)
+        if (!wal || !wal->pages.contains(static_cast<std::uint32_t>(page))) return false;
+    return true;
 }
 
 }  // namespace
@@ -209,9 +274,26 @@ std::optional<std::string> DatabaseFileFault(const fs::path& file) {
     // The page count in the header holds when it was written with the change counter it names.
     const std::uint32_t pages = BigEndian(&header[28], 4);
     const bool pages_valid = pages != 0 && BigEndian(&header[24], 4) == BigEndian(&header[92], 4);
-    if (size % page_size != 0 || (pages_valid && size < static_cast<std::uintmax_t>(pages) * page_size))
+    if ((size % page_size != 0 || (pages_valid && size < static_cast<std::uintmax_t>(pages) * page_size)) &&
+        !EveryPageFound(file, size, page_size, pages_valid ? pages : 0))
         return "the file is shorter than its header says";
     return WalFault(file);
+}
+
+bool DatabaseOpenElsewhere(const fs::path& file) {
+    // SQLite's unix VFS: every connection holds a read lock on this byte of the "-shm" file while it has
+    // the WAL index open.
+    constexpr off_t kSharedIndexLockByte = 128;
+    const int fd = ::open((file.string() + "-shm").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kSharedIndexLockByte;
+    probe.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 WalSwitch SwitchToWal(sqlite3* db, const std::string& schema, std::chrono::steady_clock::time_point until) {

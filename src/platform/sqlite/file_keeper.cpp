@@ -75,4 +75,13 @@ void KeepFilesOpen(const std::filesystem::path& folder, const std::vector<std::f
     while (keepers.kept.size() > kFoldersKept) keepers.kept.pop_back();
 }
 
+bool FileKeptOpen(const std::filesystem::path& file) {
+    Keepers& keepers = TheKeepers();
+    std::lock_guard lock(keepers.mutex);
+    for (const Keeper& keeper : keepers.kept)
+        for (const auto& kept : keeper.files)
+            if (kept == file) return true;
+    return false;
+}
+
 }  // namespace qv::sqlite

@@ -14,4 +14,7 @@ namespace qv::sqlite {
 // recently used one is let go when another comes. Failures are ignored: keeping is only a speed-up.
 void KeepFilesOpen(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files);
 
+// Whether this process holds `file` open so.
+bool FileKeptOpen(const std::filesystem::path& file);
+
 }  // namespace qv::sqlite

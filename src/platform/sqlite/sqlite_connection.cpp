@@ -4,9 +4,12 @@
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -34,9 +37,25 @@ constexpr const char* kTimeoutMessage =
     "Timeout expired. The timeout period elapsed prior to completion of the operation.";
 
 // The server's answer for a database a connection cannot use: missing, damaged, or a name that is no plain
-// name (a database name becomes a file name, never a path).
-std::string CannotOpen(std::string_view database) {
-    return fmt::format("Cannot open database \"{}\" requested by the login. The login failed.", database);
+// name (a database name becomes a file name, never a path); then, when there is a file, the file and why.
+std::string CannotOpen(std::string_view database, const std::string& reason = {}) {
+    std::string message =
+        fmt::format("Cannot open database \"{}\" requested by the login. The login failed.", database);
+    if (!reason.empty()) message += " (" + reason + ")";
+    return message;
+}
+
+// The operating system's reason for the last failure on `db`; empty when it gave none.
+std::string SystemReason(sqlite3* db) {
+    const int error = sqlite3_system_errno(db);
+    return error == 0 ? std::string() : std::error_code(error, std::generic_category()).message();
+}
+
+// `file` and SQLite's reason for the last failure on `db`, with the operating system's when it gave one.
+std::string FileFailure(sqlite3* db, const std::filesystem::path& file) {
+    std::string reason = file.string() + ": " + sqlite3_errmsg(db);
+    if (const std::string system = SystemReason(db); !system.empty()) reason += " (" + system + ")";
+    return reason;
 }
 
 }  // namespace
@@ -119,9 +138,14 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         for (const char* fixed : kFixedDatabases)
             if (!vb::ascii::EqualsNoCase(fixed, context_.main_database)) databases.emplace_back(fixed);
         // Every file is checked before any is opened: a missing or damaged one leaves all of them untouched.
-        for (const auto& database : databases)
-            if (!PlainDatabaseName(database) || DatabaseFileFault(DatabaseFile(options_.folder, database)))
-                throw ado::ProviderError(CannotOpen(database));
+        // A file that this or another process has open already is live: SQLite keeps it whole.
+        for (const auto& database : databases) {
+            if (!PlainDatabaseName(database)) throw ado::ProviderError(CannotOpen(database));
+            const std::filesystem::path file = DatabaseFile(options_.folder, database);
+            if (FileKeptOpen(file) || DatabaseOpenElsewhere(file)) continue;
+            if (const auto fault = DatabaseFileFault(file))
+                throw ado::ProviderError(CannotOpen(database, file.string() + ": " + *fault));
+        }
         for (const auto& database : databases) Attach(database);
         AttachTemporaryDatabase();
         std::vector<std::filesystem::path> files;
@@ -154,9 +178,9 @@ std::string SqliteConnection::SchemaOf(std::string_view database) {
 }
 
 void SqliteConnection::Attach(const std::string& database) {
-    const std::string cannot_open = CannotOpen(database);
     const std::string schema = SchemaOf(database);
     const std::filesystem::path file = DatabaseFile(options_.folder, database);
+    const auto cannot_open = [&] { return CannotOpen(database, FileFailure(db_, file)); };
     sqlite3_stmt* attach = nullptr;
     const std::string sql = "ATTACH DATABASE ?1 AS " + QuoteIdentifier(schema);
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &attach, nullptr);
@@ -165,8 +189,12 @@ void SqliteConnection::Attach(const std::string& database) {
         sqlite3_bind_text(attach, 1, path.c_str(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
         rc = sqlite3_step(attach);
     }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        const std::string failure = cannot_open();
+        sqlite3_finalize(attach);
+        throw ado::ProviderError(failure);
+    }
     sqlite3_finalize(attach);
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) throw ado::ProviderError(cannot_open);
     databases_.push_back(database);
     const std::string s = QuoteIdentifier(schema);
     data_version_pragmas_.push_back(fmt::format("PRAGMA {}.data_version", s));
@@ -178,8 +206,9 @@ void SqliteConnection::Attach(const std::string& database) {
         if (step == SQLITE_OK) step = sqlite3_step(statement);
         std::string value;
         if (step == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const std::string failure = step == SQLITE_ROW ? std::string() : IsBusy(step) ? LastError() : cannot_open();
         sqlite3_finalize(statement);
-        if (step != SQLITE_ROW) throw ado::ProviderError(IsBusy(step) ? LastError() : cannot_open);
+        if (step != SQLITE_ROW) throw ado::ProviderError(failure);
         return value;
     };
     // The engine's own files are in WAL already; a file made elsewhere is switched once.
@@ -187,13 +216,13 @@ void SqliteConnection::Attach(const std::string& database) {
         switch (SwitchToWal(db_, schema, std::chrono::steady_clock::now() + kBusyWait)) {
             case WalSwitch::kSwitched: break;
             case WalSwitch::kBusyTooLong: throw ado::ProviderError(kTimeoutMessage);
-            case WalSwitch::kFailed: throw ado::ProviderError(cannot_open);
+            case WalSwitch::kFailed: throw ado::ProviderError(cannot_open());
         }
     }
     const auto tables = CatalogTables(schema);
     if (first_value(fmt::format("SELECT count(*) FROM {}.sqlite_master WHERE type = 'table' AND name IN ('{}')", s,
                                 fmt::join(tables, "', '"))) != std::to_string(tables.size()))
-        throw ado::ProviderError(cannot_open);
+        throw ado::ProviderError(CannotOpen(database, file.string() + ": the engine's catalog tables are missing"));
     Exec(fmt::format("PRAGMA {}.synchronous=NORMAL", s));
 }
 
@@ -373,6 +402,16 @@ std::string SqliteConnection::LastError() const {
     // A lock that was not let go within the wait is the server's time-out; a lock conflict SQLite reports
     // at once keeps its own words.
     if (IsBusy(code) && busy_timed_out_) return kTimeoutMessage;
+    // A file that cannot be read or written (a full disk, a read-only folder) names the folder of the
+    // database files and the operating system's reason.
+    const int primary = code & 0xFF;
+    std::string system = SystemReason(db_);
+    // SQLite opens a file it may not write read-only without a word: the folder tells why.
+    if (system.empty() && primary == SQLITE_READONLY && ::access(options_.folder.c_str(), W_OK) != 0)
+        system = std::error_code(errno, std::generic_category()).message();
+    if (!system.empty() &&
+        (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY))
+        return message + " (" + options_.folder.string() + ": " + system + ")";
     return message;
 }
 

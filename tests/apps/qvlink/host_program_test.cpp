@@ -20,11 +20,10 @@
 
 #include "foundation/connection_settings.h"
 #include "platform/ado/connection.h"
-#include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
+#include "sample_home.h"
 #include "sampledb/sample_database.h"
 #include "support/shared_fixture.h"
-#include "support/temp_home.h"
 #include "support/xlsx_readback.h"
 
 namespace qv::app {
@@ -53,34 +52,12 @@ Outcome RunProgram(const std::string& arguments, bool with_errors = false, const
     return outcome;
 }
 
-// The small sample database, built once for every process of this build of the program.
-fs::path TemplateDatabase() {
-    return qv::testing::SharedFixture("host_program_database",
-                                      [](const fs::path& root) {
-                                          sampledb::SampleDbOptions options;
-                                          options.folder = root / "database";
-                                          options.login_account = "DEMO";
-                                          options.login_password = "Demo-Pass1";
-                                          sampledb::BuildSampleDatabase(options);
-                                      }) /
-           "database";
-}
-
 class HostProgram : public ::testing::Test {
 protected:
-    HostProgram() {
-        const fs::path source = TemplateDatabase();
-        ResetThreadState();
-        ::setenv("QVLINK_COMPUTERNAME", "PC01", 1);
-        qv::testing::CopyFolder(source, home_.path() / "database");
-        foundation::WriteEmbeddedConnectionSettings();
-    }
-
     // Remembers the sample database's demo account for the login check.
     static void RememberDemoAccount() { foundation::WriteRememberedLogin("DEMO", "Demo-Pass1"); }
-    ~HostProgram() override { ResetThreadState(); }
 
-    qv::testing::TempHome home_;
+    SampleHome home_;
 };
 
 TEST_F(HostProgram, ExecutePrintsRealRowsAsJsonWithKindAndErrorMessage) {
@@ -238,16 +215,30 @@ TEST_F(HostProgram, ANewcomerIsToldWhatIsMissingAndWhatToDo) {
               std::string::npos)
         << no_settings.out;
 
-    // A database file gone: the call could not be prepared; the error log's cause is shown.
-    fs::remove(home_.path() / "database" / "master.db");
+    // A database file gone: the call could not be prepared; the error log's cause is shown, and the
+    // builder of the sample database is named only with the warning that it would delete the other files.
+    const fs::path master = home_.path() / "database" / "master.db";
+    fs::remove(master);
     const Outcome no_database = RunProgram("execute 1 'select top 1 股票代號 from 日收盤表排行'", true);
     EXPECT_EQ(no_database.status, 3);
     for (const std::string& text :
-         {"qvlink: no database in QVLINK_HOME=" + home_.path().string() + ": master (",
-          std::string("run `qvlink sample-db`"), std::string("qvlink.log recorded:"),
-          std::string("Cannot open database \"master\" requested by the login. The login failed.")})
+         {"qvlink: no whole database in QVLINK_HOME=" + home_.path().string() + ": master (",
+          std::string("restore the file from a backup (`qvlink sample-db --force` would build the sample database "
+                      "in its place and delete the data of every database file there)"),
+          std::string("qvlink.log recorded:"),
+          "Cannot open database \"master\" requested by the login. The login failed. (" + master.string() +
+              ": the file is missing)"})
         EXPECT_NE(no_database.out.find(text), std::string::npos) << text << "\n" << no_database.out;
-    EXPECT_FALSE(fs::exists(home_.path() / "database" / "master.db"));
+    EXPECT_EQ(no_database.out.find("run `qvlink sample-db`"), std::string::npos) << no_database.out;
+    EXPECT_FALSE(fs::exists(master));
+
+    // No database file at all: the sample database may be built there.
+    fs::remove_all(home_.path() / "database");
+    const Outcome nothing = RunProgram("execute 1 'select top 1 股票代號 from 日收盤表排行'", true);
+    EXPECT_EQ(nothing.status, 3);
+    EXPECT_NE(nothing.out.find("the file is missing); run `qvlink sample-db` to build the sample database there"),
+              std::string::npos)
+        << nothing.out;
 }
 
 TEST_F(HostProgram, ACallOnTheEmbeddedDatabaseLogsNoFailureOfTheAccountPage) {

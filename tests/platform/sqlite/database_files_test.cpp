@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <latch>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -93,6 +95,20 @@ void MakeFolderWithPagesInTheWal(const fs::path& folder) {
     ASSERT_GT(fs::file_size(folder / "northwind.db-wal"), 0u);
 }
 
+// The rows of the table "kept" that SQLite reads from `file` opened read-only; -1 when it cannot.
+int KeptRows(const fs::path& file) {
+    sqlite3* db = nullptr;
+    int rows = -1;
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM kept", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+        rows = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+}
+
 struct Damage {
     const char* name;
     void (*apply)(const fs::path& file);
@@ -119,7 +135,7 @@ TEST(DatabaseFiles, AMissingOrDamagedDatabaseIsRefusedAndLeftByteForByteAsItWas)
         MakeFolderWithPagesInTheWal(folder);
         damage.apply(folder / "northwind.db");
         const auto before = Snapshot(folder);
-        EXPECT_EQ(OpenError(folder), kCannotOpenNorthwind) << damage.name;
+        EXPECT_TRUE(OpenError(folder).starts_with(kCannotOpenNorthwind)) << damage.name << ": " << OpenError(folder);
         EXPECT_EQ(Changes(before, Snapshot(folder)), "") << damage.name;
     }
 }
@@ -127,12 +143,14 @@ TEST(DatabaseFiles, AMissingOrDamagedDatabaseIsRefusedAndLeftByteForByteAsItWas)
 TEST(DatabaseFiles, AClientNeverMakesAFolderOrAFile) {
     qv::testing::TempHome home;
     const fs::path folder = home.path() / "nowhere" / "database";
-    EXPECT_EQ(OpenError(folder), kCannotOpenNorthwind);
+    EXPECT_EQ(OpenError(folder),
+              std::string(kCannotOpenNorthwind) + " (" + (folder / "northwind.db").string() + ": the file is missing)");
     EXPECT_FALSE(fs::exists(home.path() / "nowhere"));
 
     CreateDatabaseFiles(folder, {"Northwind", "D06"});  // master is missing
     const auto before = Snapshot(folder);
-    EXPECT_EQ(OpenError(folder), "Cannot open database \"master\" requested by the login. The login failed.");
+    EXPECT_EQ(OpenError(folder), "Cannot open database \"master\" requested by the login. The login failed. (" +
+                                     (folder / "master.db").string() + ": the file is missing)");
     EXPECT_EQ(Changes(before, Snapshot(folder)), "");
 }
 
@@ -144,7 +162,8 @@ TEST(DatabaseFiles, AnSqliteFileWithoutTheEngineCatalogIsNotADatabaseOfTheEngine
     ASSERT_EQ(sqlite3_open((folder / "northwind.db").c_str(), &db), SQLITE_OK);
     Exec(db, "CREATE TABLE other(n INTEGER)");
     sqlite3_close(db);
-    EXPECT_EQ(OpenError(folder), kCannotOpenNorthwind);
+    EXPECT_EQ(OpenError(folder), std::string(kCannotOpenNorthwind) + " (" + (folder / "northwind.db").string() +
+                                     ": the engine's catalog tables are missing)");
 }
 
 TEST(DatabaseFiles, AFileWhoseWalWasFoldedInIsCompleteWithoutItsWal) {
@@ -153,20 +172,78 @@ TEST(DatabaseFiles, AFileWhoseWalWasFoldedInIsCompleteWithoutItsWal) {
     MakeFolderWithPagesInTheWal(folder);
     CheckpointDatabaseFiles(folder);
     for (const char* left : {"northwind.db-wal", "northwind.db-shm"}) fs::remove(folder / left);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((folder / "northwind.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* count = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM kept", -1, &count, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(count, 0), 2000);
-    sqlite3_finalize(count);
-    sqlite3_close(db);
+    EXPECT_EQ(KeptRows(folder / "northwind.db"), 2000);
 
     const auto file = Snapshot(folder).at("northwind.db");
     auto provider = OpenEmbeddedProvider(ClientOn(folder));
     EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM sysobjects"), "0");
     provider.reset();
     EXPECT_TRUE(Snapshot(folder).at("northwind.db") == file);
+}
+
+// A disk that is full past `limit` bytes of the main database file: SQLite's own VFS, whose writes that
+// would lengthen the file fail as on a full disk. Registered once, under the name "full-disk".
+struct FullDisk {
+    static inline sqlite3_vfs* base = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline const sqlite3_io_methods* base_methods = nullptr;
+    static inline sqlite3_io_methods methods{};
+    static inline sqlite3_int64 limit = 0;
+
+    static int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+        if (offset + amount > limit) return SQLITE_FULL;
+        return base_methods->xWrite(file, data, amount, offset);
+    }
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+        const int rc = base->xOpen(base, name, file, flags, out_flags);
+        if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) != 0) {
+            base_methods = file->pMethods;
+            methods = *file->pMethods;
+            methods.xWrite = &Write;
+            file->pMethods = &methods;
+        }
+        return rc;
+    }
+    static const char* Register() {
+        if (base == nullptr) {
+            base = sqlite3_vfs_find(nullptr);
+            vfs = *base;
+            vfs.zName = "full-disk";
+            vfs.pNext = nullptr;
+            vfs.xOpen = &Open;
+            sqlite3_vfs_register(&vfs, 0);
+        }
+        return vfs.zName;
+    }
+};
+
+TEST(DatabaseFiles, AFileWhoseCheckpointAFullDiskCutShortOpensWithEveryRow) {
+    qv::testing::TempHome home;
+    const fs::path folder = home.path() / "database";
+    MakeFolderWithPagesInTheWal(folder);
+    const fs::path file = folder / "northwind.db";
+    // A checkpoint on a disk with no room to lengthen the file: SQLite writes the pages it has room for,
+    // the header among them, and stops at the first that would lengthen the file.
+    FullDisk::limit = static_cast<sqlite3_int64>(fs::file_size(file));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, FullDisk::Register()), SQLITE_OK);
+    Exec(db, "SELECT count(*) FROM sqlite_master");
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr), SQLITE_FULL);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    // The header now counts pages that are only in the WAL.
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, 32> header{};
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    const std::uintmax_t page_size = header[16] << 8 | header[17];
+    const std::uintmax_t pages =
+        static_cast<std::uintmax_t>(header[28]) << 24 | header[29] << 16 | header[30] << 8 | header[31];
+    ASSERT_LT(fs::file_size(file), pages * page_size);
+
+    // SQLite opens it and finds every row; so does the engine.
+    EXPECT_EQ(KeptRows(file), 2000);
+    EXPECT_EQ(DatabaseFileFault(file), std::nullopt);
+    EXPECT_EQ(OpenError(folder), "(opened)");
 }
 
 // Eight clients open the folder's database at the same moment, each making the files first when

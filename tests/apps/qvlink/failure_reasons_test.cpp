@@ -1,0 +1,115 @@
+// Every host command that fails says what failed and why: the file and the operating system's reason,
+// on standard error also when the error log cannot be written (a read-only folder, a full disk).
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+#include "foundation/connection_settings.h"
+#include "sample_home.h"
+
+namespace qv::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> told;  // what standard error must hold
+};
+
+void ExpectCases(const fs::path& home, const std::vector<Case>& cases, const std::string& program = QVLINK_PROGRAM,
+                 const std::vector<std::string>& before = {}) {
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = before;
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramRun run = RunIn(home, program, arguments);
+        const std::string command = fmt::format("{}", fmt::join(c.arguments, " "));
+        EXPECT_EQ(run.status, c.status) << command << "\n" << run.out << run.err;
+        for (const std::string& text : c.told)
+            EXPECT_NE(run.err.find(text), std::string::npos) << command << ": " << text << "\n" << run.err;
+    }
+}
+
+const std::vector<std::string> kQuery{"execute", "1", "select top 1 股票代號 from 日收盤表排行"};
+const std::vector<std::string> kData{"data", "月營收表", "單月營收(千)", "1101", "202406"};
+
+TEST(FailureReasons, AMissingDatabaseFileIsNamedByEveryCommand) {
+    SampleHome home;
+    foundation::WriteRememberedLogin("DEMO", "Demo-Pass1");
+    const fs::path file = home.path() / "database" / "northwind.db";
+    fs::remove(file);
+    const std::string missing = "(" + file.string() + ": the file is missing)";
+    ExpectCases(home.path(), {{kQuery, 3, {missing}},
+                              {kData, 3, {missing}},
+                              {{"login"}, 3, {missing}},
+                              {{"backtest", "S00140"}, 3, {"backtest: the database cannot be reached", missing}}});
+}
+
+TEST(FailureReasons, ACommandFileThatCannotBeReadIsRefusedWithTheReason) {
+    SampleHome home;
+    const fs::path latin1 = home.path() / "latin1.txt";
+    std::ofstream(latin1, std::ios::binary) << "select top 1 \xe9 from 日收盤表排行";
+    const std::string folder = home.path().string();
+    ExpectCases(
+        home.path(),
+        {{{"execute", "1", "@."}, 2, {"cannot read the command file .: it is a folder"}},
+         {{"execute", "1", "@" + folder}, 2, {"cannot read the command file " + folder + ": it is a folder"}},
+         // Reading at its start fails: nothing is mapped at address 0.
+         {{"execute", "1", "@/proc/self/mem"}, 2, {"cannot read the command file /proc/self/mem: Input/output error"}},
+         {{"translate", "1", "@" + latin1.string()},
+          2,
+          {"cannot read the command file " + latin1.string() + ": its text is not UTF-8"}}});
+}
+
+// Whether this machine lets the test mount in a mount namespace of its own (unshare), where the cases
+// below spoil the data folder without touching anything outside.
+bool MountNamespaceWorks() {
+    return RunIn(fs::temp_directory_path(), "unshare", {"-rm", "sh", "-c", "mount -t tmpfs tmpfs /mnt"}).status == 0;
+}
+
+TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) {
+    if (!MountNamespaceWorks()) GTEST_SKIP() << "no mount namespace can be made here";
+    SampleHome home;
+    foundation::WriteRememberedLogin("DEMO", "Demo-Pass1");
+    const std::string path = home.path().string();
+    const std::vector<std::string> read_only{
+        "-rm", "sh", "-c",
+        "mount --bind \"$QVLINK_HOME\" \"$QVLINK_HOME\" && mount -o remount,bind,ro \"$QVLINK_HOME\" && "
+        "exec \"$0\" \"$@\"",
+        QVLINK_PROGRAM};
+    const std::vector<std::string> told{"Read-only file system", path};
+    ExpectCases(home.path(),
+                {{kQuery, 3, told}, {kData, 3, told}, {{"login"}, 3, told}, {{"backtest", "S00140"}, 3, told}},
+                "unshare", read_only);
+
+    // A disk with room for the data folder and nothing more.
+    const fs::path full = home.path().parent_path() / (home.path().filename().string() + "-full");
+    fs::create_directories(full);
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    const std::vector<std::string> full_disk{
+        "-rm", "sh", "-c",
+        fmt::format("mount -t tmpfs -o size={}k tmpfs \"$QVLINK_HOME\" && cp -a '{}/.' \"$QVLINK_HOME/\" && "
+                    "(dd if=/dev/zero of=\"$QVLINK_HOME/filler\" bs=4096 2>/dev/null; true) && exec \"$0\" \"$@\"",
+                    bytes / 1024 + 1024, path),
+        QVLINK_PROGRAM};
+    // The login only reads, and succeeds; the others must write their usage rows.
+    const std::vector<std::string> no_room{"database or disk is full", "No space left on device", full.string()};
+    ExpectCases(full,
+                {{kQuery, 1, no_room},
+                 {kData, 1, no_room},
+                 {{"login"}, 0, {}},
+                 {{"backtest", "S00140"}, 3, {"backtest: the database cannot be reached: database or disk is full"}}},
+                "unshare", full_disk);
+    fs::remove_all(full);
+}
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,105 @@
+// The host program tests' sample database and homes (see sample_home.h).
+#include "sample_home.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "foundation/connection_settings.h"
+#include "platform/system/thread_state.h"
+#include "sampledb/sample_database.h"
+#include "support/shared_fixture.h"
+
+extern char** environ;
+
+namespace qv::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+fs::path TemplateDatabase() {
+    return qv::testing::SharedFixture("host_program_database",
+                                      [](const fs::path& root) {
+                                          sampledb::SampleDbOptions options;
+                                          options.folder = root / "database";
+                                          options.login_account = "DEMO";
+                                          options.login_password = "Demo-Pass1";
+                                          sampledb::BuildSampleDatabase(options);
+                                      }) /
+           "database";
+}
+
+SampleHome::SampleHome() {
+    const fs::path source = TemplateDatabase();
+    ResetThreadState();
+    ::setenv("QVLINK_COMPUTERNAME", "PC01", 1);
+    qv::testing::CopyFolder(source, home_.path() / "database");
+    foundation::WriteEmbeddedConnectionSettings();
+}
+
+SampleHome::~SampleHome() {
+    ResetThreadState();
+}
+
+ProgramRun RunIn(const fs::path& home, const std::string& program, const std::vector<std::string>& arguments) {
+    static std::atomic<int> runs{0};
+    const fs::path out = fs::temp_directory_path() / fmt::format("qvlink-test-run-{}-{}.out", ::getpid(), ++runs);
+    const fs::path err = out.string() + ".err";
+    std::vector<std::string> environment{"QVLINK_HOME=" + home.string()};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string_view(*variable).rfind("QVLINK_HOME=", 0) != 0) environment.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = FileText(out);
+    run.err = FileText(err);
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    fs::remove(err, ignored);
+    return run;
+}
+
+ProgramRun Host(const fs::path& home, const std::vector<std::string>& arguments) {
+    return RunIn(home, QVLINK_PROGRAM, arguments);
+}
+
+}  // namespace qv::app
