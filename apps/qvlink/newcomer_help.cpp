@@ -105,7 +105,14 @@ void ExplainFailedCall(const ErrorLogWatch& watch, bool preparation_failed) {
         if (auto fault = EmbeddedDatabaseFault())
             fmt::print(stderr, "qvlink: no whole database in QVLINK_HOME={}: {}\n", home, *fault);
     }
-    const std::string cause = preparation_failed ? watch.Added() : std::string();
+    if (preparation_failed)
+        TellWhatTheLogsRecorded(watch);
+    else
+        TellUnwrittenLogs();
+}
+
+void TellWhatTheLogsRecorded(const ErrorLogWatch& watch) {
+    const std::string cause = watch.Added();
     if (!cause.empty()) fmt::print(stderr, "qvlink: the error log {} recorded:\n{}", ErrorLogFile().string(), cause);
     TellUnwrittenLogs();
 }

@@ -31,6 +31,9 @@ private:
 // full disk).
 void ExplainFailedCall(const ErrorLogWatch& watch, bool preparation_failed);
 
+// Prints the lines the error log gained since `watch` began, then what TellUnwrittenLogs prints.
+void TellWhatTheLogsRecorded(const ErrorLogWatch& watch);
+
 // Prints each log file that the call could not write, with the system's reason, and what the error log
 // would have recorded.
 void TellUnwrittenLogs();

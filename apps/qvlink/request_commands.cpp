@@ -159,10 +159,13 @@ MemberAnswer RunExecute(const ExecuteArguments& arguments) {
     return answer;
 }
 
-// Registration results of the exports: 0 is success.
-void ReportExport(const char* what, long result) {
+// Runs a registration export and prints its result (0 is success), a failure with what the logs recorded.
+void ReportExport(const char* what, long (*export_function)()) {
+    const ErrorLogWatch watch;
+    const long result = export_function();
     if (result != com::kOk) {
         fmt::print(stderr, "{} failed: 0x{:08X}\n", what, static_cast<std::uint32_t>(result));
+        TellWhatTheLogsRecorded(watch);
         throw CommandEnded{kRaised};
     }
     fmt::print("{} succeeded\n", what);
@@ -244,10 +247,10 @@ void AddRequestCommands(CLI::App& app, const OutputFormat& format) {
     });
 
     app.add_subcommand("register", "Register the library's classes in the settings registry")->callback([] {
-        ReportExport("DllRegisterServer", DllRegisterServer());
+        ReportExport("DllRegisterServer", &DllRegisterServer);
     });
     app.add_subcommand("unregister", "Remove the library's classes from the settings registry")->callback([] {
-        ReportExport("DllUnregisterServer", DllUnregisterServer());
+        ReportExport("DllUnregisterServer", &DllUnregisterServer);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "foundation/logs.h"
 #include "platform/com/com_class.h"
 #include "platform/system/system_info.h"
 #include "qvlink/qv_connection.h"
@@ -71,7 +72,8 @@ extern "C" long DllRegisterServer() {
     try {
         for (const auto& factory : Factories()) RegisterComClass(factory.Description(), LibraryPath());
         return kOk;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qv::foundation::Sub_ErrorLog(std::string("DllRegisterServer: ") + error.what());
         return kCannotWriteRegistry;
     }
 }
@@ -80,7 +82,8 @@ extern "C" long DllUnregisterServer() {
     try {
         for (const auto& factory : Factories()) UnregisterComClass(factory.Description());
         return kOk;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qv::foundation::Sub_ErrorLog(std::string("DllUnregisterServer: ") + error.what());
         return kCannotWriteRegistry;
     }
 }

@@ -51,6 +51,15 @@ TEST(FailureReasons, AMissingDatabaseFileIsNamedByEveryCommand) {
                               {{"backtest", "S00140"}, 3, {"backtest: the database cannot be reached", missing}}});
 }
 
+TEST(FailureReasons, ARegistryThatCannotBeWrittenIsToldWithTheReason) {
+    SampleHome home;
+    const fs::path not_a_folder = home.path() / "settings-file";
+    std::ofstream(not_a_folder) << "x";
+    const std::string log = "qvlink: the log " + (not_a_folder / "qvlink.log").string() + " cannot be written: ";
+    ExpectCases(not_a_folder, {{{"register"}, 1, {"DllRegisterServer failed", log + "Not a directory"}},
+                               {{"unregister"}, 1, {"DllUnregisterServer failed", log + "Not a directory"}}});
+}
+
 TEST(FailureReasons, ACommandFileThatCannotBeReadIsRefusedWithTheReason) {
     SampleHome home;
     const fs::path latin1 = home.path() / "latin1.txt";
