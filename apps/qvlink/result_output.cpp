@@ -1,12 +1,13 @@
 // Printing of member answers (see result_output.h). Program's thread.
 #include "result_output.h"
 
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
+
+#include "platform/vb/date_serial.h"
 
 namespace qv::app {
 namespace {
@@ -28,25 +29,12 @@ bool IsWide(char32_t c) {
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+// A Date as yyyy/mm/dd, with hh:mm:ss when it has a time of day (to the nearest second).
 std::string DateText(double serial) {
-    // Days since 1899-12-30 to a civil date (the days-from-civil inverse).
-    const double whole = std::floor(serial);
-    long seconds = std::lround((serial - whole) * 86400.0);
-    long days = static_cast<long>(whole) + 693594 - 306 + 1;  // to days since 0000-03-01
-    if (seconds == 86400) {
-        seconds = 0;
-        ++days;
-    }
-    const long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long doe = days - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    const long day = doy - (153 * mp + 2) / 5 + 1;
-    const long month = mp < 10 ? mp + 3 : mp - 9;
-    const long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    std::string text = fmt::format("{:04}/{:02}/{:02}", year, month, day);
-    if (seconds != 0) text += fmt::format(" {:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    const vb::DateParts parts = vb::PartsFromSerial(serial);
+    std::string text = fmt::format("{:04}/{:02}/{:02}", parts.year, parts.month, parts.day);
+    if (parts.hour != 0 || parts.minute != 0 || parts.second != 0)
+        text += fmt::format(" {:02}:{:02}:{:02}", parts.hour, parts.minute, parts.second);
     return text;
 }
 

@@ -128,6 +128,12 @@ std::optional<std::string> TranslateNames(TranslatedCommand& command, std::vecto
     return error;
 }
 
+// What separates a table name from the next word: a space, and the tab and line breaks of a command laid
+// out on lines.
+bool IsBlank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
+}
+
 }  // namespace
 
 std::string GFunStr_ExtractBracketNames(const std::string& text, const std::string& keyword) {
@@ -146,11 +152,11 @@ std::string GFunStr_ExtractBracketNames(const std::string& text, const std::stri
         std::size_t last = p;  // the search goes on after the last character taken in
         for (std::size_t j = p + 4; j < length; ++j) {
             const char32_t c = raw.chars[j];
-            if (started && !in_bracket && (c == U' ' || c == U')')) break;
+            if (started && !in_bracket && (IsBlank(c) || c == U')')) break;
             if (c == U'[') in_bracket = true;
             if (c == U'(' && !in_bracket) break;
             last = j;
-            if (c != U' ') started = true;
+            if (!IsBlank(c)) started = true;
             if (started) word.append(text, raw.offsets[j], raw.offsets[j + 1] - raw.offsets[j]);
             if (c == U']' && in_bracket) break;
         }

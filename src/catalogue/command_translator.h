@@ -20,7 +20,8 @@ std::string GFun_ConvertToSql(const std::string& kind, std::string& command, std
 
 // The words after every occurrence of `keyword` (four letters, any case, also inside longer words), each
 // followed by ",": leading blanks skipped, a word ends at a blank or ")" outside brackets or just after the
-// "]" that closes one, "(" outside brackets yields no word, one-character words are dropped.
+// "]" that closes one, "(" outside brackets yields no word, one-character words are dropped. Blanks are the
+// space, the tab, the line feed and the carriage return.
 std::string GFunStr_ExtractBracketNames(const std::string& text, const std::string& keyword);
 
 // Reorders `names` longest first (characters counted): each name is carried along the places filled so far

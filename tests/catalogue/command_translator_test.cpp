@@ -75,6 +75,11 @@ TEST_F(CommandTranslatorTest, TranslatesDisplayNamesAndPlaceholdersByteForByte) 
         // A placeholder written twice becomes the same replacement twice.
         {"select 股票代號 from 全部代號表 where 股票代號 in <Qv產業,3> or 股票代號 in <Qv產業,3>",
          "select 股票代號 from sysindicall where 股票代號 in ('2454','3105') or 股票代號 in ('2454','3105')", ",A058"},
+        // A command laid out on lines: a line break or a tab ends a name as a space does.
+        {"select 股票代號\nfrom 日收盤表排行\nwhere 日期 = '20240628'",
+         "select 股票代號\nfrom sysdbase\nwhere 日期 = '20240628'", ",M002"},
+        {"select 股票代號\r\nfrom\t月營收表\r\njoin\r\n\t日收盤表排行 on 1=0",
+         "select 股票代號\r\nfrom\tsysmian\r\njoin\r\n\tsysdbase on 1=0", ",M002,M009"},
         // A derived table reads the view it names.
         {"select x.股票代號 from (select 股票代號 from 全部代號表) x",
          "select x.股票代號 from (select 股票代號 from sysindicall) x", ",A058"},

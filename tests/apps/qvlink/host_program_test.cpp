@@ -594,3 +594,101 @@ TEST_F(BacktestHost, QueuedServesEachWaitingRequestOnceAndStoresItsWorkbookOrMar
 
 }  // namespace
 }  // namespace qv::app
+
+namespace qv::app {
+namespace {
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Dates and times as the host writes them: yyyy/mm/dd, with hh:mm:ss when there is a time of day; the same
+// text in every format.
+TEST_F(HostProgram, DatesArePrintedAsTheDatabaseHoldsThemInEveryFormat) {
+    const struct {
+        const char* stored;  // a datetime literal
+        const char* printed;
+    } cases[] = {
+        {"17530101", "1753/01/01"},
+        {"18991229 06:00:00", "1899/12/29 06:00:00"},  // before day 0, the time still counts forward
+        {"18991230", "1899/12/30"},
+        {"18991231 23:59:59", "1899/12/31 23:59:59"},
+        {"19000101", "1900/01/01"},
+        {"19000228 12:00:00", "1900/02/28 12:00:00"},
+        {"19000301", "1900/03/01"},  // 1900 has no 29 February
+        {"19040229", "1904/02/29"},
+        {"20000229 00:00:01", "2000/02/29 00:00:01"},
+        {"21000301", "2100/03/01"},
+        {"20240229", "2024/02/29"},
+        {"20240628", "2024/06/28"},
+        {"20240628 13:04:05", "2024/06/28 13:04:05"},
+        {"20240628 13:04:05.003", "2024/06/28 13:04:05"},
+        {"20241231 23:59:59", "2024/12/31 23:59:59"},
+        {"99991231", "9999/12/31"},
+    };
+    std::string select = "select top 1 ";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        select += std::string(i > 0 ? ", " : "") + "cast('" + cases[i].stored + "' as datetime) d" + std::to_string(i);
+    select += " from 日收盤表排行";
+
+    const Outcome csv = RunProgram("--format csv execute 1 \"" + select + "\"");
+    ASSERT_EQ(csv.status, 0) << csv.out;
+    const std::vector<std::string> csv_lines = Lines(csv.out);
+    ASSERT_EQ(csv_lines.size(), 2u) << csv.out;
+    std::vector<std::string> csv_values;
+    std::istringstream row(csv_lines[1]);
+    for (std::string value; std::getline(row, value, ',');) csv_values.push_back(value);
+
+    const Outcome json = RunProgram("--format json execute 1 \"" + select + "\"");
+    ASSERT_EQ(json.status, 0) << json.out;
+    const auto json_row = nlohmann::json::parse(json.out)["rows"].at(0);
+
+    // One row: each column is as wide as its value, two blanks between columns.
+    const Outcome table = RunProgram("--format table execute 1 \"" + select + "\"");
+    ASSERT_EQ(table.status, 0) << table.out;
+    const std::vector<std::string> table_lines = Lines(table.out);
+    ASSERT_EQ(table_lines.size(), 4u) << table.out;
+    std::string table_row;
+    for (std::size_t i = 0; i < std::size(cases); ++i) table_row += (i > 0 ? "  " : "") + std::string(cases[i].printed);
+    EXPECT_EQ(table_lines[2], table_row);
+
+    ASSERT_EQ(csv_values.size(), std::size(cases)) << csv.out;
+    ASSERT_EQ(json_row.size(), std::size(cases)) << json.out;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(csv_values[i], cases[i].printed) << cases[i].stored;
+        EXPECT_EQ(json_row[i], cases[i].printed) << cases[i].stored;
+    }
+}
+
+// A command laid out on lines, with line breaks or tabs next to a table name, answers as the same command
+// on one line does, read from standard input or from a file.
+TEST_F(HostProgram, LineBreaksAndTabsNextToATableNameSeparateWords) {
+    const Outcome one_line = RunProgram(
+        "--format csv execute 1 \"select top 1 股票代號 from 日收盤表排行 where 日期 = '20240628' order by 股票代號\"");
+    ASSERT_EQ(one_line.status, 0) << one_line.out;
+    ASSERT_EQ(Lines(one_line.out).size(), 2u) << one_line.out;
+    const char* laid_out[] = {
+        "select top 1 股票代號 from 日收盤表排行\nwhere 日期 = '20240628'\norder by 股票代號",
+        "select top 1 股票代號 from 日收盤表排行\r\nwhere 日期 = '20240628'\r\norder by 股票代號\r\n",
+        "select top 1 股票代號 from\t日收盤表排行\twhere 日期 = '20240628' order by 股票代號",
+        "select top 1 股票代號\nfrom\n\t日收盤表排行\n\twhere 日期 = '20240628'\norder by 股票代號\n",
+        "select top 1 股票代號 from 日收盤表排行\rwhere 日期 = '20240628' order by 股票代號",
+    };
+    const fs::path file = home_.path() / "laid-out.sql";
+    for (const char* command : laid_out) {
+        std::ofstream(file, std::ios::binary) << command;
+        const Outcome piped = RunProgram("--format csv execute 1 - < '" + file.string() + "'", true);
+        EXPECT_EQ(piped.status, 0) << command << "\n" << piped.out;
+        EXPECT_EQ(piped.out, one_line.out) << command;
+        const Outcome read = RunProgram("--format csv execute 1 '@" + file.string() + "'", true);
+        EXPECT_EQ(read.status, 0) << command << "\n" << read.out;
+        EXPECT_EQ(read.out, one_line.out) << command;
+    }
+}
+
+}  // namespace
+}  // namespace qv::app
