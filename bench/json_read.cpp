@@ -1,6 +1,6 @@
 // Speed of the JSON reader on a 10 MB document of stock records (objects with texts, decimals, truth
-// values, nulls and small lists), against nlohmann-json reading the same text. Goal: the reader takes
-// at most twice nlohmann-json's time.
+// values, nulls and small lists), against nlohmann-json reading the same text. The reader's run prints
+// its time and the memory its result holds as ratios to nlohmann-json's, measured in the same process.
 //
 // The heap keeps what a read frees for the next one (no trimming, no separate mappings for large
 // blocks), so both readers are measured on memory already mapped: otherwise the time goes to the
@@ -10,8 +10,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "json/json_reader.h"
 
@@ -39,6 +42,28 @@ const std::string& Document() {
     return text;
 }
 
+// The heap in use now, in bytes.
+double HeapInUse() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+// The fastest of three reads by `read` in seconds, and the heap its result holds.
+template <typename Read>
+std::pair<double, double> FastestReadAndItsMemory(Read read) {
+    double fastest = 1e9, memory = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double before = HeapInUse();
+        const auto start = std::chrono::steady_clock::now();
+        auto result = read();
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        memory = HeapInUse() - before;
+        benchmark::DoNotOptimize(result);
+    }
+    return {fastest, memory};
+}
+
+// The reader's time; the counters compare it with nlohmann-json in the same process (goals: 1.5 for
+// both time and memory).
 void BM_JsonReader(benchmark::State& state) {
     const std::string& text = Document();
     for (auto _ : state) {
@@ -46,6 +71,10 @@ void BM_JsonReader(benchmark::State& state) {
         if (!qv::json::FunStr_JsonErrors().empty()) state.SkipWithError("the document did not read");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    const auto reader = FastestReadAndItsMemory([&] { return qv::json::FunObj_JsonParse(text); });
+    const auto nlohmann = FastestReadAndItsMemory([&] { return nlohmann::ordered_json::parse(text); });
+    state.counters["time_ratio_to_nlohmann"] = reader.first / nlohmann.first;
+    state.counters["memory_ratio_to_nlohmann"] = reader.second / nlohmann.second;
 }
 BENCHMARK(BM_JsonReader)->Unit(benchmark::kMillisecond);
 

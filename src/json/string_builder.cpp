@@ -31,13 +31,20 @@ void cStringBuilder::GrowTo(long long needed) {
     }
 }
 
-// Keeps the memory of the content in step with the capacity (the reserve beyond the content is never
-// read, so only its allocation matters).
+// Keeps the memory of the content at least as large as the capacity (the reserve beyond the content is
+// never read, so only its allocation matters). Growing at least doubles the memory, so that building a long
+// text chunk by chunk copies each character a few times in all, not once per chunk; only HeapMinimize
+// gives memory back.
 void cStringBuilder::Reallocate() {
     const auto bytes = std::max(static_cast<std::size_t>(capacity_), content_.size());
-    if (bytes > content_.capacity()) {
-        content_.reserve(bytes);
-    } else if (bytes < content_.capacity()) {
+    if (bytes > content_.capacity()) content_.reserve(std::max(bytes, 2 * content_.capacity()));
+}
+
+void cStringBuilder::HeapMinimize() {
+    if (capacity_ - length_ <= chunk_size_) return;
+    while (capacity_ - length_ > chunk_size_) capacity_ -= chunk_size_;
+    const auto bytes = std::max(static_cast<std::size_t>(capacity_), content_.size());
+    if (bytes < content_.capacity()) {
         std::string smaller;
         smaller.reserve(bytes);
         smaller.append(content_);
@@ -95,12 +102,6 @@ void cStringBuilder::Remove(long index, long count) {
 long cStringBuilder::Find(std::string_view to_find, long start, vb::CompareMode compare) const {
     const long at = vb::InStr(start < 1 ? 1 : start, content_, to_find, compare);
     return at <= length_ ? at : 0;
-}
-
-void cStringBuilder::HeapMinimize() {
-    if (capacity_ - length_ <= chunk_size_) return;
-    while (capacity_ - length_ > chunk_size_) capacity_ -= chunk_size_;
-    Reallocate();
 }
 
 }  // namespace qv::json
