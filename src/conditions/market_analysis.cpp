@@ -84,8 +84,8 @@ std::string GFunStr_BuildMarketAnalysisSql(ConditionDef& condition, const std::s
     while (!rows->Eof()) {
         ui::Yield();
         const std::string p = vb::Trim(vb::TextOf(rows->Fields(0L).Value()));
-        // An eight-digit date is labelled with the date separator when the user asks for it.
-        const std::string label = slashes && vb::Len(p) == 8 ? foundation::GFunStr_FormatDateText(p, true) : p;
+        // Every period (day, month, quarter) is labelled with the date separator when the user asks for it.
+        const std::string label = slashes ? foundation::GFunStr_FormatDateText(p, true) : p;
         outputs.ResultColumnPositions += order + "^0|";
         outputs.ResultColumnSources += "[" + a + "]|";
         outputs.ResultColumnLabels += label + "|";

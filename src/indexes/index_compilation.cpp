@@ -1,7 +1,9 @@
 #include "indexes/index_compilation.h"
 
 #include <functional>
+#include <vector>
 
+#include "foundation/index_log.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/system_errors.h"
@@ -53,7 +55,13 @@ void GSub_ComputeIndexTables(const std::string& code_list, ui::ProgressBar& bar,
                              const std::string& caller_id, std::string& out_text, bool auto_recalc,
                              const std::string& report_code, const std::string& face) {
     if (!auto_recalc || !allow_compute) return;
-    for (const std::string& code : vb::Split(vb::Replace(code_list, "'", ""), ",")) {
+    const std::vector<std::string> codes = vb::Split(vb::Replace(code_list, "'", ""), ",");
+    if (codes.empty()) {
+        // A refresh that was asked for but names no index computes nothing: the log says so.
+        foundation::Sub_IndexLogBlock("指數彙編未計算", "報表：" + report_code + "，沒有可計算的指數代號。");
+        return;
+    }
+    for (const std::string& code : codes) {
         const IndexCompileDef definition = GFunRec_LoadIndexDefinition(code, face);
         if (!foundation::QueryRunner().QueryOk) {
             foundation::Sub_ErrorLog("代號'" + code + "'查詢指數彙編資本資料失敗，未進行指數彙編計算。");

@@ -40,13 +40,6 @@ std::string MemberJoinWord(const std::string& rule) {
     return {};
 }
 
-// Takes the complement mark out of the id: true when it held "NOT" in any case.
-bool TakeComplementMark(std::string& id) {
-    if (vb::InStr(id, "NOT", vb::CompareMode::Text) == 0) return false;
-    id = vb::Trim(vb::Replace(id, "NOT", "", 1, -1, vb::CompareMode::Text));
-    return true;
-}
-
 ado::RecordsetPtr LoadRows(const std::string& face, const std::string& id) {
     ado::RecordsetPtr rows = conditions::GFunRs_LoadConditionContent(face, id, "");
     if (!rows) RaiseScreeningFailure("組合條件 " + id + " 的內容");
@@ -75,7 +68,7 @@ std::string ScreenEventMember(std::int16_t position, const std::string& id, cons
                               const std::string& running, const CombinationContext& context,
                               const std::string& event_switch, const std::string& event_code) {
     std::string bare = id;
-    TakeComplementMark(bare);
+    FunBool_TakeComplementMark(bare);
     const std::string sql = "select [參數一],[事件提示所選代號] from " + catalogue::Views().View_A036 +
                             " where 條件編號='" + foundation::SqlTextValue(bare) + "' ";
     ado::RecordsetPtr main = foundation::FunRs_Execute(sql, "錯誤'559'：");
@@ -179,7 +172,7 @@ std::string FunStr_CombinedScreen(const std::string& date, const std::string& id
             running = FunStr_ScreenOneCondition(static_cast<std::int16_t>(i), request);
             continue;
         }
-        const bool negate = TakeComplementMark(id);
+        const bool negate = FunBool_TakeComplementMark(id);
         if (face == "J") {
             running = ScreenCombinedEvent(id, negate, context, event_switch, event_code);
             continue;

@@ -77,16 +77,10 @@ ScreeningRequest ItemRequest(const std::string& id, const std::string& face, con
     return request;
 }
 
-bool TakeComplementMark(std::string& id) {
-    if (vb::InStr(id, "NOT", vb::CompareMode::Text) == 0) return false;
-    id = vb::Trim(vb::Replace(id, "NOT", ""));
-    return true;
-}
-
 // A combined item: its rows screened from the running list and joined, complemented when its id or its
 // first row's 參數一 asks for it. A combination without rows gives the empty list.
 std::string CombinedItemCodes(std::string id, const ItemContext& context) {
-    bool complement = TakeComplementMark(id);
+    bool complement = FunBool_TakeComplementMark(id);
     ado::RecordsetPtr rows = conditions::GFunRs_LoadConditionContent("0", id, "");
     if (!rows) RaiseScreeningFailure("多空評鑑組合項目 " + id + " 的內容");
     std::string combined;

@@ -89,4 +89,10 @@ void Sub_RemoveListItems(std::string& first_result, std::string& second_result, 
     TrimCommas(second_result);
 }
 
+bool FunBool_TakeComplementMark(std::string& id) {
+    if (vb::InStr(id, "NOT", vb::CompareMode::Text) == 0) return false;
+    id = vb::Trim(vb::Replace(id, "NOT", "", 1, -1, vb::CompareMode::Text));
+    return true;
+}
+
 }  // namespace qv::screening

@@ -24,6 +24,10 @@ std::string FunStr_CombineTwoLists(const std::string& rule, std::int16_t positio
 std::string FunVar_ComplementList(std::int16_t negate, const std::string& list, const std::string& ignored,
                                   const std::string& sample_table, std::int16_t convert, const std::string& date);
 
+// Takes the complement mark out of a condition id: true when the id holds "NOT" in any case, which is
+// then removed wherever it stands, in any case, and the rest trimmed; false leaves the id as it is.
+bool FunBool_TakeComplementMark(std::string& id);
+
 // Removes from both lists every code they share: `first_result` and `second_result` receive the lists
 // without those codes (membership tested without regard to case, removal exact).
 void Sub_RemoveListItems(std::string& first_result, std::string& second_result, const std::string& first,

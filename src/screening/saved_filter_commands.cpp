@@ -8,6 +8,7 @@
 #include "catalogue/sample_members.h"
 #include "catalogue/stock_list.h"
 #include "catalogue/well_known_views.h"
+#include "conditions/condition_visibility.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
@@ -36,23 +37,37 @@ struct MainRow {
     std::string id, face, hints;
 };
 
-// The lookup of the condition's main row by face and name, or by id for an empty face.
-std::string MainRowSql(const std::string& aspect, const std::string& name) {
+// Who may screen a condition: every condition, or only those this user sees on this computer.
+enum class Lookup { AnyCondition, VisibleOnly };
+
+// The lookup of the condition's main row by face and name, or by id for an empty face. A visible-only
+// lookup keeps the conditions whose scope and visibility let this user see them on this computer, and
+// of a name that several of them share takes the system's first, then the administrator's, then the
+// user's own.
+std::string MainRowSql(const std::string& aspect, const std::string& name, Lookup lookup) {
     const std::string& a = catalogue::Views().View_A036;
     const std::string literal = foundation::SqlTextValue(name);
+    const std::string columns = a + ".條件編號," + a + ".哪一面, " + a + ".事件提示所選代號 from " + a;
+    const bool visible_only = lookup == Lookup::VisibleOnly;
+    const std::string visible =
+        visible_only ? " and (" + conditions::FunStr_ConditionVisibilityFilter(conditions::kAllScopes) + ")" : "";
+    const std::string header = " left outer join sysclece on " + a + ".條件編號=sysclece.條件編號";
     if (aspect.empty())
-        return "select " + a + ".條件編號," + a + ".哪一面, " + a + ".事件提示所選代號 from " + a + " where " + a +
-               ".條件編號='" + literal + "'";
-    return "select top 1 " + a + ".條件編號," + a + ".哪一面, " + a + ".事件提示所選代號 from " + a +
-           " left outer join sysclece on " + a + ".條件編號=sysclece.條件編號 where " + a + ".哪一面='" +
-           foundation::SqlTextValue(aspect) + "' and sysclece.條件名稱='" + literal + "'";
+        return "select " + columns + (visible_only ? header : "") + " where " + a + ".條件編號='" + literal + "'" +
+               visible;
+    const std::string scope_order =
+        visible_only
+            ? " order by case sysclece.權限 when '\\系統的' then 1 when '\\管理者' then 2 else 3 end," + a + ".條件編號"
+            : "";
+    return "select top 1 " + columns + header + " where " + a + ".哪一面='" + foundation::SqlTextValue(aspect) +
+           "' and sysclece.條件名稱='" + literal + "'" + visible + scope_order;
 }
 
 // Finds the main row of the condition named `name` (by id for an empty aspect); the "Error_" text of a
 // failed or empty lookup, or the empty text when found.
-std::string FunStr_FindMainRow(const std::string& aspect, const std::string& name, MainRow& main) {
-    ado::RecordsetPtr found = foundation::FunRs_Execute(MainRowSql(aspect, name), "");
-    if (!foundation::QueryRunner().QueryOk || !found) return kScreeningQueryFailed;
+std::string FunStr_FindMainRow(const std::string& aspect, const std::string& name, Lookup lookup, MainRow& main) {
+    ado::RecordsetPtr found = foundation::FunRs_Execute(MainRowSql(aspect, name, lookup), "");
+    if (!foundation::QueryRunner().QueryOk || !found) return kSavedFilterLookupFailed;
     if (found->Eof()) {
         foundation::Sub_CloseRecordset(found);
         return kSavedFilterNotFound;
@@ -103,8 +118,15 @@ std::string ScreenCombination(const std::string& id, const std::string& date) {
 
 std::string ScreenSavedCondition(const MainRow& main, const std::string& date) {
     if (main.face == "0") return ScreenCombination(main.id, date);
+    if (main.face == "J") {
+        // A combined event only says whether its events occurred to the stocks of a strategy group.
+        foundation::Sub_Log("組合事件不能單獨篩選：" + main.id, foundation::Context().LogDir, 1);
+        throw ScreeningFailure(kCombinedEventAlone);
+    }
     Screening().ScreenCodeList = catalogue::SampleMembers().GroupSampleSelection;
-    ScreeningRequest request = MemberRequest(main.id, main.face, "", "", date);
+    // A single event screened on its own follows no event stock: its rows are screened as a field
+    // condition of the starting selection.
+    ScreeningRequest request = MemberRequest(main.id, main.face == "8" ? "1" : main.face, "", "", date);
     request.Str_PeriodContext = catalogue::FunStr_TableDefPeriodId("M002");
     return FunStr_篩選股票(request);
 }
@@ -125,7 +147,8 @@ std::string FunStr_SavedFilterResultSql(const std::string& codes, bool with_name
 std::string FunStr_SavedFilterSQL(const std::string& aspect, const std::string& name, const std::string& date,
                                   bool with_names) {
     MainRow main;
-    if (const std::string error = FunStr_FindMainRow(aspect, name, main); !error.empty()) return error;
+    if (const std::string error = FunStr_FindMainRow(aspect, name, Lookup::VisibleOnly, main); !error.empty())
+        return error;
     if (!IsEightDigitDate(date)) {
         foundation::Sub_Log("篩選日期不是八位數字：" + date, foundation::Context().LogDir, 1);
         return FunStr_SavedFilterResultSql("''", with_names);
@@ -142,7 +165,7 @@ std::string FunStr_SavedFilterSQL(const std::string& aspect, const std::string& 
 
 std::string FunStr_SavedConditionCodes(const std::string& id, const std::string& date) {
     MainRow main;
-    if (const std::string error = FunStr_FindMainRow("", id, main); !error.empty())
+    if (const std::string error = FunStr_FindMainRow("", id, Lookup::AnyCondition, main); !error.empty())
         RaiseScreeningFailure("條件 " + id, error);
     StartFromListedStocks(main.hints);
     const std::string codes = ScreenSavedCondition(main, date);

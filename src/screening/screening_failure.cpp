@@ -24,7 +24,8 @@ std::string FunStr_RunCodeListSql(const std::string& sql, const std::string& wha
 
 std::string FunStr_RunBuilderSql(const std::string& sql, const std::string& what, const std::string& caller) {
     if (sql.rfind("Error_", 0) == 0) RaiseScreeningFailure(what, sql);
-    if (sql.empty()) RaiseScreeningFailure(what + "：無法組成查詢");
+    // An empty statement is the builder's answer that no period or window start exists: no code meets.
+    if (sql.empty()) return {};
     return FunStr_RunCodeListSql(sql, what, caller);
 }
 

@@ -1,6 +1,6 @@
-// A screening that cannot give its answer: a query of a condition failed, or no statement could be built
-// for it. It is raised, never turned into an empty list, so a negation or a join cannot take it for "no
-// code meets"; the saved-filter commands answer it with its "Error_" text. Caller's thread.
+// A screening that cannot give its answer: a query of a condition failed, or its settings cannot make a
+// statement. It is raised, never turned into an empty list, so a negation or a join cannot take it for
+// "no code meets"; the saved-filter commands answer it with its "Error_" text. Caller's thread.
 #pragma once
 
 #include <string>
@@ -9,8 +9,9 @@
 
 namespace qv::screening {
 
-// The answer to a screening whose query failed.
-inline constexpr const char* kScreeningQueryFailed = "Error_找不到指定的進階篩選！:5";
+// The answer to the screening of a condition that was found but whose query failed (the database's text
+// goes to the logs).
+inline constexpr const char* kScreeningQueryFailed = "Error_進階篩選執行失敗！:8";
 
 // Raised by the screening; `description` is the "Error_" text the caller answers with.
 struct ScreeningFailure : vb::Error {
@@ -25,8 +26,8 @@ struct ScreeningFailure : vb::Error {
 // fails raises the failure, its log line naming `what` and the statement.
 std::string FunStr_RunCodeListSql(const std::string& sql, const std::string& what, const std::string& caller);
 
-// The code list of a builder's statement: an empty statement (nothing could be built) or an "Error_"
-// text raise the failure too.
+// The code list of a builder's statement: an "Error_" text raises the failure too; an empty statement
+// (no period or window to read) gives the empty list.
 std::string FunStr_RunBuilderSql(const std::string& sql, const std::string& what, const std::string& caller);
 
 }  // namespace qv::screening

@@ -43,13 +43,6 @@ private:
     ado::Recordset& rows_;
 };
 
-// Takes the complement mark out of the id: true when it held "NOT" in any case.
-bool TakeComplementMark(std::string& id) {
-    if (vb::InStr(id, "NOT", vb::CompareMode::Text) == 0) return false;
-    id = vb::Trim(vb::Replace(id, "NOT", "", 1, -1, vb::CompareMode::Text));
-    return true;
-}
-
 std::string WithoutQuotes(const std::string& text) {
     return vb::Replace(text, "'", "");
 }
@@ -148,7 +141,7 @@ SampleSource FunRec_SampleSource(const std::string& sample_table, std::int16_t c
 
 std::string FunStr_篩選股票(ScreeningRequest& request) {
     ScreeningLists& lists = Screening();
-    const bool complement = TakeComplementMark(request.Str_條件編號);
+    const bool complement = FunBool_TakeComplementMark(request.Str_條件編號);
     const std::string& face = request.Str_哪一面;
     ado::RecordsetPtr rows = conditions::GFunRs_LoadConditionContent(face, request.Str_條件編號, "");
     if (!rows) RaiseScreeningFailure("條件 " + request.Str_條件編號 + " 的內容");

@@ -109,6 +109,30 @@ TEST_F(AnalysisSql, MarketAnalysisPutsEachPeriodInAColumn) {
     EXPECT_EQ(rows[0][3], Value("SELECT 收盤價 FROM sysdbase WHERE 股票代號 = '2330' AND 日期 = '20240603'"));
 }
 
+TEST_F(AnalysisSql, MonthsAndQuartersAreLabelledWithTheDateSeparatorToo) {
+    // The newest month and quarter of 2330: a month is its year and month, a quarter its year, "0" and the
+    // quarter, both labelled year/two digits.
+    struct Case {
+        const char* table;
+        const char* period;
+        const char* field;
+        const char* newest;
+    };
+    const Case cases[] = {
+        {"M009", "M", "單月營收(千)", "select max(年月) from sysmian where 股票代號 = '2330'"},
+        {"M072", "Q", "稅後純益(千)", "select max(年季) from sysgfld where 股票代號 = '2330'"},
+    };
+    for (const Case& c : cases) {
+        const std::string newest = Value(c.newest);
+        ASSERT_EQ(newest.size(), 6u) << c.table;
+        ConditionDef query = testing::MainTableQuery(c.table, c.period, c.table, c.field, "TOP 1", "1");
+        query.檢視方式 = "7";
+        query.單項目比較欄位 = "股票名稱";
+        ASSERT_EQ(GFunStr_BuildMarketAnalysisSql(query, "2330").rfind("SELECT", 0), 0u) << c.table;
+        EXPECT_EQ(ConditionSql().ResultColumnLabels, newest.substr(0, 4) + "/" + newest.substr(4, 2)) << c.table;
+    }
+}
+
 TEST_F(AnalysisSql, ThirtyPeriodsMakeTwoCombinedTablesOldestFirstWhenAsked) {
     AdvancedQueryOptions().SingleCompareDatesAscending = 1;
     AdvancedQueryOptions().DateWithSlashes = 0;

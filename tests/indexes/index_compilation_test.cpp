@@ -38,6 +38,15 @@ TEST_F(IndexCompilation, EitherSwitchOffComputesNothingAndLeavesTheText) {
     EXPECT_TRUE(ErrorLog().empty());
 }
 
+TEST_F(IndexCompilation, ARefreshAskedForWithoutACodeSaysSoInTheIndexLog) {
+    EXPECT_EQ(IndexLog().find("指數彙編未計算"), std::string::npos);
+    for (const char* codes : {"", "''"}) EXPECT_EQ(Compile(codes, "B021"), "") << codes;
+    const std::string log = IndexLog();
+    EXPECT_NE(log.find("指數彙編未計算"), std::string::npos) << log;
+    EXPECT_NE(log.find("報表：B021，沒有可計算的指數代號。"), std::string::npos) << log;
+    EXPECT_EQ(Counts("S00130"), (std::vector<std::string>{"0", "0", "0", "0"}));
+}
+
 TEST_F(IndexCompilation, AllComputesEveryReportFromNothingThenFindsNothingDue) {
     EXPECT_EQ(Compile("'S00130'", "ALL"), "");
     const std::vector<std::string> counts = Counts("S00130");

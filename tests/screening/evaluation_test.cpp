@@ -121,6 +121,14 @@ TEST_F(Evaluation, NegatedCombinedAndSameNamedItems) {
               (Table{{"1101", " "}, {"2317", " "}, {"2330", "★"}, {"2454", "★"}}));
 }
 
+TEST_F(Evaluation, ANegationMarkInLowerCaseNegatesCombinedAndPlainItemsAlike) {
+    // "not T10" is the complement of the combination (met by 2330 alone), "not T01" that of 高價.
+    Evaluate("E06", {{"not T10", "0"}, {"not T01", "3"}});
+    EXPECT_EQ(Rows(Sql("E06")), (Table{{"1101", "水泥甲", "2", "10", "★", "★"},
+                                       {"2317", "電子甲", "2", "10", "★", "★"},
+                                       {"2330", "半導體甲", "0", "0", " ", " "}}));
+}
+
 TEST_F(Evaluation, AnItemMetByTheWholeSampleAndARunningSubQuery) {
     Condition("T04", "有價", "3", ">", "0");
     Evaluate("E04", {{"T04", "3"}, {"T01", "3"}});

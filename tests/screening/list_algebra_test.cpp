@@ -57,7 +57,7 @@ TEST_F(ListAlgebra, AFailedJoinIsAFailureNotAnEmptyList) {
         FunStr_CombineTwoLists("1", 1, "'2330'", "'2454'", "股票代號", "", "no_such_table");
         FAIL() << "no failure";
     } catch (const ScreeningFailure& failure) {
-        EXPECT_EQ(failure.description, "Error_找不到指定的進階篩選！:5");
+        EXPECT_EQ(failure.description, kScreeningQueryFailed);
     }
 }
 

@@ -183,6 +183,44 @@ TEST_F(RankingFaces, InlineItemsOfARankingFaceAreScreenedLikeSavedRows) {
     for (const std::string& code : ranked) EXPECT_GT(closes.at(code), 100) << code;
 }
 
+TEST_F(RankingFaces, InlineConceptItemsRankOnTheFirstFieldOfTheirConcept) {
+    // The concept S00201 lists the close (descending) first and the volume second: inline items take the
+    // close alone.
+    const auto closes = Quotes("收盤價", kDate);
+    // S00110: the closes above 100, then the three best scores of the concept weighted 100 of 100.
+    Run("update sysa082 set 組合條件內容=replace(組合條件內容, N'選取前多少名@=@top 10', N'選取前多少名@=@top 3') "
+        "where 條件編號='S00110'");
+    std::map<std::string, double> above;
+    for (const auto& [code, close] : closes)
+        if (close > 100) above[code] = close;
+    ASSERT_GT(above.size(), 3u);
+    EXPECT_EQ(Command("多面向篩選/多面向收盤價/" + std::string(kDate)), Largest(above, 3));
+    // Kind "9": the three best closes of the concept among four stocks (ranked within them, mode 2).
+    const std::string four = "'2330','2454','2317','1101'";
+    std::map<std::string, double> among;
+    for (const char* code : {"2330", "2454", "2317", "1101"}) among[code] = closes.at(code);
+    const auto ranked = [&](const std::string& concept_id, const std::string& top) {
+        Codes codes;
+        for (const auto& row : Rows(FunStr_SavedFilterSQLForDate(
+                 "6^;^概念編號@=@" + concept_id + "^;^前多少名@=@" + top +
+                     "^;^期間計算方式@=@0^;^期間種類@=@1^;^期間@=@^;^期間數目@=@1^;^選股樣本方式@=@2",
+                 kDate, false, four)))
+            codes.push_back(row.at(0));
+        return codes;
+    };
+    EXPECT_EQ(ranked("S00201", "top 3"), Largest(among, 3));
+    // A concept of another computer's user still names its field: the rise, with no order word, so the
+    // smallest rise among the four.
+    std::map<std::string, double> falls;
+    for (const auto& [code, rise] : Quotes("漲幅(%)", kDate))
+        if (among.count(code)) falls[code] = -rise;
+    EXPECT_EQ(ranked("S00203", "top 1"), Largest(falls, 1));
+    EXPECT_EQ(FunStr_SavedFilterSQLForDate("6^;^概念編號@=@S09999^;^前多少名@=@top 3^;^期間計算方式@=@0^;^期間種類@=@1"
+                                           "^;^期間@=@^;^期間數目@=@1^;^選股樣本方式@=@1",
+                                           kDate, false, four),
+              "Error_篩選條件的設定錯誤！:7");
+}
+
 TEST_F(RankingFaces, AStoredSettingThatCannotGoIntoSqlAnswersTheSettingError) {
     Run("update sysa034 set 前多少名='5; delete from sysdbase' where 條件編號='S00106'");
     EXPECT_EQ(FunStr_SavedFilterCommand("概念排名篩選/概念排名選股/20240628", false), "Error_篩選條件的設定錯誤！:7");

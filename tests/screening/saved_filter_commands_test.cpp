@@ -2,7 +2,6 @@
 // bad input, and screenings that fail answering their error text.
 #include <gtest/gtest.h>
 
-#include "catalogue/sample_members.h"
 #include "catalogue/well_known_views.h"
 #include "conditions_database.h"
 #include "screening/face_builders.h"
@@ -50,13 +49,9 @@ TEST_F(SavedFilterCommands, ADateThatIsNotADateSelectsNothing) {
         EXPECT_EQ(FunStr_SavedFilterCommand(command, false), Select("''")) << command;
 }
 
-TEST_F(SavedFilterCommands, ConditionsFoundByIdOrByNameAnswerTheirScreening) {
-    // A combined event screened as a plain condition leaves the starting list, the listed stocks; the
-    // fourth part is ignored.
-    const std::string answer = FunStr_SavedFilterCommand("未列的類別/S00112/20240628/第四段", true);
-    const std::string listed = catalogue::SampleMembers().GroupSampleSelection;
-    EXPECT_NE(listed.find("'2330'"), std::string::npos);
-    EXPECT_EQ(answer, Select(listed, true));
+TEST_F(SavedFilterCommands, AnUnknownCategoryFindsTheConditionByIdAndIgnoresAFourthPart) {
+    // The combined event S00112 is found by its id, and answers that it cannot be screened on its own.
+    EXPECT_EQ(FunStr_SavedFilterCommand("未列的類別/S00112/20240628/第四段", true), kCombinedEventAlone);
 }
 
 TEST_F(SavedFilterCommands, AScreeningThatFailsAnswersItsErrorText) {
@@ -66,10 +61,10 @@ TEST_F(SavedFilterCommands, AScreeningThatFailsAnswersItsErrorText) {
         return std::string("select 股票代號 from no_such_table");
     };
     SetFaceBuilders(builders);
-    EXPECT_EQ(FunStr_SavedFilterCommand("基本面篩選/累計營收逾十億/20240628", false), "Error_找不到指定的進階篩選！:5");
+    EXPECT_EQ(FunStr_SavedFilterCommand("基本面篩選/累計營收逾十億/20240628", false), "Error_進階篩選執行失敗！:8");
     // In a combination too, whatever the member's join or complement.
-    EXPECT_EQ(FunStr_SavedFilterCommand("組合篩選/營收且非量增/20240628", false), "Error_找不到指定的進階篩選！:5");
-    EXPECT_EQ(FunStr_SavedFilterCommand("組合篩選/非營收或外資/20240628", false), "Error_找不到指定的進階篩選！:5");
+    EXPECT_EQ(FunStr_SavedFilterCommand("組合篩選/營收且非量增/20240628", false), "Error_進階篩選執行失敗！:8");
+    EXPECT_EQ(FunStr_SavedFilterCommand("組合篩選/非營收或外資/20240628", false), "Error_進階篩選執行失敗！:8");
 }
 
 TEST_F(SavedFilterCommands, ItemsThatGiveNoFilterSelectNothing) {

@@ -171,20 +171,24 @@ TEST_F(ScreeningService, ABuilderQueryThatFailsStaysAFailureUnderNotAndJoins) {
             auto request = Request(id, "3");
             request.Str_JoinWord = join;
             request.Str_RunningList = "'2330'";
-            EXPECT_EQ(FailureText([&] { Screen(request, EveryCode()); }), "Error_找不到指定的進階篩選！:5")
-                << id << " " << join;
+            EXPECT_EQ(FailureText([&] { Screen(request, EveryCode()); }), kScreeningQueryFailed) << id << " " << join;
         }
     }
 }
 
-TEST_F(ScreeningService, ABuilderThatBuildsNothingOrAnErrorFails) {
-    for (const std::string answer : {"", "Error_比較數值不是數字！:7"}) {
-        FaceBuilders builders;
-        builders.field_condition_sql = [answer](const ScreeningRequest&, const FieldConditionRow&) { return answer; };
-        SetFaceBuilders(builders);
-        const std::string expected = answer.empty() ? "Error_找不到指定的進階篩選！:5" : answer;
-        EXPECT_EQ(FailureText([&] { Screen(Request("NOT S00103", "3"), EveryCode()); }), expected);
-    }
+TEST_F(ScreeningService, ABuilderErrorFailsAndAnEmptyStatementMeetsNothing) {
+    FaceBuilders builders;
+    builders.field_condition_sql = [](const ScreeningRequest&, const FieldConditionRow&) {
+        return std::string("Error_比較數值不是數字！:7");
+    };
+    SetFaceBuilders(builders);
+    EXPECT_EQ(FailureText([&] { Screen(Request("NOT S00103", "3"), EveryCode()); }), "Error_比較數值不是數字！:7");
+    // An empty statement (no period or window to read) is no failure: no code meets, so its complement is
+    // every code of the sample.
+    builders.field_condition_sql = [](const ScreeningRequest&, const FieldConditionRow&) { return std::string(); };
+    SetFaceBuilders(builders);
+    EXPECT_EQ(Screen(Request("S00103", "3"), EveryCode()), "");
+    EXPECT_EQ(Sorted(Screen(Request("NOT S00103", "3"), EveryCode())), Sorted(EveryCode()));
 }
 
 TEST_F(ScreeningService, OneConditionOfAListJoinsOnlyAfterTheFirstAndNeverForAnEvent) {

@@ -1,8 +1,10 @@
 // Kind "2" commands end to end on the small sample database: main-table reports over days, months,
 // quarters and years, a classification column and a market comparison, the code and dates of the WHERE
-// part, and what bad input answers, always without a scratch table left behind.
+// part, and what bad input answers, always without a scratch table left behind; the report over the
+// compiled indices, which the user's option compiles on the way.
 #include <gtest/gtest.h>
 
+#include "platform/settings/vb_settings.h"
 #include "platform/vb/conversions.h"
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
@@ -166,6 +168,24 @@ TEST_F(CustomReport, BadInputAnswersItsErrorRowAndLeavesNoScratchTable) {
         EXPECT_EQ(ScratchTables(), "0") << c.command;
     }
     EXPECT_NE(Value("select count(*) from sysmian"), "0");
+}
+
+TEST_F(CustomReport, TheIndexOptionOnCompilesTheIndicesTheReportLists) {
+    ASSERT_EQ(Value("select count(*) from sysindexcomp"), "0");
+    // With the option off nothing is computed.
+    ASSERT_FALSE(Answer("select * from 指數彙編收盤一覽").empty());
+    EXPECT_EQ(Value("select count(*) from sysindexcomp"), "0");
+    settings::SaveSetting("Drevona", "ClientOptions", "日指數彙編表自動重算", "1");
+    const Table answer = Answer("select * from 指數彙編收盤一覽");
+    ASSERT_FALSE(answer.empty());
+    // Each fixed index of the sample, with its close on the newest day of the quotes.
+    const std::string newest = Value("select max(日期) from sysdbase");
+    const Table expected = Rows(
+        "select i.代號, h.條件名稱, i.收盤價 from sysindexcomp i inner join sysclece h on h.條件編號=i.代號 where "
+        "i.日期=(select max(日期) from sysdbase) order by i.代號");
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_EQ(answer[0], (std::vector<std::string>{"代號", "名稱", newest + "收盤價"}));
+    EXPECT_EQ(Table(answer.begin() + 1, answer.end()), expected);
 }
 
 }  // namespace

@@ -102,11 +102,11 @@ constexpr TableSeed kTables[] = {
     {"A043", "進階查詢欄位表", "sysa043", "Z", "", false, true, "", "", ""},
     {"A062", "指數彙編定義表", "sysindex", "Z", "", false, true, "", "", "條件編號"},
     // Reports of the portfolio indices.
-    {"B021", "指數彙編日收盤表", "sysindexcomp", "Z", "D", true, true, "B021", "", "日期,代號"},
-    {"B022", "動態指數彙編日收盤表", "sysindexcomp2", "Z", "D", true, true, "B022", "", "日期,代號"},
-    {"M144", "產業月營收與預估盈餘表", "sysmndbsic", "Z", "M", true, true, "B021", "", "年月,代號"},
-    {"M145", "產業季財報", "sysqproperty", "Z", "Q", true, true, "B021", "", "代號,年季"},
-    {"M151", "產業日籌碼進出統計表", "sysdctcs", "Z", "D", true, true, "B021", "", "日期,代號"},
+    {"B021", "指數彙編日收盤表", "sysindexcomp", "Z", "D", true, true, "B021", "sysindexcomp", "日期,代號"},
+    {"B022", "動態指數彙編日收盤表", "sysindexcomp2", "Z", "D", true, true, "B022", "sysindexcomp2", "日期,代號"},
+    {"M144", "產業月營收與預估盈餘表", "sysmndbsic", "Z", "M", true, true, "B021", "sysindexcomp", "年月,代號"},
+    {"M145", "產業季財報", "sysqproperty", "Z", "Q", true, true, "B021", "sysindexcomp", "代號,年季"},
+    {"M151", "產業日籌碼進出統計表", "sysdctcs", "Z", "D", true, true, "B021", "sysindexcomp", "日期,代號"},
     // Back-test records.
     {"A048", "回測日紀錄表", "sysa048", "Z", "D", true, true, "", "", "代號,日期"},
     {"A049", "回測設定表", "sysa049", "Z", "", false, true, "", "", "條件編號,內容編號"},
