@@ -163,9 +163,9 @@ TEST_F(CatalogueLoad, DelayedOptionsChooseTheQuoteViews) {
 
 TEST_F(CatalogueLoad, SampleViewsCollectCodeSourcesOnceAndEndWithTheGroupFolders) {
     LoadCatalogue();
-    const std::vector<std::string> expected = {
-        "sysindicall", "sysb001", "sysa039", "sysa059",        "sysa225",
-        "sysa225",     "sysb048", "sysa059", "[sysgroupmain]", "[PC01_sysgroupmain]"};
+    const std::vector<std::string> expected = {"sysindicall",   "sysb001", "sysa039",        "sysa059",
+                                               "sysa225",       "sysa225", "sysb048",        "sysindexcomp",
+                                               "sysindexcomp2", "sysa059", "[sysgroupmain]", "[PC01_sysgroupmain]"};
     EXPECT_EQ(Catalogue().SampleViews, expected);
     ASSERT_EQ(Catalogue().SampleMemberCache.size(), expected.size());
     for (const auto& slot : Catalogue().SampleMemberCache) {

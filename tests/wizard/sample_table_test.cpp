@@ -5,6 +5,9 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/catalogue_state.h"
+#include "catalogue/condition_sources.h"
+#include "conditions/condition_lists.h"
+#include "conditions/latest_period_value.h"
 #include "conditions/wizard_start_values.h"
 #include "conditions_database.h"
 #include "wizard/analysis_wizard.h"
@@ -14,10 +17,15 @@ namespace qv::wizard {
 namespace {
 
 // The sample combo of a new decision on the sample database, whose list holds B001 and the index table
-// B021 (a sample with its own daily table and no further principle columns).
+// B021 (a sample with its own daily table and no further principle columns, whose members are the saved
+// index compilations the catalogue lists through the saved conditions, as the composed system does).
 class SampleTable : public conditions::testing::ConditionsDatabase {
 protected:
-    void SetUp() override { conditions::WizardStart().WizardAnalysisKind = "B"; }
+    void SetUp() override {
+        conditions::WizardStart().WizardAnalysisKind = "B";
+        catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql});
+    }
+    void TearDown() override { catalogue::SetConditionSources({}); }
 
     static Frm歷史報酬分析精靈& OpenWizard() {
         Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
