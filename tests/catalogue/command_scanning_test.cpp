@@ -23,7 +23,7 @@ TEST(CommandScanning, NamesAfterAKeyword) {
         {"select * from 表甲, 表乙", "from", "表甲,,"},
         {"select * from 表甲,表乙 join 表丙 on 1=1", "from", "表甲,表乙,"},
         {"select * from 表甲 join 表乙 on 1=1 JOIN 表丙 on 1=1", "join", "表乙,表丙,"},
-        {"select fromage from 表甲", "from", "age,表甲,"},            // also inside longer words
+        {"select fromage from 表甲", "from", "age,表甲,"},  // also inside longer words
         // A tab, a line feed and a carriage return are blanks as the space is: they end a name and are
         // skipped before one.
         {"select * from 表甲\r\nwhere x", "from", "表甲,"},
@@ -35,8 +35,8 @@ TEST(CommandScanning, NamesAfterAKeyword) {
         {"select * from\t[日 收盤\t(還原)]\nwhere x", "from", "[日 收盤\t(還原)],"},  // kept inside brackets
         {"select * from 表甲\n)", "from", "表甲,"},
         {"select * from\r\n", "from", ""},
-        {"select * from\f表甲", "from", "\f表甲,"},  // other control characters stay part of the word
-        {"select * ｆｒｏｍ 表甲", "from", "表甲,"},                  // letter width is ignored as case is
+        {"select * from\f表甲", "from", "\f表甲,"},   // other control characters stay part of the word
+        {"select * ｆｒｏｍ 表甲", "from", "表甲,"},  // letter width is ignored as case is
         {"select * from", "from", ""},
         {"", "from", ""},
     };

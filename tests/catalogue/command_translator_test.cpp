@@ -78,8 +78,8 @@ TEST_F(CommandTranslatorTest, TranslatesDisplayNamesAndPlaceholdersByteForByte) 
         // A command laid out on lines: a line break or a tab ends a name as a space does.
         {"select 股票代號\nfrom 日收盤表排行\nwhere 日期 = '20240628'",
          "select 股票代號\nfrom sysdbase\nwhere 日期 = '20240628'", ",M002"},
-        {"select 股票代號\r\nfrom\t月營收表\r\njoin\r\n\t日收盤表排行 on 1=0",
-         "select 股票代號\r\nfrom\tsysmian\r\njoin\r\n\tsysdbase on 1=0", ",M002,M009"},
+        {"select count(*)\r\nfrom\t月營收表\r\njoin\r\n\t日收盤表排行 on 1=0",
+         "select count(*)\r\nfrom\tsysmian\r\njoin\r\n\tsysdbase on 1=0", ",M002,M009"},
         // A derived table reads the view it names.
         {"select x.股票代號 from (select 股票代號 from 全部代號表) x",
          "select x.股票代號 from (select 股票代號 from sysindicall) x", ",A058"},
