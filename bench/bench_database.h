@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -53,6 +54,24 @@ inline ado::ConnectionPtr OpenAsRequest(const std::filesystem::path& folder, con
                      folder.string());
     foundation::QueryRunner().Conn = connection;
     return connection;
+}
+
+// Runs `call` once per iteration of `state` and answers the mean wall time of one call in seconds.
+template <typename Call>
+double MeanCallSeconds(benchmark::State& state, Call&& call) {
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
+}
+
+// Reports the floor measured in the same process and the ratio of `seconds` to it.
+inline void ReportRatioToFloor(benchmark::State& state, double seconds, double floor_seconds) {
+    state.counters["floor_ms"] = floor_seconds * 1000;
+    state.counters["ratio_to_floor"] = seconds / floor_seconds;
 }
 
 // Makes empty engine database files in `folder` and answers the connection string that opens them.

@@ -5,9 +5,13 @@
 // included) and time the final SELECT and the SELECT of the stocks it lists; the built-and-run ones build
 // the statement in every iteration as well. Build the database with `qvlink sample-db` (or `--profile
 // large`) in $QVLINK_HOME, whose connection settings the road runs use; QV_BENCH_DATABASE may name its
-// folder for the straight runs. Run with --benchmark_repetitions=5.
+// folder for the straight runs. The road runs print their ratio to the final statements timed in the same
+// process (ratio_to_floor; goals: 10 on the small sample, 2 on the large). Run with
+// --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "bench_database.h"
@@ -44,18 +48,49 @@ qv::screening::FieldConditionArgs Row(bool new_high) {
     return args;
 }
 
-void ThroughTheRoad(benchmark::State& state, const std::string& name) {
+// The catalogue loaded on the runner's connection and the screening's statement built on it.
+std::string BuiltSql(bool new_high) {
+    bool lazy = true;
+    std::string caller = "QvLink";
+    qv::catalogue::Sub_LoadTableDefinitions(lazy, caller);
+    return qv::screening::FunStr_FieldConditionSql(Row(new_high));
+}
+
+// The final SELECT `sql` and the SELECT of the stocks it lists, run straight through the engine.
+bool RunFinal(const qv::ado::ConnectionPtr& connection, const std::string& sql) {
+    const std::string codes = qv::catalogue::GFunStr_取得符合條件的股票(sql, "", "");
+    auto rs = connection->Execute(qv::screening::FunStr_SavedFilterResultSql(codes.empty() ? "''" : codes, false));
+    benchmark::DoNotOptimize(rs);
+    return rs != nullptr;
+}
+
+// The fastest of `runs` runs of the final statements in seconds, the statement built once beforehand.
+double FinalSelectSeconds(bool new_high, int runs) {
+    auto connection = qv::bench::OpenAsRequest(qv::bench::DatabaseFolder(), std::filesystem::temp_directory_path());
+    const std::string sql = BuiltSql(new_high);
+    double fastest = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        RunFinal(connection, sql);
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return fastest;
+}
+
+// The road's calls, and its ratio to the final statements measured in the same run (ratio_to_floor).
+void ThroughTheRoad(benchmark::State& state, const std::string& name, bool new_high) {
     const auto folder = qv::bench::DatabaseFolder();
     if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db")) return;
     qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
     const std::string command = "技術面篩選/" + name + "/" + NewestDay();
     qv::QvConnection connection;
-    for (auto _ : state) {
+    const double seconds = qv::bench::MeanCallSeconds(state, [&] {
         std::string kind = "3";
         auto rs = connection.QvExecute(kind, command);
         if (!rs) state.SkipWithError(qv::bench::kNoRoadAnswer);
         benchmark::DoNotOptimize(rs);
-    }
+    });
+    qv::bench::ReportRatioToFloor(state, seconds, FinalSelectSeconds(new_high, 20));
 }
 
 // With `build`, each iteration builds the statement too (window queries and scratch tables).
@@ -63,25 +98,18 @@ void Straight(benchmark::State& state, bool new_high, bool build) {
     const auto folder = qv::bench::DatabaseFolder();
     if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db")) return;
     auto connection = qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
-    bool lazy = true;
-    std::string caller = "QvLink";
-    qv::catalogue::Sub_LoadTableDefinitions(lazy, caller);
-    const std::string sql = qv::screening::FunStr_FieldConditionSql(Row(new_high));
+    const std::string sql = BuiltSql(new_high);
     if (sql.empty() || sql.starts_with("Error_")) {
         state.SkipWithError("no statement");
         return;
     }
-    for (auto _ : state) {
-        const std::string codes = qv::catalogue::GFunStr_取得符合條件的股票(
-            build ? qv::screening::FunStr_FieldConditionSql(Row(new_high)) : sql, "", "");
-        auto rs = connection->Execute(qv::screening::FunStr_SavedFilterResultSql(codes.empty() ? "''" : codes, false));
-        if (!rs) state.SkipWithError("no answer");
-        benchmark::DoNotOptimize(rs);
-    }
+    for (auto _ : state)
+        if (!RunFinal(connection, build ? qv::screening::FunStr_FieldConditionSql(Row(new_high)) : sql))
+            state.SkipWithError("no answer");
 }
 
 void NewHighKindThree(benchmark::State& state) {
-    ThroughTheRoad(state, "二十日新高");
+    ThroughTheRoad(state, "二十日新高", true);
 }
 BENCHMARK(NewHighKindThree)->Unit(benchmark::kMillisecond);
 
@@ -96,7 +124,7 @@ void NewHighBuiltAndRun(benchmark::State& state) {
 BENCHMARK(NewHighBuiltAndRun)->Unit(benchmark::kMillisecond);
 
 void AveragesKindThree(benchmark::State& state) {
-    ThroughTheRoad(state, "五日均線在二十日之上");
+    ThroughTheRoad(state, "五日均線在二十日之上", false);
 }
 BENCHMARK(AveragesKindThree)->Unit(benchmark::kMillisecond);
 

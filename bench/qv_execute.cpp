@@ -7,16 +7,20 @@
 //    keeps its one connection open;
 //  - a fresh connection per call on both sides (the library's kept connections closed after each call).
 // The floor opens its files as the engine does (write-ahead log, synchronous NORMAL), so both sides pay
-// the same commits. Run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
+// the same commits. The road's runs print their ratio to the straight calls timed in the same process
+// (ratio_to_floor). Run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench_database.h"
 #include "catalogue/table_catalogue_load.h"
 #include "foundation/connection_settings.h"
 #include "foundation/request_context.h"
@@ -44,20 +48,6 @@ Fixture& Shared() {
     static Fixture fixture;
     return fixture;
 }
-
-void QvExecuteKindOne(benchmark::State& state) {
-    Shared();
-    const bool fresh_connection = state.range(0) == 1;
-    qv::QvConnection connection;
-    for (auto _ : state) {
-        std::string kind = "1";
-        auto rs = connection.QvExecute(kind, kCommand);
-        if (!rs || rs->RecordCount() != 3) state.SkipWithError("wrong answer");
-        benchmark::DoNotOptimize(rs);
-        if (fresh_connection) qv::sqlite::CloseKeptConnections();
-    }
-}
-BENCHMARK(QvExecuteKindOne)->Arg(0)->Arg(1)->ArgName("fresh_connection")->Unit(benchmark::kMillisecond);
 
 // The text collation the database's columns are declared with: the same ICU stroke-order comparison,
 // case not counted, that the engine registers.
@@ -102,18 +92,21 @@ void RunRaw(sqlite3* db, const std::string& sql) {
     sqlite3_finalize(statement);
 }
 
-void SameStatementsStraightThroughSqlite(benchmark::State& state) {
-    Fixture& fixture = Shared();
-    auto& context = qv::foundation::Context();
-    context.ComputerName = "PC01";
-    context.AdminName = "\\管理者";
-    const std::string catalogue = qv::catalogue::CatalogueQuery();
-    const std::string folder = (fixture.home.path() / "database").string();
-    const auto setting = [](const char* app, const char* section, const char* key) {
-        return std::string("SELECT setting FROM sysdata WHERE appname = '") + app + "' AND sectionname = '" + section +
-               "' AND keyname = '" + key + "'";
-    };
-    const auto open = [&folder] {
+// The same statements straight through SQLite: opening the files as the engine does, and one call.
+struct RawCalls {
+    std::string folder;
+    std::string catalogue;
+
+    RawCalls() {
+        Fixture& fixture = Shared();
+        auto& context = qv::foundation::Context();
+        context.ComputerName = "PC01";
+        context.AdminName = "\\管理者";
+        catalogue = qv::catalogue::CatalogueQuery();
+        folder = (fixture.home.path() / "database").string();
+    }
+
+    sqlite3* Open() const {
         sqlite3* db = nullptr;
         sqlite3_open((folder + "/northwind.db").c_str(), &db);
         sqlite3_create_collation(db, "tsql_ci", SQLITE_UTF8, StrokeCollator(), CompareTexts);
@@ -121,11 +114,13 @@ void SameStatementsStraightThroughSqlite(benchmark::State& state) {
         RunRaw(db, "PRAGMA main.synchronous=NORMAL");
         RunRaw(db, "PRAGMA d06.synchronous=NORMAL");
         return db;
-    };
-    const bool fresh_connection = state.range(0) == 1;
-    sqlite3* db = fresh_connection ? nullptr : open();
-    for (auto _ : state) {
-        if (fresh_connection) db = open();
+    }
+
+    void Call(sqlite3* db) const {
+        const auto setting = [](const char* app, const char* section, const char* key) {
+            return std::string("SELECT setting FROM sysdata WHERE appname = '") + app + "' AND sectionname = '" +
+                   section + "' AND keyname = '" + key + "'";
+        };
         RunRaw(db, "SELECT strftime('%Y/%m/%d %H:%M:%S', 'now', 'localtime')");
         RunRaw(db, setting("DrevonaServer", "TYPE", "DownLoadStyle"));
         for (const char* key : {"News", "Do", "TIME"}) RunRaw(db, setting("QvQuote", "TYPE", key));
@@ -140,6 +135,32 @@ void SameStatementsStraightThroughSqlite(benchmark::State& state) {
                "select 股票代號,收盤價 from sysdbase where 股票代號 in (select 股票代號 from sysindicall where "
                "上市上櫃 = '1') order by 股票代號, 日期 limit 3");
         RunRaw(db, "SELECT name FROM tsql_objects WHERE name LIKE 'PC01\\_temp%' ESCAPE '\\'");
+    }
+
+    // The fastest of `runs` calls in seconds, each on a fresh connection or all on one.
+    double FastestCall(bool fresh_connection, int runs) const {
+        sqlite3* kept = fresh_connection ? nullptr : Open();
+        double fastest = 1e9;
+        for (int i = 0; i < runs; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            sqlite3* db = fresh_connection ? Open() : kept;
+            Call(db);
+            if (fresh_connection) sqlite3_close(db);
+            fastest =
+                std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (kept) sqlite3_close(kept);
+        return fastest;
+    }
+};
+
+void SameStatementsStraightThroughSqlite(benchmark::State& state) {
+    const RawCalls raw;
+    const bool fresh_connection = state.range(0) == 1;
+    sqlite3* db = fresh_connection ? nullptr : raw.Open();
+    for (auto _ : state) {
+        if (fresh_connection) db = raw.Open();
+        raw.Call(db);
         if (fresh_connection) sqlite3_close(db);
     }
     if (!fresh_connection) sqlite3_close(db);
@@ -149,5 +170,22 @@ BENCHMARK(SameStatementsStraightThroughSqlite)
     ->Arg(1)
     ->ArgName("fresh_connection")
     ->Unit(benchmark::kMillisecond);
+
+// The road's call; its ratio to the straight call timed in the same process is ratio_to_floor.
+void QvExecuteKindOne(benchmark::State& state) {
+    Shared();
+    const bool fresh_connection = state.range(0) == 1;
+    qv::QvConnection connection;
+    const double seconds = qv::bench::MeanCallSeconds(state, [&] {
+        std::string kind = "1";
+        auto rs = connection.QvExecute(kind, kCommand);
+        if (!rs || rs->RecordCount() != 3) state.SkipWithError("wrong answer");
+        benchmark::DoNotOptimize(rs);
+        if (fresh_connection) qv::sqlite::CloseKeptConnections();
+    });
+    // The floor in the same process: the fastest of twenty straight calls.
+    qv::bench::ReportRatioToFloor(state, seconds, RawCalls().FastestCall(fresh_connection, 20));
+}
+BENCHMARK(QvExecuteKindOne)->Arg(0)->Arg(1)->ArgName("fresh_connection")->Unit(benchmark::kMillisecond);
 
 }  // namespace

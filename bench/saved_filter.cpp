@@ -2,9 +2,12 @@
 // through the whole request road, next to the same final statements run straight through the engine:
 // the field condition's SELECT and the SELECT of the stocks it lists. Build the database with
 // `qvlink sample-db --profile large` in $QVLINK_HOME, whose connection settings the road run uses;
-// QV_BENCH_DATABASE may name its folder for the straight runs. Run with --benchmark_repetitions=5.
+// QV_BENCH_DATABASE may name its folder for the straight runs. The road run prints its ratio to the
+// straight run timed in the same process (ratio_to_floor; goal 5). Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "bench_database.h"
@@ -16,30 +19,15 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The newest day of the daily quotes.
 std::string NewestDay() {
     return qv::foundation::GFunStr_QueryFirstValue("select max(日期) from sysdbase", "");
 }
 
-void KindThreeValueCondition(benchmark::State& state) {
-    const auto folder = qv::bench::DatabaseFolder();
-    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --profile large")) return;
-    qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
-    const std::string command = "技術面篩選/收盤價百元以上/" + NewestDay();
-    qv::QvConnection connection;
-    for (auto _ : state) {
-        std::string kind = "3";
-        auto rs = connection.QvExecute(kind, command);
-        if (!rs || rs->RecordCount() == 0) state.SkipWithError(qv::bench::kNoRoadAnswer);
-        benchmark::DoNotOptimize(rs);
-    }
-}
-BENCHMARK(KindThreeValueCondition)->Unit(benchmark::kMillisecond);
-
-void SameStatementsStraight(benchmark::State& state) {
-    const auto folder = qv::bench::DatabaseFolder();
-    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --profile large")) return;
-    auto connection = qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
+// The field condition's statement, built on the runner's connection.
+std::string ConditionSql() {
     bool lazy = true;
     std::string caller = "QvLink";
     qv::catalogue::Sub_LoadTableDefinitions(lazy, caller);
@@ -57,13 +45,49 @@ void SameStatementsStraight(benchmark::State& state) {
     args.Str_期間計算方式 = "0";
     args.Str_哪一面 = "3";
     args.Str_PeriodContext = "D";
-    const std::string sql = qv::screening::FunStr_FieldConditionSql(args);
-    for (auto _ : state) {
-        const std::string codes = qv::catalogue::GFunStr_取得符合條件的股票(sql, "", "");
-        auto rs = connection->Execute(qv::screening::FunStr_SavedFilterResultSql(codes, false));
-        if (!rs || rs->RecordCount() == 0) state.SkipWithError("no answer");
+    return qv::screening::FunStr_FieldConditionSql(args);
+}
+
+// The final statements once: the condition's SELECT and the SELECT of the stocks it lists.
+bool RunStraight(const qv::ado::ConnectionPtr& connection, const std::string& sql) {
+    const std::string codes = qv::catalogue::GFunStr_取得符合條件的股票(sql, "", "");
+    auto rs = connection->Execute(qv::screening::FunStr_SavedFilterResultSql(codes, false));
+    benchmark::DoNotOptimize(rs);
+    return rs && rs->RecordCount() > 0;
+}
+
+void KindThreeValueCondition(benchmark::State& state) {
+    const auto folder = qv::bench::DatabaseFolder();
+    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --profile large")) return;
+    qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
+    const std::string command = "技術面篩選/收盤價百元以上/" + NewestDay();
+    qv::QvConnection connection;
+    const double seconds = qv::bench::MeanCallSeconds(state, [&] {
+        std::string kind = "3";
+        auto rs = connection.QvExecute(kind, command);
+        if (!rs || rs->RecordCount() == 0) state.SkipWithError(qv::bench::kNoRoadAnswer);
         benchmark::DoNotOptimize(rs);
+    });
+    // The floor in the same process: the fastest of twenty straight runs.
+    auto straight = qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
+    const std::string sql = ConditionSql();
+    double floor = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        RunStraight(straight, sql);
+        floor = std::min(floor, std::chrono::duration<double>(Clock::now() - start).count());
     }
+    qv::bench::ReportRatioToFloor(state, seconds, floor);
+}
+BENCHMARK(KindThreeValueCondition)->Unit(benchmark::kMillisecond);
+
+void SameStatementsStraight(benchmark::State& state) {
+    const auto folder = qv::bench::DatabaseFolder();
+    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --profile large")) return;
+    auto connection = qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
+    const std::string sql = ConditionSql();
+    for (auto _ : state)
+        if (!RunStraight(connection, sql)) state.SkipWithError("no answer");
 }
 BENCHMARK(SameStatementsStraight)->Unit(benchmark::kMillisecond);
 

@@ -352,6 +352,7 @@ void ObjectCatalog::RecordObject(const std::string& schema, const std::string& n
 void ObjectCatalog::CreateTable(const TableSchema& schema) {
     const std::string db = DatabaseOrThrow(schema.database);
     const std::string s = SqliteConnection::SchemaOf(db);
+    const ObjectChange change(connection_, schema.name);
     Atomically([&] {
         if (ObjectOf(s, schema.name) || PlainTable(s, schema.name))
             throw ado::ProviderError(
@@ -469,6 +470,7 @@ void ObjectCatalog::AddPrimaryKey(std::string_view database, std::string_view ta
                                   const std::vector<tsql::KeyColumn>& columns) {
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
+    const ObjectChange change(connection_, table);
     Atomically([&] {
         auto row = ObjectOf(s, table);
         if (!row || row->xtype != "U") throw ado::ProviderError(fmt::format("Invalid object name '{}'.", table));
@@ -504,6 +506,7 @@ void ObjectCatalog::CreateIndex(std::string_view database, std::string_view tabl
                                 const std::vector<tsql::KeyColumn>& columns, bool unique) {
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
+    const ObjectChange change(connection_, table);
     Atomically([&] {
         std::string table_name;
         if (auto row = ObjectOf(s, table); row && row->xtype == "U")
@@ -533,6 +536,7 @@ void ObjectCatalog::CreateView(std::string_view database, std::string_view name,
                                std::string_view emitted_select, const std::vector<TableColumn>& columns) {
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
+    const ObjectChange change(connection_, name);
     Atomically([&] {
         if (ObjectOf(s, name) || PlainTable(s, name))
             throw ado::ProviderError(fmt::format("There is already an object named '{}' in the database.", name));
@@ -545,6 +549,8 @@ void ObjectCatalog::CreateView(std::string_view database, std::string_view name,
 void ObjectCatalog::Drop(std::string_view database, std::string_view name, ObjectKind kind, std::string_view table) {
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
+    // An index is counted as a change of its table.
+    const ObjectChange change(connection_, kind == ObjectKind::Index ? table : name);
     Atomically([&] {
         if (kind == ObjectKind::Index) {
             std::string table_name(table);

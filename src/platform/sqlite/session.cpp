@@ -65,6 +65,7 @@ std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view da
     const std::optional<std::string> known =
         database.empty() ? std::optional<std::string>(MainDatabase()) : connection_.KnownDatabase(database);
     if (known) databases_looked_up_.insert(*known);
+    names_looked_up_.emplace(name);
     return catalog_.Find(database, name);
 }
 
@@ -259,14 +260,16 @@ std::vector<std::string> EmbeddedSession::IdentityInsertTables() const {
     return {identity_insert_.begin(), identity_insert_.end()};
 }
 
-std::string EmbeddedSession::ObjectsStamp(const std::vector<std::string>& databases) {
-    return connection_.ObjectsStamp(databases);
+std::string EmbeddedSession::ObjectsStamp(const tsql::Lookups& lookups) {
+    return connection_.ObjectsStamp(lookups.databases, lookups.names);
 }
 
-std::vector<std::string> EmbeddedSession::TakeDatabasesLookedUp() {
-    std::vector<std::string> databases(databases_looked_up_.begin(), databases_looked_up_.end());
+tsql::Lookups EmbeddedSession::TakeLookups() {
+    tsql::Lookups lookups{{databases_looked_up_.begin(), databases_looked_up_.end()},
+                          {names_looked_up_.begin(), names_looked_up_.end()}};
     databases_looked_up_.clear();
-    return databases;
+    names_looked_up_.clear();
+    return lookups;
 }
 
 void EmbeddedSession::BeginSnapshot() {

@@ -45,8 +45,8 @@ public:
     void SaveTransaction(std::string_view name) override;
     void RollbackTransaction(std::string_view name) override;
     std::vector<std::string> IdentityInsertTables() const override;
-    std::string ObjectsStamp(const std::vector<std::string>& databases) override;
-    std::vector<std::string> TakeDatabasesLookedUp() override;
+    std::string ObjectsStamp(const tsql::Lookups& lookups) override;
+    tsql::Lookups TakeLookups() override;
     void BeginSnapshot() override;
     void EndSnapshot() override;
 
@@ -65,6 +65,7 @@ private:
     std::vector<std::string> savepoints_;        // SAVE TRANSACTION names in order (SQLite's "save 1", "save 2" ...)
     std::set<std::string> identity_insert_;      // "schema\ntable" in lower case
     std::set<std::string> databases_looked_up_;  // by FindObject and HasDatabase, as the connection names them
+    std::set<std::string> names_looked_up_;      // by FindObject
     bool in_snapshot_ = false;                   // BeginSnapshot began a read transaction
     tsql::TranslationCache translations_;
 };

@@ -18,6 +18,7 @@
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/file_keeper.h"
 #include "platform/sqlite/functions.h"
+#include "platform/sqlite/statement_tally.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
 
@@ -246,19 +247,23 @@ void SqliteConnection::ClearTemporaryDatabase() {
     EvictStatements();
     Exec(fmt::format("DETACH DATABASE {}", QuoteIdentifier(names::kTempDatabase)));
     AttachTemporaryDatabase();
-    // Its objects are gone with it: counted as a write of the object table, so the change stamp moves.
-    ++table_writes_[std::string(names::kObjectsTable)];
+    // Its objects are gone with it: every stamp that may have looked at one moves.
+    CountAnyObjectChange();
 }
 
 PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
     busy_timed_out_ = false;
+    ++statements_taken_;
     auto found = cache_.find(sql);
     if (found != cache_.end()) {
-        for (const std::string& table : found->second->written_tables) ++table_writes_[table];
+        for (const std::string& table : found->second->written_tables) CountTableWrite(table);
+        found->second->last_use = statements_taken_;
         return *found->second;
     }
-    if (cache_.size() >= kStatementCacheLimit) EvictStatements();
+    if (cache_.size() >= kStatementCacheLimit) EvictOldStatements();
+    CountPrepare(sql);
     auto prepared = std::make_unique<PreparedStatement>();
+    prepared->last_use = statements_taken_;
     preparing_ = prepared.get();
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -279,31 +284,68 @@ PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
 
 void SqliteConnection::CountWrite(std::string_view table) {
     const std::string key = vb::ascii::Lower(table);
-    ++table_writes_[key];
+    CountTableWrite(key);
     if (!preparing_) return;
     auto& written = preparing_->written_tables;
     if (std::find(written.begin(), written.end(), key) == written.end()) written.push_back(key);
 }
 
+void SqliteConnection::CountTableWrite(const std::string& table) {
+    ++table_writes_[table];
+    // The catalog's own writes are counted by the name of the object they change.
+    if (object_changes_open_ == 0 && (table == names::kObjectsTable || table == names::kColumnsTable))
+        CountAnyObjectChange();
+}
+
+void SqliteConnection::CountAnyObjectChange() {
+    any_object_changed_ = ++object_clock_;
+}
+
+void SqliteConnection::BeginObjectChange(std::string_view name) {
+    // Names made once each (scratch tables named after the time) would pile up: past this many the
+    // entries are dropped, as one change that may concern any object.
+    constexpr std::size_t kNamesCounted = 4096;
+    if (object_changed_.size() >= kNamesCounted) {
+        object_changed_.clear();
+        CountAnyObjectChange();
+    }
+    object_changed_[vb::ascii::Lower(name)] = ++object_clock_;
+    ++object_changes_open_;
+}
+
+void SqliteConnection::EndObjectChange() {
+    --object_changes_open_;
+}
+
+std::uint64_t SqliteConnection::LastObjectChange(const std::vector<std::string>& names) const {
+    std::uint64_t last = any_object_changed_;
+    for (const std::string& name : names) {
+        const auto found = object_changed_.find(vb::ascii::Lower(name));
+        if (found != object_changed_.end()) last = std::max(last, found->second);
+    }
+    return last;
+}
+
 std::string SqliteConnection::ChangeStamp(const std::vector<std::string>& tables) {
     std::string stamp = std::to_string(serial_);
     for (const std::string& pragma : data_version_pragmas_) stamp += "," + std::to_string(PragmaValue(pragma));
-    std::uint64_t writes = table_writes_[std::string(names::kObjectsTable)];
+    std::uint64_t writes = 0;
     for (const std::string& table : tables) writes += table_writes_[vb::ascii::Lower(table)];
-    return stamp + "," + std::to_string(writes);
+    // What a reading of the tables goes on to read (the columns of the views their rows name) may be
+    // any object: every change of an object counts.
+    return stamp + "," + std::to_string(object_clock_) + "," + std::to_string(writes);
 }
 
-std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& databases) {
+std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& databases,
+                                           const std::vector<std::string>& names) {
     std::string stamp = std::to_string(serial_);
     for (const std::string& database : databases) {
-        // tempdb is this connection's alone: its writes are counted below.
+        // tempdb is this connection's alone: its changes are counted below.
         if (database == names::kTempDatabase) continue;
         const std::string pragma = fmt::format("PRAGMA {}.data_version", QuoteIdentifier(SchemaOf(database)));
         stamp += "," + std::to_string(PragmaValue(pragma));
     }
-    const std::uint64_t writes =
-        table_writes_[std::string(names::kObjectsTable)] + table_writes_[std::string(names::kColumnsTable)];
-    return stamp + "," + std::to_string(writes);
+    return stamp + "," + std::to_string(LastObjectChange(names));
 }
 
 std::int64_t SqliteConnection::PragmaValue(const std::string& pragma) {
@@ -320,6 +362,7 @@ void SqliteConnection::Step(const std::string& sql) {
 
 void SqliteConnection::Exec(const std::string& sql) {
     busy_timed_out_ = false;
+    ++Statements().direct;
     char* message = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         sqlite3_free(message);
@@ -338,7 +381,34 @@ void SqliteConnection::EvictStatements() {
     }
 }
 
+void SqliteConnection::EvictOldStatements() {
+    std::vector<std::uint64_t> uses;
+    for (const auto& [sql, prepared] : cache_)
+        if (prepared->users == 0) uses.push_back(prepared->last_use);
+    if (uses.empty()) return;
+    auto middle = uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2);
+    std::nth_element(uses.begin(), middle, uses.end());
+    const std::uint64_t kept_from = *middle;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second->users == 0 && it->second->last_use <= kept_from) {
+            sqlite3_finalize(it->second->statement);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+StatementUse::StatementUse(SqliteConnection& connection, const std::string& sql)
+    : prepared_(connection.Prepare(sql)),
+      reprepares_(sqlite3_stmt_status(prepared_.statement, SQLITE_STMTSTATUS_REPREPARE, 0)) {
+    ++prepared_.users;
+    ++Statements().executions;
+}
+
 StatementUse::~StatementUse() {
+    Statements().reprepares += static_cast<std::uint64_t>(
+        sqlite3_stmt_status(prepared_.statement, SQLITE_STMTSTATUS_REPREPARE, 0) - reprepares_);
     sqlite3_reset(prepared_.statement);
     sqlite3_clear_bindings(prepared_.statement);
     --prepared_.users;

@@ -37,7 +37,8 @@ struct PreparedStatement {
     std::string insert_schema;
     std::string insert_table;
     std::vector<std::string> written_tables;
-    int users = 0;  // StatementUse objects holding it; a used statement is never evicted
+    int users = 0;               // StatementUse objects holding it; a used statement is never evicted
+    std::uint64_t last_use = 0;  // when it was last taken, on the connection's count of preparations
 };
 
 class SqliteConnection {
@@ -74,16 +75,20 @@ public:
     // A text that stays the same while nothing a fresh reading of `tables` (names in any attached
     // database, compared ignoring case) could see has changed: it names this connection and holds the
     // data version of every attached file (which moves with every other connection's commit, schema
-    // changes among them) and the count of this connection's statements that may have written one of
-    // `tables` or the T-SQL object table (which every table made or dropped here writes). A write is
-    // counted when its statement is prepared or taken from the cache to run.
+    // changes among them), the count of this connection's changes of any object, and the count of its
+    // statements that may have written one of `tables`. A write is counted when its statement is
+    // prepared or taken from the cache to run.
     std::string ChangeStamp(const std::vector<std::string>& tables);
     // A text that stays the same while no object of `databases` (canonical names; tempdb among them)
-    // could have changed: it names this connection and holds the data version of each of their files
-    // (which moves with other connections' commits) and the count of this connection's statements that
-    // may have written an object or column table or emptied tempdb. Its own changes of objects always
-    // write those tables.
-    std::string ObjectsStamp(const std::vector<std::string>& databases);
+    // named one of `names` could have changed: it names this connection and holds the data version of
+    // each of those files (which moves with other connections' commits) and the last change this
+    // connection made to an object of one of those names. Objects made or dropped under other names
+    // leave it as it is.
+    std::string ObjectsStamp(const std::vector<std::string>& databases, const std::vector<std::string>& names);
+    // Counts a change of the object `name` (a table, view or index, or the table an index belongs to) of
+    // any database; the object and column tables written until EndObjectChange are written for it.
+    void BeginObjectChange(std::string_view name);
+    void EndObjectChange();
 
     void Interrupt();
     // Drops every #table: the connection's tempdb starts empty.
@@ -99,6 +104,9 @@ private:
     std::int64_t TemporarySchemaVersion();
     // Finalizes every cached statement nobody uses.
     void EvictStatements();
+    // Finalizes the least recently taken half of the cached statements nobody uses, so that the
+    // statements a connection runs again and again stay while those run once make room.
+    void EvictOldStatements();
 
     ConnectionOptions options_;
     sqlite3* db_ = nullptr;
@@ -108,12 +116,28 @@ private:
     // Reads one number that `pragma` returns.
     std::int64_t PragmaValue(const std::string& pragma);
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
+    std::uint64_t statements_taken_ = 0;          // Prepare calls, the clock of last_use
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes
     std::uint64_t serial_ = 0;                    // this connection among every one the process opened
     std::unordered_map<std::string, std::uint64_t> table_writes_;  // lower-case table -> statements writing it
     // Counts a statement that may write `table`, noting it on the statement being prepared.
     void CountWrite(std::string_view table);
+    // Counts a statement that may write the lower-case `table`.
+    void CountTableWrite(const std::string& table);
+    // Object changes are counted on one clock: a name's entry holds the clock when an object of that
+    // name (lower case, as the catalog compares names) last changed; a change that may concern any name
+    // (the object or column table written outside BeginObjectChange, tempdb emptied) moves the
+    // whole-catalog entry. A stamp holds the latest entry of its names, which only a change of one of
+    // them can move.
+    std::uint64_t object_clock_ = 0;
+    std::uint64_t any_object_changed_ = 0;
+    std::unordered_map<std::string, std::uint64_t> object_changed_;
+    int object_changes_open_ = 0;  // BeginObjectChange calls not yet ended
+    // The latest change that may concern an object of one of `names`.
+    std::uint64_t LastObjectChange(const std::vector<std::string>& names) const;
+    // Counts a change that may concern any object.
+    void CountAnyObjectChange();
     std::chrono::steady_clock::time_point deadline_;
     bool has_deadline_ = false;
     bool timed_out_ = false;  // the last interruption came from the deadline, not from Interrupt()
@@ -136,12 +160,11 @@ private:
     SqliteConnection& connection_;
 };
 
-// A cached statement in use: safe from eviction, reset with its bindings cleared when done.
+// A cached statement in use: safe from eviction, reset with its bindings cleared when done. Counted in
+// the thread's StatementTally as one execution, with the times SQLite compiled it again meanwhile.
 class StatementUse {
 public:
-    StatementUse(SqliteConnection& connection, const std::string& sql) : prepared_(connection.Prepare(sql)) {
-        ++prepared_.users;
-    }
+    StatementUse(SqliteConnection& connection, const std::string& sql);
     ~StatementUse();
     StatementUse(const StatementUse&) = delete;
     StatementUse& operator=(const StatementUse&) = delete;
@@ -151,6 +174,21 @@ public:
 
 private:
     PreparedStatement& prepared_;
+    int reprepares_;  // SQLite's count of the statement's recompilations when the use began
+};
+
+// A change of one object while it lives (see SqliteConnection::BeginObjectChange).
+class ObjectChange {
+public:
+    ObjectChange(SqliteConnection& connection, std::string_view name) : connection_(connection) {
+        connection_.BeginObjectChange(name);
+    }
+    ~ObjectChange() { connection_.EndObjectChange(); }
+    ObjectChange(const ObjectChange&) = delete;
+    ObjectChange& operator=(const ObjectChange&) = delete;
+
+private:
+    SqliteConnection& connection_;
 };
 
 // Whether an SQLite result code says another connection holds a lock.

@@ -41,6 +41,13 @@ struct TableSchema {
     std::string view_definition;  // views: the T-SQL SELECT text as written
 };
 
+// What a translation looked at besides its text: the databases FindObject and HasDatabase looked in (as
+// the runtime names them) and the object names FindObject looked up.
+struct Lookups {
+    std::vector<std::string> databases;
+    std::vector<std::string> names;
+};
+
 // SET options that last for the connection, kept by the interpreter.
 struct SessionOptions {
     bool nocount = false;       // SET NOCOUNT ON: changes give no closed results
@@ -126,17 +133,18 @@ public:
     // neither has that name (the transaction stays as it was). Names compare case-sensitively.
     virtual void RollbackTransaction(std::string_view name) = 0;
 
-    // The settings a translation made now would read, its names resolved in `databases` (as the runtime
-    // names them, see TakeDatabasesLookedUp).
-    TranslationSettings TranslationSettingsNow(const std::vector<std::string>& databases) {
-        return {options, IdentityInsertTables(), ObjectsStamp(databases)};
+    // The settings a translation made now would read, its names resolved as `lookups` says (see
+    // TakeLookups).
+    TranslationSettings TranslationSettingsNow(const Lookups& lookups) {
+        return {options, IdentityInsertTables(), ObjectsStamp(lookups)};
     }
     // Every table under SET IDENTITY_INSERT ON, in one order.
     virtual std::vector<std::string> IdentityInsertTables() const = 0;
-    // A reading that stays the same while no object of `databases` changed (by this connection or another).
-    virtual std::string ObjectsStamp(const std::vector<std::string>& databases) = 0;
-    // The databases that FindObject and HasDatabase looked in since the last call, and forgets them.
-    virtual std::vector<std::string> TakeDatabasesLookedUp() = 0;
+    // A reading that stays the same while no object of the databases of `lookups` that one of its names
+    // could find changed (by this connection or another).
+    virtual std::string ObjectsStamp(const Lookups& lookups) = 0;
+    // What FindObject and HasDatabase looked at since the last call, and forgets it.
+    virtual Lookups TakeLookups() = 0;
     // From BeginSnapshot to EndSnapshot every statement reads the databases as they were at its start (a read
     // transaction); nothing when a transaction is open already. Only reading statements run in between.
     virtual void BeginSnapshot() = 0;

@@ -31,7 +31,7 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
     if (found != kept_.end()) {
         const Snapshot snapshot(session);
         const Kept& kept = found->second;
-        if (session.TranslationSettingsNow(kept.databases) == kept.settings)
+        if (session.TranslationSettingsNow(kept.lookups) == kept.settings)
             return RunTranslated(kept.translation, session);
         return RunAndKeep(text, Parse(text), session);
     }
@@ -44,15 +44,15 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
 }
 
 std::vector<ado::ResultSet> TranslationCache::RunAndKeep(std::string_view text, const Batch& batch, Session& session) {
-    session.TakeDatabasesLookedUp();
+    session.TakeLookups();
     std::optional<Translation> translation;
     std::vector<ado::ResultSet> results = RunBatch(batch, session, &translation);
     if (!translation) return results;
     // Read in the snapshot the translation read the objects in: they are the objects it was made from.
-    std::vector<std::string> databases = session.TakeDatabasesLookedUp();
-    TranslationSettings settings = session.TranslationSettingsNow(databases);
+    Lookups lookups = session.TakeLookups();
+    TranslationSettings settings = session.TranslationSettingsNow(lookups);
     if (kept_.size() >= kTextsKept && !kept_.contains(text)) kept_.clear();
-    kept_.insert_or_assign(std::string(text), Kept{std::move(databases), std::move(settings), std::move(*translation)});
+    kept_.insert_or_assign(std::string(text), Kept{std::move(lookups), std::move(settings), std::move(*translation)});
     return results;
 }
 

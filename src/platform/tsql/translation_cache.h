@@ -1,8 +1,8 @@
 // The translations of the queries one connection ran, kept by their text: a batch of one query that reads
 // no variable is kept from its second run on (a text run once, such as one that carries the time, costs
 // nothing more), then run as translated for as long as the settings its translation read are equal to
-// those it was translated under (TranslationSettings: the SET options, IDENTITY_INSERT, the objects of the
-// databases its names were looked up in). The settings are read in the same snapshot as the query runs in,
+// those it was translated under (TranslationSettings: the SET options, IDENTITY_INSERT, the objects its names
+// could find). The settings are read in the same snapshot as the query runs in,
 // so what they say holds for the query. Anything else is parsed and run afresh.
 // One cache per connection, used from one thread at a time.
 #pragma once
@@ -28,7 +28,7 @@ public:
 
 private:
     struct Kept {
-        std::vector<std::string> databases;  // where its names were looked up
+        Lookups lookups;  // its names and where they were looked up
         TranslationSettings settings;
         Translation translation;
     };

@@ -1,14 +1,16 @@
 // Kept translations: a text run again on the same connection gives what a fresh parse and translation
 // would give, whatever changed in between - objects changed by another connection or by this one, #tables
 // made or dropped, a SET option or IDENTITY_INSERT that the translation reads, a kept connection handed to
-// its next client.
+// its next client - and objects of other names made and dropped leave the kept translation in use.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/statement_tally.h"
 #include "sqlite_test_support.h"
 #include "support/temp_home.h"
 
@@ -117,6 +119,29 @@ TEST_F(TranslationCacheTest, TemporaryTablesMadeAndDroppedBetweenTwoRunsOfOneTex
     provider_->Close();
     provider_ = Open("QvLink");
     EXPECT_EQ(ColumnsOf(*provider_, query), "error: Invalid object name '#暫存'.");
+}
+
+// How many statements the engine ran for `batch`.
+std::uint64_t ExecutionsOf(ado::Provider& provider, const std::string& batch) {
+    const std::uint64_t before = Statements().executions;
+    provider.Execute(batch);
+    return Statements().executions - before;
+}
+
+TEST_F(TranslationCacheTest, OtherObjectsMadeAndDroppedKeepTheTranslation) {
+    const std::string query = "SELECT 收盤 FROM 價格 WHERE 代號 = '2330'";
+    EXPECT_EQ(KeptScalar(*provider_, query), "600");
+    const std::uint64_t kept = ExecutionsOf(*provider_, query);
+    provider_->Execute("CREATE TABLE 新表(甲 int) CREATE TABLE #暫存(乙 int) CREATE INDEX 新索引 ON 新表(甲)");
+    provider_->Execute("DROP TABLE 新表 DROP TABLE #暫存");
+    // Run as kept: no object is looked up again.
+    EXPECT_EQ(ExecutionsOf(*provider_, query), kept);
+    EXPECT_EQ(Scalar(*provider_, query), "600");
+    // The table itself made again is looked up again.
+    provider_->Execute(
+        "DROP TABLE 價格 CREATE TABLE 價格(收盤 int, 代號 nvarchar(10)) INSERT INTO 價格 VALUES (601, '2330')");
+    EXPECT_GT(ExecutionsOf(*provider_, query), kept);
+    EXPECT_EQ(Scalar(*provider_, query), "601");
 }
 
 TEST_F(TranslationCacheTest, DateFirstChangedBetweenTwoRunsOfOneText) {

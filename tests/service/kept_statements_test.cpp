@@ -1,0 +1,48 @@
+// The statements a repeated call compiles: a kind "3" screening run again on the same day finds every
+// statement it compiled the first time to keep kept on its engine connection, and compiles none of them
+// again (its transaction control and the making and dropping of its scratch tables run straight).
+#include <algorithm>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/sqlite/statement_tally.h"
+#include "qvlink/qv_connection.h"
+#include "road_database.h"
+
+namespace qv::service::testing {
+namespace {
+
+class KeptStatements : public RoadDatabase {
+protected:
+    // The texts of the statements one kind "3" call of `command` compiled, and its counts.
+    sqlite::StatementTally Call(const std::string& command) {
+        sqlite::StatementTally& tally = sqlite::Statements();
+        tally = {};
+        tally.keep_texts = true;
+        QvConnection connection;
+        std::string kind = "3";
+        auto rs = connection.QvExecute(kind, command);
+        EXPECT_TRUE(rs && rs->RecordCount() > 0) << command;
+        sqlite::StatementTally call = tally;
+        tally = {};
+        return call;
+    }
+};
+
+TEST_F(KeptStatements, ARepeatedScreeningCompilesNoStatementItCompiledBefore) {
+    for (const std::string command : {"技術面篩選/二十日新高/20240628", "技術面篩選/收盤價百元以上/20240628"}) {
+        const sqlite::StatementTally first = Call(command);
+        const sqlite::StatementTally second = Call(command);
+        EXPECT_GT(first.executions, 0u);
+        EXPECT_GT(first.prepares, 0u);
+        std::set<std::string> again;
+        for (const std::string& text : second.prepared_texts)
+            if (std::count(first.prepared_texts.begin(), first.prepared_texts.end(), text) > 0) again.insert(text);
+        EXPECT_TRUE(again.empty()) << command << ": " << again.size() << " compiled again, the first:\n"
+                                   << (again.empty() ? std::string() : *again.begin());
+    }
+}
+
+}  // namespace
+}  // namespace qv::service::testing
