@@ -28,8 +28,7 @@ const OtherDecision kOtherDecisions[] = {
      "買進條件哪一面=NULL, 賣出條件編號=NULL, 賣出條件哪一面=NULL, 作多分析樣本=NULL, 作多顯示事件設定=NULL, "
      "作多顯示分析樣本設定=NULL, 作多是否設定持股上限=0"},
     // Both sides, each with its own strategy: buy a twenty-day high and sell when the five-day average
-    // stops rising; short a twenty-day low and cover after two rising closes. No stock is bought and
-    // shorted on the same day, which the trade details could not tell apart.
+    // stops rising; short a twenty-day low and cover after two rising closes.
     {"S00144",
      "操作方式=N'多空雙向', 多空雙向使用的進出策略分離=1, 買進條件編號=N'S00161', 賣出條件編號=N'S00165', "
      "作空是否設定持股上限=1, 作空持股上限=3, 作空選股原則=N'收盤價', 作空選股原則排序方式=N'Desc', "

@@ -153,8 +153,9 @@ bool Fun_SaveStockOperationDetails(DecisionSaveState& state) {
                     ",[相對大盤報酬率(%)] = " + NumberOrNull(field("相對大盤報酬率(%)")) +
                     ",持有期間最高價 = " + NumberOrNull(field("持有期間最高價")) +
                     ",持有期間最低價 = " + NumberOrNull(field("持有期間最低價")) + " WHERE (條件代號 = N" +
-                    Quoted(number) + ") AND (代號 = N" + Quoted(vb::TextOf(field("代號"))) +
-                    ") AND (買進日或券空日 = N" + Quoted(vb::TextOf(field("買進日或券空日"))) + ")",
+                    Quoted(number) + ") AND (代號 = N" + Quoted(vb::TextOf(field("代號"))) + ") AND (作多作空 = N" +
+                    Quoted(vb::TextOf(field("作多作空"))) + ") AND (買進日或券空日 = N" +
+                    Quoted(vb::TextOf(field("買進日或券空日"))) + ")",
                 "錯誤'578'：");
             if (!foundation::QueryRunner().QueryOk) return false;
             updated = true;

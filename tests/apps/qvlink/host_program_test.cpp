@@ -554,6 +554,32 @@ TEST_F(BacktestHost, EveryTradingModeAndScopeOfTheSampleRunsToAReportAndAWorkboo
               "2");
 }
 
+// A decision with separate strategies for the two sides that buys and shorts on the same signal (a
+// twenty-day high): the same stock is bought and shorted on the same day, and the save stores both
+// trades, each with its own side and return. The decision is first computed to the end of May, then continued to the
+// end of June: the trades still open at the end of May are completed in place, each on its own side.
+TEST_F(BacktestHost, ALongAndAShortTradeOfOneStockOnOneDayAreBothSaved) {
+    RunStatement(home_.path(),
+                 "UPDATE sysa049 SET 券空條件編號=N'S00161', 期間迄=N'20240531' WHERE 條件編號=N'S00144'");
+    const Outcome may = RunProgram("backtest S00144");
+    ASSERT_EQ(may.status, 0) << may.out;
+    RunStatement(home_.path(), "UPDATE sysa049 SET 期間迄=N'20240628' WHERE 條件編號=N'S00144'");
+    const Outcome run = RunProgram("backtest S00144");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(DatabaseValue(home_.path(), "select max(賣出日或回補日) from sysa080 where 條件代號='S00144'"),
+              "20240628");
+    const std::string pairs =
+        "from sysa080 l join sysa080 s on s.條件代號 = l.條件代號 and s.代號 = l.代號 and "
+        "s.買進日或券空日 = l.買進日或券空日 where l.條件代號 = 'S00144' and l.作多作空 <> s.作多作空";
+    EXPECT_NE(DatabaseValue(home_.path(), "select count(*) " + pairs), "0");
+    // Each side keeps its own figures: entered at the same price, a rise is a gain for the long trade and
+    // a loss for the short one, so closed trades of the pair never report the same return.
+    EXPECT_EQ(DatabaseValue(home_.path(), "select count(*) " + pairs +
+                                              " and l.賣出日或回補日 = s.賣出日或回補日 and l.賣出價或回補價 <> "
+                                              "l.買進價或券空價 and l.[報酬率(%)] = s.[報酬率(%)]"),
+              "0");
+}
+
 TEST_F(BacktestHost, RefusesBadArgumentsAndUnknownDecisions) {
     EXPECT_EQ(RunProgram("backtest").status, 2);
     EXPECT_EQ(RunProgram("backtest \"S0';drop table sysBkCount--\"").status, 2);

@@ -68,12 +68,13 @@ CREATE TABLE [dbo].[sysa048] (
 ) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]
 GO
 
--- Saved trades of back-tests: one row per decision (條件代號), stock and entry date.
+-- Saved trades of back-tests: one row per decision (條件代號), stock, side and entry date. The side is part of
+-- the key because a decision that trades both sides may buy and short one stock on the same day.
 CREATE TABLE [dbo].[sysa080] (
     [條件代號] [nvarchar] (20) NOT NULL,
     [代號] [nvarchar] (10) NOT NULL,
     [名稱] [nvarchar] (50) NULL,
-    [作多作空] [nvarchar] (10) NULL,
+    [作多作空] [nvarchar] (10) NOT NULL,
     [買進日或券空日] [nvarchar] (8) NOT NULL,
     [賣出日或回補日] [nvarchar] (8) NULL,
     [持有天數] [int] NULL,
@@ -83,7 +84,7 @@ CREATE TABLE [dbo].[sysa080] (
     [相對大盤報酬率(%)] [real] NULL,
     [持有期間最高價] [real] NULL,
     [持有期間最低價] [real] NULL,
-    CONSTRAINT [PK_sysa080] PRIMARY KEY CLUSTERED ([條件代號] ASC, [代號] ASC, [買進日或券空日] ASC)
+    CONSTRAINT [PK_sysa080] PRIMARY KEY CLUSTERED ([條件代號] ASC, [代號] ASC, [作多作空] ASC, [買進日或券空日] ASC)
 ) ON [PRIMARY]
 GO
 
