@@ -1,6 +1,6 @@
 // The host program's back-test command, the host of the background computation: opens the analysis
 // wizard on a saved decision (its start-up restores every setting), walks it to the period page with
-// Next as a user would, starts the computation (a progress bar on standard error on a terminal), saves
+// Next as a user would, starts the computation (its progress on standard error), saves
 // the results with the report page's save button, prints the report the save stored and, when asked,
 // exports the results workbook; a decision of the system or the administrator, which is never
 // overwritten, is reported and exported without a save. Or serves every queued background request once,
@@ -21,6 +21,7 @@
 #include <CLI/CLI.hpp>
 
 #include "background_answers.h"
+#include "backtest_progress.h"
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/record_reader.h"
 #include "exit_status.h"
@@ -33,7 +34,6 @@
 #include "platform/ui/prompter.h"
 #include "restored_condition_names.h"
 #include "service/request_preparation.h"
-#include "terminal_progress.h"
 #include "windows/backtest_progress_window.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_captions.h"
@@ -165,11 +165,13 @@ void CheckQueries() {
     if (failure) throw RunFailed{"a query failed: " + failure->Error + "\n  the query: " + failure->Sql};
 }
 
-// Starts the computation with Next under the progress bar; the wizard shows the report page after it.
-void Compute(Wizard& wizard, const UnattendedRun& run) {
+// Starts the computation of decision `id` with Next, its progress on standard error; the wizard shows the
+// report page after it.
+void Compute(Wizard& wizard, const UnattendedRun& run, const std::string& id) {
     {
-        TerminalProgress bar;
+        BacktestProgress progress("backtest " + id, wizard.Cycle().DTPicker期間迄.Value());
         wizard.Cmd下一步().UserClick();
+        if (wizard.Variables().CurrentPage == 5) progress.Finish();
     }
     run.CheckAnswers();
     CheckQueries();
@@ -252,7 +254,7 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
     }
     WalkToPeriodPage(wizard, run);
     CheckQueries();
-    Compute(wizard, run);
+    Compute(wizard, run, id);
     if (not_saved.empty()) {
         const std::string report = SaveResults(wizard, run);
         if (!quiet) PrintReport(report);

@@ -14,32 +14,39 @@ namespace qv::app {
 void AddSampleDbCommand(CLI::App& app);
 void AddBacktestCommand(CLI::App& app);
 void AddWizardCommand(CLI::App& app);
-void AddRequestCommands(CLI::App& app, const OutputFormat& format);
+void AddRequestCommands(CLI::App& app, const OutputOptions& options);
+void AddListCommand(CLI::App& app, const OutputOptions& options);
 }  // namespace qv::app
 
 int main(int argc, char** argv) {
     using qv::app::OutputFormat;
+    qv::app::OutputOptions options;
     CLI::App app{"qvlink: one gateway to the stock-market database"};
     app.set_version_flag("--version", std::string("qvlink ") + qv::LibraryVersion());
     app.require_subcommand(0, 1);
     app.footer(
         "Exit status: 0 data or an empty result, 1 the member raised (printed as \"error NUMBER: DESCRIPTION\"),\n"
         "2 bad arguments, 3 the member answered with an error row or a database error.");
-    OutputFormat format = ::isatty(STDOUT_FILENO) != 0 ? OutputFormat::kTable : OutputFormat::kCsv;
+    options.format = ::isatty(STDOUT_FILENO) != 0 ? OutputFormat::kTable : OutputFormat::kCsv;
     app.add_option_function<std::string>(
            "--format",
-           [&format](const std::string& name) {
+           [&options](const std::string& name) {
                const std::string lower = CLI::detail::to_lower(name);
-               format = lower == "table" ? OutputFormat::kTable
-                        : lower == "csv" ? OutputFormat::kCsv
-                                         : OutputFormat::kJson;
+               options.format = lower == "table" ? OutputFormat::kTable
+                                : lower == "csv" ? OutputFormat::kCsv
+                                                 : OutputFormat::kJson;
            },
-           "table (default on a terminal), csv (default otherwise) or json")
+           "table (default on a terminal), csv (default otherwise) or json. Numbers are written with all their "
+           "digits (bigint, decimal and money exactly); a JSON reader that parses numbers as doubles may lose "
+           "digits beyond the 15th or 16th")
         ->check(CLI::IsMember({"table", "csv", "json"}, CLI::ignore_case))
         ->option_text("table|csv|json");
+    app.add_flag("--verbose", options.verbose,
+                 "Print the member's ErrorMessage in full, the enciphered query text of its special records included");
     app.fallthrough();
     qv::app::AddSampleDbCommand(app);
-    qv::app::AddRequestCommands(app, format);
+    qv::app::AddRequestCommands(app, options);
+    qv::app::AddListCommand(app, options);
     qv::app::AddBacktestCommand(app);
     qv::app::AddWizardCommand(app);
     try {

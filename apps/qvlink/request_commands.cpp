@@ -77,6 +77,18 @@ void CallMember(const std::function<void()>& call) {
     }
 }
 
+// The text of the answer's error row, or of its value; empty when it has neither.
+std::string AnswerText(const MemberAnswer& answer) {
+    if (answer.recordset && answer.recordset->State() == ado::adStateOpen && answer.recordset->RecordCount() > 0 &&
+        answer.recordset->Fields().Count() > 0) {
+        answer.recordset->MoveFirst();
+        std::string text = ValueText(answer.recordset->Fields(0L).Value());
+        answer.recordset->MoveFirst();
+        return text;
+    }
+    return answer.value ? ValueText(*answer.value) : std::string();
+}
+
 bool IsErrorText(const std::string& text) {
     return text.rfind("Error_", 0) == 0 || text.rfind("select 'Error_", 0) == 0;
 }
@@ -85,14 +97,7 @@ bool IsErrorText(const std::string& text) {
 // for a value, a database error (the kind replaced by the error's text, the query's error recorded among
 // the call's unusual lines, or no result at all after a failed statement).
 bool AnsweredWithError(const MemberAnswer& answer, const std::string& given_kind) {
-    if (answer.recordset && answer.recordset->State() == ado::adStateOpen && answer.recordset->RecordCount() > 0 &&
-        answer.recordset->Fields().Count() > 0) {
-        answer.recordset->MoveFirst();
-        const bool error_row = IsErrorText(ValueText(answer.recordset->Fields(0L).Value()));
-        answer.recordset->MoveFirst();
-        if (error_row) return true;
-    }
-    if (answer.value && answer.value->Type() == vb::VarType::String && IsErrorText(answer.value->Str())) return true;
+    if (IsErrorText(AnswerText(answer))) return true;
     const std::string kind = given_kind.rfind('E', 0) == 0 ? given_kind.substr(1) : given_kind;
     if (!given_kind.empty() && answer.kind != kind && answer.kind != given_kind) return true;
     if (answer.error_message.find("有查詢錯誤訊息") != std::string::npos) return true;
@@ -102,33 +107,48 @@ bool AnsweredWithError(const MemberAnswer& answer, const std::string& given_kind
 
 // Whether the answer or the call's unusual lines say the call could not be prepared or its login failed.
 bool PreparationFailed(const MemberAnswer& answer) {
-    std::string text = answer.error_message;
-    if (answer.recordset && answer.recordset->State() == ado::adStateOpen && answer.recordset->RecordCount() > 0 &&
-        answer.recordset->Fields().Count() > 0) {
-        answer.recordset->MoveFirst();
-        text += ValueText(answer.recordset->Fields(0L).Value());
-        answer.recordset->MoveFirst();
-    } else if (answer.value) {
-        text += ValueText(*answer.value);
-    }
+    const std::string text = answer.error_message + AnswerText(answer);
     for (const char* failure : {"元件初始化失敗", "元件初始化錯誤", "登入驗證失敗"})
         if (text.find(failure) != std::string::npos) return true;
     return false;
 }
 
-// Runs a member through `call` and prints its answer; the program ends with status 3 when the answer is
-// an error, after the advice for a call that could not be prepared.
-void Answer(const std::function<MemberAnswer()>& call, OutputFormat format, const std::string& given_kind) {
+// The host's one line on an answer that is an error: what went wrong and where to look.
+std::string ErrorExplanation(const MemberAnswer& answer, const std::string& given_kind) {
+    const std::string text = AnswerText(answer);
+    if (IsErrorText(text)) {
+        if (text.find("找不到資料表") != std::string::npos)
+            return "qvlink: the command names a table this computer cannot use; see `qvlink list tables`";
+        if (text.find("找不到指定的進階篩選") != std::string::npos)
+            return "qvlink: no saved condition has this category and name; see `qvlink list conditions`";
+        if (text.find("找不到指定的自訂報表") != std::string::npos)
+            return "qvlink: no custom report has this name; see `qvlink list reports`";
+        return "qvlink: the member answered with an error";
+    }
+    const std::string kind = given_kind.rfind('E', 0) == 0 ? given_kind.substr(1) : given_kind;
+    if (!given_kind.empty() && answer.kind != kind && answer.kind != given_kind)
+        return "qvlink: the database could not run the query; its message is the kind above";
+    return "qvlink: the query failed; the member's ErrorMessage follows";
+}
+
+// Runs a member through `call` and prints its answer, then on standard error the host's explanation of an
+// error answer, the advice for a call that could not be prepared and the member's ErrorMessage; the program
+// ends with status 3 when the answer is an error.
+void Answer(const std::function<MemberAnswer()>& call, const OutputOptions& options, const std::string& given_kind) {
     CallMember([&] {
         const ErrorLogWatch watch;
         const MemberAnswer answer = call();
-        PrintAnswer(answer, format);
-        if (format != OutputFormat::kJson && !given_kind.empty() && answer.kind != given_kind)
-            fmt::print(stderr, "kind: {}\n", answer.kind);
+        const bool json = options.format == OutputFormat::kJson;
+        PrintAnswer(answer, options.format);
+        if (!json && !given_kind.empty() && answer.kind != given_kind) fmt::print(stderr, "kind: {}\n", answer.kind);
         const bool unprepared = PreparationFailed(answer);
-        if (!unprepared && !AnsweredWithError(answer, given_kind)) return;
-        ExplainFailedCall(watch, unprepared);
-        throw CommandEnded{kErrorAnswer};
+        const bool failed = unprepared || AnsweredWithError(answer, given_kind);
+        if (failed) {
+            if (!unprepared) fmt::print(stderr, "{}\n", ErrorExplanation(answer, given_kind));
+            ExplainFailedCall(watch, unprepared);
+        }
+        if (!json) fmt::print(stderr, "{}", ErrorMessageText(answer.error_message, options.verbose));
+        if (failed) throw CommandEnded{kErrorAnswer};
     });
 }
 
@@ -173,7 +193,7 @@ void ReportExport(const char* what, long (*export_function)()) {
 
 }  // namespace
 
-void AddRequestCommands(CLI::App& app, const OutputFormat& format) {
+void AddRequestCommands(CLI::App& app, const OutputOptions& options) {
     auto execute_arguments = std::make_shared<ExecuteArguments>();
     CLI::App* execute = app.add_subcommand("execute", "Run a command of a kind through a QvExecute member");
     execute->footer(
@@ -187,10 +207,10 @@ void AddRequestCommands(CLI::App& app, const OutputFormat& format) {
     execute->add_option("KIND", execute_arguments->kind, "TREE, 1, 2, 3 or 5 (E in front allowed; see below)")
         ->required();
     execute->add_option("COMMAND", execute_arguments->command, kCommandHelp)->required();
-    execute->callback([execute_arguments, &format] {
+    execute->callback([execute_arguments, &options] {
         if (execute_arguments->member == "QvExecuteWithIP" && execute_arguments->ip.empty())
             throw CLI::ValidationError("--ip", "QvExecuteWithIP needs --ip SERVER");
-        Answer([&] { return RunExecute(*execute_arguments); }, format, execute_arguments->kind);
+        Answer([&] { return RunExecute(*execute_arguments); }, options, execute_arguments->kind);
     });
 
     auto translate_arguments = std::make_shared<TranslateArguments>();
@@ -199,7 +219,7 @@ void AddRequestCommands(CLI::App& app, const OutputFormat& format) {
     translate->add_option("COMMAND", translate_arguments->command, kCommandHelp)->required();
     translate->add_option("--date", translate_arguments->date, "The date of a kind 9 command");
     translate->add_option("--stocks", translate_arguments->stocks, "The stock list of a kind 9 command");
-    translate->callback([translate_arguments, &format] {
+    translate->callback([translate_arguments, &options] {
         Answer(
             [&] {
                 QvConnection connection;
@@ -211,7 +231,7 @@ void AddRequestCommands(CLI::App& app, const OutputFormat& format) {
                 answer.error_message = connection.get_ErrorMessage();
                 return answer;
             },
-            format, translate_arguments->kind);
+            options, translate_arguments->kind);
     });
 
     auto data_arguments = std::make_shared<DataArguments>();
@@ -220,7 +240,7 @@ void AddRequestCommands(CLI::App& app, const OutputFormat& format) {
     data->add_option("FIELD", data_arguments->field, "The field")->required();
     data->add_option("CODE", data_arguments->code, "The stock or other code")->required();
     data->add_option("DATE", data_arguments->date, "The date; the latest one when omitted");
-    data->callback([data_arguments, &format] {
+    data->callback([data_arguments, &options] {
         Answer(
             [&] {
                 QvConnection connection;
@@ -230,7 +250,7 @@ void AddRequestCommands(CLI::App& app, const OutputFormat& format) {
                 answer.error_message = connection.get_ErrorMessage();
                 return answer;
             },
-            format, "");
+            options, "");
     });
 
     CLI::App* login = app.add_subcommand("login", "Check the account remembered for this computer (QvLogIN)");

@@ -7,7 +7,9 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/vb/conversions.h"
 #include "platform/vb/date_serial.h"
+#include "platform/vb/decimal.h"
 
 namespace qv::app {
 namespace {
@@ -38,16 +40,20 @@ std::string DateText(double serial) {
     return text;
 }
 
-nlohmann::json JsonValue(const vb::Variant& value) {
+// A value as JSON text: Null and Empty null, Booleans true or false, numbers with all their digits (a
+// bigint, decimal or money value exactly as the database holds it), dates and texts as strings.
+std::string JsonValueText(const vb::Variant& value) {
     switch (value.Type()) {
         case vb::VarType::Empty:
-        case vb::VarType::Null: return nullptr;
-        case vb::VarType::Boolean: return value.Bool();
-        case vb::VarType::Integer: return value.Integer();
-        case vb::VarType::Long: return value.Long();
-        case vb::VarType::Single: return value.Single();
-        case vb::VarType::Double: return value.Double();
-        default: return ValueText(value);
+        case vb::VarType::Null: return "null";
+        case vb::VarType::Boolean: return value.Bool() ? "true" : "false";
+        case vb::VarType::Integer: return std::to_string(value.Integer());
+        case vb::VarType::Long: return std::to_string(value.Long());
+        case vb::VarType::Single: return nlohmann::json(value.Single()).dump();
+        case vb::VarType::Double: return nlohmann::json(value.Double()).dump();
+        case vb::VarType::Currency:
+        case vb::VarType::Decimal: return ValueText(value);
+        default: return nlohmann::json(ValueText(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
 }
 
@@ -177,17 +183,17 @@ void PrintJson(const MemberAnswer& answer) {
         const long fields = rs->Fields().Count();
         if (rs->RecordCount() > 0) rs->MoveFirst();
         for (; !rs->Eof(); rs->MoveNext()) {
-            nlohmann::json row = nlohmann::json::array();
-            for (long i = 0; i < fields; ++i) row.push_back(JsonValue(rs->Fields(i).Value()));
-            fmt::print("{}\n    {}", first ? "" : ",", JsonText(row, 2));
+            // A row as nlohmann-json lays out an array two levels deep.
+            std::string row = fields == 0 ? "[]" : "[";
+            for (long i = 0; i < fields; ++i)
+                row += (i > 0 ? ",\n      " : "\n      ") + JsonValueText(rs->Fields(i).Value());
+            if (fields > 0) row += "\n    ]";
+            fmt::print("{}\n    {}", first ? "" : ",", row);
             first = false;
         }
     }
     fmt::print("{}]", first ? "" : "\n  ");
-    if (answer.value) {
-        fmt::print(",\n");
-        member("value", JsonValue(*answer.value));
-    }
+    if (answer.value) fmt::print(",\n  \"value\": {}", JsonValueText(*answer.value));
     fmt::print("\n}}\n");
 }
 
@@ -202,7 +208,8 @@ std::string ValueText(const vb::Variant& value) {
         case vb::VarType::Long: return std::to_string(value.Long());
         case vb::VarType::Single: return fmt::format("{}", value.Single());
         case vb::VarType::Double: return fmt::format("{}", value.Double());
-        case vb::VarType::Currency: return fmt::format("{}", static_cast<double>(value.Cur().scaled) / 10000.0);
+        case vb::VarType::Currency: return vb::CurrencyText(value.Cur());
+        case vb::VarType::Decimal: return vb::DecimalText(value.Dec());
         case vb::VarType::Date: return DateText(value.Double());
         case vb::VarType::String: return value.Str();
         default: return "<object>";
@@ -227,9 +234,21 @@ void PrintAnswer(const MemberAnswer& answer, OutputFormat format) {
             PrintCsv(*answer.recordset);
     }
     if (answer.value) fmt::print("{}\n", ValueText(*answer.value));
-    if (answer.count) fmt::print("count: {}\n", *answer.count);
+    if (answer.count) fmt::print(stderr, "count: {}\n", *answer.count);
     if (answer.log) fmt::print(stderr, "{}", *answer.log);
-    if (!answer.error_message.empty()) fmt::print(stderr, "{}", answer.error_message);
+}
+
+std::string ErrorMessageText(const std::string& message, bool verbose) {
+    if (verbose) return message;
+    static const std::string kQueryLine = "　　查詢語法：";
+    std::string kept;
+    for (std::size_t start = 0; start < message.size();) {
+        std::size_t end = message.find('\n', start);
+        end = end == std::string::npos ? message.size() : end + 1;
+        if (message.compare(start, kQueryLine.size(), kQueryLine) != 0) kept.append(message, start, end - start);
+        start = end;
+    }
+    return kept;
 }
 
 }  // namespace qv::app

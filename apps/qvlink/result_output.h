@@ -13,6 +13,12 @@ namespace qv::app {
 
 enum class OutputFormat { kTable, kCsv, kJson };
 
+// How answers are printed: the format, and whether ErrorMessage is printed in full.
+struct OutputOptions {
+    OutputFormat format = OutputFormat::kCsv;
+    bool verbose = false;
+};
+
 // What one member call left for printing.
 struct MemberAnswer {
     ado::RecordsetPtr recordset;       // none when the member returned none
@@ -23,14 +29,20 @@ struct MemberAnswer {
     std::optional<std::string> log;    // QvExecuteWithLog's trace
 };
 
-// A value as text: numbers in their shortest form, dates as yyyy/mm/dd[ hh:mm:ss], Null and Empty as "".
+// A value as text: floating-point numbers in their shortest form that reads back the same, bigint, decimal
+// and money values with all their digits, dates as yyyy/mm/dd[ hh:mm:ss], Null and Empty as "".
 std::string ValueText(const vb::Variant& value);
 
 // Columns a text takes on a terminal: East Asian wide and full-width characters count two.
 std::size_t DisplayWidth(const std::string& text);
 
-// Prints the answer to standard output (ErrorMessage and a changed kind go to standard error, except
-// in JSON, which holds everything).
+// Prints the answer to standard output (QvExecute3's count and the trace go to standard error, except in
+// JSON, which holds everything, ErrorMessage included). The caller prints ErrorMessage (ErrorMessageText) after its own
+// explanation.
 void PrintAnswer(const MemberAnswer& answer, OutputFormat format);
+
+// The member's ErrorMessage for a reader: as it is when `verbose`, else without the enciphered query text
+// of its special records (the "　　查詢語法：" lines).
+std::string ErrorMessageText(const std::string& message, bool verbose);
 
 }  // namespace qv::app

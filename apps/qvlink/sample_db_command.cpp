@@ -1,8 +1,5 @@
 // The "sample-db" command: builds the embedded sample database in $QVLINK_HOME (or prints its schema for a
-// real server), with a progress bar when standard error is a terminal. Runs on the program's thread.
-#include <unistd.h>
-
-#include <cstdio>
+// real server), its progress on standard error. Runs on the program's thread.
 #include <string>
 
 #include <fmt/core.h>
@@ -10,6 +7,7 @@
 
 #include "exit_status.h"
 #include "foundation/connection_settings.h"
+#include "progress_report.h"
 #include "qvlink/errors.h"
 #include "sampledb/quarterly_columns.h"
 #include "sampledb/sample_database.h"
@@ -22,22 +20,6 @@ struct SampleDbArguments {
     sampledb::SampleDbOptions options;
     bool print_schema = false;
 };
-
-// Draws "[#####.....]  45 % market data" in place on a terminal.
-void DrawProgress(std::string_view stage, double fraction) {
-    static int last_percent = -1;
-    static std::string last_stage;
-    const int percent = static_cast<int>(fraction * 100.0 + 0.5);
-    if (percent == last_percent && stage == last_stage) return;
-    last_percent = percent;
-    last_stage = stage;
-    constexpr int kWidth = 30;
-    const int filled = percent * kWidth / 100;
-    fmt::print(stderr, "\r[{}{}] {:3d} % {:<12}", std::string(static_cast<std::size_t>(filled), '#'),
-               std::string(static_cast<std::size_t>(kWidth - filled), '.'), percent, stage);
-    if (percent >= 100) fmt::print(stderr, "\n");
-    std::fflush(stderr);
-}
 
 void PrintSchema() {
     // The same batches the embedded build runs, for sqlcmd on a real server.
@@ -55,17 +37,19 @@ void Run(const SampleDbArguments& arguments) {
         PrintSchema();
         return;
     }
-    const bool terminal = ::isatty(STDERR_FILENO) != 0;
     sampledb::SampleDbOptions options = arguments.options;
     options.login_account = foundation::kDemoAccount;
     const bool generated = options.login_password.empty();
     if (generated) options.login_password = foundation::NewDemoPassword();
     sampledb::BuildReport report;
+    ProgressReport progress("sample-db");
     try {
         report = sampledb::BuildSampleDatabase(
-            options, terminal ? sampledb::BuildProgressFn(DrawProgress) : sampledb::BuildProgressFn());
+            options, [&progress](std::string_view stage, double fraction) { progress.Show(stage, fraction); });
+        progress.Finish("done");
     } catch (const std::exception& e) {
-        fmt::print(stderr, "{}sample-db: {}\n", terminal ? "\n" : "", e.what());
+        progress.Stop();
+        fmt::print(stderr, "sample-db: {}\n", e.what());
         throw CommandEnded{kRaised};
     }
     fmt::print("sample database ({}) built in {}: {} codes, {} trading days, {} rows, {:.1f} s\n",

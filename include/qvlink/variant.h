@@ -30,12 +30,22 @@ enum class VarType : int {
     String = 8,
     Object = 9,
     Boolean = 11,
+    Decimal = 14,
 };
 
 // VB Currency: a 64-bit integer holding the value times 10,000.
 struct Currency {
     std::int64_t scaled = 0;
     friend bool operator==(Currency, Currency) = default;
+};
+
+// VB Decimal: an exact number units / 10^scale, |units| below 2^96 (up to 29 digits) and 0 to 28 decimals.
+// It keeps the scale it was given (1.50 has scale 2); equality is by value. Text, conversions and the
+// reading of texts live in platform/vb/decimal.h.
+struct Decimal {
+    __int128 units = 0;
+    int scale = 0;
+    friend bool operator==(const Decimal& a, const Decimal& b);
 };
 
 // Base of every object a Variant can hold (recordsets, dictionaries, controls …).
@@ -55,6 +65,7 @@ public:
     Variant(float v) : type_(VarType::Single), value_(v) {}
     Variant(double v) : type_(VarType::Double), value_(v) {}
     Variant(Currency v) : type_(VarType::Currency), value_(v) {}
+    Variant(Decimal v) : type_(VarType::Decimal), value_(v) {}
     Variant(std::string v) : type_(VarType::String), value_(std::move(v)) {}
     Variant(const char* v) : type_(VarType::String), value_(std::string(v)) {}
     Variant(ObjectPtr v) : type_(VarType::Object), value_(std::move(v)) {}
@@ -76,10 +87,10 @@ public:
     bool IsNull() const { return type_ == VarType::Null; }
     bool IsString() const { return type_ == VarType::String; }
     bool IsObject() const { return type_ == VarType::Object; }
-    // Integer, Long, Single, Double or Currency (not Boolean, not Date).
+    // Integer, Long, Single, Double, Currency or Decimal (not Boolean, not Date).
     bool IsNumber() const {
         return type_ == VarType::Integer || type_ == VarType::Long || type_ == VarType::Single ||
-               type_ == VarType::Double || type_ == VarType::Currency;
+               type_ == VarType::Double || type_ == VarType::Currency || type_ == VarType::Decimal;
     }
 
     // Raw access: the caller has checked Type(). No conversion happens here.
@@ -89,6 +100,7 @@ public:
     float Single() const { return std::get<float>(value_); }
     double Double() const { return std::get<double>(value_); }  // Double or Date
     Currency Cur() const { return std::get<Currency>(value_); }
+    const Decimal& Dec() const { return std::get<Decimal>(value_); }
     const std::string& Str() const { return std::get<std::string>(value_); }
     const ObjectPtr& Obj() const { return std::get<ObjectPtr>(value_); }
 
@@ -102,7 +114,8 @@ private:
     }
 
     VarType type_ = VarType::Empty;
-    std::variant<std::monostate, bool, std::int16_t, std::int32_t, float, double, Currency, std::string, ObjectPtr>
+    std::variant<std::monostate, bool, std::int16_t, std::int32_t, float, double, Currency, Decimal, std::string,
+                 ObjectPtr>
         value_;
 };
 

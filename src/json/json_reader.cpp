@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "json/decimal.h"
 #include "json/string_builder.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/collections.h"
+#include "platform/vb/decimal.h"
 #include "platform/vb/text.h"
 #include "platform/vb/utf8.h"
 #include "qvlink/errors.h"
@@ -369,7 +369,7 @@ private:
         const std::size_t start = pos_;
         while (pos_ < text_.size() && IsNumberChar(text_[pos_])) ++pos_;
         if (AtEnd()) return {};
-        return DecimalVariant(CDec(text_.substr(start, pos_ - start)));
+        return vb::Variant(vb::DecimalFromText(text_.substr(start, pos_ - start)));
     }
 
     bool FunBool_JsonParseBoolean() {

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "json/decimal.h"
 #include "json/json_reader.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/conversions.h"
+#include "platform/vb/decimal.h"
 #include "platform/vb/text.h"
 #include "qvlink/errors.h"
 
@@ -30,12 +30,6 @@ const vb::Variant& Member(const vb::Object& arguments, std::string_view key) {
         return found ? *found : kEmpty;
     }
     return dynamic_cast<const vb::Collection&>(arguments).Item(vb::Variant(std::string(key)));
-}
-
-// A value as text by the plain conversion (no evaluation): Null raises 94, a container 13.
-std::string PlainText(const vb::Variant& value) {
-    if (const Decimal* number = AsDecimal(value)) return number->Text();
-    return vb::CStr(value);
 }
 
 // Counts one evaluation in progress for as long as it runs, whichever way it ends.
@@ -91,7 +85,6 @@ std::string cJSONScript::ExecCommand(const vb::Variant& obj) {
         case vb::VarType::Object: break;
         default: return vb::Replace(vb::CStr(obj), ",", ".");  // Empty and numbers
     }
-    if (const Decimal* number = AsDecimal(obj)) return number->Text();
     if (const vb::Dictionary* commands = AsDictionary(obj)) return RunCommands(*commands);
     if (const vb::Collection* list = AsCollection(obj)) {
         cStringBuilder output;
@@ -146,7 +139,7 @@ std::string cJSONScript::RunCommand(const std::string& key, const vb::Variant& v
         arguments_text = value.Str();
     } else if (const vb::Dictionary* members = AsDictionary(value)) {
         std::vector<std::string> texts;
-        for (const vb::Variant& item : members->Items()) texts.push_back(PlainText(item));
+        for (const vb::Variant& item : members->Items()) texts.push_back(vb::CStr(item));
         arguments_text = vb::Join(texts, ",");
     }
     return "<%" + vb::UCase(key) + "(" + arguments_text + ")%>";
@@ -165,7 +158,7 @@ std::string cJSONScript::Switch(const vb::Object& arguments) {
     for (long i = 1; i <= items->Count(); ++i) {
         const vb::Dictionary* entry = AsDictionary(items->Item(i));
         if (!entry) vb::Raise(424);
-        if (vb::LCase(PlainText(Member(*entry, "case"))) == wanted) {
+        if (vb::LCase(vb::CStr(Member(*entry, "case"))) == wanted) {
             result = ExecCommand(Member(*entry, "return"));
             break;
         }
@@ -176,7 +169,7 @@ std::string cJSONScript::Switch(const vb::Object& arguments) {
 std::string cJSONScript::If(const vb::Object& arguments) {
     const std::string value1 = Argument(arguments, "value1");
     const std::string value2 = Argument(arguments, "value2");
-    const std::string type = vb::LCase(PlainText(Member(arguments, "type")));
+    const std::string type = vb::LCase(vb::CStr(Member(arguments, "type")));
     // Orderings compare the texts character by character, not as numbers.
     const int order = vb::StrComp(value1, value2, vb::CompareMode::Binary);
     bool holds = false;
@@ -194,7 +187,7 @@ std::string cJSONScript::If(const vb::Object& arguments) {
 }
 
 std::string cJSONScript::Get(const vb::Object& arguments) {
-    const std::string name = PlainText(Member(arguments, "name"));
+    const std::string name = vb::CStr(Member(arguments, "name"));
     const vb::Variant* stored = variables_.Find(vb::Variant(name));
     std::string value = ExecCommand(stored ? *stored : vb::Variant());
     if (value.empty()) value = Argument(arguments, "default");
@@ -204,7 +197,7 @@ std::string cJSONScript::Get(const vb::Object& arguments) {
 void cJSONScript::Set(const vb::Object& arguments) {
     // The name is kept as given: a number name is a number key, which Get (looking up text) never finds.
     vb::Variant name = Member(arguments, "name");
-    if (const Decimal* number = AsDecimal(name)) name = vb::Variant(number->ToDouble());
+    if (name.Type() == vb::VarType::Decimal) name = vb::Variant(vb::DecimalToDouble(name.Dec()));
     std::string value = Argument(arguments, "value");
     variables_.Set(name, vb::Variant(std::move(value)));
 }

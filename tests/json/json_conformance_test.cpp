@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "json/decimal.h"
 #include "json/json_reader.h"
 #include "platform/vb/collections.h"
+#include "platform/vb/decimal.h"
 
 namespace qv::json {
 namespace {
@@ -46,11 +46,11 @@ const std::vector<SuiteCase>& Suite() {
 
 // Whether `ours` holds what `theirs` holds; numbers agree to the decimal's resolution of 1e-28.
 bool SameValue(const vb::Variant& ours, const Json& theirs, std::string& why) {
-    if (const Decimal* number = AsDecimal(ours)) {
+    if (ours.Type() == vb::VarType::Decimal) {
         if (!theirs.is_number()) return why = "a number where the suite has " + theirs.dump(), false;
         const double expected = theirs.get<double>();
-        if (std::abs(number->ToDouble() - expected) > 1e-28 + 1e-15 * std::abs(expected)) {
-            return why = number->Text() + " for " + theirs.dump(), false;
+        if (std::abs(vb::DecimalToDouble(ours.Dec()) - expected) > 1e-28 + 1e-15 * std::abs(expected)) {
+            return why = vb::DecimalText(ours.Dec()) + " for " + theirs.dump(), false;
         }
         return true;
     }

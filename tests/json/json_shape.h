@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "json/decimal.h"
 #include "platform/vb/collections.h"
+#include "platform/vb/decimal.h"
 #include "qvlink/variant.h"
 
 namespace qv::testing {
@@ -17,10 +17,10 @@ inline std::string Shape(const vb::Variant& value) {
         case vb::VarType::Null: return "null";
         case vb::VarType::Boolean: return value.Bool() ? "true" : "false";
         case vb::VarType::String: return "\"" + value.Str() + "\"";
+        case vb::VarType::Decimal: return vb::DecimalText(value.Dec());
         case vb::VarType::Object: break;
         default: return "<unexpected type>";
     }
-    if (const json::Decimal* number = json::AsDecimal(value)) return number->Text();
     if (const auto* dictionary = dynamic_cast<const vb::Dictionary*>(value.Obj().get())) {
         std::string text = "{";
         const auto keys = dictionary->Keys();

@@ -1,11 +1,11 @@
 // Conversion of assigned values to field types with VB's conversion rules.
 #include "platform/ado/field_values.h"
 
-#include <cmath>
 #include <limits>
 
 #include "platform/ado/ado_errors.h"
 #include "platform/vb/conversions.h"
+#include "platform/vb/decimal.h"
 #include "platform/vb/utf8.h"
 
 namespace qv::ado {
@@ -38,15 +38,18 @@ vb::Variant Convert(const vb::Variant& value, const ColumnInfo& column) {
         case adUnsignedTinyInt: return vb::Variant(vb::CInt(value));
         case adInteger: return vb::Variant(vb::CLng(value));
         case adBigInt: {
-            double number = std::nearbyint(vb::CDbl(value));
-            if (number >= std::numeric_limits<std::int32_t>::min() &&
-                number <= std::numeric_limits<std::int32_t>::max())
-                return vb::Variant(static_cast<std::int32_t>(number));
-            return vb::Variant(number);
+            const vb::Decimal whole = vb::RoundedDecimal(vb::CDec(value), 0);
+            if (whole.units >= std::numeric_limits<std::int32_t>::min() &&
+                whole.units <= std::numeric_limits<std::int32_t>::max())
+                return vb::Variant(static_cast<std::int32_t>(whole.units));
+            if (whole.units < std::numeric_limits<std::int64_t>::min() ||
+                whole.units > std::numeric_limits<std::int64_t>::max())
+                vb::Raise(6);
+            return vb::Variant(whole);
         }
         case adSingle: return vb::Variant(vb::CSng(value));
-        case adDouble:
-        case adNumeric: return vb::Variant(vb::CDbl(value));
+        case adDouble: return vb::Variant(vb::CDbl(value));
+        case adNumeric: return vb::Variant(vb::CDec(value));
         case adCurrency: return vb::Variant(vb::CCur(value));
         case adBoolean: return vb::Variant(vb::CBool(value));
         case adDate:

@@ -20,7 +20,7 @@ namespace qv::ado {
 // DataType, ColumnInfo and the error type live in the public header: clients see them on fields.
 //
 // Values travel as these Variant types, by column type: smallint and tinyint Integer; int Long; bigint
-// Long when it fits, else Double; real Single; float Double; money Currency; decimal/numeric Double; bit
+// Long when it fits, else Decimal; real Single; float Double; money Currency; decimal/numeric Decimal; bit
 // Boolean; datetime Date; every text type String; binary types String holding the raw bytes; Null for a
 // NULL of any type.
 

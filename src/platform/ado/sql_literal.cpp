@@ -11,6 +11,7 @@
 #include "platform/ado/ado_errors.h"
 #include "platform/ado/field_values.h"
 #include "platform/vb/date_serial.h"
+#include "platform/vb/decimal.h"
 
 namespace qv::ado {
 namespace {
@@ -95,6 +96,7 @@ std::string SqlLiteral(const vb::Variant& value, int type) {
         case VarType::Single: return SingleLiteral(value.Single());
         case VarType::Double: return NumberLiteral(value.Double());
         case VarType::Currency: return CurrencyLiteral(value.Cur());
+        case VarType::Decimal: return vb::DecimalText(value.Dec());
         case VarType::Date: return "CAST('" + DateTimeText(value.Double()) + "' AS datetime)";
         case VarType::String: return IsBinaryType(type) ? HexLiteral(value.Str()) : QuoteText(value.Str());
         case VarType::Object: break;

@@ -8,6 +8,7 @@
 
 #include "platform/vb/ascii.h"
 #include "platform/vb/date_serial.h"
+#include "platform/vb/decimal.h"
 #include "platform/vb/number_parse.h"
 
 namespace qv::odbc {
@@ -60,7 +61,11 @@ vb::Variant ReadDecimal(const OdbcHandle& statement, SQLUSMALLINT column, bool c
     const auto number = vb::ParseNumberText(*text);
     if (!number) throw ado::ProviderError("[ODBC] The driver gave '" + *text + "' for a number.");
     if (currency) return vb::Variant(vb::ToCurrency(*number));
-    return vb::Variant(vb::ToDouble(*number));
+    try {
+        return vb::Variant(vb::DecimalFromText(*text));
+    } catch (const vb::Error&) {
+        return vb::Variant(vb::ToDouble(*number));  // beyond a Decimal's 29 digits
+    }
 }
 
 vb::Variant ReadTimestamp(const OdbcHandle& statement, SQLUSMALLINT column) {
@@ -148,7 +153,7 @@ vb::Variant ReadValue(const OdbcHandle& statement, SQLUSMALLINT column, const Dr
             if (!value) return vb::Variant::Null();
             using Long = std::numeric_limits<std::int32_t>;
             if (*value >= Long::min() && *value <= Long::max()) return vb::Variant(static_cast<std::int32_t>(*value));
-            return vb::Variant(static_cast<double>(*value));
+            return vb::Variant(vb::Decimal{*value, 0});
         }
         case ado::adSingle: return Fixed(ReadFixed<float>(statement, column, SQL_C_FLOAT));
         case ado::adDouble: return Fixed(ReadFixed<double>(statement, column, SQL_C_DOUBLE));

@@ -10,15 +10,24 @@
 
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/sql_value.h"
+#include "platform/vb/decimal.h"
 
 namespace qv::sqlite {
 namespace {
 
 using tsql::TypeKind;
 
+// A whole number as a Long when it fits, else exactly as a Decimal.
 vb::Variant WholeVariant(std::int64_t v) {
     if (v >= INT32_MIN && v <= INT32_MAX) return vb::Variant(static_cast<std::int32_t>(v));
-    return vb::Variant(static_cast<double>(v));
+    return vb::Variant(vb::Decimal{v, 0});
+}
+
+// An exact value of the engine as the Variant's Decimal; a Double when its whole part is beyond a Decimal's
+// 29 digits (decimal(38) holds more).
+vb::Variant ExactVariant(const tsql::Decimal& value) {
+    if (auto decimal = vb::DecimalFromUnits(value.units, value.type.scale)) return vb::Variant(*decimal);
+    return vb::Variant(tsql::ToDouble(value));
 }
 
 std::string_view ColumnText(sqlite3_stmt* statement, int column) {
@@ -55,7 +64,7 @@ vb::Variant ByStorage(sqlite3_stmt* statement, int column, int storage) {
         case SQLITE_INTEGER: return WholeVariant(sqlite3_column_int64(statement, column));
         case SQLITE_FLOAT: return vb::Variant(sqlite3_column_double(statement, column));
         default:
-            if (auto exact = ColumnExact(statement, column, storage)) return vb::Variant(tsql::ToDouble(*exact));
+            if (auto exact = ColumnExact(statement, column, storage)) return ExactVariant(*exact);
             return vb::Variant(std::string(ColumnText(statement, column)));
     }
 }
@@ -76,6 +85,11 @@ void BindVariant(sqlite3_stmt* statement, int index, const vb::Variant& value) {
         case VarType::Currency: {
             const tsql::StoredDecimal bytes =
                 tsql::StoreDecimal(tsql::Decimal{value.Cur().scaled, tsql::ExactTypeOf({TypeKind::Money})});
+            sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case VarType::Decimal: {
+            const tsql::StoredDecimal bytes = tsql::StoreDecimal(*tsql::ParseDecimal(vb::DecimalText(value.Dec())));
             sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
@@ -121,9 +135,25 @@ vb::Variant ColumnVariant(sqlite3_stmt* statement, int column, int ado_type) {
                 return vb::Variant(static_cast<std::int16_t>(whole));
             return WholeVariant(whole);
         }
-        case ado::adBigInt:
+        case ado::adBigInt: {
+            if (storage == SQLITE_INTEGER) return WholeVariant(sqlite3_column_int64(statement, column));
+            auto number = ColumnNumber(statement, column, storage);
+            if (!number) return ByStorage(statement, column, storage);
+            const double whole = std::trunc(*number);
+            return FitsInt64(whole) ? WholeVariant(static_cast<std::int64_t>(whole)) : vb::Variant(whole);
+        }
+        case ado::adNumeric: {
+            if (storage == SQLITE_INTEGER) return vb::Variant(vb::Decimal{sqlite3_column_int64(statement, column), 0});
+            if (auto exact = ColumnExact(statement, column, storage)) return ExactVariant(*exact);
+            auto number = ColumnNumber(statement, column, storage);
+            if (!number) return ByStorage(statement, column, storage);
+            try {
+                return vb::Variant(vb::CDec(vb::Variant(*number)));  // a number stored before values were exact
+            } catch (const vb::Error&) {
+                return vb::Variant(*number);  // beyond a Decimal's range
+            }
+        }
         case ado::adDouble:
-        case ado::adNumeric:
         case ado::adSingle:
         case ado::adCurrency:
         case ado::adBoolean: {
@@ -142,7 +172,6 @@ vb::Variant ColumnVariant(sqlite3_stmt* statement, int column, int ado_type) {
                 return vb::Variant(vb::Currency{static_cast<std::int64_t>(scaled)});
             }
             if (ado_type == ado::adBoolean) return vb::Variant(*number != 0.0);
-            if (ado_type == ado::adBigInt) return vb::Variant(std::trunc(*number));
             return vb::Variant(*number);
         }
         case ado::adDate:

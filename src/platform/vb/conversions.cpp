@@ -9,6 +9,7 @@
 
 #include "platform/vb/ascii.h"
 #include "platform/vb/date_serial.h"
+#include "platform/vb/decimal.h"
 #include "platform/vb/number_parse.h"
 #include "qvlink/errors.h"
 
@@ -33,8 +34,8 @@ std::int64_t WholeOfCurrency(Currency value) {
 // A whole number in [low, high] from a Variant, rounding half to even; raises 6 outside.
 std::int64_t WholeNumber(const Variant& v, std::int64_t low, std::int64_t high) {
     std::int64_t whole = 0;
-    if (v.Type() == VarType::Currency) {
-        whole = WholeOfCurrency(v.Cur());
+    if (v.Type() == VarType::Currency || v.Type() == VarType::Decimal) {
+        whole = WholeOfCurrency(CCur(v));
     } else {
         const double rounded = std::nearbyint(CDbl(v));
         if (!(rounded >= static_cast<double>(low) && rounded <= static_cast<double>(high))) Raise(6);
@@ -61,6 +62,7 @@ std::string CStr(const Variant& v) {
         case VarType::Single: return SingleText(v.Single());
         case VarType::Double: return NumberText(v.Double());
         case VarType::Currency: return CurrencyText(v.Cur());
+        case VarType::Decimal: return DecimalText(v.Dec());
         case VarType::Date: return GeneralDateText(v.Double());
         case VarType::String: return v.Str();
         case VarType::Object: break;
@@ -83,6 +85,7 @@ double CDbl(const Variant& v) {
         case VarType::Double:
         case VarType::Date: return v.Double();
         case VarType::Currency: return static_cast<double>(v.Cur().scaled) / 10000.0;
+        case VarType::Decimal: return DecimalToDouble(v.Dec());
         case VarType::String: return ToDouble(NumberOfText(v.Str()));
         case VarType::Object: break;
     }
@@ -110,6 +113,7 @@ bool CBool(const Variant& v) {
     switch (v.Type()) {
         case VarType::Boolean: return v.Bool();
         case VarType::Currency: return v.Cur().scaled != 0;
+        case VarType::Decimal: return v.Dec().units != 0;
         case VarType::String: {
             const std::string_view text = ascii::TrimBlanks(v.Str());
             if (ascii::EqualsNoCase(text, "True")) return true;
@@ -135,6 +139,7 @@ Variant CDate(const Variant& v) {
 Currency CCur(const Variant& v) {
     switch (v.Type()) {
         case VarType::Currency: return v.Cur();
+        case VarType::Decimal: return DecimalToCurrency(v.Dec());
         case VarType::String: return ToCurrency(NumberOfText(v.Str()));
         default: {
             const double scaled = std::nearbyint(CDbl(v) * 10000.0);
@@ -152,7 +157,8 @@ bool IsNumeric(const Variant& v) {
         case VarType::Long:
         case VarType::Single:
         case VarType::Double:
-        case VarType::Currency: return true;
+        case VarType::Currency:
+        case VarType::Decimal: return true;
         case VarType::String:
             // A text is numeric when CDbl reads it without error (an overflow counts as not numeric).
             try {

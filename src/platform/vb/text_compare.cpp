@@ -11,6 +11,7 @@
 
 #include "platform/vb/char_text.h"
 #include "platform/vb/conversions.h"
+#include "platform/vb/decimal.h"
 #include "platform/vb/text.h"
 #include "platform/vb/utf8.h"
 #include "qvlink/errors.h"
@@ -102,6 +103,7 @@ std::optional<int> Compare(const Variant& a, const Variant& b, CompareMode mode)
         if (a.Type() == VarType::Currency && b.Type() == VarType::Currency) {
             return a.Cur().scaled < b.Cur().scaled ? -1 : (a.Cur().scaled > b.Cur().scaled ? 1 : 0);
         }
+        if (a.Type() == VarType::Decimal && b.Type() == VarType::Decimal) return CompareDecimal(a.Dec(), b.Dec());
         const double x = CDbl(a);
         const double y = CDbl(b);
         return x < y ? -1 : (x > y ? 1 : 0);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -36,11 +37,8 @@ struct Outcome {
     std::string out;
 };
 
-// Runs the host program with `arguments` (already quoted for the shell), after the shell's `environment`
-// assignments; standard error is dropped, or kept with standard output when `with_errors`.
-Outcome RunProgram(const std::string& arguments, bool with_errors = false, const std::string& environment = "") {
-    const std::string command =
-        environment + " '" + QVLINK_PROGRAM + "' " + arguments + (with_errors ? " 2>&1" : " 2>/dev/null");
+// Runs the shell `command`, keeping what it writes to standard output.
+Outcome RunShell(const std::string& command) {
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return outcome;
@@ -50,6 +48,17 @@ Outcome RunProgram(const std::string& arguments, bool with_errors = false, const
     const int status = ::pclose(pipe);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+// Runs the host program with `arguments` (already quoted for the shell), after the shell's `environment`
+// assignments; standard error is dropped, or kept with standard output when `with_errors`.
+Outcome RunProgram(const std::string& arguments, bool with_errors = false, const std::string& environment = "") {
+    return RunShell(environment + " '" + QVLINK_PROGRAM + "' " + arguments + (with_errors ? " 2>&1" : " 2>/dev/null"));
+}
+
+// Runs the host program with `arguments`, keeping only what it writes to standard error.
+Outcome RunProgramErrors(const std::string& arguments) {
+    return RunShell(std::string("'") + QVLINK_PROGRAM + "' " + arguments + " 2>&1 >/dev/null");
 }
 
 class HostProgram : public ::testing::Test {
@@ -580,6 +589,49 @@ TEST_F(BacktestHost, ALongAndAShortTradeOfOneStockOnOneDayAreBothSaved) {
               "0");
 }
 
+// The percentages of plain progress lines "COMMAND: STEP  NN % …" that start with `prefix`, in order.
+std::vector<int> ProgressPercents(const std::string& errors, const std::string& prefix) {
+    std::vector<int> percents;
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        const std::size_t sign = line.find(" %");
+        const std::size_t start = line.find_last_of(' ', sign - 1);
+        percents.push_back(std::stoi(line.substr(start + 1, sign - start - 1)));
+    }
+    return percents;
+}
+
+// Off a terminal the back-test prints one plain line per tenth of its days on standard error, the last one
+// at 100 %, however often the computation turns the message loop.
+TEST_F(BacktestHost, OffATerminalProgressIsOneLinePerTenthAndEndsAtAHundred) {
+    const Outcome errors = RunProgramErrors("backtest S00140");
+    ASSERT_EQ(errors.status, 0) << errors.out;
+    const std::vector<int> percents = ProgressPercents(errors.out, "backtest S00140: computing ");
+    ASSERT_GE(percents.size(), 5u) << errors.out;
+    EXPECT_LE(percents.size(), 12u) << errors.out;
+    EXPECT_EQ(percents.front(), 0) << errors.out;
+    EXPECT_EQ(percents.back(), 100) << errors.out;
+    for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i] / 10, percents[i - 1] / 10) << errors.out;
+    EXPECT_EQ(errors.out.find('\r'), std::string::npos) << "no bar is drawn off a terminal";
+    // Each line names the day reached.
+    EXPECT_NE(errors.out.find("backtest S00140: computing   0 % 2023"), std::string::npos) << errors.out;
+}
+
+TEST_F(HostProgram, SampleDbOffATerminalPrintsOneLinePerStepAndTenth) {
+    const fs::path folder = home_.path() / "built";
+    const Outcome errors = RunProgramErrors("sample-db --folder '" + folder.string() +
+                                            "' --login-password Demo-Pass1 --stocks 12 --from 20240501 --to 20240628");
+    ASSERT_EQ(errors.status, 0) << errors.out;
+    for (const char* step : {"sample-db: schema   0 %\n", "sample-db: catalogue ", "sample-db: market data ",
+                             "sample-db: indexes  90 %\n", "sample-db: done 100 %\n"})
+        EXPECT_NE(errors.out.find(step), std::string::npos) << step << "\n" << errors.out;
+    const std::vector<int> market = ProgressPercents(errors.out, "sample-db: market data ");
+    EXPECT_GE(market.size(), 3u) << errors.out;
+    EXPECT_LE(market.size(), 10u) << errors.out;
+    EXPECT_EQ(errors.out.find('\r'), std::string::npos);
+}
+
 TEST_F(BacktestHost, RefusesBadArgumentsAndUnknownDecisions) {
     EXPECT_EQ(RunProgram("backtest").status, 2);
     EXPECT_EQ(RunProgram("backtest \"S0';drop table sysBkCount--\"").status, 2);
@@ -632,6 +684,50 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// One row of `expressions` (named c0, c1 …), read from the daily close table's row of 1101 on 20240628, as
+// each format prints it.
+struct OneRow {
+    std::string csv;    // the CSV line
+    std::string table;  // the table's line
+    std::string json;   // the whole JSON answer
+};
+
+OneRow OneRowInEveryFormat(const std::vector<std::string>& expressions) {
+    std::string select = "select ";
+    for (std::size_t i = 0; i < expressions.size(); ++i)
+        select += std::string(i > 0 ? ", " : "") + expressions[i] + " c" + std::to_string(i);
+    select += " from 日收盤表排行 where 日期 = '20240628' and 股票代號 = '1101'";
+    OneRow row;
+    const Outcome csv = RunProgram("--format csv execute 1 \"" + select + "\"");
+    EXPECT_EQ(csv.status, 0) << csv.out;
+    if (Lines(csv.out).size() == 2) row.csv = Lines(csv.out)[1];
+    const Outcome table = RunProgram("--format table execute 1 \"" + select + "\"");
+    EXPECT_EQ(table.status, 0) << table.out;
+    if (Lines(table.out).size() == 4) row.table = Lines(table.out)[2];
+    const Outcome json = RunProgram("--format json execute 1 \"" + select + "\"");
+    EXPECT_EQ(json.status, 0) << json.out;
+    row.json = json.out;
+    return row;
+}
+
+// `texts` as one row's CSV line and as its table line: each text padded to its column's width (the wider of
+// the text and the column's name cN), two blanks between columns, the last one not padded.
+std::string CsvLine(const std::vector<std::string>& texts) {
+    std::string line;
+    for (std::size_t i = 0; i < texts.size(); ++i) line += (i > 0 ? "," : "") + texts[i];
+    return line;
+}
+
+std::string TableLine(const std::vector<std::string>& texts) {
+    std::string line;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t width = std::max(texts[i].size(), ("c" + std::to_string(i)).size());
+        line +=
+            (i > 0 ? "  " : "") + texts[i] + (i + 1 < texts.size() ? std::string(width - texts[i].size(), ' ') : "");
+    }
+    return line;
+}
+
 // Dates and times as the host writes them: yyyy/mm/dd, with hh:mm:ss when there is a time of day; the same
 // text in every format.
 TEST_F(HostProgram, DatesArePrintedAsTheDatabaseHoldsThemInEveryFormat) {
@@ -656,38 +752,179 @@ TEST_F(HostProgram, DatesArePrintedAsTheDatabaseHoldsThemInEveryFormat) {
         {"20241231 23:59:59", "2024/12/31 23:59:59"},
         {"99991231", "9999/12/31"},
     };
-    std::string select = "select top 1 ";
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        select += std::string(i > 0 ? ", " : "") + "cast('" + cases[i].stored + "' as datetime) d" + std::to_string(i);
-    select += " from 日收盤表排行";
-
-    const Outcome csv = RunProgram("--format csv execute 1 \"" + select + "\"");
-    ASSERT_EQ(csv.status, 0) << csv.out;
-    const std::vector<std::string> csv_lines = Lines(csv.out);
-    ASSERT_EQ(csv_lines.size(), 2u) << csv.out;
-    std::vector<std::string> csv_values;
-    std::istringstream row(csv_lines[1]);
-    for (std::string value; std::getline(row, value, ',');) csv_values.push_back(value);
-
-    const Outcome json = RunProgram("--format json execute 1 \"" + select + "\"");
-    ASSERT_EQ(json.status, 0) << json.out;
-    const auto json_row = nlohmann::json::parse(json.out)["rows"].at(0);
-
-    // One row: each column is as wide as its value, two blanks between columns.
-    const Outcome table = RunProgram("--format table execute 1 \"" + select + "\"");
-    ASSERT_EQ(table.status, 0) << table.out;
-    const std::vector<std::string> table_lines = Lines(table.out);
-    ASSERT_EQ(table_lines.size(), 4u) << table.out;
-    std::string table_row;
-    for (std::size_t i = 0; i < std::size(cases); ++i) table_row += (i > 0 ? "  " : "") + std::string(cases[i].printed);
-    EXPECT_EQ(table_lines[2], table_row);
-
-    ASSERT_EQ(csv_values.size(), std::size(cases)) << csv.out;
-    ASSERT_EQ(json_row.size(), std::size(cases)) << json.out;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(csv_values[i], cases[i].printed) << cases[i].stored;
-        EXPECT_EQ(json_row[i], cases[i].printed) << cases[i].stored;
+    std::vector<std::string> expressions, printed;
+    for (const auto& c : cases) {
+        expressions.push_back(std::string("cast('") + c.stored + "' as datetime)");
+        printed.push_back(c.printed);
     }
+    const OneRow row = OneRowInEveryFormat(expressions);
+    EXPECT_EQ(row.csv, CsvLine(printed));
+    EXPECT_EQ(row.table, TableLine(printed));
+    const auto json_row = nlohmann::json::parse(row.json)["rows"].at(0);
+    ASSERT_EQ(json_row.size(), printed.size()) << row.json;
+    for (std::size_t i = 0; i < printed.size(); ++i) EXPECT_EQ(json_row[i], printed[i]) << cases[i].stored;
+}
+
+// bigint, decimal, numeric and money values keep every digit in every format; JSON writes them as numbers
+// (whole numbers as integers), floating-point values in their shortest form that reads back the same.
+TEST_F(HostProgram, NumbersArePrintedWithAllTheirDigitsInEveryFormat) {
+    const struct {
+        const char* expression;
+        const char* printed;
+    } cases[] = {
+        {"cast(123456789012345678 as bigint)", "123456789012345678"},
+        {"cast(-9223372036854775807 as bigint) - 1", "-9223372036854775808"},
+        {"cast(7114623 as bigint)", "7114623"},
+        {"cast(成交量 as bigint) * 0 + 7114623", "7114623"},
+        {"cast(12345678901234.5678 as decimal(20,4))", "12345678901234.5678"},
+        {"cast(-0.0001 as numeric(10,4))", "-0.0001"},
+        {"cast(12.50 as decimal(5,2))", "12.5"},
+        {"cast(1234567890123456789012345678 as decimal(28,0))", "1234567890123456789012345678"},
+        {"cast(922337203685477.5807 as money)", "922337203685477.5807"},
+        {"cast(-12.5 as smallmoney)", "-12.5"},
+        {"cast(1.5 as float)", "1.5"},
+        {"cast(0.1 as float)", "0.1"},
+        {"cast(3 as int)", "3"},
+    };
+    std::vector<std::string> expressions, printed;
+    for (const auto& c : cases) {
+        expressions.push_back(c.expression);
+        printed.push_back(c.printed);
+    }
+    const OneRow row = OneRowInEveryFormat(expressions);
+    EXPECT_EQ(row.csv, CsvLine(printed));
+    EXPECT_EQ(row.table, TableLine(printed));
+    // JSON: each value is the number token as printed; whole numbers parse as integers.
+    std::string json_row = "[";
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        json_row += std::string(i > 0 ? "," : "") + "\n      " + printed[i];
+    EXPECT_NE(row.json.find(json_row + "\n    ]"), std::string::npos) << row.json;
+    const auto parsed = nlohmann::json::parse(row.json);
+    EXPECT_TRUE(parsed["rows"][0][0].is_number_integer());
+    EXPECT_EQ(parsed["rows"][0][0].get<std::int64_t>(), 123456789012345678);
+    EXPECT_EQ(parsed["rows"][0][1].get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE(parsed["rows"][0][3].is_number_integer()) << parsed["rows"][0][3];
+    EXPECT_TRUE(parsed["rows"][0][8].is_number()) << "money is a number, not a string";
+    EXPECT_EQ(parsed["columns"][4]["type"], 131) << "decimal is adNumeric";
+}
+
+TEST_F(HostProgram, QvExecute3sCountGoesToStandardErrorOrIntoTheJsonObject) {
+    const Outcome csv = RunProgram("--format csv execute --member QvExecute3 TREE ''");
+    ASSERT_EQ(csv.status, 0) << csv.out;
+    EXPECT_EQ(csv.out, "股票代號,股票名稱\n版本：25.2,\n");
+    EXPECT_NE(RunProgramErrors("--format csv execute --member QvExecute3 TREE ''").out.find("count: 1\n"),
+              std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(RunProgram("--format json execute --member QvExecute3 TREE ''").out)["count"], 1);
+}
+
+TEST_F(HostProgram, HelpSaysThatADoubleReaderMayLoseDigits) {
+    const Outcome help = RunProgram("--help");
+    EXPECT_NE(help.out.find("a JSON reader that parses numbers as doubles may lose"), std::string::npos) << help.out;
+}
+
+// What a newcomer may name, listed through the system's lookups and scopes as this computer (PC01) sees them.
+TEST_F(HostProgram, ListShowsTheNamesThisComputerMayUse) {
+    const auto lines_of = [](const std::string& arguments) {
+        const Outcome listed = RunProgram("--format csv list " + arguments);
+        EXPECT_EQ(listed.status, 0) << arguments << "\n" << listed.out;
+        return Lines(listed.out);
+    };
+    const auto has = [](const std::vector<std::string>& lines, const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+
+    const std::vector<std::string> tables = lines_of("tables");
+    ASSERT_FALSE(tables.empty());
+    EXPECT_EQ(tables[0], "名稱,代號");
+    for (const char* table : {"日收盤表排行,M002", "月營收表,M009", "全部代號表,A058"})
+        EXPECT_TRUE(has(tables, table)) << table;
+
+    // A table's fields, custom formula columns included; every name listed answers in a command.
+    const std::vector<std::string> fields = lines_of("fields 日收盤表排行");
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields[0], "欄位,型態");
+    for (const char* field : {"股票代號,", "日期,", "收盤價,", "成交值估算,"}) EXPECT_TRUE(has(fields, field)) << field;
+    const Outcome unknown = RunProgramErrors("list fields 沒有這張表");
+    EXPECT_EQ(unknown.status, 3);
+    EXPECT_NE(unknown.out.find("see `qvlink list tables`"), std::string::npos) << unknown.out;
+
+    // Saved conditions by category and name: the system's and this computer's, not another computer's.
+    const std::vector<std::string> conditions = lines_of("conditions");
+    ASSERT_FALSE(conditions.empty());
+    EXPECT_EQ(conditions[0], "類別,名稱,編號,權限");
+    for (const char* condition : {"基本面篩選,累計營收逾十億,", "消息面篩選,成交量放大,", "組合篩選,非營收或外資,"})
+        EXPECT_TRUE(has(conditions, condition)) << condition;
+    for (const std::string& line : conditions) {
+        EXPECT_EQ(line.find("他機自訂條件"), std::string::npos) << line;  // PC02's private conditions
+        EXPECT_EQ(line.find("他機保護條件"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(has(conditions, "技術面篩選,他機名稱相近,S00128,")) << "a system condition of a like name stays";
+
+    // Custom reports: one 上櫃收盤一覽, this computer's, though another computer has one of the same name.
+    const std::vector<std::string> reports = lines_of("reports");
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0], "名稱,權限");
+    EXPECT_TRUE(has(reports, "台積電月營收,"));
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "上櫃收盤一覽,\\使用者"), 1);
+
+    const std::vector<std::string> decisions = lines_of("decisions");
+    ASSERT_FALSE(decisions.empty());
+    EXPECT_EQ(decisions[0], "編號,名稱,哪一面,權限");
+    for (const char* decision : {"S00140,百元股週檢查回測,B,\\使用者", "S00141,百元股資金模擬,V,\\使用者"})
+        EXPECT_TRUE(has(decisions, decision)) << decision;
+
+    // The same choice of formats as the other commands.
+    const auto json = nlohmann::json::parse(RunProgram("--format json list decisions").out);
+    EXPECT_EQ(json["columns"][1]["name"], "名稱");
+    EXPECT_EQ(json["rows"][0][0], "S00140");
+    EXPECT_EQ(RunProgram("list fields").status, 2);
+    EXPECT_EQ(RunProgram("list nothing").status, 2);
+}
+
+// On standard error the useful lines come first: the kind the member left, the host's one-line explanation,
+// then the member's ErrorMessage, whose enciphered query text only --verbose prints; JSON keeps it all.
+TEST_F(HostProgram, TheExplanationComesFirstAndTheCipherTextOnlyWhenVerbose) {
+    const std::string failing = "execute 1 'select 沒有 from 日收盤表排行'";
+    const Outcome errors = RunProgramErrors(failing);
+    EXPECT_EQ(errors.status, 3);
+    const std::size_t kind = errors.out.find("kind: ");
+    const std::size_t explanation = errors.out.find("qvlink: the database could not run the query");
+    const std::size_t record = errors.out.find("特殊記錄：");
+    ASSERT_EQ(kind, 0u) << errors.out;
+    ASSERT_NE(explanation, std::string::npos) << errors.out;
+    ASSERT_NE(record, std::string::npos) << errors.out;
+    EXPECT_LT(explanation, record);
+    EXPECT_NE(errors.out.find("　　記錄原因：有查詢錯誤訊息"), std::string::npos) << errors.out;
+    EXPECT_NE(errors.out.find("　　查詢錯誤："), std::string::npos) << errors.out;
+    EXPECT_EQ(errors.out.find("查詢語法"), std::string::npos) << errors.out;
+
+    const Outcome verbose = RunProgramErrors("--verbose " + failing);
+    EXPECT_EQ(verbose.status, 3);
+    EXPECT_NE(verbose.out.find("　　查詢語法："), std::string::npos) << verbose.out;
+    EXPECT_LT(verbose.out.find("qvlink: the database could not run the query"), verbose.out.find("特殊記錄："));
+
+    const Outcome json = RunProgram("--format json " + failing);
+    EXPECT_NE(nlohmann::json::parse(json.out)["errorMessage"].get<std::string>().find("　　查詢語法："),
+              std::string::npos);
+
+    // The version probe succeeds; its special record is shown without the cipher text.
+    const Outcome probe = RunProgramErrors("execute TREE ''");
+    EXPECT_EQ(probe.status, 0);
+    EXPECT_NE(probe.out.find("特殊記錄："), std::string::npos) << probe.out;
+    EXPECT_EQ(probe.out.find("查詢語法"), std::string::npos) << probe.out;
+    EXPECT_EQ(probe.out.find("qvlink:"), std::string::npos) << probe.out;
+
+    // A table the computer cannot use keeps the system's error row and points at the list of tables.
+    const Outcome unknown = RunProgram("--format csv execute 1 'select 股票代號 from 沒有這張表'");
+    EXPECT_EQ(unknown.status, 3);
+    EXPECT_NE(unknown.out.find("Error_SQL語法錯誤!找不到資料表"), std::string::npos) << unknown.out;
+    const Outcome unknown_errors = RunProgramErrors("execute 1 'select 股票代號 from 沒有這張表'");
+    EXPECT_EQ(unknown_errors.out.rfind("qvlink: the command names a table this computer cannot use; see `qvlink "
+                                       "list tables`\n",
+                                       0),
+              0u)
+        << unknown_errors.out;
 }
 
 // A command laid out on lines, with line breaks or tabs next to a table name, answers as the same command

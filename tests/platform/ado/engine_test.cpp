@@ -1,6 +1,7 @@
 // The connection and recordsets end to end on the embedded engine, in a fresh database folder per test.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "hand_built.h"
@@ -144,6 +145,45 @@ TEST_F(EmbeddedEngine, AddNewAndUpdateWriteAtOnceAndReadTheIdentityBack) {
     EXPECT_EQ(Column("SELECT 備註 FROM 紀錄 ORDER BY id"),
               (std::vector<std::string>{"NULL", "O'Neil'; DELETE FROM 紀錄 --", "O'Neil'; DELETE FROM 紀錄 --"}));
     EXPECT_EQ(Column("SELECT 價格 FROM 紀錄 ORDER BY id"), (std::vector<std::string>{"NULL", "12.5", "12.5"}));
+}
+
+// bigint beyond a Long, decimal and numeric reach the client as the Variant's exact Decimal, money as
+// Currency; a bigint that fits a Long stays a Long.
+TEST_F(EmbeddedEngine, ExactNumbersReachTheClientWithAllTheirDigits) {
+    auto rs = conn->Execute(
+        "SELECT CAST(123456789012345678 AS bigint) AS b, CAST(-9223372036854775807 AS bigint) - 1 AS low, "
+        "CAST(7114623 AS bigint) AS small, CAST(12345678901234.5678 AS decimal(20,4)) AS d, "
+        "CAST(-0.0001 AS numeric(10,4)) AS n, CAST(12.50 AS decimal(5,2)) AS trailing, "
+        "CAST(922337203685477.5807 AS money) AS m, CAST(1.5 AS float) AS f");
+    const std::pair<const char*, Variant> expected[] = {
+        {"b", Variant(vb::Decimal{123456789012345678, 0})},
+        {"low", Variant(vb::Decimal{std::numeric_limits<std::int64_t>::min(), 0})},
+        {"small", Variant(std::int32_t{7114623})},
+        {"d", Variant(vb::Decimal{123456789012345678, 4})},
+        {"n", Variant(vb::Decimal{-1, 4})},
+        {"trailing", Variant(vb::Decimal{1250, 2})},
+        {"m", Variant(vb::Currency{9223372036854775807})},
+        {"f", Variant(1.5)},
+    };
+    for (const auto& [name, value] : expected) {
+        EXPECT_EQ(rs->Fields(name).Value().Type(), value.Type()) << name;
+        EXPECT_EQ(rs->Fields(name).Value(), value) << name;
+    }
+    EXPECT_EQ(rs->Fields("trailing").Value().Dec().scale, 2) << "the column's scale is kept";
+    EXPECT_EQ(vb::CStr(rs->Fields("d").Value()), "12345678901234.5678");
+}
+
+TEST_F(EmbeddedEngine, ExactNumbersAreWrittenBackWithAllTheirDigits) {
+    conn->Execute("CREATE TABLE 數 ([id] int NOT NULL PRIMARY KEY, [d] decimal(20,4) NULL, [b] bigint NULL)");
+    Recordset rs;
+    rs.Open("select * from 數 where id = 0", conn, adOpenKeyset, adLockOptimistic);
+    rs.AddNew();
+    rs.Fields("id").SetValue(Variant(std::int32_t{1}));
+    rs.Fields("d").SetValue(Variant(vb::Decimal{123456789012345678, 4}));
+    rs.Fields("b").SetValue(Variant("123456789012345678"));
+    rs.Update();
+    EXPECT_EQ(Column("SELECT CAST(d AS varchar(30)) + ' ' + CAST(b AS varchar(30)) FROM 數"),
+              std::vector<std::string>{"12345678901234.5678 123456789012345678"});
 }
 
 TEST_F(EmbeddedEngine, UpdateBatchWritesEveryPendingChange) {

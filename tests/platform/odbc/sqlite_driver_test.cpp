@@ -72,7 +72,7 @@ TEST_F(SqliteDriver, GivesEachColumnItsAdoTypeAndVariant) {
         {"qty", ado::adInteger, 4, Variant(std::int32_t{5})},
         {"small", ado::adSmallInt, 2, Variant(std::int16_t{-2})},
         {"tiny", ado::adUnsignedTinyInt, 1, Variant(std::int16_t{255})},
-        {"big", ado::adBigInt, 8, Variant(5000000000.0)},
+        {"big", ado::adBigInt, 8, Variant(vb::Decimal{5000000000, 0})},
         {"price", ado::adCurrency, 8, Variant(vb::Currency{123456})},
         {"amount", ado::adDouble, 8, Variant(2.25)},
         {"flag", ado::adBoolean, 2, Variant(true)},

@@ -131,7 +131,7 @@ TEST(TsqlTypeInference, ReportsThePrecisionAndScaleOfExactResults) {
     }
 }
 
-TEST(TsqlTypeInference, HandsMoneyOutAsAnExactCurrencyAndDecimalsAsDoubles) {
+TEST(TsqlTypeInference, HandsMoneyOutAsAnExactCurrencyAndDecimalsAsExactDecimals) {
     testing::Engine db;
     auto results = db.Run("SELECT CAST(922337203685477.5807 AS money), CAST(2.50 AS decimal(10,2))");
     ASSERT_EQ(results[0].rows.size(), 1u);
@@ -139,8 +139,8 @@ TEST(TsqlTypeInference, HandsMoneyOutAsAnExactCurrencyAndDecimalsAsDoubles) {
     ASSERT_EQ(money.Type(), vb::VarType::Currency);
     EXPECT_EQ(money.Cur().scaled, INT64_MAX);
     const vb::Variant& decimal = results[0].rows[0][1];
-    ASSERT_EQ(decimal.Type(), vb::VarType::Double);
-    EXPECT_EQ(decimal.Double(), 2.5);
+    ASSERT_EQ(decimal.Type(), vb::VarType::Decimal);
+    EXPECT_TRUE(decimal.Dec().units == 250 && decimal.Dec().scale == 2);
 }
 
 TEST(TsqlTypeInference, WidensUnionColumnsAndKeepsTheFirstNames) {

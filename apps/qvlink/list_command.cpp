@@ -1,0 +1,191 @@
+// The "list" command: the names this computer may use in its commands, through the system's own lookups
+// and scopes: the tables of the permission list (kinds "1" and "5"), a table's fields from the catalogue,
+// the saved screening conditions of the condition tree by category and name (kind "3"), the custom reports
+// (kind "2") and the back-test decisions (the backtest command). Printed in the chosen format.
+// Program's thread.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/core.h>
+#include <CLI/CLI.hpp>
+
+#include "catalogue/catalogue_lookups.h"
+#include "catalogue/catalogue_state.h"
+#include "catalogue/record_reader.h"
+#include "catalogue/table_permissions.h"
+#include "catalogue/table_sources.h"
+#include "catalogue/well_known_views.h"
+#include "conditions/condition_lists.h"
+#include "conditions/condition_visibility.h"
+#include "exit_status.h"
+#include "foundation/query_runner.h"
+#include "newcomer_help.h"
+#include "platform/ado/provider.h"
+#include "platform/ado/recordset_rows.h"
+#include "platform/ui/list_controls.h"
+#include "platform/vb/text.h"
+#include "result_output.h"
+#include "service/request_preparation.h"
+#include "wizard/condition_tree.h"
+
+namespace qv::app {
+namespace {
+
+using Rows = std::vector<std::vector<vb::Variant>>;
+
+struct ListArguments {
+    std::string kind;
+    std::string table;
+};
+
+// A recordset of text columns `names` holding `rows`, for the printers of the request commands.
+ado::RecordsetPtr ListRecordset(const std::vector<std::string>& names, Rows rows) {
+    ado::ResultSet result;
+    result.has_rows = true;
+    for (const std::string& name : names) {
+        ado::ColumnInfo column;
+        column.name = name;
+        result.columns.push_back(std::move(column));
+    }
+    result.rows = std::move(rows);
+    auto recordset = std::make_shared<ado::Recordset>();
+    ado::RecordsetAccess::Attach(*recordset, std::move(result), {}, nullptr, "list", ado::adOpenStatic,
+                                 ado::adLockReadOnly);
+    return recordset;
+}
+
+// The display names a command may use, each once, with their table codes.
+ado::RecordsetPtr Tables() {
+    Rows rows;
+    std::vector<std::string> listed;
+    for (const catalogue::TableDefinition& table : catalogue::Catalogue().TablePermissions) {
+        if (std::find(listed.begin(), listed.end(), table.DisplayName) != listed.end()) continue;
+        listed.push_back(table.DisplayName);
+        rows.push_back({vb::Variant(table.DisplayName), vb::Variant(table.QvMenuId)});
+    }
+    return ListRecordset({"名稱", "代號"}, std::move(rows));
+}
+
+// The fields of the permitted table `name` as the catalogue lists them (hidden fields left out, the custom
+// formula columns the user may see included), with their ADO types; none for a table the computer may not use.
+ado::RecordsetPtr Fields(const std::string& name) {
+    const catalogue::TableDefinition permitted = catalogue::FunRec_FindPermittedTable(name);
+    if (permitted.ViewName.empty()) return nullptr;
+    const std::optional<std::size_t> index = catalogue::FindTableDefIndex(permitted.QvMenuId);
+    if (!index) return nullptr;
+    catalogue::Sub_FillTableSource(*index, false);
+    const catalogue::TableDefinition& entry = catalogue::Catalogue().TableDefinitions[*index];
+    const std::vector<std::string> fields = vb::Split(entry.AllFields, ",");
+    const std::vector<std::string> types = vb::Split(entry.AllFieldTypes, ",");
+    Rows rows;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        rows.push_back({vb::Variant(fields[i]), vb::Variant(i < types.size() ? types[i] : std::string())});
+    return ListRecordset({"欄位", "型態"}, std::move(rows));
+}
+
+// The saved screening conditions a kind "3" command names as category/name: the condition tree of the
+// combined and of the single conditions, which holds the system's, the administrator's and this computer's.
+ado::RecordsetPtr Conditions() {
+    ui::ImageList images{nullptr, "imlToolbarIcons"};
+    images.ListImages = {{"CloseForder", {}}, {"\\管理者", {}}, {"\\使用者", {}}, {"\\系統的", {}}};
+    ui::TreeView tree{nullptr, "TreeView可選擇的條件"};
+    tree.Images = &images;
+    Rows rows;
+    for (const std::int16_t mode : {0, 1}) {
+        wizard::Sub_FillConditionTree(mode, tree, "", "B", "買進");
+        for (const ui::TreeView::Node* category : tree.Children(nullptr))
+            for (const ui::TreeView::Node* condition : tree.Children(category))
+                rows.push_back({vb::Variant(category->text), vb::Variant(condition->text),
+                                vb::Variant(vb::Mid(condition->key, 8)), vb::Variant(condition->image)});
+    }
+    return ListRecordset({"類別", "名稱", "編號", "權限"}, std::move(rows));
+}
+
+// Runs `sql` and keeps the text of `columns` of each row under `names`, in the order of `sort_column`.
+ado::RecordsetPtr Listed(const std::string& sql, const std::vector<std::string>& columns,
+                         const std::vector<std::string>& names, std::size_t sort_column) {
+    ado::RecordsetPtr found = foundation::FunRs_Execute(sql, "錯誤'list'：");
+    if (!foundation::QueryRunner().QueryOk || !found) return nullptr;
+    Rows rows;
+    for (; !found->Eof(); found->MoveNext()) {
+        std::vector<vb::Variant> row;
+        for (const std::string& column : columns)
+            row.push_back(vb::Variant(vb::Trim(catalogue::TextValue(found->Fields(column).Value()))));
+        rows.push_back(std::move(row));
+    }
+    foundation::Sub_CloseRecordset(found);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const auto& a, const auto& b) { return a[sort_column].Str() < b[sort_column].Str(); });
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return ListRecordset(names, std::move(rows));
+}
+
+// The custom reports a kind "2" command names: the queries of menu MC00 of the system, the administrator
+// and this computer, as the report lookup finds them by name.
+ado::RecordsetPtr Reports() {
+    const std::string& queries = catalogue::Views().View_A042;
+    return Listed("select sysclece.條件名稱, sysclece.權限 from " + queries + " inner join sysclece on " + queries +
+                      ".編號 = sysclece.條件編號 where " + queries + ".QvMenuID='MC00' and (" +
+                      conditions::ScopeOwnerTest(" OR ") + ")",
+                  {"條件名稱", "權限"}, {"名稱", "權限"}, 0);
+}
+
+// The back-test decisions (returns "B", money simulations "V") this computer sees among its saved conditions.
+ado::RecordsetPtr Decisions() {
+    const std::string sql = conditions::FunStr_ConditionListSql(catalogue::Views().View_A036, "'B','V'", "", "sysclece",
+                                                                conditions::kAllScopes, "NULL", "");
+    return Listed(sql, {"條件編號", "條件名稱", "哪一面", "權限"}, {"編號", "名稱", "哪一面", "權限"}, 0);
+}
+
+void Run(const ListArguments& arguments, const OutputOptions& options) {
+    if (auto missing = MissingDataFolder()) {
+        fmt::print(stderr, "qvlink: {}\n", *missing);
+        throw CommandEnded{kBadArguments};
+    }
+    if ((arguments.kind == "fields") == arguments.table.empty()) {
+        fmt::print(stderr, "list: give a TABLE with fields, and only with fields\n");
+        throw CommandEnded{kBadArguments};
+    }
+    const ErrorLogWatch watch;
+    service::Sub_InitLogFolder();
+    if (!service::FunBool_PrepareRequest("1", "", false, "")) {
+        fmt::print(stderr, "list: the database cannot be reached\n");
+        ExplainFailedCall(watch, true);
+        throw CommandEnded{kErrorAnswer};
+    }
+    MemberAnswer answer;
+    answer.kind = arguments.kind;
+    answer.recordset = arguments.kind == "tables"       ? Tables()
+                       : arguments.kind == "fields"     ? Fields(arguments.table)
+                       : arguments.kind == "conditions" ? Conditions()
+                       : arguments.kind == "reports"    ? Reports()
+                                                        : Decisions();
+    if (!answer.recordset) {
+        if (arguments.kind == "fields")
+            fmt::print(stderr, "list: {} is no table this computer may use; see `qvlink list tables`\n",
+                       arguments.table);
+        else
+            fmt::print(stderr, "list: the {} cannot be read\n", arguments.kind);
+        throw CommandEnded{kErrorAnswer};
+    }
+    PrintAnswer(answer, options.format);
+}
+
+}  // namespace
+
+void AddListCommand(CLI::App& app, const OutputOptions& options) {
+    auto arguments = std::make_shared<ListArguments>();
+    CLI::App* command = app.add_subcommand("list", "List the names this computer may use in its commands");
+    command
+        ->add_option("KIND", arguments->kind,
+                     "tables (kinds 1 and 5), fields TABLE, conditions (kind 3: category/name), reports "
+                     "(kind 2) or decisions (backtest)")
+        ->required()
+        ->check(CLI::IsMember({"tables", "fields", "conditions", "reports", "decisions"}));
+    command->add_option("TABLE", arguments->table, "The table whose fields are listed");
+    command->callback([arguments, &options] { Run(*arguments, options); });
+}
+
+}  // namespace qv::app
