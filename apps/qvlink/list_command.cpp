@@ -5,6 +5,7 @@
 // Program's thread.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,29 +86,10 @@ ado::RecordsetPtr Fields(const std::string& name) {
     return ListRecordset({"欄位", "型態"}, std::move(rows));
 }
 
-// The saved screening conditions a kind "3" command names as category/name: the condition tree of the
-// combined and of the single conditions, which holds the system's, the administrator's and this computer's.
-ado::RecordsetPtr Conditions() {
-    ui::ImageList images{nullptr, "imlToolbarIcons"};
-    images.ListImages = {{"CloseForder", {}}, {"\\管理者", {}}, {"\\使用者", {}}, {"\\系統的", {}}};
-    ui::TreeView tree{nullptr, "TreeView可選擇的條件"};
-    tree.Images = &images;
-    Rows rows;
-    for (const std::int16_t mode : {0, 1}) {
-        wizard::Sub_FillConditionTree(mode, tree, "", "B", "買進");
-        for (const ui::TreeView::Node* category : tree.Children(nullptr))
-            for (const ui::TreeView::Node* condition : tree.Children(category))
-                rows.push_back({vb::Variant(category->text), vb::Variant(condition->text),
-                                vb::Variant(vb::Mid(condition->key, 8)), vb::Variant(condition->image)});
-    }
-    return ListRecordset({"類別", "名稱", "編號", "權限"}, std::move(rows));
-}
-
-// Runs `sql` and keeps the text of `columns` of each row under `names`, in the order of `sort_column`.
-ado::RecordsetPtr Listed(const std::string& sql, const std::vector<std::string>& columns,
-                         const std::vector<std::string>& names, std::size_t sort_column) {
+// Runs `sql` and keeps the trimmed text of `columns` of each row; nothing when the query fails.
+std::optional<Rows> ReadRows(const std::string& sql, const std::vector<std::string>& columns) {
     ado::RecordsetPtr found = foundation::FunRs_Execute(sql, "錯誤'list'：");
-    if (!foundation::QueryRunner().QueryOk || !found) return nullptr;
+    if (!foundation::QueryRunner().QueryOk || !found) return std::nullopt;
     Rows rows;
     for (; !found->Eof(); found->MoveNext()) {
         std::vector<vb::Variant> row;
@@ -116,10 +98,48 @@ ado::RecordsetPtr Listed(const std::string& sql, const std::vector<std::string>&
         rows.push_back(std::move(row));
     }
     foundation::Sub_CloseRecordset(found);
-    std::stable_sort(rows.begin(), rows.end(),
+    return rows;
+}
+
+// The saved screening conditions a kind "3" command names as category/name: the condition tree of the
+// combined and of the single conditions, which holds the system's, the administrator's and this
+// computer's, less those a kind "3" command does not find here (hidden on this computer, protected and
+// not unlocked for it, or without display flags).
+ado::RecordsetPtr Conditions() {
+    const std::optional<Rows> found_here = ReadRows(
+        "select 條件編號 from sysclece where " + conditions::FunStr_ConditionVisibilityFilter(conditions::kAllScopes),
+        {"條件編號"});
+    if (!found_here) return nullptr;
+    const auto usable = [&](const std::string& id) {
+        return std::any_of(found_here->begin(), found_here->end(), [&](const auto& row) { return row[0].Str() == id; });
+    };
+    ui::ImageList images{nullptr, "imlToolbarIcons"};
+    images.ListImages = {{"CloseForder", {}}, {"\\管理者", {}}, {"\\使用者", {}}, {"\\系統的", {}}};
+    ui::TreeView tree{nullptr, "TreeView可選擇的條件"};
+    tree.Images = &images;
+    Rows rows;
+    for (const std::int16_t mode : {0, 1}) {
+        wizard::Sub_FillConditionTree(mode, tree, "", "B", "買進");
+        for (const ui::TreeView::Node* category : tree.Children(nullptr))
+            for (const ui::TreeView::Node* condition : tree.Children(category)) {
+                const std::string id = vb::Mid(condition->key, 8);
+                if (!usable(id)) continue;
+                rows.push_back({vb::Variant(category->text), vb::Variant(condition->text), vb::Variant(id),
+                                vb::Variant(condition->image)});
+            }
+    }
+    return ListRecordset({"類別", "名稱", "編號", "權限"}, std::move(rows));
+}
+
+// Runs `sql` and keeps the text of `columns` of each row under `names`, in the order of `sort_column`.
+ado::RecordsetPtr Listed(const std::string& sql, const std::vector<std::string>& columns,
+                         const std::vector<std::string>& names, std::size_t sort_column) {
+    std::optional<Rows> rows = ReadRows(sql, columns);
+    if (!rows) return nullptr;
+    std::stable_sort(rows->begin(), rows->end(),
                      [&](const auto& a, const auto& b) { return a[sort_column].Str() < b[sort_column].Str(); });
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return ListRecordset(names, std::move(rows));
+    rows->erase(std::unique(rows->begin(), rows->end()), rows->end());
+    return ListRecordset(names, std::move(*rows));
 }
 
 // The custom reports a kind "2" command names: the queries of menu MC00 of the system, the administrator

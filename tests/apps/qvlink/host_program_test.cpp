@@ -12,6 +12,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -59,6 +60,14 @@ Outcome RunProgram(const std::string& arguments, bool with_errors = false, const
 // Runs the host program with `arguments`, keeping only what it writes to standard error.
 Outcome RunProgramErrors(const std::string& arguments) {
     return RunShell(std::string("'") + QVLINK_PROGRAM + "' " + arguments + " 2>&1 >/dev/null");
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 class HostProgram : public ::testing::Test {
@@ -618,6 +627,56 @@ TEST_F(BacktestHost, OffATerminalProgressIsOneLinePerTenthAndEndsAtAHundred) {
     EXPECT_NE(errors.out.find("backtest S00140: computing   0 % 2023"), std::string::npos) << errors.out;
 }
 
+// Each moment of the back-test's progress shown in `shown` (plain lines or drawings of the bar): its
+// percentage and the day it names.
+std::vector<std::pair<int, std::string>> ProgressMoments(const std::string& shown) {
+    static const std::regex kMoment(R"((\d+) % (?:computing )?(\d{8}))");
+    std::vector<std::pair<int, std::string>> moments;
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), kMoment); it != std::sregex_iterator(); ++it)
+        moments.emplace_back(std::stoi((*it)[1]), (*it)[2]);
+    return moments;
+}
+
+// A resumed run counts only the days it replays: computed to the end of May and then continued to the end
+// of June, its progress runs from 0 % on the first trading day of June to 100 % on the period's last day,
+// off a terminal in plain lines and on one (a pseudo-terminal through script) in one bar redrawn in place.
+TEST_F(BacktestHost, AResumedRunsProgressRunsOverTheDaysLeftFromNoneToAll) {
+    const std::string first_day =
+        Lines(RunProgram("--format csv execute 1 \"select min(日期) d from 日收盤表排行 where 日期 > '20240531'\"").out)
+            .at(1);
+    ASSERT_EQ(first_day.substr(0, 6), "202406") << first_day;
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "on a terminal" : "off a terminal");
+        FreshDatabase();
+        RunStatement(home_.path(), "UPDATE sysa049 SET 期間迄=N'20240531' WHERE 條件編號=N'S00140'");
+        ASSERT_EQ(RunProgram("backtest S00140").status, 0);
+        RunStatement(home_.path(), "UPDATE sysa049 SET 期間迄=N'20240628' WHERE 條件編號=N'S00140'");
+        std::string shown;
+        if (terminal) {
+            const ProgramRun run = RunIn(
+                home_.path(), "script", {"-qec", std::string("'") + QVLINK_PROGRAM + "' backtest S00140", "/dev/null"});
+            ASSERT_EQ(run.status, 0) << run.out;
+            shown = run.out;
+            EXPECT_NE(shown.find("\r[" + std::string(30, '#') + "] 100 % computing 20240628"), std::string::npos)
+                << shown;
+            EXPECT_EQ(shown.find("backtest S00140: computing"), std::string::npos) << "no plain lines on a terminal";
+        } else {
+            const Outcome errors = RunProgramErrors("backtest S00140");
+            ASSERT_EQ(errors.status, 0) << errors.out;
+            shown = errors.out;
+            EXPECT_NE(shown.find("backtest S00140: computing   0 % " + first_day + "\n"), std::string::npos) << shown;
+        }
+        const auto moments = ProgressMoments(shown);
+        ASSERT_GE(moments.size(), 2u) << shown;
+        EXPECT_EQ(moments.front(), std::make_pair(0, first_day)) << shown;
+        EXPECT_EQ(moments.back(), std::make_pair(100, std::string("20240628"))) << shown;
+        for (std::size_t i = 1; i < moments.size(); ++i) {
+            EXPECT_GE(moments[i].first, moments[i - 1].first) << shown;
+            EXPECT_GE(moments[i].second, first_day) << shown;
+        }
+    }
+}
+
 TEST_F(HostProgram, SampleDbOffATerminalPrintsOneLinePerStepAndTenth) {
     const fs::path folder = home_.path() / "built";
     const Outcome errors = RunProgramErrors("sample-db --folder '" + folder.string() +
@@ -676,40 +735,6 @@ TEST_F(BacktestHost, QueuedServesEachWaitingRequestOnceAndStoresItsWorkbookOrMar
 namespace qv::app {
 namespace {
 
-// The lines of a text, without their line ends.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// One row of `expressions` (named c0, c1 …), read from the daily close table's row of 1101 on 20240628, as
-// each format prints it.
-struct OneRow {
-    std::string csv;    // the CSV line
-    std::string table;  // the table's line
-    std::string json;   // the whole JSON answer
-};
-
-OneRow OneRowInEveryFormat(const std::vector<std::string>& expressions) {
-    std::string select = "select ";
-    for (std::size_t i = 0; i < expressions.size(); ++i)
-        select += std::string(i > 0 ? ", " : "") + expressions[i] + " c" + std::to_string(i);
-    select += " from 日收盤表排行 where 日期 = '20240628' and 股票代號 = '1101'";
-    OneRow row;
-    const Outcome csv = RunProgram("--format csv execute 1 \"" + select + "\"");
-    EXPECT_EQ(csv.status, 0) << csv.out;
-    if (Lines(csv.out).size() == 2) row.csv = Lines(csv.out)[1];
-    const Outcome table = RunProgram("--format table execute 1 \"" + select + "\"");
-    EXPECT_EQ(table.status, 0) << table.out;
-    if (Lines(table.out).size() == 4) row.table = Lines(table.out)[2];
-    const Outcome json = RunProgram("--format json execute 1 \"" + select + "\"");
-    EXPECT_EQ(json.status, 0) << json.out;
-    row.json = json.out;
-    return row;
-}
-
 // `texts` as one row's CSV line and as its table line: each text padded to its column's width (the wider of
 // the text and the column's name cN), two blanks between columns, the last one not padded.
 std::string CsvLine(const std::vector<std::string>& texts) {
@@ -726,6 +751,32 @@ std::string TableLine(const std::vector<std::string>& texts) {
             (i > 0 ? "  " : "") + texts[i] + (i + 1 < texts.size() ? std::string(width - texts[i].size(), ' ') : "");
     }
     return line;
+}
+
+// Reads one row of the expressions of `printed_as` (named c0, c1 …) from the daily close table's row of 1101
+// on 20240628 in every format, checks that its CSV line and its table line hold the texts of `printed_as`,
+// and returns the whole JSON answer.
+std::string JsonOfOneRowPrintedAs(const std::vector<std::pair<std::string, std::string>>& printed_as) {
+    std::string select = "select ";
+    std::vector<std::string> printed;
+    for (std::size_t i = 0; i < printed_as.size(); ++i) {
+        select += std::string(i > 0 ? ", " : "") + printed_as[i].first + " c" + std::to_string(i);
+        printed.push_back(printed_as[i].second);
+    }
+    select += " from 日收盤表排行 where 日期 = '20240628' and 股票代號 = '1101'";
+    const Outcome csv = RunProgram("--format csv execute 1 \"" + select + "\"");
+    EXPECT_EQ(csv.status, 0) << csv.out;
+    const std::vector<std::string> csv_lines = Lines(csv.out);
+    EXPECT_EQ(csv_lines.size(), 2u) << csv.out;
+    if (csv_lines.size() == 2) EXPECT_EQ(csv_lines[1], CsvLine(printed));
+    const Outcome table = RunProgram("--format table execute 1 \"" + select + "\"");
+    EXPECT_EQ(table.status, 0) << table.out;
+    const std::vector<std::string> table_lines = Lines(table.out);
+    EXPECT_EQ(table_lines.size(), 4u) << table.out;
+    if (table_lines.size() == 4) EXPECT_EQ(table_lines[2], TableLine(printed));
+    const Outcome json = RunProgram("--format json execute 1 \"" + select + "\"");
+    EXPECT_EQ(json.status, 0) << json.out;
+    return json.out;
 }
 
 // Dates and times as the host writes them: yyyy/mm/dd, with hh:mm:ss when there is a time of day; the same
@@ -752,26 +803,18 @@ TEST_F(HostProgram, DatesArePrintedAsTheDatabaseHoldsThemInEveryFormat) {
         {"20241231 23:59:59", "2024/12/31 23:59:59"},
         {"99991231", "9999/12/31"},
     };
-    std::vector<std::string> expressions, printed;
-    for (const auto& c : cases) {
-        expressions.push_back(std::string("cast('") + c.stored + "' as datetime)");
-        printed.push_back(c.printed);
-    }
-    const OneRow row = OneRowInEveryFormat(expressions);
-    EXPECT_EQ(row.csv, CsvLine(printed));
-    EXPECT_EQ(row.table, TableLine(printed));
-    const auto json_row = nlohmann::json::parse(row.json)["rows"].at(0);
-    ASSERT_EQ(json_row.size(), printed.size()) << row.json;
-    for (std::size_t i = 0; i < printed.size(); ++i) EXPECT_EQ(json_row[i], printed[i]) << cases[i].stored;
+    std::vector<std::pair<std::string, std::string>> printed_as;
+    for (const auto& c : cases) printed_as.emplace_back(std::string("cast('") + c.stored + "' as datetime)", c.printed);
+    const std::string json = JsonOfOneRowPrintedAs(printed_as);
+    const auto json_row = nlohmann::json::parse(json)["rows"].at(0);
+    ASSERT_EQ(json_row.size(), printed_as.size()) << json;
+    for (std::size_t i = 0; i < printed_as.size(); ++i) EXPECT_EQ(json_row[i], printed_as[i].second) << cases[i].stored;
 }
 
 // bigint, decimal, numeric and money values keep every digit in every format; JSON writes them as numbers
 // (whole numbers as integers), floating-point values in their shortest form that reads back the same.
 TEST_F(HostProgram, NumbersArePrintedWithAllTheirDigitsInEveryFormat) {
-    const struct {
-        const char* expression;
-        const char* printed;
-    } cases[] = {
+    const std::vector<std::pair<std::string, std::string>> printed_as = {
         {"cast(123456789012345678 as bigint)", "123456789012345678"},
         {"cast(-9223372036854775807 as bigint) - 1", "-9223372036854775808"},
         {"cast(7114623 as bigint)", "7114623"},
@@ -784,22 +827,17 @@ TEST_F(HostProgram, NumbersArePrintedWithAllTheirDigitsInEveryFormat) {
         {"cast(-12.5 as smallmoney)", "-12.5"},
         {"cast(1.5 as float)", "1.5"},
         {"cast(0.1 as float)", "0.1"},
+        {"cast(1 as float) / 3", "0.3333333333333333"},
+        {"cast(-2.25 as real)", "-2.25"},
         {"cast(3 as int)", "3"},
     };
-    std::vector<std::string> expressions, printed;
-    for (const auto& c : cases) {
-        expressions.push_back(c.expression);
-        printed.push_back(c.printed);
-    }
-    const OneRow row = OneRowInEveryFormat(expressions);
-    EXPECT_EQ(row.csv, CsvLine(printed));
-    EXPECT_EQ(row.table, TableLine(printed));
+    const std::string json = JsonOfOneRowPrintedAs(printed_as);
     // JSON: each value is the number token as printed; whole numbers parse as integers.
     std::string json_row = "[";
-    for (std::size_t i = 0; i < printed.size(); ++i)
-        json_row += std::string(i > 0 ? "," : "") + "\n      " + printed[i];
-    EXPECT_NE(row.json.find(json_row + "\n    ]"), std::string::npos) << row.json;
-    const auto parsed = nlohmann::json::parse(row.json);
+    for (std::size_t i = 0; i < printed_as.size(); ++i)
+        json_row += std::string(i > 0 ? "," : "") + "\n      " + printed_as[i].second;
+    EXPECT_NE(json.find(json_row + "\n    ]"), std::string::npos) << json;
+    const auto parsed = nlohmann::json::parse(json);
     EXPECT_TRUE(parsed["rows"][0][0].is_number_integer());
     EXPECT_EQ(parsed["rows"][0][0].get<std::int64_t>(), 123456789012345678);
     EXPECT_EQ(parsed["rows"][0][1].get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
@@ -849,17 +887,51 @@ TEST_F(HostProgram, ListShowsTheNamesThisComputerMayUse) {
     EXPECT_EQ(unknown.status, 3);
     EXPECT_NE(unknown.out.find("see `qvlink list tables`"), std::string::npos) << unknown.out;
 
-    // Saved conditions by category and name: the system's and this computer's, not another computer's.
-    const std::vector<std::string> conditions = lines_of("conditions");
+    // Saved conditions by category and name as a kind 3 command finds them on this computer: the system's,
+    // the administrator's and PC01's own, protected ones unlocked for PC01 included; neither PC02's private
+    // ones nor those hidden on PC01 (a system condition hidden on PC011 is not hidden on PC01).
+    const auto listed_by = [](const std::string& computer) {
+        const Outcome listed = RunProgram("--format csv list conditions", false, "QVLINK_COMPUTERNAME=" + computer);
+        EXPECT_EQ(listed.status, 0) << computer << "\n" << listed.out;
+        return Lines(listed.out);
+    };
+    const auto holds = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const struct {
+        const char* line;
+        bool on_pc01;
+        bool on_pc02;
+    } conditions_cases[] = {
+        {"組合篩選,非營收或外資,S00114,\\系統的", true, true},
+        {"基本面篩選,累計營收逾十億,S00101,\\系統的", true, true},
+        {"消息面篩選,成交量放大,S00104,\\系統的", true, true},
+        {"技術面篩選,他機名稱相近,S00128,\\系統的", true, true},
+        {"技術面篩選,管理者保護條件,S00129,\\管理者", true, true},
+        {"技術面篩選,收盤價百元以上,S00103,\\使用者", true, false},
+        {"基本面篩選,本機保護條件,S00121,\\使用者", true, false},
+        {"技術面篩選,他機自訂條件,S00123,\\使用者", false, true},
+        {"基本面篩選,他機保護條件,S00126,\\使用者", false, true},
+        {"基本面篩選,本機不顯示條件,S00122,\\系統的", false, true},
+        {"基本面篩選,保護且不顯示,S00127,\\系統的", false, false},
+    };
+    const std::vector<std::string> conditions = listed_by("PC01");
+    const std::vector<std::string> pc02_conditions = listed_by("PC02");
     ASSERT_FALSE(conditions.empty());
     EXPECT_EQ(conditions[0], "類別,名稱,編號,權限");
-    for (const char* condition : {"基本面篩選,累計營收逾十億,", "消息面篩選,成交量放大,", "組合篩選,非營收或外資,"})
-        EXPECT_TRUE(has(conditions, condition)) << condition;
-    for (const std::string& line : conditions) {
-        EXPECT_EQ(line.find("他機自訂條件"), std::string::npos) << line;  // PC02's private conditions
-        EXPECT_EQ(line.find("他機保護條件"), std::string::npos) << line;
+    for (const auto& c : conditions_cases) {
+        EXPECT_EQ(holds(conditions, c.line), c.on_pc01) << c.line;
+        EXPECT_EQ(holds(pc02_conditions, c.line), c.on_pc02) << c.line;
     }
-    EXPECT_TRUE(has(conditions, "技術面篩選,他機名稱相近,S00128,")) << "a system condition of a like name stays";
+    // Each condition listed is found by a kind 3 command of its category and name.
+    for (std::size_t i = 1; i < conditions.size(); ++i) {
+        const std::string& line = conditions[i];
+        const std::size_t comma = line.find(',');
+        const std::string name = line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
+        const Outcome screened =
+            RunProgram("--format csv execute 3 '" + line.substr(0, comma) + "/" + name + "/20240628'", true);
+        EXPECT_EQ(screened.out.find("找不到指定的進階篩選"), std::string::npos) << line << "\n" << screened.out;
+    }
 
     // Custom reports: one 上櫃收盤一覽, this computer's, though another computer has one of the same name.
     const std::vector<std::string> reports = lines_of("reports");
