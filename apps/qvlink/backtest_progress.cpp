@@ -42,7 +42,8 @@ void BacktestProgress::Update() {
     if (!day) return;
     if (!first_) first_ = *day;
     const long span = period_end_ - *first_;
-    report_.Show(kStep, span > 0 ? static_cast<double>(*day - *first_) / static_cast<double>(span) : 0.0, caption);
+    const double share = span > 0 ? static_cast<double>(*day - *first_) / static_cast<double>(span) : 0.0;
+    report_.Show(kStep, share, share, caption);
 }
 
 void BacktestProgress::Finish() {

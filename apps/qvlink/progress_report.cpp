@@ -40,7 +40,7 @@ void ProgressReport::Draw(std::string_view step, int percent, std::string_view d
     drawn_ = true;
 }
 
-void ProgressReport::Show(std::string_view step, double share, std::string_view detail) {
+void ProgressReport::Show(std::string_view step, double share, double step_share, std::string_view detail) {
     const int percent = Percent(share);
     if (terminal_) {
         const auto now = std::chrono::steady_clock::now();
@@ -49,7 +49,7 @@ void ProgressReport::Show(std::string_view step, double share, std::string_view 
         Draw(step, percent, detail);
         return;
     }
-    const int tenth = percent / 10;
+    const int tenth = Percent(step_share) / 10;
     if (step == last_step_ && tenth <= last_tenth_) return;
     last_step_ = step;
     last_tenth_ = tenth;

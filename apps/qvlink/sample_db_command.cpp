@@ -45,7 +45,9 @@ void Run(const SampleDbArguments& arguments) {
     ProgressReport progress("sample-db");
     try {
         report = sampledb::BuildSampleDatabase(
-            options, [&progress](std::string_view stage, double fraction) { progress.Show(stage, fraction); });
+            options, [&progress](std::string_view stage, double fraction, double stage_fraction) {
+                progress.Show(stage, fraction, stage_fraction);
+            });
         progress.Finish("done");
     } catch (const std::exception& e) {
         progress.Stop();

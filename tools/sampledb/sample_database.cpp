@@ -2,9 +2,11 @@
 #include "sampledb/sample_database.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -90,13 +92,17 @@ void RemoveDatabaseFiles(const fs::path& folder) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(folder / (std::string(name) + suffix));
 }
 
-void RunScript(ado::Provider& provider, std::string_view name, std::string_view text) {
-    for (const std::string& batch : SplitBatches(text)) {
+// Runs the batches of the script `name`; `done`, when given, hears the share of the batches run after each.
+void RunScript(ado::Provider& provider, std::string_view name, std::string_view text,
+               const std::function<void(double)>& done = {}) {
+    const std::vector<std::string> batches = SplitBatches(text);
+    for (std::size_t i = 0; i < batches.size(); ++i) {
         try {
-            provider.Execute(batch);
+            provider.Execute(batches[i]);
         } catch (const ado::ProviderError& e) {
-            throw std::runtime_error(fmt::format("{}: {}\n{}", name, e.what(), batch.substr(0, 200)));
+            throw std::runtime_error(fmt::format("{}: {}\n{}", name, e.what(), batches[i].substr(0, 200)));
         }
+        if (done) done(static_cast<double>(i + 1) / static_cast<double>(batches.size()));
     }
 }
 
@@ -134,15 +140,15 @@ BuildReport BuildSampleDatabase(const SampleDbOptions& options, const BuildProgr
     fs::remove_all(building);
     fs::create_directories(building);
 
-    auto report_progress = [&](std::string_view stage, double fraction) {
-        if (progress) progress(stage, fraction);
+    auto report_progress = [&](std::string_view stage, double fraction, double stage_fraction) {
+        if (progress) progress(stage, fraction, stage_fraction);
     };
     BuildReport report;
     report.folder = folder;
     try {
         qv::sqlite::CreateDatabaseFiles(building);
         auto provider = qv::sqlite::OpenEmbeddedProvider(ConnectionFor(building));
-        report_progress("schema", 0.0);
+        report_progress("schema", 0.0, 0.0);
         for (const SchemaScript& script : ObjectScripts()) RunScript(*provider, script.name, script.text);
         RunScript(*provider, "sysqesly_ifrs", StatementTableScript());
         RunScript(*provider, "sysqproperty", QuarterlyReportTableScript());
@@ -153,7 +159,7 @@ BuildReport BuildSampleDatabase(const SampleDbOptions& options, const BuildProgr
         report.trading_days = static_cast<int>(window.days.size());
         report.codes = static_cast<int>(universe.size());
 
-        report_progress("catalogue", 0.02);
+        report_progress("catalogue", 0.02, 0.0);
         provider->BeginTrans();
         WriteCatalogue(*provider);
         ReferenceFacts facts;
@@ -175,10 +181,17 @@ BuildReport BuildSampleDatabase(const SampleDbOptions& options, const BuildProgr
         }
         provider->CommitTrans();
 
-        report.rows = WriteMarketData(*provider, universe, window, tables, options.seed,
-                                      [&](double share) { report_progress("market data", 0.03 + 0.87 * share); });
-        report_progress("indexes", 0.9);
-        for (const SchemaScript& script : IndexScripts()) RunScript(*provider, script.name, script.text);
+        report.rows = WriteMarketData(*provider, universe, window, tables, options.seed, [&](double share) {
+            report_progress("market data", 0.03 + 0.87 * share, share);
+        });
+        // The indexes of a large sample take minutes: each one made is reported.
+        report_progress("indexes", 0.9, 0.0);
+        const std::vector<SchemaScript> index_scripts = IndexScripts();
+        for (std::size_t i = 0; i < index_scripts.size(); ++i)
+            RunScript(*provider, index_scripts[i].name, index_scripts[i].text, [&](double share) {
+                const double stage = (static_cast<double>(i) + share) / static_cast<double>(index_scripts.size());
+                report_progress("indexes", 0.9 + 0.09 * stage, stage);
+            });
         provider->Close();
         provider.reset();
         // Every page in its .db file, so that each file is complete on its own and the WAL left is empty.
@@ -196,7 +209,7 @@ BuildReport BuildSampleDatabase(const SampleDbOptions& options, const BuildProgr
         fs::remove_all(building, ignored);
         throw;
     }
-    report_progress("done", 1.0);
+    report_progress("done", 1.0, 1.0);
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return report;
 }

@@ -33,8 +33,8 @@ struct BuildReport {
     double seconds = 0;
 };
 
-// Stage name and the share of the whole build done (0 to 1).
-using BuildProgressFn = std::function<void(std::string_view stage, double fraction)>;
+// Stage name, the share of the whole build done and the share of the stage done (each 0 to 1).
+using BuildProgressFn = std::function<void(std::string_view stage, double fraction, double stage_fraction)>;
 
 // Builds the database. Throws std::runtime_error when the database exists and `force` is false, when an
 // option is out of range, or when a statement fails (with the engine's message).

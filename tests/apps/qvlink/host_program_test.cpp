@@ -685,9 +685,23 @@ TEST_F(HostProgram, SampleDbOffATerminalPrintsOneLinePerStepAndTenth) {
     for (const char* step : {"sample-db: schema   0 %\n", "sample-db: catalogue ", "sample-db: market data ",
                              "sample-db: indexes  90 %\n", "sample-db: done 100 %\n"})
         EXPECT_NE(errors.out.find(step), std::string::npos) << step << "\n" << errors.out;
-    const std::vector<int> market = ProgressPercents(errors.out, "sample-db: market data ");
-    EXPECT_GE(market.size(), 3u) << errors.out;
-    EXPECT_LE(market.size(), 10u) << errors.out;
+    // The two long steps, the market data (3 % to 90 % of the build) and the indexes (from 90 %), each
+    // report their tenths: at most one line per tenth of the step, within the step's share of the build.
+    const struct {
+        const char* step;
+        int from;
+        int to;
+    } long_steps[] = {{"market data", 3, 90}, {"indexes", 90, 99}};
+    for (const auto& step : long_steps) {
+        const std::vector<int> percents = ProgressPercents(errors.out, std::string("sample-db: ") + step.step + " ");
+        EXPECT_GE(percents.size(), 5u) << step.step << "\n" << errors.out;
+        EXPECT_LE(percents.size(), 11u) << step.step << "\n" << errors.out;
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << step.step;
+        for (const int percent : percents) {
+            EXPECT_GE(percent, step.from) << step.step;
+            EXPECT_LE(percent, step.to) << step.step;
+        }
+    }
     EXPECT_EQ(errors.out.find('\r'), std::string::npos);
 }
 
@@ -883,6 +897,16 @@ TEST_F(HostProgram, ListShowsTheNamesThisComputerMayUse) {
     ASSERT_FALSE(fields.empty());
     EXPECT_EQ(fields[0], "欄位,型態");
     for (const char* field : {"股票代號,", "日期,", "收盤價,", "成交值估算,"}) EXPECT_TRUE(has(fields, field)) << field;
+    std::string selected_fields, header;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        const std::string name = fields[i].substr(0, fields[i].find(','));
+        selected_fields += std::string(i > 1 ? ", " : "") + "[" + name + "]";
+        header += std::string(i > 1 ? "," : "") + name;
+    }
+    const Outcome selected = RunProgram("--format csv execute 1 \"select top 1 " + selected_fields +
+                                        " from 日收盤表排行 where 日期 = '20240628'\"");
+    EXPECT_EQ(selected.status, 0) << selected.out;
+    EXPECT_EQ(selected.out.substr(0, selected.out.find('\n')), header);
     const Outcome unknown = RunProgramErrors("list fields 沒有這張表");
     EXPECT_EQ(unknown.status, 3);
     EXPECT_NE(unknown.out.find("see `qvlink list tables`"), std::string::npos) << unknown.out;
