@@ -645,6 +645,11 @@ TEST_F(BacktestHost, AResumedRunsProgressRunsOverTheDaysLeftFromNoneToAll) {
         Lines(RunProgram("--format csv execute 1 \"select min(日期) d from 日收盤表排行 where 日期 > '20240531'\"").out)
             .at(1);
     ASSERT_EQ(first_day.substr(0, 6), "202406") << first_day;
+    const std::size_t days_left = std::stoul(
+        Lines(RunProgram("--format csv execute 1 \"select count(distinct 日期) n from 日收盤表排行 where 日期 > "
+                         "'20240531' and 日期 <= '20240628'\"")
+                  .out)
+            .at(1));
     for (const bool terminal : {false, true}) {
         SCOPED_TRACE(terminal ? "on a terminal" : "off a terminal");
         FreshDatabase();
@@ -660,6 +665,12 @@ TEST_F(BacktestHost, AResumedRunsProgressRunsOverTheDaysLeftFromNoneToAll) {
             EXPECT_NE(shown.find("\r[" + std::string(30, '#') + "] 100 % computing 20240628"), std::string::npos)
                 << shown;
             EXPECT_EQ(shown.find("backtest S00140: computing"), std::string::npos) << "no plain lines on a terminal";
+            // However often the computation turns the message loop, the bar is drawn at most once a day
+            // replayed and once more at the end.
+            std::size_t drawings = 0;
+            for (std::size_t at = shown.find("\r["); at != std::string::npos; at = shown.find("\r[", at + 1))
+                ++drawings;
+            EXPECT_LE(drawings, days_left + 1) << shown;
         } else {
             const Outcome errors = RunProgramErrors("backtest S00140");
             ASSERT_EQ(errors.status, 0) << errors.out;
