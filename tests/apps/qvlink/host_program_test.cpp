@@ -1026,12 +1026,27 @@ TEST_F(HostProgram, TheExplanationComesFirstAndTheCipherTextOnlyWhenVerbose) {
     const Outcome unknown = RunProgram("--format csv execute 1 'select 股票代號 from 沒有這張表'");
     EXPECT_EQ(unknown.status, 3);
     EXPECT_NE(unknown.out.find("Error_SQL語法錯誤!找不到資料表"), std::string::npos) << unknown.out;
-    const Outcome unknown_errors = RunProgramErrors("execute 1 'select 股票代號 from 沒有這張表'");
-    EXPECT_EQ(unknown_errors.out.rfind("qvlink: the command names a table this computer cannot use; see `qvlink "
-                                       "list tables`\n",
-                                       0),
-              0u)
-        << unknown_errors.out;
+    // Each name a command may not use points first at the list that holds the names it may.
+    const struct {
+        const char* arguments;
+        const char* hint;
+    } unknown_names[] = {
+        {"execute 1 'select 股票代號 from 沒有這張表'",
+         "qvlink: the command names a table this computer cannot use; see `qvlink list tables`\n"},
+        {"execute 5 'select 股票代號 from 沒有這張表'",
+         "qvlink: the command names a table this computer cannot use; see `qvlink list tables`\n"},
+        {"execute 2 'select * from 沒有這個報表'",
+         "qvlink: no custom report has this name; see `qvlink list reports`\n"},
+        {"execute 3 '基本面篩選/沒有這個條件/20240628'",
+         "qvlink: no saved condition has this category and name; see `qvlink list conditions`\n"},
+        {"execute 3 '基本面篩選/本機不顯示條件/20240628'",  // hidden on this computer
+         "qvlink: no saved condition has this category and name; see `qvlink list conditions`\n"},
+    };
+    for (const auto& c : unknown_names) {
+        const Outcome errors = RunProgramErrors(c.arguments);
+        EXPECT_EQ(errors.status, 3) << c.arguments;
+        EXPECT_EQ(errors.out.rfind(c.hint, 0), 0u) << c.arguments << "\n" << errors.out;
+    }
 }
 
 // A command laid out on lines, with line breaks or tabs next to a table name, answers as the same command
