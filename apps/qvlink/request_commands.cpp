@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "command_file.h"
+#include "desktop/request_windows.h"
 #include "exit_status.h"
 #include "newcomer_help.h"
 #include "qvlink/com.h"
@@ -62,12 +63,14 @@ std::string CommandText(const std::string& argument) {
 }
 
 // Runs `call` unless QVLINK_HOME names a folder that does not exist (the call would make it); a raised
-// member error is printed and ends the program's command with status 1.
+// member error is printed and ends the program's command with status 1. On a display the library's
+// windows are drawn meanwhile (the splash while the call prepares itself); its boxes stay headless.
 void CallMember(const std::function<void()>& call) {
     if (auto missing = MissingDataFolder()) {
         fmt::print(stderr, "qvlink: {}\n", *missing);
         throw CommandEnded{kBadArguments};
     }
+    const desktop::RequestWindows drawn("qvlink", desktop::Boxes::kHostPrompter);
     try {
         call();
     } catch (const ComError& error) {

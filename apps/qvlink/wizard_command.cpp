@@ -12,7 +12,7 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "conditions/wizard_start_values.h"
-#include "desktop/front_end.h"
+#include "desktop/request_windows.h"
 #include "exit_status.h"
 #include "foundation/query_runner.h"
 #include "newcomer_help.h"
@@ -72,11 +72,12 @@ void Run(const std::string& id) {
         fmt::print(stderr, "wizard: {} is no decision id\n", id);
         throw CommandEnded{kBadArguments};
     }
-    // Drawn from here on: the splash and progress windows of the request preparation too.
-    static int argc = 1;
-    static char name[] = "qvlink";
-    static char* argv[] = {name, nullptr};
-    desktop::FrontEnd front_end(argc, argv);
+    // Drawn from here on: the splash while the request is prepared, then the wizard and its forms.
+    const desktop::RequestWindows drawn("qvlink", desktop::Boxes::kDialogs);
+    if (!drawn.Drawing()) {
+        fmt::print(stderr, "wizard: no display to draw the wizard on: the display named cannot be opened\n");
+        throw CommandEnded{kBadArguments};
+    }
     service::Sub_InitLogFolder();
     if (!service::FunBool_PrepareRequest("1", "", false, "")) {
         fmt::print(stderr, "wizard: the database cannot be reached\n");

@@ -28,14 +28,12 @@ bool TakesFullWidth(const ui::Control& control) {
            dynamic_cast<const ui::TreeView*>(&control);
 }
 
-// The model places a control that has a size, both coordinates, or a spot outside the visible area;
-// a control with only one coordinate (a button row's Top) still flows.
-bool HasPlace(const ui::Control& control) {
+}  // namespace
+
+bool PlacedByModel(const ui::Control& control) {
     return (control.Width > 0 && control.Height > 0) || (control.Left != 0 && control.Top != 0) || control.Left < 0 ||
            control.Top < 0;
 }
-
-}  // namespace
 
 FormWindow::FormWindow(ui::Form& form) : QWidget(nullptr), form_(form) {
     setObjectName(ToQString(form.Name()));
@@ -80,8 +78,8 @@ void FormWindow::Sync() {
         setAutoFillBackground(true);
     }
     const int model_width = Pixels(form_.Width);
-    const QSize content = LayOut(nullptr, this, model_width > 0 ? model_width : 480);
-    const QSize size(std::max(model_width, content.width()), std::max(Pixels(form_.Height), content.height()));
+    const Extent content = LayOut(nullptr, this, model_width > 0 ? model_width : 480);
+    const QSize size = SizeToHold(QSize(model_width, Pixels(form_.Height)), content);
     if (this->size() != size) resize(size);
     if (placed_) return;
     placed_ = true;
@@ -96,10 +94,9 @@ QSize FormWindow::SizeOf(ControlView& view, int available_width) {
     const ui::Control& control = view.Model();
     if (QWidget* area = view.ChildArea()) {
         const int width = control.Width > 0 ? Pixels(control.Width) : available_width;
-        const QSize inner = LayOut(&control, area, width);
-        const int tabs = area == view.Widget() ? 0 : kTabsHeight;  // a tab strip's tabs sit above its area
-        // A container grows to hold what flows in it.
-        return QSize(std::max(width, inner.width()), std::max(Pixels(control.Height), inner.height() + tabs + kMargin));
+        Extent inner = LayOut(&control, area, width);
+        if (area != view.Widget()) inner.size.rheight() += kTabsHeight;  // a tab strip's tabs sit above its area
+        return SizeToHold(QSize(width, Pixels(control.Height)), inner);
     }
     const QSize natural = view.NaturalSize();
     const int width = control.Width > 0         ? Pixels(control.Width)
@@ -108,7 +105,7 @@ QSize FormWindow::SizeOf(ControlView& view, int available_width) {
     return QSize(width, control.Height > 0 ? Pixels(control.Height) : natural.height());
 }
 
-QSize FormWindow::LayOut(const ui::Control* container, QWidget* area, int width) {
+FormWindow::Extent FormWindow::LayOut(const ui::Control* container, QWidget* area, int width) {
     const ControlView* holder = container ? ViewOf(*container) : nullptr;
     std::vector<std::pair<ui::Control*, ControlView*>> placed, flowing;
     for (ui::Control* control : form_.Controls()) {
@@ -118,10 +115,11 @@ QSize FormWindow::LayOut(const ui::Control* container, QWidget* area, int width)
         if (!widget) continue;
         if (widget->parentWidget() != area) widget->setParent(area);
         widget->setVisible(control->Visible);
-        if (control->Visible) (HasPlace(*control) ? placed : flowing).emplace_back(control, view);
+        if (control->Visible) (PlacedByModel(*control) ? placed : flowing).emplace_back(control, view);
     }
     // The controls the model places come first; the others flow below them, row by row.
     QSize extent(0, 0);
+    const bool flowed = !flowing.empty();
     int y = (holder ? holder->TopInset() : 0) + kMargin;
     for (const auto& [control, view] : placed) {
         const QSize size = SizeOf(*view, width - 2 * kMargin);
@@ -144,7 +142,13 @@ QSize FormWindow::LayOut(const ui::Control* container, QWidget* area, int width)
         x = full ? width : x + size.width() + kGap;  // a full-width control ends its row
         row_height = std::max(row_height, size.height());
     }
-    return extent;
+    return {extent, flowed};
+}
+
+QSize FormWindow::SizeToHold(QSize model, const Extent& content) {
+    // Controls placed past the edge are cut off, as the model has them.
+    if (!content.flowed && model.width() > 0 && model.height() > 0) return model;
+    return model.expandedTo(content.size);
 }
 
 void FormWindow::ForgetControl(const ui::Control& control) {

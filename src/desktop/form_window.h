@@ -15,6 +15,10 @@
 
 namespace qv::desktop {
 
+// Whether the model places `control`: it has a size, both coordinates, or a spot outside the visible
+// area. A control with only one coordinate (a button row's Top) flows.
+bool PlacedByModel(const ui::Control& control);
+
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(ui::Form& form);
@@ -33,11 +37,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What the controls of a container take (pixels), and whether any of them flows.
+    struct Extent {
+        QSize size;
+        bool flowed = false;
+    };
     void AddNewViews();
-    // Places the children of `container` (null: the form) inside `area`, `width` pixels wide; gives the
-    // size they take.
-    QSize LayOut(const ui::Control* container, QWidget* area, int width);
+    // Places the children of `container` (null: the form) inside `area`, `width` pixels wide.
+    Extent LayOut(const ui::Control* container, QWidget* area, int width);
     QSize SizeOf(ControlView& view, int available_width);
+    // A form or container is as large as the model says (a side of 0: none given), unless controls
+    // that the model places nowhere flow in it: then it grows to hold them.
+    static QSize SizeToHold(QSize model, const Extent& content);
     void PressButton(bool cancel);
 
     ui::Form& form_;

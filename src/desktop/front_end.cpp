@@ -2,9 +2,11 @@
 #include "desktop/front_end.h"
 
 #include <cstdlib>
+#include <string>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 
 #include "desktop/dialog_prompter.h"
 #include "platform/ui/prompter.h"
@@ -26,7 +28,7 @@ bool DisplayAvailable() {
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
 }
 
-FrontEnd::FrontEnd(int& argc, char** argv) {
+FrontEnd::FrontEnd(int& argc, char** argv, Boxes boxes) : boxes_(boxes) {
     if (!QApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends
     late_sync_.setSingleShot(true);
@@ -35,11 +37,11 @@ FrontEnd::FrontEnd(int& argc, char** argv) {
     });
     since_sync_.start();
     ui::SetFormObserver(this);
-    ui::SetPrompter(std::make_shared<DialogPrompter>());
+    if (boxes_ == Boxes::kDialogs) ui::SetPrompter(std::make_shared<DialogPrompter>());
 }
 
 FrontEnd::~FrontEnd() {
-    ui::SetPrompter(nullptr);
+    if (boxes_ == Boxes::kDialogs) ui::SetPrompter(nullptr);
     ui::SetFormObserver(nullptr);
     windows_.clear();
 }
@@ -95,6 +97,28 @@ void FrontEnd::ModelChanged() {
     } else if (!late_sync_.isActive()) {
         late_sync_.start(kRedrawInterval);
     }
+}
+
+std::unique_ptr<FrontEnd> FrontEndOnDisplay(const char* program, Boxes boxes) {
+    if (!DisplayAvailable()) return nullptr;
+    // Qt keeps the arguments for the application's life: they live as long as the program.
+    static std::string name;
+    static char platform_option[] = "-platform";
+    static char x_platforms[] = "xcb;offscreen";  // the first that opens its display
+    static char wayland_platforms[] = "wayland;offscreen";
+    static char* argv[4];
+    static int argc;
+    name = program;
+    argc = 0;
+    argv[argc++] = name.data();
+    if (!Set("QT_QPA_PLATFORM")) {
+        argv[argc++] = platform_option;
+        argv[argc++] = Set("DISPLAY") ? x_platforms : wayland_platforms;
+    }
+    argv[argc] = nullptr;
+    auto front_end = std::make_unique<FrontEnd>(argc, argv, boxes);
+    if (QGuiApplication::platformName() == "offscreen") return nullptr;
+    return front_end;
 }
 
 void FrontEnd::DeliverEvents(bool wait) {

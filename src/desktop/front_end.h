@@ -22,11 +22,15 @@ namespace qv::desktop {
 // Whether a display is there to draw on (an X or Wayland display named in the environment).
 bool DisplayAvailable();
 
+// Who answers the model's message boxes and input boxes while the front end draws the forms: its
+// dialogs, or the prompter the host has installed (a request run from a script never waits for a click).
+enum class Boxes { kDialogs, kHostPrompter };
+
 class FrontEnd : public ui::FormObserver {
 public:
-    // Makes the Qt application when the program has none yet, and installs the front end and its
-    // prompter on this thread.
-    FrontEnd(int& argc, char** argv);
+    // Makes the Qt application when the program has none yet, and installs the front end (and, with
+    // kDialogs, its prompter) on this thread.
+    FrontEnd(int& argc, char** argv, Boxes boxes = Boxes::kDialogs);
     ~FrontEnd() override;
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
@@ -45,11 +49,18 @@ public:
 
 private:
     std::unique_ptr<QApplication> application_;
+    Boxes boxes_;
     std::map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
     QElapsedTimer since_sync_;
     QTimer late_sync_;  // draws what changed after the last redraw once the model is quiet
     bool dirty_ = false;
     bool syncing_ = false;
 };
+
+// A front end for program `program` on the display the environment names, or null when there is none
+// that Qt can reach: the program then stays headless. Qt's application is made here when the program
+// has none; unless QT_QPA_PLATFORM says otherwise, a display that cannot be opened leaves Qt on its
+// offscreen platform, which counts as none.
+std::unique_ptr<FrontEnd> FrontEndOnDisplay(const char* program, Boxes boxes);
 
 }  // namespace qv::desktop

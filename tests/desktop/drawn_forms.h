@@ -1,7 +1,7 @@
 // A front end on the test's thread, with helpers to find the widget drawn for a control, to wait until
 // the windows show what the model says, to act on a window once it is open (the helpers poll from Qt's
-// event loop, which runs inside the model's message loop), and to save a window's picture under the
-// build folder.
+// event loop, which runs inside the model's message loop), to save a window's picture under the build
+// folder and to note which windows came and went.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTest>
@@ -18,6 +19,12 @@
 #include "platform/system/thread_state.h"
 
 namespace qv::desktop::testing {
+
+// Saves `widget`'s picture as NAME.png in the screenshot folder of the build.
+inline bool SavePicture(QWidget& widget, const std::string& name) {
+    std::filesystem::create_directories(QV_SCREENSHOT_DIR);
+    return widget.grab().save(QString::fromStdString(std::string(QV_SCREENSHOT_DIR) + "/" + name + ".png"));
+}
 
 class TestFrontEnd {
 public:
@@ -43,8 +50,7 @@ public:
         front_end_.Sync();
         FormWindow* window = front_end_.WindowOf(form);
         ASSERT_NE(window, nullptr) << name;
-        std::filesystem::create_directories(QV_SCREENSHOT_DIR);
-        EXPECT_TRUE(window->grab().save(QString::fromStdString(std::string(QV_SCREENSHOT_DIR) + "/" + name + ".png")));
+        EXPECT_TRUE(SavePicture(*window, name));
     }
 
 private:
@@ -76,6 +82,85 @@ template <class W>
 void WhenModal(std::function<void(W*)> act) {
     WhenReady([] { return qobject_cast<W*>(QApplication::activeModalWidget()) != nullptr; },
               [act] { act(qobject_cast<W*>(QApplication::activeModalWidget())); });
+}
+
+// While it lives, notes in order each form window that comes on screen or leaves it ("frmSplash shown",
+// "frmSplash hidden"), and saves the picture of form `form` as `picture` each time it shows. The test
+// adds its own marks between them.
+class WindowWatch : public QObject {
+public:
+    explicit WindowWatch(std::string form = {}, std::string picture = {})
+        : form_(std::move(form)), picture_(std::move(picture)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~WindowWatch() override { QApplication::instance()->removeEventFilter(this); }
+
+    void Mark(const std::string& what) { seen.push_back(what); }
+    std::vector<std::string> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool shown = event->type() == QEvent::Show;
+        if ((!shown && event->type() != QEvent::Hide) || event->spontaneous()) return false;
+        auto* window = dynamic_cast<FormWindow*>(watched);
+        if (!window) return false;
+        // The window's name is its form's: the form may be ending when its window hides.
+        const std::string form = window->objectName().toStdString();
+        seen.push_back(form + (shown ? " shown" : " hidden"));
+        if (shown && form == form_) {
+            EXPECT_TRUE(SavePicture(*window, picture_)) << form;
+        }
+        return false;
+    }
+
+private:
+    std::string form_;
+    std::string picture_;
+};
+
+// Whether `control` and every frame or tab strip holding it are visible: it is on the form's window.
+inline bool OnWindow(const ui::Control& control) {
+    for (const ui::Control* at = &control; at; at = at->Container) {
+        if (!at->Visible) return false;
+    }
+    return true;
+}
+
+// Whether a visible control that the model places nowhere is held by `container`.
+inline bool HoldsFlowingControls(const ui::Form& form, const ui::Control& container) {
+    for (const ui::Control* control : form.Controls()) {
+        if (control->Container == &container && control->Visible && !PlacedByModel(*control)) return true;
+    }
+    return false;
+}
+
+// The controls on `form`'s window that the model places but that are drawn elsewhere, each as "name:
+// drawn (x,y w×h), model (x,y w×h)". A placed control stands at its left and top in pixels inside the
+// widget of its container, as wide and as high in pixels as the model says where it gives a size; only
+// a frame that holds controls the model places nowhere may be larger, to hold them.
+inline std::vector<std::string> Misplaced(FrontEnd& screen, const ui::Form& form) {
+    screen.Sync();
+    std::vector<std::string> wrong;
+    FormWindow* window = screen.WindowOf(form);
+    if (!window) return {form.Name() + " is not drawn"};
+    const auto text = [](const QRect& r) {
+        return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "×" +
+               std::to_string(r.height()) + ")";
+    };
+    for (const ui::Control* control : form.Controls()) {
+        const ControlView* view = window->ViewOf(*control);
+        if (!view || !view->Widget() || !OnWindow(*control) || !PlacedByModel(*control)) continue;
+        const QRect drawn = view->Widget()->geometry();
+        const QRect model(Pixels(control->Left), Pixels(control->Top),
+                          control->Width > 0 ? Pixels(control->Width) : drawn.width(),
+                          control->Height > 0 ? Pixels(control->Height) : drawn.height());
+        const bool grown = HoldsFlowingControls(form, *control) && drawn.topLeft() == model.topLeft() &&
+                           drawn.width() >= model.width() && drawn.height() >= model.height();
+        if (drawn != model && !grown)
+            wrong.push_back(view->Widget()->objectName().toStdString() + ": drawn " + text(drawn) + ", model " +
+                            text(model));
+    }
+    return wrong;
 }
 
 class DrawnForms : public ::testing::Test {

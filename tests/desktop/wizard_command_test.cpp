@@ -1,5 +1,5 @@
-// The host program's wizard command needs a display: without one it ends at once with exit status 2 and
-// says why, drawing nothing and touching no database.
+// The host program's wizard command needs a display: without one, or with one it cannot open, it ends
+// at once with exit status 2 and says why, drawing nothing and touching no database.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,18 +9,20 @@
 
 namespace {
 
-TEST(WizardCommand, WithoutADisplayItEndsWithStatus2AndSaysWhy) {
+TEST(WizardCommand, WithoutADisplayItCanOpenItEndsWithStatus2AndSaysWhy) {
     qv::testing::TempHome home;
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + QVLINK_PROGRAM + "' wizard 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    const int status = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(output.find("no display"), std::string::npos) << output;
+    for (const char* environment : {"env -u DISPLAY -u WAYLAND_DISPLAY", "env -u WAYLAND_DISPLAY DISPLAY=:9999"}) {
+        const std::string command = std::string(environment) + " '" + QVLINK_PROGRAM + "' wizard 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        const int status = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << environment;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << environment;
+        EXPECT_NE(output.find("no display"), std::string::npos) << environment << "\n" << output;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // A person walks the drawn analysis wizard with the mouse and the keyboard on the sample database: a
 // new decision from nothing (fee, holding cap, buy and sell conditions through the condition chooser,
-// period), computed under the drawn progress window, saved under a typed name, closed, then opened again
-// on the saved decision with every setting restored. And Cancel, clicked in the progress window while
-// the back-test runs, stops it. Each page and dialog is saved as a picture under the build folder.
+// period), computed under the drawn progress window, saved under a typed name under the wait window,
+// its workbook exported to a typed file, closed, then opened again on the saved decision with every
+// setting restored. Cancel, clicked in the progress window while the back-test runs, stops it; in remote
+// mode the new decision is saved and queued for the server instead. Every page and the trade-calculation
+// dialog stand where the model places their controls. Each page and dialog is saved as a picture under
+// the build folder.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,17 +14,23 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTreeWidget>
+
+#include <filesystem>
 
 #include "conditions/wizard_start_values.h"
 #include "conditions_database.h"
 #include "drawn_forms.h"
+#include "foundation/request_context.h"
 #include "screening/face_builders.h"
 #include "screening/field_builders.h"
+#include "support/xlsx_readback.h"
 #include "windows/backtest_progress_window.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/condition_chooser.h"
 #include "wizard/condition_tree.h"
+#include "wizard/trade_calc_dialog.h"
 #include "wizard/wizard_globals.h"
 #include "wizard/wizard_open.h"
 
@@ -85,7 +94,8 @@ protected:
         ASSERT_EQ(picker->date(), target) << name;
     }
     // Picks a condition in the drawn chooser once it opens: condition `id` of the tree added with AND>,
-    // or, for an empty id, the choice of not meeting the buy condition; then OK.
+    // or, for an empty id, the choice of not meeting the buy condition; then OK. The chooser is saved as
+    // picture `picture` unless it is empty.
     void ChooseWhenAsked(const std::string& id, const std::string& picture) {
         WhenReady(
             [this] { return Showing<Frm決策分析選條件>() && screen_.Get().WindowOf(Frm決策分析選條件::Default()); },
@@ -115,27 +125,32 @@ protected:
                     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
                     screen_.Click(chooser, "Cmd_AND");
                 }
-                screen_.Shoot(chooser, picture);
+                EXPECT_EQ(Misplaced(screen_.Get(), chooser), std::vector<std::string>{}) << picture;
+                if (!picture.empty()) screen_.Shoot(chooser, picture);
                 screen_.Click(chooser, "Cmd確定");
             });
     }
     // Walks a new decision to the period page: page 0's fee, the long side's buy and sell conditions,
-    // then the period and the long holding cap.
-    void MakeDecisionToThePeriodPage() {
+    // then the period and the long holding cap. With `pictures`, each page and dialog is saved as a
+    // picture whose name starts with it.
+    void MakeDecisionToThePeriodPage(const std::string& pictures = {}) {
+        const auto shoot = [this, &pictures](const ui::Form& form, const std::string& name) {
+            if (!pictures.empty()) screen_.Shoot(form, pictures + "-" + name);
+        };
         Frm歷史報酬分析精靈& wizard = Wizard();
         wizard.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.Get().WindowOf(wizard)));
-        screen_.Shoot(wizard, "wizard-page0-home");
+        shoot(wizard, "page0-home");
         if (!screen_.Drawn<QCheckBox>(wizard, "Check計算週轉一次交易成本")->isChecked())
             screen_.Click(wizard, "Check計算週轉一次交易成本");
         Type(wizard, "Txt交易手續費", "0.2");
         screen_.Click(wizard, "Cmd下一步");
         ASSERT_EQ(wizard.Variables().CurrentPage, 2);
-        ChooseWhenAsked("S00103", "condition-chooser");
+        ChooseWhenAsked("S00103", pictures.empty() ? "" : pictures + "-condition-chooser");
         screen_.Click(wizard, "Cmd買進條件設定(0)");
-        ChooseWhenAsked("", "condition-chooser-not");
+        ChooseWhenAsked("", pictures.empty() ? "" : pictures + "-condition-chooser-not");
         screen_.Click(wizard, "Cmd賣出條件設定(0)");
-        screen_.Shoot(wizard, "wizard-page2-long-groups");
+        shoot(wizard, "page2-long-groups");
         screen_.Click(wizard, "Cmd下一步");
         ASSERT_EQ(wizard.Variables().CurrentPage, 4);
         PickDate(wizard, "DTPicker期間起", QDate(2024, 6, 3));
@@ -144,7 +159,7 @@ protected:
         if (!screen_.Drawn<QCheckBox>(wizard, "Check限制持股上限(0)")->isChecked())
             screen_.Click(wizard, "Check限制持股上限(0)");
         Type(wizard, "Txt限制持股上限檔數(0)", "5");
-        screen_.Shoot(wizard, "wizard-page4-period");
+        shoot(wizard, "page4-period");
     }
 
     TestFrontEnd screen_;
@@ -170,7 +185,7 @@ Settings SettingsOf(Frm歷史報酬分析精靈& wizard) {
 }
 
 TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgainWithItsSettings) {
-    MakeDecisionToThePeriodPage();
+    MakeDecisionToThePeriodPage("wizard");
     Frm歷史報酬分析精靈& wizard = Wizard();
     const Settings made = SettingsOf(wizard);
     EXPECT_EQ(made.costs, "1|0.3");
@@ -204,18 +219,42 @@ TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgain
         line->selectAll();
         for (QChar character : QString("滑鼠做的決策"))  // keys that give Chinese characters, as an input method does
             QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, QString(character), Qt::NoModifier);
-        dialog->grab().save(QString(QV_SCREENSHOT_DIR) + "/save-input-box.png");
+        SavePicture(*dialog, "save-input-box");
         QTest::keyClick(line, Qt::Key_Return);
         WhenModal<QMessageBox>([](QMessageBox* box) {
             EXPECT_EQ(box->text(), QString("儲存成功！"));
-            box->grab().save(QString(QV_SCREENSHOT_DIR) + "/save-message-box.png");
+            SavePicture(*box, "save-message-box");
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
     });
+    // The wait window shows while the decision is saved, and goes when the save is done.
+    WindowWatch watch("Frm顯示查詢動畫", "wait-window-saving");
     screen_.Click(wizard, "Cmd下一步");
+    EXPECT_EQ(watch.seen, (std::vector<std::string>{"Frm顯示查詢動畫 shown", "Frm顯示查詢動畫 hidden"}));
     const std::string id = wizard.Variables().CurrentConditionId;
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Value("select 條件名稱 from sysclece where 條件編號='" + id + "'"), "滑鼠做的決策");
+
+    // Export: the person types the file the workbook goes to; it is a real workbook whose summary
+    // sheet holds the report the wizard shows.
+    const std::filesystem::path workbook = Home() / "walk" / "decision.xlsx";
+    std::filesystem::create_directories(workbook.parent_path());
+    WhenModal<QInputDialog>([&workbook](QInputDialog* dialog) {
+        auto* line = dialog->findChild<QLineEdit*>();
+        line->selectAll();
+        QTest::keyClicks(line, QString::fromStdString(workbook.string()));
+        SavePicture(*dialog, "export-input-box");
+        QTest::keyClick(line, Qt::Key_Return);
+    });
+    screen_.Click(wizard, "Cmd預覽");
+    ASSERT_TRUE(std::filesystem::exists(workbook));
+    const qv::testing::ReadWorkbook book = qv::testing::ReadXlsx(workbook);
+    std::string summary;
+    for (const auto& [address, cell] : book.Sheet("摘要").cells) {
+        if (cell.value.is_string()) summary += cell.value.get<std::string>() + "\n";
+    }
+    EXPECT_NE(summary.find("決策報酬分析報告"), std::string::npos) << summary;
+    EXPECT_GT(book.Sheet("個股操作明細").cells.size(), 12u);  // headings and at least one trade
 
     // Leave closes the wizard; its window goes with it.
     screen_.Click(wizard, "Cmd取消");
@@ -253,6 +292,106 @@ TEST_F(WizardWalk, CancelClickedInTheProgressWindowStopsTheComputation) {
     EXPECT_LT(end, "20240628");
     EXPECT_GE(end, "20240603");
     EXPECT_FALSE(Showing<Progress>());
+}
+
+TEST_F(WizardWalk, InRemoteModeTheNewDecisionIsSavedAndQueuedForTheServer) {
+    foundation::Context().AccessMode = "X";  // the person reaches the database through a remote server
+    MakeDecisionToThePeriodPage();
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    screen_.Get().Sync();
+    EXPECT_EQ(screen_.Drawn<QPushButton>(wizard, "Cmd下一步")->text(), QString("背景計算(&S)"));
+    // The decision is saved under a typed name; each box that follows is read and answered with OK.
+    std::vector<std::string> told;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&told] {
+        if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            auto* line = dialog->findChild<QLineEdit*>();
+            line->selectAll();
+            QTest::keyClicks(line, "queued");
+            QTest::keyClick(line, Qt::Key_Return);
+        } else if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (box->text().startsWith(QString("自訂欄位"))) return;  // the fixture's
+            told.push_back(box->text().toStdString());
+            SavePicture(*box, "queued-message-box");
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        }
+    });
+    answer.start(10);
+    screen_.Click(wizard, "Cmd下一步");
+    answer.stop();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), "您所設定的決策報酬分析，已進入背景計算。請於[計算]功能查詢進度。");
+    // The wizard closed; the saved decision waits in the queue for the server.
+    EXPECT_FALSE(ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists());
+    const std::string id = Value("select 條件編號 from sysclece where 條件名稱='queued'");
+    ASSERT_NE(id, "<no row>");
+    EXPECT_EQ(Value("select count(*) from sysBkCount where 條件編號='" + id + "' and 排入時間 is not null"), "1");
+    EXPECT_EQ(Value("select count(*) from sysVerifySv where 條件編號='" + id + "'"), "1");
+}
+
+TEST_F(WizardWalk, EveryPageStandsWhereTheModelPlacesItsControls) {
+    // Both sides with their own strategies and holding ratios: the road passes every page.
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    wizard.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.Get().WindowOf(wizard)));
+    const auto page = [&wizard] { return static_cast<int>(wizard.Variables().CurrentPage); };
+    EXPECT_EQ(Misplaced(screen_.Get(), wizard), std::vector<std::string>{}) << page();
+    screen_.Click(wizard, "Option多空選項(2)");
+    screen_.Click(wizard, "Check設定持股比例");
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(page(), 1);
+    EXPECT_EQ(Misplaced(screen_.Get(), wizard), std::vector<std::string>{}) << page();
+    screen_.Shoot(wizard, "wizard-page1-holding-ratios");
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(page(), 2);
+    screen_.Click(wizard, "Check多空雙向使用的進出策略分離");
+    ChooseWhenAsked("S00103", "condition-tree-long");
+    screen_.Click(wizard, "Cmd買進條件設定(0)");
+    ChooseWhenAsked("", "condition-chooser-long-not");
+    screen_.Click(wizard, "Cmd賣出條件設定(0)");
+    EXPECT_EQ(Misplaced(screen_.Get(), wizard), std::vector<std::string>{}) << page();
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(page(), 3);
+    ChooseWhenAsked("S00103", "condition-tree-short");
+    screen_.Click(wizard, "Cmd買進條件設定_作空(0)");
+    ChooseWhenAsked("", "condition-chooser-short-not");
+    screen_.Click(wizard, "Cmd賣出條件設定_作空(0)");
+    EXPECT_EQ(Misplaced(screen_.Get(), wizard), std::vector<std::string>{}) << page();
+    screen_.Shoot(wizard, "wizard-page3-short-groups");
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(page(), 4);
+    EXPECT_EQ(Misplaced(screen_.Get(), wizard), std::vector<std::string>{}) << page();
+    screen_.Shoot(wizard, "wizard-page4-both-sides");
+}
+
+TEST_F(WizardWalk, TheTradeCalculationDialogOpensOverTheMoneySimulationsPeriodPage) {
+    conditions::WizardStart().WizardAnalysisKind = "V";
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    wizard.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.Get().WindowOf(wizard)));
+    screen_.Click(wizard, "Cmd下一步");
+    ChooseWhenAsked("S00103", "money-simulation-condition-chooser");
+    screen_.Click(wizard, "Cmd買進條件設定(0)");
+    ChooseWhenAsked("", "money-simulation-condition-chooser-not");
+    screen_.Click(wizard, "Cmd賣出條件設定(0)");
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(wizard.Variables().CurrentPage, 4);
+    screen_.Shoot(wizard, "money-simulation-page4-period");
+    // The dialog, modal over the wizard, is read and left.
+    using Dialog = wizard::Frm買賣單預判模組;
+    bool drawn = false;
+    WhenReady([this] { return Showing<Dialog>() && screen_.Get().WindowOf(Dialog::Default()); },
+              [this, &drawn] {
+                  Dialog& dialog = Dialog::Default();
+                  drawn = true;
+                  EXPECT_EQ(screen_.Get().WindowOf(dialog)->windowTitle(), QString("買賣單計算方式設定"));
+                  EXPECT_EQ(Misplaced(screen_.Get(), dialog), std::vector<std::string>{});
+                  screen_.Shoot(dialog, "trade-calculation-dialog");
+                  screen_.Click(dialog, "Cmd離開");
+              });
+    screen_.Click(wizard, "Cmd顯示圖表");
+    EXPECT_TRUE(drawn);
+    EXPECT_FALSE(Showing<Dialog>());
 }
 
 }  // namespace
