@@ -130,6 +130,15 @@ protected:
                 screen_.Click(chooser, "Cmd確定");
             });
     }
+    // Gives group 0 of a side (suffix "" the long side, "_作空" the short one) condition S00103 to enter
+    // and, to leave, the choice of no longer meeting it, through the chooser. Its pictures are named
+    // after `pictures` unless that is empty.
+    void ChooseEntryAndExit(const ui::Form& wizard, const std::string& suffix, const std::string& pictures) {
+        ChooseWhenAsked("S00103", pictures.empty() ? "" : pictures + "-condition-chooser");
+        screen_.Click(wizard, "Cmd買進條件設定" + suffix + "(0)");
+        ChooseWhenAsked("", pictures.empty() ? "" : pictures + "-condition-chooser-not");
+        screen_.Click(wizard, "Cmd賣出條件設定" + suffix + "(0)");
+    }
     // Walks a new decision to the period page: page 0's fee, the long side's buy and sell conditions,
     // then the period and the long holding cap. With `pictures`, each page and dialog is saved as a
     // picture whose name starts with it.
@@ -146,10 +155,7 @@ protected:
         Type(wizard, "Txt交易手續費", "0.2");
         screen_.Click(wizard, "Cmd下一步");
         ASSERT_EQ(wizard.Variables().CurrentPage, 2);
-        ChooseWhenAsked("S00103", pictures.empty() ? "" : pictures + "-condition-chooser");
-        screen_.Click(wizard, "Cmd買進條件設定(0)");
-        ChooseWhenAsked("", pictures.empty() ? "" : pictures + "-condition-chooser-not");
-        screen_.Click(wizard, "Cmd賣出條件設定(0)");
+        ChooseEntryAndExit(wizard, "", pictures);
         shoot(wizard, "page2-long-groups");
         screen_.Click(wizard, "Cmd下一步");
         ASSERT_EQ(wizard.Variables().CurrentPage, 4);
@@ -345,17 +351,11 @@ TEST_F(WizardWalk, EveryPageStandsWhereTheModelPlacesItsControls) {
     screen_.Click(wizard, "Cmd下一步");
     ASSERT_EQ(page(), 2);
     screen_.Click(wizard, "Check多空雙向使用的進出策略分離");
-    ChooseWhenAsked("S00103", "condition-tree-long");
-    screen_.Click(wizard, "Cmd買進條件設定(0)");
-    ChooseWhenAsked("", "condition-chooser-long-not");
-    screen_.Click(wizard, "Cmd賣出條件設定(0)");
+    ChooseEntryAndExit(wizard, "", "both-sides-long");
     EXPECT_EQ(Misplaced(screen_.Get(), wizard), std::vector<std::string>{}) << page();
     screen_.Click(wizard, "Cmd下一步");
     ASSERT_EQ(page(), 3);
-    ChooseWhenAsked("S00103", "condition-tree-short");
-    screen_.Click(wizard, "Cmd買進條件設定_作空(0)");
-    ChooseWhenAsked("", "condition-chooser-short-not");
-    screen_.Click(wizard, "Cmd賣出條件設定_作空(0)");
+    ChooseEntryAndExit(wizard, "_作空", "both-sides-short");
     EXPECT_EQ(Misplaced(screen_.Get(), wizard), std::vector<std::string>{}) << page();
     screen_.Shoot(wizard, "wizard-page3-short-groups");
     screen_.Click(wizard, "Cmd下一步");
@@ -370,10 +370,7 @@ TEST_F(WizardWalk, TheTradeCalculationDialogOpensOverTheMoneySimulationsPeriodPa
     wizard.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.Get().WindowOf(wizard)));
     screen_.Click(wizard, "Cmd下一步");
-    ChooseWhenAsked("S00103", "money-simulation-condition-chooser");
-    screen_.Click(wizard, "Cmd買進條件設定(0)");
-    ChooseWhenAsked("", "money-simulation-condition-chooser-not");
-    screen_.Click(wizard, "Cmd賣出條件設定(0)");
+    ChooseEntryAndExit(wizard, "", "");
     screen_.Click(wizard, "Cmd下一步");
     ASSERT_EQ(wizard.Variables().CurrentPage, 4);
     screen_.Shoot(wizard, "money-simulation-page4-period");
