@@ -65,9 +65,10 @@ struct Reader {
     }
 };
 
-// A calendar day within the server's datetime range (1753-01-01 to 9999-12-31).
-bool ValidDate(int year, int month, int day) {
-    if (year < 1753 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+// A calendar day within the server's datetime range (1753-01-01 to 9999-12-31), or from 0001-01-01 for
+// the datetime2 and date types (`first_year`).
+bool ValidDate(int year, int month, int day, int first_year = 1753) {
+    if (year < first_year || year > 9999 || month < 1 || month > 12 || day < 1) return false;
     static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (day > kDays[month - 1]) return false;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -75,14 +76,14 @@ bool ValidDate(int year, int month, int day) {
 }
 
 // "hh:mm[:ss[.fff|:mmm]] [AM|PM]" into civil; false when malformed. After a point the digits are a
-// fraction of a second (rounded to the millisecond, or cut there when `cut`); after a colon they count
-// milliseconds.
-bool ReadTime(Reader& r, CivilDate& civil, bool cut) {
+// fraction of a second (rounded to the millisecond, or kept to seven digits when `exact`); after a colon
+// they count milliseconds.
+bool ReadTime(Reader& r, CivilDate& civil, bool exact) {
     auto hour = r.Digits(2);
     if (!hour || !r.Accept(':')) return false;
     auto minute = r.Digits(2);
     if (!minute) return false;
-    int second = 0, millisecond = 0;
+    int second = 0, millisecond = 0, sub = 0;
     if (r.Accept(':')) {
         auto s = r.Digits(2);
         if (!s) return false;
@@ -91,8 +92,15 @@ bool ReadTime(Reader& r, CivilDate& civil, bool cut) {
             int n = 0;
             auto fraction = r.Digits(9, &n);
             if (!fraction) return false;
-            const double scaled = *fraction / std::pow(10.0, n) * 1000.0;
-            millisecond = static_cast<int>(cut ? std::floor(scaled + 1e-9) : std::lround(scaled));
+            if (exact) {
+                std::int64_t steps = *fraction;  // as 100-nanosecond steps: seven digits
+                for (int i = n; i < 7; ++i) steps *= 10;
+                for (int i = 7; i < n; ++i) steps /= 10;
+                millisecond = static_cast<int>(steps / 10'000);
+                sub = static_cast<int>(steps % 10'000);
+            } else {
+                millisecond = static_cast<int>(std::lround(*fraction / std::pow(10.0, n) * 1000.0));
+            }
         } else if (r.Accept(':')) {
             auto ms = r.Digits(3);
             if (!ms) return false;
@@ -115,6 +123,7 @@ bool ReadTime(Reader& r, CivilDate& civil, bool cut) {
     civil.minute = *minute;
     civil.second = second;
     civil.millisecond = millisecond;
+    civil.sub = sub;
     return true;
 }
 
@@ -220,7 +229,7 @@ SqlDateTime FromCivil(const CivilDate& c) {
 }
 
 CivilDate ToCivil(const SqlDateTime& moment) {
-    const vb::DateParts parts = vb::PartsFromSerial(static_cast<double>(moment.day + kVbDayOfSqlZero));
+    const vb::DateParts parts = vb::PartsFromDayNumber(static_cast<long>(moment.day + kVbDayOfSqlZero));
     CivilDate c;
     c.year = parts.year, c.month = parts.month, c.day = parts.day;
     std::int64_t ms = moment.ms;
@@ -257,13 +266,14 @@ DateTextReading ReadDateTimeText(std::string_view text, DateOrder order, bool da
         r.SkipBlanks();
     }
     if (!r.Done()) return {Outcome::Malformed, {}};
-    if (!ValidDate(civil.year, civil.month, civil.day)) return {Outcome::OutOfRange, {}};
+    if (!ValidDate(civil.year, civil.month, civil.day, datetime2 ? 1 : 1753)) return {Outcome::OutOfRange, {}};
     SqlDateTime moment = FromCivil(civil);
     if (datetime2) {  // no rounding to the datetime's ticks
         CivilDate midnight = civil;
         midnight.hour = midnight.minute = midnight.second = midnight.millisecond = 0;
         moment = FromCivil(midnight);
         moment.ms = ((std::int64_t{civil.hour} * 60 + civil.minute) * 60 + civil.second) * 1000 + civil.millisecond;
+        moment.sub = civil.sub;
     }
     if (moment.day > FromCivil({9999, 12, 31}).day) return {Outcome::OutOfRange, {}};  // 23:59:59.999 rounds over
     return {Outcome::Read, moment};
@@ -412,8 +422,10 @@ SqlDateTime AddMonths(const SqlDateTime& moment, std::int64_t months) {
     std::int64_t total = static_cast<std::int64_t>(c.year) * 12 + (c.month - 1) + months;
     c.year = static_cast<int>(total / 12);
     c.month = static_cast<int>(total % 12) + 1;
-    while (!ValidDate(c.year, c.month, c.day) && c.day > 28) --c.day;  // Jan 31 + 1 month = Feb 28/29
-    return FromCivil(c);
+    while (!ValidDate(c.year, c.month, c.day, 1) && c.day > 28) --c.day;  // Jan 31 + 1 month = Feb 28/29
+    SqlDateTime moved = moment;
+    moved.day = FromCivil({c.year, c.month, c.day}).day;
+    return moved;
 }
 
 // Day 0 (1900-01-01) was a Monday; weekday 1 is Sunday.
@@ -429,9 +441,41 @@ std::int64_t TotalMs(const SqlDateTime& m) {
     return m.day * kMsPerDay + m.ms;
 }
 
+// 100-nanosecond steps since day 0, for the exact types.
+std::int64_t TotalSteps(const SqlDateTime& m) {
+    return TotalMs(m) * 10'000 + m.sub;
+}
+
+SqlDateTime FromSteps(std::int64_t steps) {
+    const std::int64_t day = FloorDiv(steps, kMsPerDay * 10'000);
+    const std::int64_t rest = steps - day * kMsPerDay * 10'000;
+    return {day, rest / 10'000, rest % 10'000};
+}
+
+// Moves an exact moment by `amount` steps of `unit` 100-nanosecond steps, with no rounding.
+SqlDateTime MovedExactly(const SqlDateTime& moment, std::int64_t amount, std::int64_t unit) {
+    return FromSteps(TotalSteps(moment) + amount * unit);
+}
+
 }  // namespace
 
-SqlDateTime DateAdd(DatePart part, std::int64_t amount, const SqlDateTime& moment) {
+SqlDateTime DateAdd(DatePart part, std::int64_t amount, const SqlDateTime& moment, bool exact) {
+    if (exact) {
+        switch (part) {
+            case DatePart::Week: return MovedExactly(moment, amount * 7, kMsPerDay * 10'000);
+            case DatePart::DayOfYear:
+            case DatePart::Day:
+            case DatePart::Weekday: return MovedExactly(moment, amount, kMsPerDay * 10'000);
+            case DatePart::Hour: return MovedExactly(moment, amount, 36'000'000'000);
+            case DatePart::Minute: return MovedExactly(moment, amount, 600'000'000);
+            case DatePart::Second: return MovedExactly(moment, amount, 10'000'000);
+            case DatePart::Millisecond: return MovedExactly(moment, amount, 10'000);
+            case DatePart::Microsecond: return MovedExactly(moment, amount, 10);
+            // Nanoseconds round to the nearest 100 (half away from zero).
+            case DatePart::Nanosecond: return MovedExactly(moment, (amount + (amount < 0 ? -50 : 50)) / 100, 1);
+            default: break;  // years, quarters and months below
+        }
+    }
     switch (part) {
         case DatePart::Year: return AddMonths(moment, amount * 12);
         case DatePart::Quarter: return AddMonths(moment, amount * 3);
@@ -466,8 +510,8 @@ std::int64_t DateDiff(DatePart part, const SqlDateTime& start, const SqlDateTime
         case DatePart::Minute: return FloorDiv(TotalMs(end), 60'000) - FloorDiv(TotalMs(start), 60'000);
         case DatePart::Second: return FloorDiv(TotalMs(end), 1000) - FloorDiv(TotalMs(start), 1000);
         case DatePart::Millisecond: return TotalMs(end) - TotalMs(start);
-        case DatePart::Microsecond: return (TotalMs(end) - TotalMs(start)) * 1'000;
-        case DatePart::Nanosecond: return (TotalMs(end) - TotalMs(start)) * 1'000'000;
+        case DatePart::Microsecond: return FloorDiv(TotalSteps(end), 10) - FloorDiv(TotalSteps(start), 10);
+        case DatePart::Nanosecond: return (TotalSteps(end) - TotalSteps(start)) * 100;
         case DatePart::IsoWeek: break;  // refused by the caller
     }
     return 0;
@@ -488,8 +532,8 @@ std::int64_t DatePartValue(DatePart part, const SqlDateTime& moment) {
         case DatePart::Minute: return c.minute;
         case DatePart::Second: return c.second;
         case DatePart::Millisecond: return c.millisecond;
-        case DatePart::Microsecond: return std::int64_t{c.millisecond} * 1'000;
-        case DatePart::Nanosecond: return std::int64_t{c.millisecond} * 1'000'000;
+        case DatePart::Microsecond: return std::int64_t{c.millisecond} * 1'000 + moment.sub / 10;
+        case DatePart::Nanosecond: return std::int64_t{c.millisecond} * 1'000'000 + moment.sub * 100;
         case DatePart::IsoWeek: {
             // Weeks start on Monday; week 1 holds the year's first Thursday (day 0 was a Monday).
             const std::int64_t days_since_monday = moment.day - FloorDiv(moment.day, 7) * 7;

@@ -11,16 +11,19 @@
 namespace qv::sqlite {
 
 // A moment: days since 1900-01-01 (the server's day 0) and milliseconds into that day, always on the
-// datetime's 1/300-second ticks (.000, .003, .007 …) once made by FromCivil, FromDayNumber or DateAdd.
+// datetime's 1/300-second ticks (.000, .003, .007 …) once made by FromCivil, FromDayNumber or DateAdd
+// of a datetime. The datetime2 and time types keep 100-nanosecond steps past the millisecond in `sub`.
 struct SqlDateTime {
     std::int64_t day = 0;
     std::int64_t ms = 0;
+    std::int64_t sub = 0;  // 0-9999
     friend bool operator==(const SqlDateTime&, const SqlDateTime&) = default;
 };
 
 struct CivilDate {
     int year = 1900, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int sub = 0;  // 100-nanosecond steps past the millisecond (datetime2, time); FromCivil ignores it
 };
 
 SqlDateTime FromCivil(const CivilDate& civil);  // month and day may roll over
@@ -40,8 +43,8 @@ struct DateTextReading {
 // "2024.01.05", "01/05/2024" or "01/05/24" (in `order`), "Jan 5 2024", "05 Jan 2024", each optionally
 // followed by a time "hh:mm[:ss[.fff|:mmm]]" with AM/PM (or "T" before it), and a time alone (on
 // 1900-01-01). Two-digit years fall in 1950-2049. Blanks around are allowed. The milliseconds round
-// to the datetime's 1/300 second; read as a datetime2 (`datetime2`) the fraction is cut at the millisecond
-// and the moment keeps it.
+// to the datetime's 1/300 second; read as a datetime2 (`datetime2`) the years start at 0001 and the
+// moment keeps seven fractional digits (more are cut) without rounding.
 DateTextReading ReadDateTimeText(std::string_view text, DateOrder order, bool datetime2 = false);
 // ReadDateTimeText in month-day-year order; nothing unless it read a moment.
 std::optional<SqlDateTime> ParseDateTime(std::string_view text);
@@ -84,8 +87,10 @@ enum class DatePart {
 };
 std::optional<DatePart> ParseDatePart(std::string_view name);
 
-// Not for Microsecond, Nanosecond and IsoWeek (a datetime has no such step).
-SqlDateTime DateAdd(DatePart part, std::int64_t amount, const SqlDateTime& moment);
+// Not for IsoWeek; Microsecond and Nanosecond only when `exact`. A datetime (not `exact`) lands on its
+// 1/300-second ticks; an `exact` moment (date, time, datetime2) keeps its 100-nanosecond steps, and
+// nanoseconds round to them.
+SqlDateTime DateAdd(DatePart part, std::int64_t amount, const SqlDateTime& moment, bool exact = false);
 // The number of `part` boundaries crossed from `start` to `end` (not for IsoWeek).
 std::int64_t DateDiff(DatePart part, const SqlDateTime& start, const SqlDateTime& end);
 // DATEPART: weeks start on Sunday with January 1 in week 1, Sunday is weekday 1.

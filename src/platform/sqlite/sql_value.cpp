@@ -14,8 +14,10 @@
 
 #include <fmt/format.h>
 
+#include "platform/sqlite/sql_date_types.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/utf8_text.h"
+#include "platform/tsql/types.h"
 #include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
@@ -83,7 +85,9 @@ constexpr TypeName kTypeNames[] = {
     {"ntext", TypeKind::NText},
     {"smalldatetime", TypeKind::SmallDateTime},
     {"datetime", TypeKind::DateTime},
-    {"date", TypeKind::DateTime},
+    {"date", TypeKind::Date},
+    {"time", TypeKind::Time},
+    {"datetime2", TypeKind::DateTime2},
     {"binary", TypeKind::Binary},
     {"varbinary", TypeKind::VarBinary},
     {"image", TypeKind::Image},
@@ -250,7 +254,8 @@ SqlValue ToDateTime(const SqlValue& v, TypeKind target, std::optional<int> style
         if (reading.outcome == DateTextReading::Outcome::OutOfRange)
             throw ConversionError(
                 fmt::format("The conversion of a {} data type to a {} data type resulted in an out-of-range value.",
-                            TextTypeName(source), NameOf(target)));
+                            source && tsql::IsNewDateKind(source->kind) ? NameOf(source->kind) : TextTypeName(source),
+                            NameOf(target)));
         moment = reading.moment;
     } else {
         // Days since 1900-01-01 within the datetime range (1753-01-01 to 9999-12-31).
@@ -267,7 +272,8 @@ SqlValue ToDateTime(const SqlValue& v, TypeKind target, std::optional<int> style
         // smalldatetime holds 1900-01-01 through 2079-06-06.
         if (moment.day < 0 || moment.day > FromCivil({2079, 6, 6}).day) {
             if (v.kind != SqlValue::Kind::Text) FailOverflow(target);
-            const bool from_datetime = source && source->kind == TypeKind::DateTime;
+            const bool from_datetime =
+                source && (source->kind == TypeKind::DateTime || tsql::IsNewDateKind(source->kind));
             throw ConversionError(
                 fmt::format("The conversion of a {} data type to a {} data type resulted in an out-of-range value.",
                             from_datetime ? NameOf(source->kind) : TextTypeName(source), NameOf(target)));
@@ -324,6 +330,12 @@ SqlValue ToText(const SqlValue& v, const SqlType& type, std::optional<int> style
         text = std::to_string(v.integer);
     } else if (v.kind == SqlValue::Kind::Real) {
         text = FloatText(v.real);
+    } else if (style && tsql::IsNewDateKind(from)) {
+        auto styled = StyledExactDate(v.text, *source, *style);
+        if (!styled)
+            throw ConversionError(fmt::format(
+                "{} is not a valid style number when converting from {} to a character string.", *style, NameOf(from)));
+        text = std::move(*styled);
     } else if (style && IsStoredDateTime(v.text)) {
         auto styled = StyledText(*ParseDateTime(v.text), *style);
         if (!styled)
@@ -389,6 +401,8 @@ std::optional<SqlType> ParseTypeText(std::string_view text) {
         int b = comma == std::string_view::npos ? 0 : std::atoi(std::string(Trim(args.substr(comma + 1))).c_str());
         if (type.kind == TypeKind::Decimal) {
             type.precision = a, type.scale = b;
+        } else if (tsql::IsNewDateKind(type.kind)) {
+            type.scale = a;
         } else if (type.kind == TypeKind::Float) {
             if (a >= 1 && a <= 24) type.kind = TypeKind::Real;
         } else {
@@ -396,6 +410,8 @@ std::optional<SqlType> ParseTypeText(std::string_view text) {
         }
     } else if (type.kind == TypeKind::Decimal) {
         type.precision = 18, type.scale = 0;
+    } else if (type.kind == TypeKind::Time || type.kind == TypeKind::DateTime2) {
+        type.scale = 7;
     }
     return type;
 }
@@ -403,6 +419,7 @@ std::optional<SqlType> ParseTypeText(std::string_view text) {
 std::string TypeText(const SqlType& type) {
     const std::string_view name = NameOf(type.kind);
     if (type.kind == TypeKind::Decimal) return fmt::format("{}({},{})", name, type.precision, type.scale);
+    if (type.kind == TypeKind::Time || type.kind == TypeKind::DateTime2) return fmt::format("{}({})", name, type.scale);
     if ((type.kind == TypeKind::Char || type.kind == TypeKind::VarChar || type.kind == TypeKind::NChar ||
          type.kind == TypeKind::NVarChar || type.kind == TypeKind::Binary || type.kind == TypeKind::VarBinary) &&
         type.length != 0) {
@@ -410,6 +427,10 @@ std::string TypeText(const SqlType& type) {
         return fmt::format("{}({})", name, type.length);
     }
     return std::string(name);
+}
+
+std::string_view BaseTypeName(TypeKind kind) {
+    return NameOf(kind);
 }
 
 bool IsTextType(TypeKind kind) {
@@ -425,7 +446,12 @@ SqlValue Convert(const SqlValue& given, const SqlType& type, std::optional<int> 
     if (given.IsNull()) return {};
     const bool date_source = source && (source->kind == TypeKind::DateTime || source->kind == TypeKind::SmallDateTime);
     const bool to_number = type.kind != TypeKind::Unknown && !IsTextType(type.kind) &&
-                           type.kind != TypeKind::DateTime && type.kind != TypeKind::SmallDateTime;
+                           type.kind != TypeKind::DateTime && type.kind != TypeKind::SmallDateTime &&
+                           !tsql::IsNewDateKind(type.kind);
+    // date, time and datetime2 never become numbers.
+    if (to_number && source && tsql::IsNewDateKind(source->kind))
+        throw ConversionError(fmt::format("Explicit conversion from data type {} to {} is not allowed.",
+                                          NameOf(source->kind), NameOf(type.kind)));
     const SqlValue value = date_source && to_number ? DayNumberOf(given, type.kind) : given;
     switch (type.kind) {
         case TypeKind::Unknown: return value;
@@ -442,6 +468,9 @@ SqlValue Convert(const SqlValue& given, const SqlType& type, std::optional<int> 
         case TypeKind::Decimal: return SqlValue::Exact(ToExact(value, type, source));
         case TypeKind::SmallDateTime:
         case TypeKind::DateTime: return ToDateTime(value, type.kind, style, source);
+        case TypeKind::Date:
+        case TypeKind::Time:
+        case TypeKind::DateTime2: return ToExactDate(value, type, style, source);
         default: return ToText(value, type, style, source);
     }
 }

@@ -54,6 +54,8 @@ void ResultValue(sqlite3_context* context, const SqlValue& value);
 std::optional<tsql::SqlType> ParseTypeText(std::string_view text);
 // The T-SQL spelling of a type ("nvarchar(20)", "decimal(18,4)", "nvarchar(max)").
 std::string TypeText(const tsql::SqlType& type);
+// The server's name of a type without its size ("varchar", "datetime2").
+std::string_view BaseTypeName(tsql::TypeKind kind);
 bool IsTextType(tsql::TypeKind kind);
 bool IsIntegerType(tsql::TypeKind kind);
 

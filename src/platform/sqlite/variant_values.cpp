@@ -10,6 +10,7 @@
 
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/sql_value.h"
+#include "platform/tsql/types.h"
 #include "platform/vb/decimal.h"
 
 namespace qv::sqlite {
@@ -210,6 +211,9 @@ AdoType AdoTypeOf(const tsql::SqlType& type) {
         case TypeKind::NText: return {ado::adLongVarWChar, 1073741823};
         case TypeKind::SmallDateTime:
         case TypeKind::DateTime: return {ado::adDBTimeStamp, 16};
+        case TypeKind::Date:
+        case TypeKind::Time:
+        case TypeKind::DateTime2: return {ado::adVarWChar, tsql::NewDateLength(type)};
         case TypeKind::Binary: return {ado::adBinary, text_size(1)};
         case TypeKind::VarBinary:
             return type.length < 0 ? AdoType{ado::adLongVarBinary, 2147483647}

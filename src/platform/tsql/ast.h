@@ -33,13 +33,16 @@ enum class TypeKind {
     NText,
     SmallDateTime,
     DateTime,
+    Date,       // 0001-01-01 to 9999-12-31
+    Time,       // time(n): scale holds n, the fractional digits (0-7)
+    DateTime2,  // datetime2(n): scale holds n
     Binary,     // binary(n)
     VarBinary,  // varbinary(n), -1 for max
     Image,
 };
 
 // A T-SQL type with its size: length in characters for text (-1 for max), precision and scale for
-// decimal, float(n) kept as Float or Real.
+// decimal, fractional digits of time and datetime2 in scale, float(n) kept as Float or Real.
 struct SqlType {
     TypeKind kind = TypeKind::Unknown;
     int length = 0;

@@ -248,6 +248,9 @@ bool HasAggregate(const Expr& e);
 // Refuses a function the engine does not know: a built-in of the server it does not run as "not supported",
 // any other name as the server answers an unknown one.
 [[noreturn]] void RefuseUnknownFunction(const std::string& upper_name);
+// Refuses a date part a date or time of `type` has not (an hour of a date, a month of a time) in the date
+// function `function` (upper case), as the server does for a typed value; a text is read as it stands.
+void CheckDatePartOf(std::string_view function, std::string_view part, const SqlType& type);
 // Whether `e` holds a function with OVER outside any sub-query.
 bool HasWindowFunction(const Expr& e);
 

@@ -217,7 +217,9 @@ bool IsNonUnicodeLike(const SqlType& value, const SqlType& pattern) {
 
 Emitted ToMeetingType(const Emitted& value, const SqlType& type) {
     const TypeClass from = ClassOf(value.type), to = ClassOf(type);
-    if (value.sql == "NULL" || from == to || from == TypeClass::Unknown || to == TypeClass::Unknown) return value;
+    if (value.sql == "NULL" || (from == to && !DatesDiffer(value.type, type)) || from == TypeClass::Unknown ||
+        to == TypeClass::Unknown)
+        return value;
     return {Converted(value, type), type};
 }
 
@@ -345,6 +347,13 @@ bool TextMeetsNumber(const Emitted& a, const Emitted& b) {
     return a.sql != "NULL" && ClassOf(a.type) == TypeClass::Text && ClassOf(b.type) == TypeClass::Number;
 }
 
+// A date and a time never meet: neither holds what the other does.
+void CheckDatesMeet(const SqlType& a, const SqlType& b) {
+    if ((a.kind == TypeKind::Date && b.kind == TypeKind::Time) ||
+        (a.kind == TypeKind::Time && b.kind == TypeKind::Date))
+        Refuse(fmt::format("Operand type clash: {} is incompatible with {}.", BaseTypeText(a), BaseTypeText(b)));
+}
+
 Emitted AsNumberBeside(const Emitted& text, const Emitted& number) {
     const SqlType type = NumberTypeForText(number.type);
     return {Converted(text, type), type};
@@ -357,15 +366,21 @@ Emitted Emitter::EmitCompare(const std::string& op, const Emitted& a, const Emit
     if (TextMeetsNumber(b, a)) return EmitCompare(op, a, AsNumberBeside(b, a));
     if (auto exact = EmitExactCompare(op, a, b)) return *exact;
     TypeClass ca = ClassOf(a.type), cb = ClassOf(b.type);
+    if (a.sql != "NULL" && b.sql != "NULL" && DatesDiffer(a.type, b.type)) {
+        CheckDatesMeet(a.type, b.type);
+        const SqlType common = Dominant(a.type, b.type);
+        return {Cat("(", ConvertTo(a, common), " ", op, " ", ConvertTo(b, common), ")"), SqlType{TypeKind::Bit}};
+    }
     if (a.sql == "NULL" || b.sql == "NULL" ||
         (ca == cb && (ca == TypeClass::Number || ca == TypeClass::Date || ca == TypeClass::Bytes)))
         return {Cat("(", a.sql, " ", op, " ", b.sql, ")"), SqlType{TypeKind::Bit}};
     if (ca == TypeClass::Text && cb == TypeClass::Text)
         return {Cat("(", a.sql, " ", op, " ", CollatedText(b.sql), ")"), SqlType{TypeKind::Bit}};
+    // Text beside a date converts to the date's type.
     if (ca == TypeClass::Date && cb == TypeClass::Text)
-        return {Cat("(", a.sql, " ", op, " ", Converted(b, SqlType{TypeKind::DateTime}), ")"), SqlType{TypeKind::Bit}};
+        return {Cat("(", a.sql, " ", op, " ", Converted(b, a.type), ")"), SqlType{TypeKind::Bit}};
     if (ca == TypeClass::Text && cb == TypeClass::Date)
-        return {Cat("(", Converted(a, SqlType{TypeKind::DateTime}), " ", op, " ", b.sql, ")"), SqlType{TypeKind::Bit}};
+        return {Cat("(", Converted(a, b.type), " ", op, " ", b.sql, ")"), SqlType{TypeKind::Bit}};
     return {Cat("(", Call(names::kCompare, {a.sql, b.sql}), " ", op, " 0)"), SqlType{TypeKind::Bit}};
 }
 
@@ -443,6 +458,10 @@ Emitted Emitter::EmitChain(const Expr& e, const Scope* scope) {
             flat_level = 0;
         }
         const std::string& op = node->text;
+        // date, time and datetime2 take no arithmetic (DATEADD moves them).
+        if (IsNewDateKind(acc.type.kind) || IsNewDateKind(rhs.type.kind))
+            Refuse(fmt::format("Operand type clash: {} is incompatible with {}.", BaseTypeText(acc.type),
+                               BaseTypeText(rhs.type)));
         const bool exact = IsExactKind(acc.type.kind) || IsExactKind(rhs.type.kind);
         if (exact) {  // the exact operands may convert the chain so far: it becomes one term
             close_call();
@@ -515,7 +534,7 @@ std::vector<Emitted> Emitter::CommonComparison(std::vector<Emitted> values) {
             v = {ConvertTo(v, common), common};
             continue;
         }
-        if (c == target) continue;
+        if (c == target && !DatesDiffer(v.type, common)) continue;
         v = c == TypeClass::Text && target == TypeClass::Number ? AsNumberBeside(v, Emitted{std::string(), common})
                                                                 : Emitted{ConvertTo(v, common), common};
     }
@@ -619,6 +638,12 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         if (TakesDate(name, i) && ClassOf(args[i].type) == TypeClass::Text && !reads_text)
             args[i] = {Converted(args[i], SqlType{TypeKind::DateTime}), SqlType{TypeKind::DateTime}};
     }
+    if (spec->date_part)
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (TakesDate(name, i)) CheckDatePartOf(name, e.parts.empty() ? "" : e.parts[0], args[i].type);
+    // DATEADD of a date, time or datetime2 gives that type; the runtime learns it from a last argument.
+    const bool typed_add = name == "DATEADD" && args.size() == 2 && IsNewDateKind(args[1].type.kind);
+    if (typed_add) args.push_back({QuoteText(TypeText(args[1].type)), SqlType{TypeKind::VarChar}});
     std::string sql(spec->runtime);
     sql += '(';
     bool first = true;
@@ -639,7 +664,7 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         case Result::Int: type.kind = TypeKind::Int; break;
         case Result::BigInt: type.kind = TypeKind::BigInt; break;
         case Result::Float: type.kind = TypeKind::Float; break;
-        case Result::DateTime: type.kind = TypeKind::DateTime; break;
+        case Result::DateTime: type = typed_add ? args[1].type : SqlType{TypeKind::DateTime}; break;
         case Result::Decimal38: type = SqlType{TypeKind::Decimal, 0, 38, 0}; break;
         case Result::Name: type = SqlType{TypeKind::NVarChar, 128}; break;
         case Result::Char1: type = SqlType{TypeKind::Char, 1}; break;

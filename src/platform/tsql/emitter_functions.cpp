@@ -17,42 +17,21 @@ namespace qv::tsql {
 namespace {
 
 // Built-in functions of the server that the engine does not run.
-constexpr std::array<std::string_view, 36> kUnsupportedFunctions = {
-    "EOMONTH",
-    "DATEFROMPARTS",
-    "DATETIMEFROMPARTS",
-    "DATETIME2FROMPARTS",
-    "SMALLDATETIMEFROMPARTS",
-    "TIMEFROMPARTS",
-    "SYSDATETIME",
-    "SYSUTCDATETIME",
-    "SYSDATETIMEOFFSET",
-    "GETUTCDATE",
-    "CURRENT_TIMEZONE",
-    "SWITCHOFFSET",
-    "TODATETIMEOFFSET",
-    "FORMAT",
-    "STRING_ESCAPE",
-    "TRANSLATE",
-    "STRING_AGG",
-    "JSON_VALUE",
-    "JSON_QUERY",
-    "JSON_MODIFY",
-    "ISJSON",
-    "NEWID",
-    "NEWSEQUENTIALID",
-    "CHECKSUM",
-    "BINARY_CHECKSUM",
-    "HASHBYTES",
-    "COMPRESS",
-    "DECOMPRESS",
-    "SOUNDEX",
-    "DIFFERENCE",
-    "ERROR_LINE",
-    "RAND",
-    "PI",
-    "ATN2",
-    "APPROX_COUNT_DISTINCT",
+constexpr std::array<std::string_view, 29> kUnsupportedFunctions = {
+    "SYSUTCDATETIME", "SYSDATETIMEOFFSET",
+    "GETUTCDATE",     "CURRENT_TIMEZONE",
+    "SWITCHOFFSET",   "TODATETIMEOFFSET",
+    "FORMAT",         "STRING_ESCAPE",
+    "TRANSLATE",      "STRING_AGG",
+    "JSON_VALUE",     "JSON_QUERY",
+    "JSON_MODIFY",    "ISJSON",
+    "NEWID",          "NEWSEQUENTIALID",
+    "CHECKSUM",       "BINARY_CHECKSUM",
+    "HASHBYTES",      "COMPRESS",
+    "DECOMPRESS",     "SOUNDEX",
+    "DIFFERENCE",     "ERROR_LINE",
+    "RAND",           "PI",
+    "ATN2",           "APPROX_COUNT_DISTINCT",
 };
 
 bool IsText(const SqlType& type) {
@@ -85,7 +64,39 @@ void RequireArguments(const Expr& e, std::size_t low, std::size_t high) {
     }
 }
 
+// Whether a date part word names a part of the day (hour … nanosecond) rather than of the calendar.
+bool IsTimeOfDayPart(std::string_view word) {
+    static constexpr std::array<std::string_view, 12> kTimeParts = {
+        "hour", "hh", "minute", "mi", "n", "second", "ss", "s", "millisecond", "ms", "microsecond", "mcs"};
+    const std::string lower = vb::ascii::Lower(word);
+    return lower == "nanosecond" || lower == "ns" ||
+           std::find(kTimeParts.begin(), kTimeParts.end(), lower) != kTimeParts.end();
+}
+
+// The parts a DATEFROMPARTS kin takes, the type it makes and where its parts go among year, month, day,
+// hour, minute, second and fraction (-1: a fixed value).
+struct FromPartsSpec {
+    std::string_view name;
+    TypeKind kind;
+    std::size_t args;  // with the precision of DATETIME2FROMPARTS and TIMEFROMPARTS
+    std::array<int, 7> slots;
+};
+constexpr FromPartsSpec kFromParts[] = {
+    {"DATEFROMPARTS", TypeKind::Date, 3, {0, 1, 2, -1, -1, -1, -1}},
+    {"DATETIMEFROMPARTS", TypeKind::DateTime, 7, {0, 1, 2, 3, 4, 5, 6}},
+    {"SMALLDATETIMEFROMPARTS", TypeKind::SmallDateTime, 5, {0, 1, 2, 3, 4, -1, -1}},
+    {"DATETIME2FROMPARTS", TypeKind::DateTime2, 8, {0, 1, 2, 3, 4, 5, 6}},
+    {"TIMEFROMPARTS", TypeKind::Time, 5, {-1, -1, -1, 0, 1, 2, 3}},
+};
+
 }  // namespace
+
+void CheckDatePartOf(std::string_view function, std::string_view part, const SqlType& type) {
+    if (type.kind != TypeKind::Date && type.kind != TypeKind::Time) return;
+    if (IsTimeOfDayPart(part) == (type.kind == TypeKind::Time)) return;
+    Refuse(fmt::format("The datepart {} is not supported by date function {} for data type {}.", part,
+                       vb::ascii::Lower(function), BaseTypeText(type)));
+}
 
 void RefuseUnknownFunction(const std::string& upper_name) {
     if (std::find(kUnsupportedFunctions.begin(), kUnsupportedFunctions.end(), upper_name) !=
@@ -198,6 +209,36 @@ std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* sc
             text ? SqlType{TypeKind::NVarChar, name == "ERROR_MESSAGE" ? 4000 : 128} : SqlType{TypeKind::Int};
         if (caught == variables_.end()) return Emitted{Converted({"NULL", SqlType{}}, type), type};
         return Emitted{Param(caught->second.value), type};
+    }
+    if (name == "EOMONTH") {
+        RequireArguments(e, 1, 2);
+        const SqlType date{TypeKind::Date};
+        const std::string start = ConvertTo(Value(*e.args[0], scope), date);
+        const std::string months = e.args.size() > 1 ? Value(*e.args[1], scope).sql : "0";
+        return Emitted{Call(names::kEndOfMonth, {start, months}), date};
+    }
+    if (name == "SYSDATETIME") {
+        RequireArguments(e, 0, 0);
+        const SqlType type{TypeKind::DateTime2, 0, 0, 7};
+        return Emitted{Converted({Call(names::kGetDate, {}), SqlType{TypeKind::DateTime}}, type), type};
+    }
+    for (const FromPartsSpec& spec : kFromParts) {
+        if (name != spec.name) continue;
+        RequireArguments(e, spec.args, spec.args);
+        SqlType type{spec.kind};
+        if (spec.kind == TypeKind::DateTime2 || spec.kind == TypeKind::Time) {
+            // The precision is a constant: it decides the result's type.
+            const Expr& precision = *e.args.back();
+            if (precision.kind != ExprKind::Integer || precision.text.size() > 2 || std::stoi(precision.text) > 7)
+                Refuse(
+                    fmt::format("The {} function requires a constant precision from 0 to 7.", vb::ascii::Lower(name)));
+            type.scale = std::stoi(precision.text);
+        }
+        std::string sql = Cat(names::kFromParts, "(", QuoteText(TypeText(type)));
+        const std::array<std::string_view, 7> fixed = {"1900", "1", "1", "0", "0", "0", "0"};
+        for (std::size_t i = 0; i < spec.slots.size(); ++i)
+            sql += Cat(", ", spec.slots[i] < 0 ? std::string(fixed[i]) : Value(*e.args[spec.slots[i]], scope).sql);
+        return Emitted{sql + ")", type};
     }
     if (name == "XACT_STATE") {
         RequireArguments(e, 0, 0);

@@ -32,7 +32,7 @@ struct TypeName {
     TypeKind kind;
 };
 
-constexpr std::array<TypeName, 27> kTypeNames = {{
+constexpr std::array<TypeName, 30> kTypeNames = {{
     {"BIT", TypeKind::Bit},
     {"TINYINT", TypeKind::TinyInt},
     {"SMALLINT", TypeKind::SmallInt},
@@ -55,6 +55,9 @@ constexpr std::array<TypeName, 27> kTypeNames = {{
     {"NTEXT", TypeKind::NText},
     {"DATETIME", TypeKind::DateTime},
     {"SMALLDATETIME", TypeKind::SmallDateTime},
+    {"DATE", TypeKind::Date},
+    {"TIME", TypeKind::Time},
+    {"DATETIME2", TypeKind::DateTime2},
     {"SYSNAME", TypeKind::NVarChar},
     {"DOUBLE", TypeKind::Float},
     {"BINARY", TypeKind::Binary},
@@ -542,9 +545,8 @@ SqlType ParserState::ParseType() {
     auto found = std::find_if(kTypeNames.begin(), kTypeNames.end(), [&](const TypeName& n) { return n.name == upper; });
     if (found == kTypeNames.end()) {
         // The server's types the engine has no storage for.
-        for (std::string_view other :
-             {"DATE", "DATETIME2", "TIME", "DATETIMEOFFSET", "UNIQUEIDENTIFIER", "XML", "SQL_VARIANT", "HIERARCHYID",
-              "GEOGRAPHY", "GEOMETRY", "ROWVERSION", "TIMESTAMP"})
+        for (std::string_view other : {"DATETIMEOFFSET", "UNIQUEIDENTIFIER", "XML", "SQL_VARIANT", "HIERARCHYID",
+                                       "GEOGRAPHY", "GEOMETRY", "ROWVERSION", "TIMESTAMP"})
             if (upper == other) RefuseUnsupported(fmt::format("The data type {}", t.text));
         Refuse(fmt::format("Cannot find data type {}.", t.text));
     }
@@ -583,6 +585,11 @@ SqlType ParserState::ParseType() {
             type.precision = sizes.empty() ? 18 : sizes[0];
             type.scale = sizes.size() > 1 ? sizes[1] : 0;
             if (sizes.size() > 2 || type.precision < 1 || type.precision > 38 || type.scale > type.precision) FailAt(t);
+            break;
+        case TypeKind::Time:
+        case TypeKind::DateTime2:  // fractional digits, 7 unless written
+            type.scale = sizes.empty() ? 7 : sizes[0];
+            if (sizes.size() > 1 || max || type.scale > 7) FailAt(t);
             break;
         case TypeKind::Float:
             if (sizes.size() == 1 && sizes[0] >= 1 && sizes[0] <= 24) type.kind = TypeKind::Real;

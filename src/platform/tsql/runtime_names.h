@@ -91,8 +91,9 @@ inline constexpr std::string_view kExp = "tsql_exp";
 inline constexpr std::string_view kFitInt = "tsql_fit_int";
 
 // Dates. Date parts are passed as text, as written in T-SQL ("yy", "year", "q", "ww", "week", "dw" …).
-inline constexpr std::string_view kGetDate = "tsql_getdate";           // (): local time from the clock
-inline constexpr std::string_view kDateAdd = "tsql_dateadd";           // (part, n, date)
+inline constexpr std::string_view kGetDate = "tsql_getdate";  // (): local time from the clock
+// (part, n, date [, 'type']): a datetime, or the date, time(n) or datetime2(n) the fourth argument names
+inline constexpr std::string_view kDateAdd = "tsql_dateadd";
 inline constexpr std::string_view kDateDiff = "tsql_datediff";         // (part, start, end): past int raises
 inline constexpr std::string_view kDateDiffBig = "tsql_datediff_big";  // (part, start, end): a bigint
 inline constexpr std::string_view kDatePart = "tsql_datepart";         // (part, date)
@@ -100,6 +101,10 @@ inline constexpr std::string_view kDateName = "tsql_datename";         // (part,
 inline constexpr std::string_view kYear = "tsql_year";                 // (date)
 inline constexpr std::string_view kMonth = "tsql_month";
 inline constexpr std::string_view kDay = "tsql_day";
+// ('type', year, month, day, hour, minute, second, fraction): DATEFROMPARTS and its kin; the fraction counts
+// steps of the type's precision (milliseconds for datetime); invalid parts raise the server's error.
+inline constexpr std::string_view kFromParts = "tsql_from_parts";
+inline constexpr std::string_view kEndOfMonth = "tsql_eomonth";  // (date, months): a date
 
 // System objects and session values.
 inline constexpr std::string_view kObjectId = "tsql_object_id";             // (name): id or NULL
@@ -177,7 +182,9 @@ inline constexpr std::string_view kConnectionsTable = "tsql_connections";
 //   money, smallmoney                BLOB of 20 bytes (tsql::StoreDecimal): the exact value with its
 //                                    type; byte order is numeric order among values of one type. Every
 //                                    runtime function reads and writes exact values in this form.
-//   datetime, smalldatetime, date    TEXT "yyyy-mm-dd hh:mm:ss.fff" (sorts in time order)
+//   datetime, smalldatetime          TEXT "yyyy-mm-dd hh:mm:ss.fff" (sorts in time order)
+//   date, time(n), datetime2(n)      TEXT "yyyy-mm-dd", "hh:mm:ss[.n…]", "yyyy-mm-dd hh:mm:ss[.n…]" with n
+//                                    fractional digits, as the server gives them to a client as text
 //   char, varchar, nchar, nvarchar,
 //   text, ntext                      TEXT (UTF-8), truncated to the declared length on conversion
 // An IDENTITY column is the table's INTEGER PRIMARY KEY (the declared key, if any other, becomes a

@@ -14,8 +14,11 @@ namespace {
 // Higher wins when two types meet, as on the server.
 int Precedence(TypeKind kind) {
     switch (kind) {
-        case TypeKind::DateTime: return 23;
-        case TypeKind::SmallDateTime: return 22;
+        case TypeKind::DateTime2: return 27;
+        case TypeKind::DateTime: return 26;
+        case TypeKind::SmallDateTime: return 25;
+        case TypeKind::Date: return 24;
+        case TypeKind::Time: return 23;
         case TypeKind::Float: return 21;
         case TypeKind::Real: return 20;
         case TypeKind::Decimal: return 19;
@@ -56,7 +59,10 @@ TypeClass ClassOf(const SqlType& type) {
         case TypeKind::NVarChar:
         case TypeKind::NText: return TypeClass::Text;
         case TypeKind::SmallDateTime:
-        case TypeKind::DateTime: return TypeClass::Date;
+        case TypeKind::DateTime:
+        case TypeKind::Date:
+        case TypeKind::Time:
+        case TypeKind::DateTime2: return TypeClass::Date;
         case TypeKind::Binary:
         case TypeKind::VarBinary:
         case TypeKind::Image: return TypeClass::Bytes;
@@ -87,11 +93,34 @@ SqlType Dominant(const SqlType& a, const SqlType& b) {
         t.length = (a.length < 0 || b.length < 0) ? -1 : std::max(a.length, b.length);
         return t;
     }
+    // Two times or datetime2s keep the finer precision.
+    if (a.kind == b.kind && (a.kind == TypeKind::Time || a.kind == TypeKind::DateTime2))
+        return a.scale >= b.scale ? a : b;
     const SqlType& higher = Precedence(a.kind) >= Precedence(b.kind) ? a : b;
     // A decimal meeting a decimal or a lower number holds both: whole digits and scale of the larger.
     if (higher.kind == TypeKind::Decimal && ClassOf(a) == TypeClass::Number && ClassOf(b) == TypeClass::Number)
         return ExactResultType('u', a, b);
     return higher;
+}
+
+bool IsNewDateKind(TypeKind kind) {
+    return kind == TypeKind::Date || kind == TypeKind::Time || kind == TypeKind::DateTime2;
+}
+
+bool DatesDiffer(const SqlType& a, const SqlType& b) {
+    return ClassOf(a) == TypeClass::Date && ClassOf(b) == TypeClass::Date && a != b &&
+           (IsNewDateKind(a.kind) || IsNewDateKind(b.kind));
+}
+
+std::string BaseTypeText(const SqlType& type) {
+    std::string text = TypeText(type);
+    return text.substr(0, text.find('('));
+}
+
+int NewDateLength(const SqlType& type) {
+    const int fraction = type.scale > 0 ? type.scale + 1 : 0;
+    if (type.kind == TypeKind::Date) return 10;
+    return (type.kind == TypeKind::Time ? 8 : 19) + fraction;
 }
 
 SqlType DeclaredType(SqlType type) {
@@ -126,6 +155,9 @@ std::string TypeText(const SqlType& type) {
         case TypeKind::NText: return "ntext";
         case TypeKind::SmallDateTime: return "smalldatetime";
         case TypeKind::DateTime: return "datetime";
+        case TypeKind::Date: return "date";
+        case TypeKind::Time: return fmt::format("time({})", type.scale);
+        case TypeKind::DateTime2: return fmt::format("datetime2({})", type.scale);
         case TypeKind::Binary: return sized("binary");
         case TypeKind::VarBinary: return sized("varbinary");
         case TypeKind::Image: return "image";
@@ -208,6 +240,13 @@ void DescribeColumn(const SqlType& type, ado::ColumnInfo& c) {
         case TypeKind::DateTime:
             c.type = ado::adDBTimeStamp;
             c.defined_size = 16;
+            break;
+        // The newer date types reach an OLE DB client as text of their stored form.
+        case TypeKind::Date:
+        case TypeKind::Time:
+        case TypeKind::DateTime2:
+            c.type = ado::adVarWChar;
+            c.defined_size = NewDateLength(type);
             break;
         case TypeKind::Binary: text(ado::adBinary, 8000); break;
         case TypeKind::VarBinary:

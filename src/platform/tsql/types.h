@@ -23,6 +23,16 @@ SqlType Dominant(const SqlType& a, const SqlType& b);
 // written without a length hold one character or byte.
 SqlType DeclaredType(SqlType type);
 
+// date, time and datetime2: the types that count from year 1 in 100-nanosecond steps, stored as text.
+bool IsNewDateKind(TypeKind kind);
+// Whether two date and time types meet with one of them such a type and differ (kind or precision): their
+// values must then convert to a common type before they compare.
+bool DatesDiffer(const SqlType& a, const SqlType& b);
+// The characters of a date ("yyyy-mm-dd"), time(n) or datetime2(n) in its text form.
+int NewDateLength(const SqlType& type);
+// The type's name without its size ("varchar", "time").
+std::string BaseTypeText(const SqlType& type);
+
 // The type as T-SQL writes it ("nvarchar(20)", "decimal(18,4)", "int"), for conversions.
 std::string TypeText(const SqlType& type);
 

@@ -163,6 +163,10 @@ long DayNumber(int year, int month, int day) {
     return DaysFromCivil(y, static_cast<int>(m0 + 1), 1) + (day - 1) - kEpochFrom1970;
 }
 
+DateParts PartsFromDayNumber(long day_number) {
+    return CivilFromDays(day_number + kEpochFrom1970);
+}
+
 double JoinSerial(long day_number, double time_of_day) {
     return day_number >= 0 ? day_number + time_of_day : day_number - time_of_day;
 }

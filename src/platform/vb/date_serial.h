@@ -29,6 +29,8 @@ inline bool InDateRange(double serial) {
 // Days since 1899-12-30 of a calendar day; month and day may be out of range (they roll over, so
 // month 13 is January of the next year and day 0 the last day of the month before).
 long DayNumber(int year, int month, int day);
+// The calendar day (year, month, day; no time) of days since 1899-12-30, for any proleptic Gregorian day.
+DateParts PartsFromDayNumber(long day_number);
 // The serial of a moment. Raises 6 (overflow) outside VB's range of dates.
 double SerialFromParts(const DateParts& parts);
 // The parts of a serial, rounded to the nearest second. Raises 6 outside VB's range of dates.
