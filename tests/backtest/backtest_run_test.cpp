@@ -7,12 +7,17 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "backtest/engine/backtest_run.h"
 #include "backtest/engine/decision_record.h"
 #include "backtest/engine/holding_ratios.h"
 #include "backtest_database.h"
 #include "foundation/query_runner.h"
+#include "platform/sqlite/statement_tally.h"
 #include "platform/ui/message_loop.h"
 #include "windows/backtest_progress_window.h"
 #include "windows/window_globals.h"
@@ -267,6 +272,46 @@ TEST_F(BacktestRun, MoneyModeResumeRebuildsTheInventoryAndContinuesExactly) {
     BacktestRunState rest;
     ASSERT_EQ(FunStr_RunBacktest(rest, resumed), "20240621");
     EXPECT_EQ(AllColumns(UnionRecordSource(inputs.SavedDayTable, "S1", rest.ScratchTableName)), uninterrupted);
+}
+
+// `sql` with its text literals written as '?'.
+std::string WithoutTextLiterals(const std::string& sql) {
+    static const std::regex literal("'(?:[^']|'')*'");
+    return std::regex_replace(sql, literal, "'?'");
+}
+
+// Each day's statements name the day and the day's codes in text literals: a later day compiles none
+// that an earlier day compiled with other texts in them. (The day's record is written with its figures
+// as numbers and the lengths of its texts as their types, so its statement is left out.)
+TEST_F(BacktestRun, ADayCompilesNoStatementAnEarlierDayCompiledButForItsTexts) {
+    sqlite::StatementTally& tally = sqlite::Statements();
+    tally = {};
+    tally.keep_texts = true;
+    // The texts compiled from one day shown in the progress window to the next.
+    std::vector<std::vector<std::string>> days(1);
+    std::string shown;
+    ui::SetYieldHook([&] {
+        const std::string day = windows::Frm進度顯示表單::Default().Label日期().Caption();
+        if (day == shown) return;
+        shown = day;
+        days.back().assign(tally.prepared_texts.begin(), tally.prepared_texts.end());
+        tally.prepared_texts.clear();
+        days.emplace_back();
+    });
+    BacktestRunState state;
+    EXPECT_EQ(FunStr_RunBacktest(state, FixtureInputs()), "20240621");
+    ui::SetYieldHook({});
+    tally = {};
+    ASSERT_GE(days.size(), 5u);
+    std::string record_table = state.ScratchTableName;
+    std::erase_if(record_table, [](char c) { return c == '[' || c == ']'; });
+    std::set<std::string> earlier;
+    for (std::size_t day = 0; day < days.size(); ++day) {
+        std::erase_if(days[day], [&](const std::string& sql) { return sql.find(record_table) != std::string::npos; });
+        for (const std::string& sql : days[day])
+            if (day > 0) EXPECT_FALSE(earlier.contains(WithoutTextLiterals(sql))) << "day " << day << ": " << sql;
+        for (const std::string& sql : days[day]) earlier.insert(WithoutTextLiterals(sql));
+    }
 }
 
 TEST(HoldingRatioCap, SingleStockLimitCapsTheRatioByTheHoldings) {

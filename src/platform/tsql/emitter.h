@@ -115,6 +115,13 @@ public:
 
     // Parameters collected so far, for ?1, ?2 …
     const std::vector<vb::Variant>& Params() const { return params_; }
+    // From now on each text literal numbered in the batch (Expr::literal) is emitted as a parameter bound
+    // to its value, literals of one value as one parameter (so equal expressions stay equal texts): the
+    // statement's SQL is the same whatever its text literals say, and SQLite compiles it once. Only for
+    // statements run with their parameters (never a stored definition).
+    void LiftTextLiterals() { lift_text_literals_ = true; }
+    // For each parameter, the places of the text literals whose value it takes (none for a variable's).
+    const std::vector<std::vector<std::int32_t>>& ParamLiterals() const { return param_literals_; }
 
     // The database name as the session knows it, failing for an unknown one.
     std::string DatabaseOf(const ObjectName& name);
@@ -197,6 +204,8 @@ private:
     // (SQLite would quietly take any row's value); `clause` names the place for the message.
     void CheckGrouped(const Expr& e, const Scope& scope, std::string_view clause);
     std::string Param(const vb::Variant& value);
+    // The parameter that stands for the text literal `e` (see LiftTextLiterals).
+    std::string LiteralParam(const Expr& e);
     // The number `e` stands for when it is known before the statement runs: a numeric literal, its
     // negation, or a variable's current value; nothing otherwise (or for NULL).
     std::optional<double> KnownNumber(const Expr& e) const;
@@ -206,6 +215,9 @@ private:
     const Variables& variables_;
     std::vector<vb::Variant> params_;
     std::map<std::string, int> variable_params_;
+    bool lift_text_literals_ = false;
+    std::vector<std::vector<std::int32_t>> param_literals_;  // by parameter, as ParamLiterals gives them
+    std::map<std::string, int> literal_params_;              // by a lifted literal's value: its parameter
     // The scope of every column resolved so far, in order (to tell correlated sub-queries).
     std::vector<const Scope*> resolved_in_;
     // The emitted GROUP BY expressions of the grouped query being emitted, or null.

@@ -17,15 +17,6 @@
 #include "platform/vb/conversions.h"
 
 namespace qv::tsql {
-namespace {
-
-int CharacterCount(std::string_view s) {
-    int n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-}  // namespace
 
 std::string Call(std::string_view name, std::initializer_list<std::string_view> args) {
     std::string out(name);
@@ -239,7 +230,18 @@ Emitter::Emitter(Session& session, const Variables& variables) : session_(sessio
 
 std::string Emitter::Param(const vb::Variant& value) {
     params_.push_back(value);
+    param_literals_.emplace_back();
     return Cat("?", std::to_string(params_.size()));
+}
+
+std::string Emitter::LiteralParam(const Expr& e) {
+    auto [found, added] = literal_params_.try_emplace(e.text, 0);
+    if (added) {
+        Param(vb::Variant(e.text));
+        found->second = int(params_.size());
+    }
+    param_literals_[std::size_t(found->second - 1)].push_back(e.literal);
+    return Cat("?", std::to_string(found->second));
 }
 
 std::optional<double> Emitter::KnownNumber(const Expr& e) const {
@@ -719,7 +721,7 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
             if (out.type.kind == TypeKind::Decimal) out = ExactLiteral(e.text);
             break;
         case ExprKind::String:
-            out = {QuoteText(e.text),
+            out = {lift_text_literals_ && e.literal >= 0 ? LiteralParam(e) : QuoteText(e.text),
                    SqlType{e.national ? TypeKind::NVarChar : TypeKind::VarChar, std::max(1, CharacterCount(e.text))}};
             break;
         case ExprKind::Bytes: {

@@ -90,8 +90,10 @@ void StatementRunner::RunNode(const SelectStmt& s) {
             "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval "
             "operations.");
     Emitter emitter(session_, variables_);
+    emitter.LiftTextLiterals();
     EmittedQuery q = emitter.EmitQuery(s.query);
-    if (!assigns) return RunTranslation({std::move(q.sql), std::move(q.columns)}, emitter.Params());
+    if (!assigns)
+        return RunTranslation({std::move(q.sql), std::move(q.columns), emitter.ParamLiterals()}, emitter.Params());
     for (std::size_t i = 0; i < q.columns.size(); ++i) KeepExact(q.types[i], q.columns[i]);
     ado::ResultSet rs = session_.Execute(q.sql, emitter.Params(), &q.columns);
     SetRowCount(long(rs.rows.size()));
@@ -105,6 +107,7 @@ void StatementRunner::RunNode(const SelectStmt& s) {
 void StatementRunner::SelectInto(const Query& query) {
     const ObjectName& target = *query.cores[0].into;
     Emitter emitter(session_, variables_);
+    emitter.LiftTextLiterals();
     std::string database = emitter.DatabaseOf(target);
     if (session_.FindObject(database, target.name))
         Refuse(fmt::format("There is already an object named '{}' in the database.", target.name));
@@ -333,7 +336,11 @@ void StatementRunner::RunTranslation(Translation translation, const std::vector<
     }
     ++translations_run_;
     last_translation_.reset();
-    if (params.empty()) last_translation_ = std::move(translation);
+    // Kept when every parameter takes a text literal's value, none a variable's.
+    const auto& literals = translation.literals;
+    if (params.empty() || (literals.size() == params.size() &&
+                           std::none_of(literals.begin(), literals.end(), [](const auto& l) { return l.empty(); })))
+        last_translation_ = std::move(translation);
 }
 
 std::optional<Translation> StatementRunner::TakeTranslation() {
@@ -375,9 +382,10 @@ std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session, std::
     return runner.TakeResults();
 }
 
-std::vector<ado::ResultSet> RunTranslated(const Translation& translation, Session& session) {
+std::vector<ado::ResultSet> RunTranslated(const Translation& translation, Session& session,
+                                          const std::vector<vb::Variant>& params) {
     StatementRunner runner(session);
-    RunGuarded(runner, session, [&] { runner.RunTranslation(translation, {}); });
+    RunGuarded(runner, session, [&] { runner.RunTranslation(translation, params); });
     return runner.TakeResults();
 }
 

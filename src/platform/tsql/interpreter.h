@@ -17,13 +17,17 @@ namespace qv::tsql {
 struct Translation {
     std::string sql;
     std::optional<std::vector<ado::ColumnInfo>> columns;  // a query's result columns; none for a change of rows
+    // For each parameter of `sql`, the places of the batch's text literals whose value it takes
+    // (Emitter::ParamLiterals).
+    std::vector<std::vector<std::int32_t>> literals;
 };
 
 // Runs `batch` and returns one ResultSet per statement that gives one: a query gives its rows (also
 // when empty), a statement that changes rows gives has_rows = false with records_affected (none under
 // SET NOCOUNT ON). Throws ado::ProviderError; statements before the failing one keep their effect.
 // When `translated` is given and the batch is one query that read no variable, it receives that query's
-// translation (see RunTranslated).
+// translation (see RunTranslated). A batch parsed with its literals numbered has its text literals
+// bound as parameters (Emitter::LiftTextLiterals).
 std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session,
                                      std::optional<Translation>* translated = nullptr);
 
@@ -33,6 +37,9 @@ bool MayKeepTranslation(const Batch& batch);
 
 // Runs a translation that RunBatch handed back, as the same text would run again under settings equal
 // to those it was translated under (TranslationSettings): same results, same errors of the database.
-std::vector<ado::ResultSet> RunTranslated(const Translation& translation, Session& session);
+// `params` are the values of its parameters: those of the text literals Translation::literals names, in
+// the text run now.
+std::vector<ado::ResultSet> RunTranslated(const Translation& translation, Session& session,
+                                          const std::vector<vb::Variant>& params);
 
 }  // namespace qv::tsql

@@ -121,6 +121,7 @@ Source StatementRunner::TargetTable(Emitter& emitter, const ObjectName& name, co
 
 void StatementRunner::RunNode(const InsertStmt& s) {
     Emitter emitter(session_, variables_);
+    emitter.LiftTextLiterals();
     const std::string with = emitter.EmitCommonTables(s.with);
     TableSchema schema;
     Source target = TargetTable(emitter, s.table, "", schema);
@@ -196,6 +197,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
 
 void StatementRunner::RunNode(const UpdateStmt& s) {
     Emitter emitter(session_, variables_);
+    emitter.LiftTextLiterals();
     const std::string with = emitter.EmitCommonTables(s.with);
     const TableRef* leaf = FindTarget(s.from, s.table);
     ObjectName object = leaf ? leaf->name : s.table;
@@ -254,6 +256,7 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
 
 void StatementRunner::RunNode(const DeleteStmt& s) {
     Emitter emitter(session_, variables_);
+    emitter.LiftTextLiterals();
     const std::string with = emitter.EmitCommonTables(s.with);
     TableSchema schema;
     std::string sql;

@@ -206,4 +206,35 @@ TokenList Tokenize(std::string_view s) {
     return list;
 }
 
+int CharacterCount(std::string_view text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+TextLiterals LiftTextLiterals(std::string_view text) {
+    // A mark is the byte 0x01, "N" for N'…', the count and 0x01 again; a text that holds that byte itself
+    // is its own shape, with no literal lifted.
+    constexpr char kMark = '\x01';
+    TextLiterals literals;
+    if (text.find(kMark) != std::string_view::npos) {
+        Tokenize(text);
+        literals.shape = text;
+        return literals;
+    }
+    literals.lifted = true;
+    literals.shape.reserve(text.size());
+    std::uint32_t copied = 0;
+    for (const Token& token : Tokenize(text).tokens) {
+        if (!IsTextLiteral(token.kind)) continue;
+        literals.shape.append(text.substr(copied, token.pos - copied));
+        literals.shape += fmt::format("{}{}{}{}", kMark, token.kind == TokenKind::NString ? "N" : "",
+                                      CharacterCount(token.text), kMark);
+        literals.values.emplace_back(token.text);
+        copied = token.end;
+    }
+    literals.shape.append(text.substr(copied));
+    return literals;
+}
+
 }  // namespace qv::tsql

@@ -51,6 +51,26 @@ struct TokenList {
 // Throws ado::ProviderError for an unclosed string, name or comment.
 TokenList Tokenize(std::string_view text);
 
+// Whether a token of `kind` is a text literal ('text' or N'text').
+constexpr bool IsTextLiteral(TokenKind kind) {
+    return kind == TokenKind::String || kind == TokenKind::NString;
+}
+
+// The text literals of a batch text in the order written, and the text's shape: the text with each of
+// them replaced by a mark of its kind and its length in characters (what decides its type). Texts of one
+// shape differ in the values of their text literals only.
+struct TextLiterals {
+    std::string shape;
+    std::vector<std::string> values;
+    bool lifted = false;  // false: the text could hold a mark itself, so it is its own shape and has no values
+};
+
+// The text literals of `text`. Throws as Tokenize does.
+TextLiterals LiftTextLiterals(std::string_view text);
+
+// The characters of UTF-8 text.
+int CharacterCount(std::string_view text);
+
 // Whether `word` is a reserved word of T-SQL, compared ignoring case.
 bool IsReserved(std::string_view word);
 

@@ -690,8 +690,8 @@ private:
 }  // namespace
 }  // namespace detail
 
-Batch Parse(std::string_view text) {
-    detail::ParserState state(text);
+Batch Parse(std::string_view text, bool number_literals) {
+    detail::ParserState state(text, number_literals);
     detail::StatementParser statements(state);
     Batch batch;
     batch.statements = statements.ParseList(false);

@@ -10,7 +10,9 @@ namespace qv::tsql {
 
 // Parses every statement of `text`. Throws ado::ProviderError with the server's wording
 // ("Incorrect syntax near 'x'.", "Unclosed quotation mark after the character string 'x'." …).
-Batch Parse(std::string_view text);
+// With `number_literals` each text literal's node carries its place among the text literals of `text`
+// (Expr::literal), as TextLiterals counts them.
+Batch Parse(std::string_view text, bool number_literals = false);
 
 // Parses a single SELECT query (a stored view definition). Throws like Parse.
 Query ParseQuery(std::string_view text);

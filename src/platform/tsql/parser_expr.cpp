@@ -77,7 +77,13 @@ ExprPtr MakeExpr(ExprKind kind, std::uint32_t pos, std::string text) {
     return e;
 }
 
-ParserState::ParserState(std::string_view text) : text_(text), list_(Tokenize(text)) {}
+ParserState::ParserState(std::string_view text, bool number_literals) : text_(text), list_(Tokenize(text)) {
+    if (!number_literals) return;
+    literal_places_.assign(tokens_.size(), -1);
+    std::int32_t place = 0;
+    for (std::size_t i = 0; i < tokens_.size(); ++i)
+        if (IsTextLiteral(tokens_[i].kind)) literal_places_[i] = place++;
+}
 
 bool ParserState::AcceptKeyword(std::string_view word) {
     if (!IsKeyword(word)) return false;
@@ -311,8 +317,10 @@ ExprPtr ParserState::ParsePrimary() {
         case TokenKind::String:
         case TokenKind::NString: {
             bool national = t.kind == TokenKind::NString;
+            const std::int32_t place = literal_places_.empty() ? -1 : literal_places_[at_];
             auto e = MakeExpr(ExprKind::String, t.pos, TakeText());
             e->national = national;
+            e->literal = place;
             return e;
         }
         case TokenKind::Variable: {

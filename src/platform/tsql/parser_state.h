@@ -15,7 +15,8 @@ using GroupingSets = std::vector<std::vector<std::size_t>>;
 
 class ParserState {
 public:
-    explicit ParserState(std::string_view text);
+    // With `number_literals` the text literals' nodes carry their places (Expr::literal).
+    explicit ParserState(std::string_view text, bool number_literals = false);
 
     // Expressions and queries (parser_expr.cpp).
     ExprPtr ParseExpr();
@@ -111,6 +112,8 @@ private:
     std::vector<Token>& tokens_ = list_.tokens;
     std::size_t at_ = 0;
     int depth_ = 0;
+    // By token: the place of a text literal among the text literals; empty unless they are numbered.
+    std::vector<std::int32_t> literal_places_;
 };
 
 // A new expression node.

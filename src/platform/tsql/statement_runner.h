@@ -24,7 +24,8 @@ public:
     std::vector<ado::ResultSet> TakeResults() { return std::move(results_); }
     // Runs one translated query or change with `params` bound: a query gives its rows, a change its count.
     void RunTranslation(Translation translation, const std::vector<vb::Variant>& params);
-    // The translation the statements ran, when they ran exactly one and it took no parameter.
+    // The translation the statements ran, when they ran exactly one and its parameters take text literals
+    // only.
     std::optional<Translation> TakeTranslation();
 
     void RunNode(const SelectStmt& s);
@@ -68,7 +69,7 @@ private:
     Variables variables_;
     std::vector<ado::ResultSet> results_;
     int translations_run_ = 0;
-    std::optional<Translation> last_translation_;  // the last one run, when it took no parameter
+    std::optional<Translation> last_translation_;  // the last one run, when TakeTranslation may give it
 };
 
 }  // namespace qv::tsql

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/embedded_provider.h"
@@ -142,6 +144,60 @@ TEST_F(TranslationCacheTest, OtherObjectsMadeAndDroppedKeepTheTranslation) {
         "DROP TABLE 價格 CREATE TABLE 價格(收盤 int, 代號 nvarchar(10)) INSERT INTO 價格 VALUES (601, '2330')");
     EXPECT_GT(ExecutionsOf(*provider_, query), kept);
     EXPECT_EQ(Scalar(*provider_, query), "601");
+}
+
+// Scalar(batch), or "error: <message>".
+std::string AnswerOf(ado::Provider& provider, const std::string& batch) {
+    try {
+        return Scalar(provider, batch);
+    } catch (const ado::ProviderError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// Texts that differ in their text literals only, run one after the other once the first is kept: each
+// answers what it says, also where a literal's value decided the translation (a QUOTENAME quote) or
+// where equal literals made equal expressions (GROUP BY) and the next text's literals differ.
+TEST_F(TranslationCacheTest, TextsOfOneShapeAnswerTheirOwnLiterals) {
+    provider_->Execute("INSERT INTO 價格 VALUES ('2317', 100)");
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> runs;  // text, answer
+    };
+    const std::vector<Case> cases = {
+        {{{"SELECT 收盤 FROM 價格 WHERE 代號 = '2330'", "600"},
+          {"SELECT 收盤 FROM 價格 WHERE 代號 = '2317'", "100"},
+          {"SELECT 收盤 FROM 價格 WHERE 代號 = N'2330'", "600"}}},
+        {{{"SELECT COUNT(*) FROM 價格 WHERE 代號 = '2330' OR 代號 = '2330'", "1"},
+          {"SELECT COUNT(*) FROM 價格 WHERE 代號 = '2330' OR 代號 = '2317'", "2"},
+          {"SELECT COUNT(*) FROM 價格 WHERE 代號 = '2317' OR 代號 = '2317'", "1"}}},
+        {{{"SELECT TOP 1 代號 + 'x' FROM 價格 GROUP BY 代號 + 'x' ORDER BY 1", "2317x"},
+          {"SELECT TOP 1 代號 + 'y' FROM 價格 GROUP BY 代號 + 'y' ORDER BY 1", "2317y"},
+          {"SELECT TOP 1 代號 + 'x' FROM 價格 GROUP BY 代號 + 'y' ORDER BY 1",
+           "error: Column '價格.代號' is invalid in the select list because it is not contained in either an "
+           "aggregate function or the GROUP BY clause."}}},
+        {{{"SELECT QUOTENAME(代號, '(') FROM 價格 WHERE 代號 = '2330'", "(2330)"},
+          {"SELECT QUOTENAME(代號, '<') FROM 價格 WHERE 代號 = '2330'", "<2330>"},
+          {"SELECT QUOTENAME(代號, '(') FROM 價格 WHERE 代號 = '2317'", "(2317)"}}},
+        {{{"SELECT COUNT(*) FROM 價格 WHERE 代號 + 'a''b' = '2330a''b'", "1"},
+          {"SELECT COUNT(*) FROM 價格 WHERE 代號 + 'c''d' = '2317c''d'", "1"},
+          {"SELECT COUNT(*) FROM 價格 WHERE 代號 + 'c''d' = '2330a''b'", "0"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeptScalar(*provider_, c.runs[0].first), c.runs[0].second);
+        for (const auto& [text, answer] : c.runs) EXPECT_EQ(AnswerOf(*provider_, text), answer) << text;
+    }
+}
+
+TEST_F(TranslationCacheTest, ATextOfAKeptShapeCompilesNothing) {
+    EXPECT_EQ(KeptScalar(*provider_, "SELECT 收盤 FROM 價格 WHERE 代號 = '2330'"), "600");
+    const std::uint64_t before = Statements().prepares;
+    EXPECT_EQ(AnswerOf(*provider_, "SELECT COUNT(*) FROM 價格 WHERE 代號 = '2317'"), "0");
+    EXPECT_EQ(AnswerOf(*provider_, "SELECT COUNT(*) FROM 價格 WHERE 代號 = '2330'"), "1");
+    const std::uint64_t counted = Statements().prepares;
+    EXPECT_EQ(AnswerOf(*provider_, "SELECT 收盤 FROM 價格 WHERE 代號 = '1101'"), "(no rows)");
+    EXPECT_EQ(AnswerOf(*provider_, "SELECT COUNT(*) FROM 價格 WHERE 代號 = '9999'"), "0");
+    EXPECT_GT(counted, before);
+    EXPECT_EQ(Statements().prepares, counted);
 }
 
 TEST_F(TranslationCacheTest, DateFirstChangedBetweenTwoRunsOfOneText) {
