@@ -1,8 +1,9 @@
 // A two-year back-test over the sample database: a long decision checked every trading day that buys
 // the codes closing above 100 and sells on heavy volume, equal weights, returns computed from the
 // members' quotes. Next to it the floor: the same quote rows of the period read straight from the engine
-// in one statement. Counters: stock-days (quote rows of the sample in the period) per second, and the
-// ratio of the run to the floor measured in the same process. QV_BENCH_DATABASE names a database to
+// in one statement. Counters: stock-days (quote rows of the sample in the period) per second, the ratio
+// of the run to the floor measured in the same process, and the statements the engine compiled and ran
+// per trading day. QV_BENCH_DATABASE names a database to
 // use; without it the small profile is built in a temporary folder.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include "catalogue/table_catalogue_load.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
+#include "platform/sqlite/statement_tally.h"
 #include "platform/vb/conversions.h"
 #include "screening/face_builders.h"
 #include "screening/field_builders.h"
@@ -112,14 +114,22 @@ Fixture& Shared() {
 void TwoYearLongRun(benchmark::State& state) {
     Fixture& fixture = Shared();
     double total = 0;
+    const qv::sqlite::StatementTally before = qv::sqlite::Statements();
+    long days = 0;
     for (auto _ : state) {
         qv::backtest::BacktestRunState run;
         const auto start = Clock::now();
         const std::string end = qv::backtest::FunStr_RunBacktest(run, fixture.inputs);
         total += std::chrono::duration<double>(Clock::now() - start).count();
         if (end == "EOF" || !qv::foundation::QueryRunner().QueryOk) state.SkipWithError("the run failed");
+        days += run.RecordCount;
     }
+    const qv::sqlite::StatementTally& after = qv::sqlite::Statements();
     const double seconds = total / static_cast<double>(state.iterations());
+    if (days > 0) {
+        state.counters["prepares_per_day"] = static_cast<double>(after.prepares - before.prepares) / days;
+        state.counters["executions_per_day"] = static_cast<double>(after.executions - before.executions) / days;
+    }
     state.counters["stock_days"] = static_cast<double>(fixture.stock_days);
     state.counters["stock_days_per_second"] = fixture.stock_days / seconds;
     state.counters["floor_ms"] = fixture.floor_seconds * 1000;
