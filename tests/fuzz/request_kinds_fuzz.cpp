@@ -4,8 +4,8 @@
 // are translated by QvExecute2, "2" (a custom report) is run by QvExecute. A kind "9" text holds the items,
 // the date and the stock list on three lines; the items and the list are enciphered as a client does, in
 // the numeric or the text format by the first byte. Nothing may crash or raise anything but the error a
-// COM client would see, a kind "2" call always answers a recordset, and a kind "3" or "9" translation that
-// is not an error text is exactly one SELECT when it parses at all.
+// COM client would see, a kind "2" call answers a recordset or the database's error in the kind, and a kind "3" or "9"
+// translation that is not an error text is exactly one SELECT when it parses at all.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 1: {
                 std::string kind = "2";
                 qv::QvConnection connection;
-                if (!connection.QvExecute(kind, text, names)) std::abort();
+                // No recordset only when the query failed, and then the kind holds the database's error.
+                if (!connection.QvExecute(kind, text, names) && (kind == "2" || kind.empty())) std::abort();
                 break;
             }
             default: {
