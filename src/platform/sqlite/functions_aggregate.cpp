@@ -1,15 +1,21 @@
 // The T-SQL aggregates SQLite lacks or counts differently: SUM and AVG of integers (AVG truncated)
 // raising the overflow error of their type, SUM and AVG of exact values (decimal, money) kept exact,
 // STDEV/STDEVP/VAR/VARP (NULL inputs skipped, no input gives NULL), all of them also over a window
-// frame, and the single value of a scalar sub-query. Connection's thread only.
+// frame, the single value of a scalar sub-query, and STRING_AGG with its WITHIN GROUP order. Connection's
+// thread only.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/function_support.h"
+#include "platform/sqlite/functions.h"
+#include "platform/sqlite/utf8_text.h"
 #include "platform/tsql/runtime_names.h"
 
 namespace qv::sqlite {
@@ -270,6 +276,121 @@ void SingleValueFinal(sqlite3_context* context) {
     s->value = nullptr;
 }
 
+// STRING_AGG: the texts of a group with their sort keys, joined in the keys' order when the group ends.
+struct GatheredTexts {
+    struct Item {
+        std::string text;
+        std::vector<sqlite3_value*> keys;
+    };
+    std::vector<Item> items;
+    std::string separator;
+    std::int64_t limit = 0;  // characters, 0 for none
+    std::vector<bool> descending;
+    GatheredTexts() = default;
+    GatheredTexts(const GatheredTexts&) = delete;
+    GatheredTexts& operator=(const GatheredTexts&) = delete;
+    ~GatheredTexts() {
+        for (Item& item : items)
+            for (sqlite3_value* key : item.keys) sqlite3_value_free(key);
+    }
+};
+
+struct GatherSlot {
+    GatheredTexts* gathered;
+};
+
+std::string ValueText(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
+}
+
+// T-SQL's order of two sort keys: NULL first, then numbers, texts under the engine's collation, bytes.
+int CompareKeys(UCollator* collator, sqlite3_value* a, sqlite3_value* b) {
+    auto rank = [](int type) {
+        return type == SQLITE_NULL                              ? 0
+               : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1
+               : type == SQLITE_TEXT                            ? 2
+                                                                : 3;
+    };
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (rank(ta) != rank(tb)) return rank(ta) - rank(tb);
+    switch (rank(ta)) {
+        case 0: return 0;
+        case 1: {
+            if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+                const std::int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+                return (x > y) - (x < y);
+            }
+            const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+            return (x > y) - (x < y);
+        }
+        case 2: return CollateTexts(collator, ValueText(a), ValueText(b));
+        default: {
+            const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
+            const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), std::size_t(std::min(na, nb)));
+            return c ? c : na - nb;
+        }
+    }
+}
+
+// tsql_string_agg(text, separator, limit, key1, descending1, key2, descending2, …).
+void StringAggStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* slot = static_cast<GatherSlot*>(sqlite3_aggregate_context(context, sizeof(GatherSlot)));
+    if (!slot) return sqlite3_result_error_nomem(context);
+    try {
+        if (!slot->gathered) {
+            auto gathered = std::make_unique<GatheredTexts>();
+            gathered->separator = ValueText(argv[1]);
+            gathered->limit = sqlite3_value_int64(argv[2]);
+            for (int i = 4; i < argc; i += 2) gathered->descending.push_back(sqlite3_value_int(argv[i]) != 0);
+            slot->gathered = gathered.release();
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;  // no text and no separator
+        GatheredTexts::Item item{ValueText(argv[0]), {}};
+        slot->gathered->items.push_back(std::move(item));
+        for (int i = 3; i < argc; i += 2) {
+            sqlite3_value* key = sqlite3_value_dup(argv[i]);
+            if (!key) return sqlite3_result_error_nomem(context);
+            slot->gathered->items.back().keys.push_back(key);
+        }
+    } catch (const std::exception&) {
+        ResultFailure(context);
+    }
+}
+
+// Also runs when the statement stops after a step's error, so the gathered texts are always freed.
+void StringAggFinal(sqlite3_context* context) {
+    auto* slot = static_cast<GatherSlot*>(sqlite3_aggregate_context(context, 0));
+    if (!slot || !slot->gathered) return sqlite3_result_null(context);
+    std::unique_ptr<GatheredTexts> gathered(std::exchange(slot->gathered, nullptr));
+    if (gathered->items.empty()) return sqlite3_result_null(context);
+    try {
+        UCollator* collator = static_cast<ConnectionContext*>(sqlite3_user_data(context))->collator;
+        const std::vector<bool>& descending = gathered->descending;
+        std::stable_sort(gathered->items.begin(), gathered->items.end(), [&](const auto& x, const auto& y) {
+            for (std::size_t k = 0; k < x.keys.size(); ++k) {
+                const int c = CompareKeys(collator, x.keys[k], y.keys[k]);
+                if (c != 0) return descending[k] ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::string joined;
+        for (const auto& item : gathered->items) {
+            if (&item != &gathered->items.front()) joined += gathered->separator;
+            joined += item.text;
+        }
+        if (gathered->limit > 0 && CharCount(joined) > static_cast<std::size_t>(gathered->limit))
+            return sqlite3_result_error(
+                context,
+                "STRING_AGG aggregation result exceeded the limit of 8000 bytes. Use LOB types to avoid result "
+                "truncation.",
+                -1);
+        sqlite3_result_text(context, joined.data(), static_cast<int>(joined.size()), SQLITE_TRANSIENT);
+    } catch (const std::exception&) {
+        ResultFailure(context);
+    }
+}
+
 struct AggregateSpec {
     std::string_view name;
     void (*step)(sqlite3_context*, int, sqlite3_value**);
@@ -292,6 +413,7 @@ constexpr AggregateSpec kSpecs[] = {
     {names::kVar, SpreadStep, SpreadFinal<true, false>, 1, RemoveStep},
     {names::kVarP, SpreadStep, SpreadFinal<false, false>, 1, RemoveStep},
     {names::kSingleValue, SingleValueStep, SingleValueFinal, 1, nullptr},
+    {names::kStringAgg, StringAggStep, StringAggFinal, -1, nullptr},
 };
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <fmt/format.h>
 
 #include "platform/sqlite/function_support.h"
+#include "platform/sqlite/net_format.h"
+#include "platform/sqlite/sql_date_types.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/utf8_text.h"
 #include "platform/tsql/runtime_names.h"
+#include "platform/tsql/types.h"
 #include "platform/vb/cp950.h"
 #include "platform/vb/text.h"
 #include "platform/vb/utf8.h"
@@ -305,7 +308,41 @@ SqlValue IsDate(const FunctionCall& call) {
     return SqlValue::Int(v.kind == SqlValue::Kind::Text && ParseDateTime(v.text) ? 1 : 0);
 }
 
+// FORMAT(value, format, culture, 'source type'): culture 1 is the invariant one, 0 en-US; NULL where the
+// format does not suit the value.
+SqlValue FormatOf(const FunctionCall& call) {
+    if (call.IsNull(0) || call.IsNull(1)) return {};
+    const auto source = ParseTypeText(TextOf(call.Arg(3)));
+    if (!source) return {};
+    const std::string format = TextOf(call.Arg(1));
+    const FormatCulture culture = call.Int(2) == 1 ? FormatCulture::Invariant : FormatCulture::EnUs;
+    const SqlValue value = Convert(call.Arg(0), *source, std::nullopt, &*source);
+    std::optional<std::string> text;
+    if (tsql::ClassOf(*source) == tsql::TypeClass::Date) {
+        const auto moment = ReadExactDate(value.text);
+        if (!moment) return {};
+        text = source->kind == tsql::TypeKind::Time ? FormatTimeSpan(*moment, format)
+                                                    : FormatMoment(*moment, format, culture);
+    } else if (value.kind == SqlValue::Kind::Integer) {
+        const int bytes = source->kind == tsql::TypeKind::TinyInt    ? 1
+                          : source->kind == tsql::TypeKind::SmallInt ? 2
+                          : source->kind == tsql::TypeKind::BigInt   ? 8
+                                                                     : 4;
+        text = FormatNumber(std::to_string(value.integer), NumberKind::Integer, bytes, format, culture);
+    } else if (value.kind == SqlValue::Kind::Exact) {
+        text = FormatNumber(tsql::DecimalText(value.exact), NumberKind::Exact, 0, format, culture);
+    } else if (value.kind == SqlValue::Kind::Real) {
+        // A float keeps 15 significant digits in .NET's writing, a real 7.
+        const bool single = source->kind == tsql::TypeKind::Real;
+        text = FormatNumber(fmt::format(fmt::runtime(single ? "{:.7g}" : "{:.15g}"), value.real), NumberKind::Float, 0,
+                            format, culture);
+    }
+    if (!text) return {};
+    return SqlValue::Str(std::move(*text));
+}
+
 constexpr ScalarSpec kSpecs[] = {
+    {names::kFormat, 4, Invoke<FormatOf>},
     {names::kLeft, 2, Invoke<Left>},
     {names::kRight, 2, Invoke<Right>},
     {names::kSubstring, 3, Invoke<Substring>},

@@ -412,6 +412,7 @@ struct Statement {
                  ThrowStmt>
         node;
     std::uint32_t pos = 0;
+    std::uint32_t line = 0;  // from 1 within its batch (the text after the last GO), for ERROR_LINE()
 };
 
 // A parsed batch: its statements in order.

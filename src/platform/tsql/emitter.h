@@ -136,6 +136,7 @@ private:
     // The functions that came with later versions of the server (IIF, CHOOSE, CONCAT, TRY_CAST …); nothing
     // for any other name.
     std::optional<Emitted> EmitLaterFunction(const Expr& e, const Scope* scope);
+    Emitted EmitStringAgg(const Expr& e, const Scope* scope);
     Emitted EmitAggregate(const Expr& e, const Scope* scope, std::string_view name);
     Emitted EmitWindowFunction(const Expr& e, const Scope* scope);
     std::string EmitOverClause(const CallClauses& clauses, const Scope* scope);

@@ -126,7 +126,7 @@ std::string CountedFromFirstDay(const std::string& part, const std::string& from
 
 bool IsAggregateName(std::string_view n) {
     return n == "COUNT" || n == "SUM" || n == "AVG" || n == "MIN" || n == "MAX" || n == "STDEV" || n == "STDEVP" ||
-           n == "VAR" || n == "VARP" || n == "COUNT_BIG";
+           n == "VAR" || n == "VARP" || n == "COUNT_BIG" || n == "STRING_AGG";
 }
 
 bool HasAggregate(const Expr& e) {
@@ -600,6 +600,7 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
 
 Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     const std::string& name = e.text;
+    if (name == "STRING_AGG") return EmitStringAgg(e, scope);
     if (e.clauses) return EmitWindowFunction(e, scope);
     if (IsAggregateName(name)) return EmitAggregate(e, scope, name);
     if (name == "GROUPING" || name == "GROUPING_ID") return EmitGroupingFunction(e, scope);

@@ -3,6 +3,7 @@
 // built-ins plainly. One Emitter per statement; not shared between threads.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -17,21 +18,32 @@ namespace qv::tsql {
 namespace {
 
 // Built-in functions of the server that the engine does not run.
-constexpr std::array<std::string_view, 29> kUnsupportedFunctions = {
-    "SYSUTCDATETIME", "SYSDATETIMEOFFSET",
-    "GETUTCDATE",     "CURRENT_TIMEZONE",
-    "SWITCHOFFSET",   "TODATETIMEOFFSET",
-    "FORMAT",         "STRING_ESCAPE",
-    "TRANSLATE",      "STRING_AGG",
-    "JSON_VALUE",     "JSON_QUERY",
-    "JSON_MODIFY",    "ISJSON",
-    "NEWID",          "NEWSEQUENTIALID",
-    "CHECKSUM",       "BINARY_CHECKSUM",
-    "HASHBYTES",      "COMPRESS",
-    "DECOMPRESS",     "SOUNDEX",
-    "DIFFERENCE",     "ERROR_LINE",
-    "RAND",           "PI",
-    "ATN2",           "APPROX_COUNT_DISTINCT",
+constexpr std::array<std::string_view, 25> kUnsupportedFunctions = {
+    "SYSUTCDATETIME",
+    "SYSDATETIMEOFFSET",
+    "GETUTCDATE",
+    "CURRENT_TIMEZONE",
+    "SWITCHOFFSET",
+    "TODATETIMEOFFSET",
+    "STRING_ESCAPE",
+    "TRANSLATE",
+    "JSON_VALUE",
+    "JSON_QUERY",
+    "JSON_MODIFY",
+    "ISJSON",
+    "NEWID",
+    "NEWSEQUENTIALID",
+    "CHECKSUM",
+    "BINARY_CHECKSUM",
+    "HASHBYTES",
+    "COMPRESS",
+    "DECOMPRESS",
+    "SOUNDEX",
+    "DIFFERENCE",
+    "RAND",
+    "PI",
+    "ATN2",
+    "APPROX_COUNT_DISTINCT",
 };
 
 bool IsText(const SqlType& type) {
@@ -103,6 +115,29 @@ void RefuseUnknownFunction(const std::string& upper_name) {
         kUnsupportedFunctions.end())
         RefuseUnsupported(fmt::format("The function {}", upper_name));
     Refuse(fmt::format("'{}' is not a recognized built-in function name.", upper_name));
+}
+
+Emitted Emitter::EmitStringAgg(const Expr& e, const Scope* scope) {
+    if (e.clauses && e.clauses->over)
+        Refuse("The function 'STRING_AGG' is not a valid windowing function, and cannot be used with the OVER clause.");
+    if (e.distinct || e.star) Refuse(fmt::format("Incorrect syntax near '{}'.", e.star ? "*" : "DISTINCT"));
+    RequireArguments(e, 2, 2);
+    const bool rolled_up = std::exchange(rolled_up_on_, false);  // an aggregate reads the rows themselves
+    const Emitted value = Value(*e.args[0], scope);
+    const Emitted separator = Value(*e.args[1], scope);
+    // Text keeps its kind and max; any other value is written as nvarchar. Past 8,000 bytes a type that is
+    // not max raises.
+    const bool national = !IsText(value.type) || IsNational(value.type);
+    const bool max = IsText(value.type) && value.type.length < 0;
+    const SqlType type{national ? TypeKind::NVarChar : TypeKind::VarChar, max ? -1 : national ? 4000 : 8000};
+    const SqlType each{type.kind, -1};
+    std::string sql = Cat(names::kStringAgg, "(", ConvertTo(value, each), ", ", ConvertTo(separator, each), ", ",
+                          std::to_string(max ? 0 : type.length));
+    if (e.clauses)
+        for (const OrderItem& item : e.clauses->within_group)
+            sql += Cat(", ", Value(*item.expr, scope).sql, item.descending ? ", 1" : ", 0");
+    rolled_up_on_ = rolled_up;
+    return Emitted{sql + ")", type};
 }
 
 std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* scope) {
@@ -199,7 +234,7 @@ std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* sc
         return Emitted{Converted(value, type, style, name == "PARSE" ? names::kConvert : names::kTryConvert), type};
     }
     if (name == "ERROR_NUMBER" || name == "ERROR_MESSAGE" || name == "ERROR_SEVERITY" || name == "ERROR_STATE" ||
-        name == "ERROR_PROCEDURE") {
+        name == "ERROR_LINE" || name == "ERROR_PROCEDURE") {
         RequireArguments(e, 0, 0);
         // The error a CATCH block handles, kept among the batch's values; NULL outside one (and ERROR_PROCEDURE
         // always: the engine runs no procedures).
@@ -216,6 +251,27 @@ std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* sc
         const std::string start = ConvertTo(Value(*e.args[0], scope), date);
         const std::string months = e.args.size() > 1 ? Value(*e.args[1], scope).sql : "0";
         return Emitted{Call(names::kEndOfMonth, {start, months}), date};
+    }
+    if (name == "FORMAT") {
+        RequireArguments(e, 2, 3);
+        // The culture decides names and separators: the engine writes en-US (the default) and the invariant one.
+        int culture = 0;
+        if (e.args.size() > 2) {
+            const Expr& written = *e.args[2];
+            const std::string upper = written.kind == ExprKind::String ? UpperAscii(written.text) : std::string("?");
+            if (upper != "EN-US" && !upper.empty())
+                RefuseUnsupported("FORMAT with a culture other than en-US or the invariant culture");
+            culture = upper.empty() ? 1 : 0;
+        }
+        const Emitted value = Value(*e.args[0], scope);
+        const SqlType result{TypeKind::NVarChar, 4000};
+        if (IsText(value.type) || ClassOf(value.type) == TypeClass::Bytes || value.type.kind == TypeKind::Bit)
+            Refuse(fmt::format("Argument data type {} is invalid for argument 1 of format function.",
+                               BaseTypeText(value.type)));
+        if (value.type.kind == TypeKind::Unknown) return Emitted{"NULL", result};
+        const std::string format = ConvertTo(Value(*e.args[1], scope), SqlType{TypeKind::NVarChar, 4000});
+        return Emitted{Call(names::kFormat, {value.sql, format, culture ? "1" : "0", QuoteText(TypeText(value.type))}),
+                       result};
     }
     if (name == "SYSDATETIME") {
         RequireArguments(e, 0, 0);

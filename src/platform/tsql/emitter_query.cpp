@@ -309,7 +309,7 @@ void Emitter::CheckGrouped(const Expr& e, const Scope& scope, std::string_view c
         case ExprKind::Subquery:
         case ExprKind::Exists: return;
         case ExprKind::Function:
-            if (IsAggregateName(e.text) && !e.clauses) return;
+            if (IsAggregateName(e.text) && !(e.clauses && e.clauses->over)) return;
             break;
         default: break;
     }
@@ -428,7 +428,8 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
         add(Value(e, &scope), item.alias, nullptr, nullptr);
         // An aggregate over this query's own rows (COUNT(*), or every column it reads is of this FROM)
         // without GROUP BY makes the whole query one row.
-        if (core.group_by.empty() && e.kind == ExprKind::Function && IsAggregateName(e.text) && !e.clauses) {
+        if (core.group_by.empty() && e.kind == ExprKind::Function && IsAggregateName(e.text) &&
+            !(e.clauses && e.clauses->over)) {
             bool own = e.star || first_resolved < resolved_in_.size();
             for (std::size_t i = first_resolved; i < resolved_in_.size(); ++i) own = own && resolved_in_[i] == &scope;
             out.aggregated = out.aggregated || own;

@@ -76,7 +76,12 @@ void StatementRunner::Run(const Statement& statement) {
         Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(session_.InTransaction() ? 1 : 0))};
     variables_["@@DATEFIRST"] =
         Variable{SqlType{TypeKind::TinyInt}, vb::Variant(std::int32_t(session_.options.datefirst))};
-    std::visit([this](const auto& node) { RunNode(node); }, statement.node);
+    try {
+        std::visit([this](const auto& node) { RunNode(node); }, statement.node);
+    } catch (const ado::ProviderError&) {
+        if (!failed_line_) failed_line_ = statement.line;
+        throw;
+    }
 }
 
 void StatementRunner::RunNode(const SelectStmt& s) {

@@ -13,9 +13,10 @@
 namespace qv::tsql {
 namespace {
 
-// The values ERROR_NUMBER(), ERROR_MESSAGE(), ERROR_SEVERITY() and ERROR_STATE() read, under their own names.
-constexpr std::array<std::string_view, 4> kCaughtNames = {"ERROR_NUMBER()", "ERROR_MESSAGE()", "ERROR_SEVERITY()",
-                                                          "ERROR_STATE()"};
+// The values ERROR_NUMBER(), ERROR_MESSAGE(), ERROR_SEVERITY(), ERROR_STATE() and ERROR_LINE() read, under their
+// own names.
+constexpr std::array<std::string_view, 5> kCaughtNames = {"ERROR_NUMBER()", "ERROR_MESSAGE()", "ERROR_SEVERITY()",
+                                                          "ERROR_STATE()", "ERROR_LINE()"};
 
 // RAISERROR's message with its placeholders (%d, %i, %u, %s, %x, %X, %o, with flags, width and precision)
 // filled from `arguments` in order; %% is a percent sign.
@@ -89,6 +90,9 @@ void StatementRunner::RunNode(const TryStmt& s) {
             Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(numbered ? numbered->severity : 16))};
         variables_[std::string(kCaughtNames[3])] =
             Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(numbered ? numbered->state : 1))};
+        variables_[std::string(kCaughtNames[4])] =
+            Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(failed_line_.value_or(0)))};
+        failed_line_.reset();
         auto restore = [&] {
             for (std::size_t i = 0; i < kCaughtNames.size(); ++i) {
                 if (outer[i]) {

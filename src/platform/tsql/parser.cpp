@@ -31,6 +31,7 @@ public:
             if (!in_block && p_.IsKeyword("GO")) {  // the client tools' batch separator: a new batch starts
                 Statement go;
                 go.pos = p_.Next().pos;
+                first_line_ = LineOf(go.pos) + 1;  // the line after GO is line 1 of the next batch
                 go.node = GoStmt{};
                 list.push_back(std::move(go));
                 first = true;
@@ -66,6 +67,7 @@ private:
         Statement s;
         const Token& t = p_.Peek();
         s.pos = t.pos;
+        s.line = LineOf(t.pos) - first_line_ + 1;
         if (p_.IsSymbol("(") && (p_.IsKeyword("SELECT", 1) || p_.IsSymbol("(", 1))) {
             p_.EnterNesting();
             s.node = SelectStmt{p_.ParseStatementQuery()};
@@ -683,8 +685,20 @@ private:
         return exec;
     }
 
+    // The line of the text (from 1) at `pos`; statements are read in the order of their places, so the lines
+    // are counted once.
+    std::uint32_t LineOf(std::uint32_t pos) {
+        const std::string_view text = p_.Text();
+        for (; counted_to_ < pos && counted_to_ < text.size(); ++counted_to_)
+            if (text[counted_to_] == '\n') ++line_;
+        return line_;
+    }
+
     ParserState& p_;
-    int loops_ = 0;  // WHILE statements around the statement being read
+    int loops_ = 0;                 // WHILE statements around the statement being read
+    std::uint32_t counted_to_ = 0;  // LineOf's place in the text and the line there
+    std::uint32_t line_ = 1;
+    std::uint32_t first_line_ = 1;  // the line where the current batch (after the last GO) starts
 };
 
 }  // namespace

@@ -73,6 +73,9 @@ inline constexpr std::string_view kAscii = "tsql_ascii";            // (s): firs
 inline constexpr std::string_view kUnicode = "tsql_unicode";        // (s): first UTF-16 code
 inline constexpr std::string_view kIsNumeric = "tsql_isnumeric";    // (x): 1 or 0
 inline constexpr std::string_view kIsDate = "tsql_isdate";          // (x): 1 or 0
+// (value, format, culture, 'source type'): FORMAT with .NET's format strings; culture 0 is en-US, 1 the invariant
+// culture; NULL where the format does not suit the value.
+inline constexpr std::string_view kFormat = "tsql_format";
 
 // Numbers.
 inline constexpr std::string_view kRound = "tsql_round";  // (x, n [, truncate]): half away from zero
@@ -141,6 +144,10 @@ inline constexpr std::string_view kVarP = "tsql_varp";
 // The one value of a scalar sub-query: tsql_single_value(x) over the sub-query's rows gives x of its
 // only row, NULL for no row, and raises "Subquery returned more than 1 value. …" on a second row.
 inline constexpr std::string_view kSingleValue = "tsql_single_value";
+// STRING_AGG: tsql_string_agg(text, separator, limit, key1, descending1, …) joins the group's texts that are not
+// NULL with the separator, in the order of the keys (NULL first, texts under kCollation; descending1 is 1 for
+// DESC); NULL when there is none; longer than `limit` characters (0: no limit) it raises the server's error.
+inline constexpr std::string_view kStringAgg = "tsql_string_agg";
 // (limit): fails the statement with the server's message for a recursive query past its recursion limit.
 inline constexpr std::string_view kRecursionExhausted = "tsql_recursion_exhausted";
 // A correlated APPLY's rows: tsql_pack_row(v1, v2, …) packs one row into a text (each value keeping its

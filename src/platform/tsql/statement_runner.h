@@ -70,6 +70,7 @@ private:
     std::vector<ado::ResultSet> results_;
     int translations_run_ = 0;
     std::optional<Translation> last_translation_;  // the last one run, when TakeTranslation may give it
+    std::optional<std::uint32_t> failed_line_;     // the line of the innermost statement an error left
 };
 
 }  // namespace qv::tsql
