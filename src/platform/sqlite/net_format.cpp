@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/vb/format.h"
+
 namespace qv::sqlite {
 namespace {
 
@@ -92,21 +94,12 @@ std::string FractionDigits(const Digits& d, int count) {
     return out;
 }
 
-std::string Grouped(const std::string& digits) {
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 // The fixed-point text with `decimals` decimals, grouped in thousands or not, without its sign.
 std::string FixedBody(Digits d, int decimals, bool grouped) {
     RoundToDecimals(d, decimals);
     std::string whole = IntegerDigits(d);
     if (whole.empty()) whole = "0";
-    std::string out = grouped ? Grouped(whole) : whole;
+    std::string out = grouped ? vb::Grouped(whole) : whole;
     if (decimals > 0) out += "." + FractionDigits(d, decimals);
     return out;
 }
@@ -291,7 +284,7 @@ std::optional<std::string> CustomNumber(const Digits& value, std::string_view fo
     while (static_cast<int>(whole.size()) < min_int) whole.insert(0, "0");
     std::string fraction = FractionDigits(d, fraction_places);
     while (static_cast<int>(fraction.size()) > last_zero && fraction.back() == '0') fraction.pop_back();
-    if (grouping) whole = Grouped(whole);
+    if (grouping) whole = vb::Grouped(whole);
 
     std::string out = sign && !d.IsZero() ? "-" : "";
     int int_seen = 0, fraction_seen = 0;

@@ -58,6 +58,12 @@ struct ObjectName {
     std::string name;
 };
 
+// The temporary table that holds table variable `variable` ("@t" is "#@t"): it lives in tempdb, where no
+// #table a client names can meet it, and goes away when its batch ends.
+inline std::string TableVariableName(std::string_view variable) {
+    return "#" + std::string(variable);
+}
+
 struct Query;
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
@@ -277,6 +283,7 @@ struct KeyColumn {
 
 struct CreateTableStmt {
     ObjectName table;
+    bool variable = false;  // DECLARE @t TABLE (…): a table of the batch, named by TableVariableName
     std::vector<ColumnDecl> columns;
     std::string key_name;        // CONSTRAINT name of the PRIMARY KEY
     std::vector<KeyColumn> key;  // the primary key, in key order

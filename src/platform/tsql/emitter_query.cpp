@@ -62,7 +62,11 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
         cached = objects_.emplace(key, found ? std::make_shared<const TableSchema>(std::move(*found)) : nullptr).first;
     }
     std::shared_ptr<const TableSchema> schema = cached->second;
-    if (!schema) Refuse(fmt::format("Invalid object name '{}'.", WrittenName(name)));
+    if (!schema) {
+        if (name.name.starts_with("#@"))
+            Refuse(fmt::format("Must declare the table variable \"{}\".", name.name.substr(1)));
+        Refuse(fmt::format("Invalid object name '{}'.", WrittenName(name)));
+    }
     Source source;
     source.alias = alias.empty() ? name.name : alias;
     source.sql_alias = QuoteName(source.alias);

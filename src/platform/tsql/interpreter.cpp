@@ -239,7 +239,8 @@ void StatementRunner::RunNode(const LoopJumpStmt& s) {
 }
 
 void StatementRunner::RunNode(const GoStmt&) {
-    // A new batch: the variables of the last one are gone.
+    // A new batch: the variables and table variables of the last one are gone.
+    DropTableVariables();
     for (auto it = variables_.begin(); it != variables_.end();)
         it = it->first.starts_with("@@") ? std::next(it) : variables_.erase(it);
 }
@@ -382,7 +383,13 @@ bool MayKeepTranslation(const Batch& batch) {
 
 std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session, std::optional<Translation>* translated) {
     StatementRunner runner(session);
-    RunGuarded(runner, session, [&] { runner.RunList(batch.statements); });
+    try {
+        RunGuarded(runner, session, [&] { runner.RunList(batch.statements); });
+    } catch (...) {
+        runner.DropTableVariables();
+        throw;
+    }
+    runner.DropTableVariables();
     if (translated && MayKeepTranslation(batch)) *translated = runner.TakeTranslation();
     return runner.TakeResults();
 }

@@ -2,11 +2,13 @@
 // to the Session, which keeps the declared types, keys and identity facts.
 // One StatementRunner per batch; not shared between threads.
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
+#include "platform/tsql/runtime_names.h"
 #include "platform/tsql/statement_runner.h"
 #include "platform/tsql/types.h"
 
@@ -32,9 +34,24 @@ void StatementRunner::FailIfExists(Emitter& emitter, const ObjectName& name) {
         Refuse(fmt::format("There is already an object named '{}' in the database.", name.name));
 }
 
+void StatementRunner::DropTableVariables() {
+    for (const std::string& name : std::exchange(table_variables_, {})) {
+        try {
+            session_.DropObject(names::kTempDatabase, name, ObjectKind::Table, {});
+        } catch (const ado::ProviderError&) {
+            // gone with a rolled-back transaction
+        }
+    }
+}
+
 void StatementRunner::RunNode(const CreateTableStmt& s) {
     Emitter emitter(session_, variables_);
+    // A table variable declared again in a loop keeps its table and rows, as its declaration runs once.
+    if (s.variable &&
+        std::find(table_variables_.begin(), table_variables_.end(), s.table.name) != table_variables_.end())
+        return;
     FailIfExists(emitter, s.table);
+    if (s.variable) table_variables_.push_back(s.table.name);
     TableSchema schema;
     schema.database = emitter.DatabaseOf(s.table);
     schema.name = s.table.name;

@@ -98,7 +98,11 @@ private:
             p_.ExpectKeyword("TABLE");
             s.node = TruncateStmt{p_.ParseObjectName()};
         } else if (word == "DECLARE") {
-            s.node = ParseDeclare();
+            if (DeclaresTable()) {
+                s.node = ParseTableVariable();
+            } else {
+                s.node = ParseDeclare();
+            }
         } else if (word == "SET") {
             ParseSet(s);
         } else if (word == "IF") {
@@ -370,6 +374,39 @@ private:
         return negative ? -v : v;
     }
 
+    // "(column, …, constraint, …)" of CREATE TABLE and DECLARE @t TABLE.
+    void ParseTableBody(CreateTableStmt& table) {
+        p_.ExpectSymbol("(");
+        do {
+            if (p_.AcceptKeyword("CONSTRAINT")) {
+                ParseTableConstraint(table, p_.ExpectName());
+            } else if (p_.IsKeyword("PRIMARY") || p_.IsKeyword("UNIQUE") || p_.IsKeyword("FOREIGN") ||
+                       p_.IsKeyword("CHECK")) {
+                ParseTableConstraint(table, "");
+            } else {
+                ParseColumnDecl(table);
+            }
+        } while (p_.AcceptSymbol(","));
+        p_.ExpectSymbol(")");
+    }
+
+    // DECLARE @t [AS] TABLE (…).
+    bool DeclaresTable() const {
+        return p_.Peek(1).kind == TokenKind::Variable &&
+               (p_.IsKeyword("TABLE", 2) || (p_.IsKeyword("AS", 2) && p_.IsKeyword("TABLE", 3)));
+    }
+
+    CreateTableStmt ParseTableVariable() {
+        p_.Next();
+        CreateTableStmt table;
+        table.table.name = TableVariableName(p_.TakeText());
+        table.variable = true;
+        p_.AcceptKeyword("AS");
+        p_.ExpectKeyword("TABLE");
+        ParseTableBody(table);
+        return table;
+    }
+
     void ParseTableConstraint(CreateTableStmt& table, std::string name) {
         if (p_.AcceptKeyword("PRIMARY")) {
             p_.ExpectKeyword("KEY");
@@ -393,18 +430,7 @@ private:
         if (p_.AcceptKeyword("TABLE")) {
             CreateTableStmt table;
             table.table = p_.ParseObjectName();
-            p_.ExpectSymbol("(");
-            do {
-                if (p_.AcceptKeyword("CONSTRAINT")) {
-                    ParseTableConstraint(table, p_.ExpectName());
-                } else if (p_.IsKeyword("PRIMARY") || p_.IsKeyword("UNIQUE") || p_.IsKeyword("FOREIGN") ||
-                           p_.IsKeyword("CHECK")) {
-                    ParseTableConstraint(table, "");
-                } else {
-                    ParseColumnDecl(table);
-                }
-            } while (p_.AcceptSymbol(","));
-            p_.ExpectSymbol(")");
+            ParseTableBody(table);
             SkipStorageOptions();
             s.node = std::move(table);
             return;
@@ -530,7 +556,7 @@ private:
             DeclareStmt::Var var;
             var.name = p_.Next().text;
             p_.AcceptKeyword("AS");
-            if (p_.IsKeyword("TABLE") || p_.IsKeyword("CURSOR")) RefuseUnsupported("A table or cursor variable");
+            if (p_.IsKeyword("CURSOR")) RefuseUnsupported("A cursor variable");
             var.type = p_.ParseType();
             if (p_.AcceptSymbol("=")) var.init = p_.ParseExpr();
             decl.vars.push_back(std::move(var));

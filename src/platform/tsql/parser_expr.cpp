@@ -610,6 +610,11 @@ SqlType ParserState::ParseType() {
 }
 
 ObjectName ParserState::ParseObjectName() {
+    if (Peek().kind == TokenKind::Variable && !Peek().text.starts_with("@@")) {  // a table variable
+        ObjectName variable;
+        variable.name = TableVariableName(TakeText());
+        return variable;
+    }
     std::vector<std::string> parts;
     const Token& first = Peek();
     if (!IsNameToken()) Fail();

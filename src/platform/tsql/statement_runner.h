@@ -65,12 +65,18 @@ private:
     Source TargetTable(Emitter& emitter, const ObjectName& name, const std::string& alias, TableSchema& schema);
     void FailIfExists(Emitter& emitter, const ObjectName& name);
 
+public:
+    // Drops the tables of the batch's table variables (at GO and when the batch ends, even by an error).
+    void DropTableVariables();
+
+private:
     Session& session_;
     Variables variables_;
     std::vector<ado::ResultSet> results_;
     int translations_run_ = 0;
     std::optional<Translation> last_translation_;  // the last one run, when TakeTranslation may give it
     std::optional<std::uint32_t> failed_line_;     // the line of the innermost statement an error left
+    std::vector<std::string> table_variables_;     // the tables of the batch's table variables
 };
 
 }  // namespace qv::tsql

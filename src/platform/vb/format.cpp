@@ -160,15 +160,6 @@ std::vector<Token> NumberTokens(std::string_view section) {
     return tokens;
 }
 
-std::string Grouped(const std::string& digits) {
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 // Writes a non-negative value by one section's tokens.
 std::string WriteSection(double value, const std::vector<Token>& tokens) {
     std::size_t point_at = tokens.size(), exponent_at = tokens.size();
@@ -345,6 +336,15 @@ std::optional<std::string> NamedFormat(const Variant& value, std::string_view pa
 }
 
 }  // namespace
+
+std::string Grouped(const std::string& digits) {
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
 
 std::string FormatNumber(double value, std::string_view pattern) {
     const std::vector<std::string> sections = Sections(pattern);

@@ -19,4 +19,7 @@ std::string Format(const Variant& value, std::string_view pattern = "");
 std::string FormatNumber(double value, std::string_view pattern);
 std::string FormatDate(double serial, std::string_view pattern);
 
+// Digits with a comma between each group of three from the right ("1234567" is "1,234,567").
+std::string Grouped(const std::string& digits);
+
 }  // namespace qv::vb
