@@ -107,6 +107,7 @@ QSize FormWindow::SizeOf(ControlView& view, int available_width) {
 
 FormWindow::Extent FormWindow::LayOut(const ui::Control* container, QWidget* area, int width) {
     const ControlView* holder = container ? ViewOf(*container) : nullptr;
+    const auto* strip = dynamic_cast<const ui::TabStrip*>(container);
     std::vector<std::pair<ui::Control*, ControlView*>> placed, flowing;
     for (ui::Control* control : form_.Controls()) {
         if (control->Container != container) continue;
@@ -114,7 +115,8 @@ FormWindow::Extent FormWindow::LayOut(const ui::Control* container, QWidget* are
         QWidget* widget = view->Widget();
         if (!widget) continue;
         if (widget->parentWidget() != area) widget->setParent(area);
-        widget->setVisible(control->Visible);
+        // A tab strip's area holds every page's controls in place; those of the other pages hide.
+        widget->setVisible(control->Visible && (!strip || strip->ShowsWithCurrentTab(*control)));
         if (control->Visible) (PlacedByModel(*control) ? placed : flowing).emplace_back(control, view);
     }
     // The controls the model places come first; the others flow below them, row by row.

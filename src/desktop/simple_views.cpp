@@ -20,6 +20,7 @@
 
 #include "desktop/kind_views.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/form_observer.h"
 #include "platform/vb/date_serial.h"
 
 namespace qv::desktop {
@@ -305,8 +306,11 @@ public:
         area_ = new QWidget(Widget());
         layout->addWidget(tabs_);
         layout->addWidget(area_, 1);
+        // A click on a usable tab makes it current; the window then draws that page's controls.
         QObject::connect(tabs_, &QTabBar::tabBarClicked, [this](int tab) {
-            if (tab >= 0) strip_.SetTab(tab);
+            if (tab < 0 || !strip_.Page(tab).enabled) return;
+            Forward([this, tab] { strip_.SetTab(tab); });
+            if (ui::FormObserver* observer = ui::CurrentFormObserver()) observer->ModelChanged();
         });
     }
     QWidget* ChildArea() const override { return area_; }

@@ -50,7 +50,7 @@ void ShapeGrid(ui::FlexGrid& grid) {
 
 }  // namespace
 
-HoldingRatioSide::HoldingRatioSide(ui::Form* form, ui::Control& tab, int side)
+HoldingRatioSide::HoldingRatioSide(ui::Form* form, int side)
     : MSHGrid持股比例條件(form, "MSHGrid" + SideWord(side) + "持股比例條件"),
       cpvSlider比重計(form, "cpvSlider比重計_" + SideWord(side)),
       Label持股比例(form, "Label" + SideWord(side) + "持股比例"),
@@ -62,12 +62,6 @@ HoldingRatioSide::HoldingRatioSide(ui::Form* form, ui::Control& tab, int side)
       Check設定單一個股持股上限(form, "Check設定單一個股" + SideWord(side) + "持股上限"),
       Slider設定單一個股持股上限(form, "Slider設定單一個股" + SideWord(side) + "持股上限"),
       Txt設定單一個股持股上限(form, "Txt設定單一個股" + SideWord(side) + "持股上限") {
-    for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &MSHGrid持股比例條件, &cpvSlider比重計, &Label持股比例, &Label同時符合條件時取樣比例, &Frame取最高或最低,
-             &Check優先考慮符合條件, &Check設定單一個股持股上限, &Slider設定單一個股持股上限,
-             &Txt設定單一個股持股上限}) {
-        control->Container = &tab;
-    }
     MSHGrid持股比例條件.FixedCols = 0;
     cpvSlider比重計.Max = 100;
     cpvSlider比重計.SetValue(100);
@@ -82,13 +76,22 @@ HoldingRatioSide::HoldingRatioSide(ui::Form* form, ui::Control& tab, int side)
     Txt設定單一個股持股上限.SetText("100");
 }
 
+void HoldingRatioSide::PlaceOnPage(ui::TabStrip& tabs, int tab) {
+    for (ui::Control* control : std::initializer_list<ui::Control*>{
+             &MSHGrid持股比例條件, &cpvSlider比重計, &Label持股比例, &Label同時符合條件時取樣比例, &Frame取最高或最低,
+             &Check優先考慮符合條件, &Check設定單一個股持股上限, &Slider設定單一個股持股上限,
+             &Txt設定單一個股持股上限}) {
+        tabs.PlaceOnPage(*control, tab);
+    }
+}
+
 HoldingRatioPage::HoldingRatioPage(Frm歷史報酬分析精靈& wizard, ui::Frame& home_page, ui::Frame& ratio_page)
     : Check設定持股比例(&wizard, "Check設定持股比例"),
       Option固定(&wizard, "Option固定"),
       Option自訂(&wizard, "Option自訂"),
       SSTab持股比例條件(&wizard, "SSTab持股比例條件"),
-      Long(&wizard, SSTab持股比例條件, 0),
-      Short(&wizard, SSTab持股比例條件, 1),
+      Long(&wizard, 0),
+      Short(&wizard, 1),
       wizard_(wizard) {
     Check設定持股比例.Container = &home_page;
     Check設定持股比例.SetCaption("設定持股比例(&Q)");
@@ -107,6 +110,8 @@ HoldingRatioPage::HoldingRatioPage(Frm歷史報酬分析精靈& wizard, ui::Fram
     SSTab持股比例條件.SetTabs(2);
     SSTab持股比例條件.Page(0).caption = "作多持股比例";
     SSTab持股比例條件.Page(1).caption = "作空持股比例";
+    Long.PlaceOnPage(SSTab持股比例條件, 0);
+    Short.PlaceOnPage(SSTab持股比例條件, 1);
     SSTab持股比例條件.TabClick = [this](int previous_tab) { RatioTab_Event16(previous_tab); };
     WireSide(Long);
     WireSide(Short);

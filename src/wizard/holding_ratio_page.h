@@ -23,7 +23,9 @@ struct HoldingRatioLists {
 
 // One side's tab; names carry 作多 or 作空, arrays index 0 long and 1 short.
 struct HoldingRatioSide {
-    HoldingRatioSide(ui::Form* form, ui::Control& tab, int side);
+    HoldingRatioSide(ui::Form* form, int side);
+    // Puts the side's controls on page `tab` of `tabs`.
+    void PlaceOnPage(ui::TabStrip& tabs, int tab);
 
     ui::FlexGrid MSHGrid持股比例條件;
     ui::Slider cpvSlider比重計;

@@ -4,8 +4,8 @@
 // its workbook exported to a typed file, closed, then opened again on the saved decision with every
 // setting restored. Cancel, clicked in the progress window while the back-test runs, stops it; in remote
 // mode the new decision is saved and queued for the server instead. Every page and the trade-calculation
-// dialog stand where the model places their controls. Each page and dialog is saved as a picture under
-// the build folder.
+// dialog stand where the model places their controls, and the holding-ratio tabs show one side at a
+// time. Each page and dialog is saved as a picture under the build folder.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -362,6 +363,37 @@ TEST_F(WizardWalk, EveryPageStandsWhereTheModelPlacesItsControls) {
     ASSERT_EQ(page(), 4);
     EXPECT_EQ(Misplaced(screen_.Get(), wizard), std::vector<std::string>{}) << page();
     screen_.Shoot(wizard, "wizard-page4-both-sides");
+}
+
+TEST_F(WizardWalk, TheHoldingRatioTabsShowOneSideAtATime) {
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    wizard.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.Get().WindowOf(wizard)));
+    screen_.Click(wizard, "Option多空選項(2)");
+    screen_.Click(wizard, "Check設定持股比例");
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(wizard.Variables().CurrentPage, 1);
+    screen_.Get().Sync();
+    QWidget* long_grid = screen_.Drawn(wizard, "MSHGrid作多持股比例條件");
+    QWidget* short_grid = screen_.Drawn(wizard, "MSHGrid作空持股比例條件");
+    QWidget* long_cap = screen_.Drawn(wizard, "Check設定單一個股作多持股上限");
+    QWidget* short_cap = screen_.Drawn(wizard, "Check設定單一個股作空持股上限");
+    auto* tabs = screen_.Drawn(wizard, "SSTab持股比例條件")->findChild<QTabBar*>();
+    ASSERT_TRUE(long_grid && short_grid && long_cap && short_cap && tabs);
+    // Both sides are usable; the long side's tab is current and only its controls show.
+    EXPECT_EQ(wizard.Ratios().SSTab持股比例條件.Tab(), 0);
+    EXPECT_TRUE(long_grid->isVisible() && long_cap->isVisible());
+    EXPECT_FALSE(short_grid->isVisible() || short_cap->isVisible());
+    // The person clicks the short side's tab: its controls show in place of the long side's.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(wizard.Ratios().SSTab持股比例條件.Tab(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return short_grid->isVisible() && !long_grid->isVisible(); }));
+    EXPECT_TRUE(short_cap->isVisible());
+    EXPECT_FALSE(long_cap->isVisible());
+    // Code setting the tab back brings the long side's controls again.
+    wizard.Ratios().SSTab持股比例條件.SetTab(0);
+    EXPECT_TRUE(WaitUntil([&] { return long_grid->isVisible() && !short_grid->isVisible(); }));
+    EXPECT_EQ(tabs->currentIndex(), 0);
 }
 
 TEST_F(WizardWalk, TheTradeCalculationDialogOpensOverTheMoneySimulationsPeriodPage) {

@@ -121,6 +121,18 @@ TabStrip::TabPage& TabStrip::Page(int tab) {
     return pages_[static_cast<std::size_t>(tab)];
 }
 
+void TabStrip::PlaceOnPage(Control& control, int tab) {
+    Page(tab).members.push_back(&control);
+    control.Container = this;
+}
+
+bool TabStrip::ShowsWithCurrentTab(const Control& control) const {
+    const auto on = [&control](const TabPage& page) {
+        return std::find(page.members.begin(), page.members.end(), &control) != page.members.end();
+    };
+    return on(pages_[static_cast<std::size_t>(tab_)]) || std::none_of(pages_.begin(), pages_.end(), on);
+}
+
 void Animation::Open(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) vb::Raise(53);

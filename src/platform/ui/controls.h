@@ -144,13 +144,14 @@ private:
 };
 
 // Tab strip (tabbed dialog): Tab is the current tab, 0-based. Setting another tab raises Click with the
-// previous tab.
+// previous tab. Each page keeps the controls placed on it, which show only while their page is current.
 class TabStrip : public Control {
 public:
     struct TabPage {
         std::string caption;
         bool enabled = true;
         bool visible = true;
+        std::vector<const Control*> members;  // the controls placed on the page, compared by address only
     };
     using Control::Control;
     int Tab() const { return tab_; }
@@ -158,6 +159,11 @@ public:
     int Tabs() const { return static_cast<int>(pages_.size()); }
     void SetTabs(int count);
     TabPage& Page(int tab);  // raises error 380 outside 0..Tabs-1
+    // Puts `control` in the strip, on page `tab` (error 380 outside 0..Tabs-1).
+    void PlaceOnPage(Control& control, int tab);
+    // Whether `control`, held by the strip, shows with the current tab: it sits on the current page or on
+    // none of the pages.
+    bool ShowsWithCurrentTab(const Control& control) const;
     std::function<void(int previous_tab)> TabClick;
 
 private:

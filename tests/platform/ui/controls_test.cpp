@@ -174,6 +174,26 @@ TEST(Controls, TabStripClickCarriesThePreviousTab) {
     EXPECT_EQ(ErrorNumber([&] { tabs.SetTab(2); }), 380);
 }
 
+TEST(Controls, TabStripPageControlsShowWithTheirTabOnly) {
+    TabStrip tabs(nullptr, "SSTab持股比例條件");
+    tabs.SetTabs(2);
+    Label long_side(nullptr, "Label作多持股比例");
+    Label short_side(nullptr, "Label作空持股比例");
+    Label on_every_page(nullptr, "Label共用");
+    tabs.PlaceOnPage(long_side, 0);
+    tabs.PlaceOnPage(short_side, 1);
+    on_every_page.Container = &tabs;
+    EXPECT_EQ(long_side.Container, &tabs);
+    EXPECT_EQ(short_side.Container, &tabs);
+    EXPECT_TRUE(tabs.ShowsWithCurrentTab(long_side));
+    EXPECT_FALSE(tabs.ShowsWithCurrentTab(short_side));
+    tabs.SetTab(1);
+    EXPECT_FALSE(tabs.ShowsWithCurrentTab(long_side));
+    EXPECT_TRUE(tabs.ShowsWithCurrentTab(short_side));
+    EXPECT_TRUE(tabs.ShowsWithCurrentTab(on_every_page));
+    EXPECT_EQ(ErrorNumber([&] { tabs.PlaceOnPage(on_every_page, 2); }), 380);
+}
+
 TEST(Controls, ListViewKeysAreUniqueAndItemsAreOneBased) {
     ListView view(nullptr, "List選擇的條件");
     view.Add(0, "k1", "{技術面}均線").SetSubItem(1, "0001");
