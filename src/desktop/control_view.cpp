@@ -1,7 +1,10 @@
 // What every view does alike: the common properties, the choice of view by kind, text conversions.
 #include "desktop/control_view.h"
 
+#include <vector>
+
 #include <QPalette>
+#include <QPointer>
 
 #include "desktop/kind_views.h"
 
@@ -17,7 +20,26 @@ protected:
     void SyncValue() override {}
 };
 
+// Widgets retired while an action may be running, and how many actions are running (nested ones come
+// from modal forms). QPointer forgets a widget that Qt deleted with its window.
+std::vector<QPointer<QWidget>>& RetiredWidgets() {
+    static std::vector<QPointer<QWidget>> retired;
+    return retired;
+}
+int running_actions = 0;
+
 }  // namespace
+
+void Retire(QWidget* widget) {
+    widget->hide();
+    RetiredWidgets().emplace_back(widget);
+}
+
+void DeleteRetired() {
+    std::vector<QPointer<QWidget>> retired;
+    retired.swap(RetiredWidgets());
+    for (QPointer<QWidget>& widget : retired) delete widget.data();
+}
 
 ControlView::ControlView(ui::Control& control, QWidget* widget) : control_(control), widget_(widget) {
     if (!widget_) return;
@@ -28,10 +50,8 @@ ControlView::ControlView(ui::Control& control, QWidget* widget) : control_(contr
 ControlView::~ControlView() {
     *alive_ = false;
     if (!widget_) return;
-    // The widget may be inside one of its own signals (a click that unloaded the form): it goes later.
     widget_->disconnect();
-    widget_->hide();
-    widget_->deleteLater();
+    Retire(widget_);
 }
 
 void ControlView::Sync() {
@@ -57,8 +77,17 @@ void ControlView::Sync() {
 }
 
 void ControlView::Forward(const std::function<void()>& entry) {
+    // The last action has returned out of every widget it ran in: what it retired can go.
+    if (running_actions == 0) DeleteRetired();
     const std::shared_ptr<bool> alive = alive_;
-    entry();
+    ++running_actions;
+    try {
+        entry();
+    } catch (...) {
+        --running_actions;
+        throw;
+    }
+    --running_actions;
     if (*alive) Sync();
 }
 

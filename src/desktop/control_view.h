@@ -54,6 +54,14 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// Ends a widget or window whose model went away. A person's action may still be inside it (a click that
+// unloaded its own form), and Qt's deleteLater would not wait for that action: a message box the action
+// opens afterwards starts an event loop that deletes it under the running click. So it is hidden now and
+// deleted when the next action starts, or when the front end ends.
+void Retire(QWidget* widget);
+// Deletes what was retired; only where no action of a person is running.
+void DeleteRetired();
+
 // The view of `control`'s kind, its widget made inside `parent` (null parent for widgetless kinds).
 std::unique_ptr<ControlView> MakeControlView(ui::Control& control, QWidget* parent);
 

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 
+#include "desktop/control_view.h"
 #include "desktop/dialog_prompter.h"
 #include "platform/ui/prompter.h"
 
@@ -44,6 +45,7 @@ FrontEnd::~FrontEnd() {
     if (boxes_ == Boxes::kDialogs) ui::SetPrompter(nullptr);
     ui::SetFormObserver(nullptr);
     windows_.clear();
+    DeleteRetired();
 }
 
 FormWindow* FrontEnd::WindowOf(const ui::Form& form) const {
@@ -78,11 +80,9 @@ void FrontEnd::FormHidden(ui::Form& form) {
 void FrontEnd::FormDestroyed(ui::Form& form) {
     auto found = windows_.find(&form);
     if (found == windows_.end()) return;
-    // The window may be inside one of its own events (its close button): Qt deletes it later.
     FormWindow* window = found->second.release();
     windows_.erase(found);
-    window->hide();
-    window->deleteLater();
+    Retire(window);
 }
 
 void FrontEnd::ControlDestroyed(ui::Control& control) {
