@@ -43,7 +43,8 @@ protected:
     virtual void SyncValue() = 0;
     // True while Sync copies the model onto the widget, whose own change signals are then no person's.
     bool Syncing() const { return syncing_; }
-    // Runs a user entry point of the control, then draws the control at once (what the person typed
+    // Runs a user entry point of the control (every action of the person goes through here, so the
+    // front end knows when none is running), then draws the control at once (what the person typed
     // shows without waiting for the next redraw), unless the handlers ended the control.
     void Forward(const std::function<void()>& entry);
 

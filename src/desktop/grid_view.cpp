@@ -25,7 +25,7 @@ public:
         widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
         widget->setSelectionMode(QAbstractItemView::NoSelection);
         QObject::connect(widget, &QTableWidget::cellPressed,
-                         [this](int row, int col) { grid_.UserClickCell(row, col); });
+                         [this](int row, int col) { Forward([this, row, col] { grid_.UserClickCell(row, col); }); });
     }
     QSize NaturalSize() const override {
         int width = 4;

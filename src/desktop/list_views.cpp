@@ -1,6 +1,8 @@
 // The views of the list control kinds: the entries, items and nodes of the model drawn in Qt's list
 // widgets, rebuilt only when the model's entries differ from those drawn; the person's choice goes to
 // the control's selecting entry point, which raises its Click, ItemClick or NodeClick.
+#include <string>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -24,7 +26,8 @@ public:
     ComboView(ui::ComboBox& combo, QWidget* parent) : ControlView(combo, new QComboBox(parent)), combo_(combo) {
         auto* widget = static_cast<QComboBox*>(Widget());
         widget->setMaxVisibleItems(20);
-        QObject::connect(widget, &QComboBox::activated, [this](int index) { combo_.SetListIndex(index); });
+        QObject::connect(widget, &QComboBox::activated,
+                         [this](int index) { Forward([this, index] { combo_.SetListIndex(index); }); });
     }
     QSize NaturalSize() const override { return QSize(std::max(Widget()->sizeHint().width(), 120), 24); }
 
@@ -42,8 +45,9 @@ protected:
         if (widget->isEditable() != editable) {
             widget->setEditable(editable);
             if (editable) {
-                QObject::connect(widget->lineEdit(), &QLineEdit::textEdited,
-                                 [this](const QString& text) { combo_.SetText(ToStdString(text)); });
+                QObject::connect(widget->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
+                    Forward([this, text] { combo_.SetText(ToStdString(text)); });
+                });
             }
         }
         widget->setCurrentIndex(combo_.ListIndex());
@@ -61,11 +65,13 @@ public:
     ListBoxView(ui::ListBox& list, QWidget* parent) : ControlView(list, new QListWidget(parent)), list_(list) {
         QObject::connect(static_cast<QListWidget*>(Widget()), &QListWidget::itemClicked, [this](QListWidgetItem* item) {
             const int row = static_cast<QListWidget*>(Widget())->row(item);
-            if (list_.MultiSelect == 0) {
-                list_.SetListIndex(row);
-            } else {
-                list_.SetSelected(row, !list_.Selected(row));
-            }
+            Forward([this, row] {
+                if (list_.MultiSelect == 0) {
+                    list_.SetListIndex(row);
+                } else {
+                    list_.SetSelected(row, !list_.Selected(row));
+                }
+            });
         });
     }
     QSize NaturalSize() const override { return QSize(200, 120); }
@@ -97,7 +103,8 @@ public:
         auto* widget = static_cast<QTreeWidget*>(Widget());
         widget->setRootIsDecorated(false);
         QObject::connect(widget, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item, int) {
-            list_.SelectItem(static_cast<QTreeWidget*>(Widget())->indexOfTopLevelItem(item) + 1);
+            const int index = static_cast<QTreeWidget*>(Widget())->indexOfTopLevelItem(item) + 1;
+            Forward([this, index] { list_.SelectItem(index); });
         });
     }
     QSize NaturalSize() const override { return QSize(400, 140); }
@@ -138,10 +145,12 @@ public:
         auto* widget = static_cast<QTreeWidget*>(Widget());
         widget->setHeaderHidden(true);
         QObject::connect(widget, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item, int) {
-            tree_.SelectNode(ToStdString(item->data(0, Qt::UserRole).toString()));
+            const std::string key = ToStdString(item->data(0, Qt::UserRole).toString());
+            Forward([this, key] { tree_.SelectNode(key); });
         });
         QObject::connect(widget, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem* item, int) {
-            tree_.UserDoubleClick(ToStdString(item->data(0, Qt::UserRole).toString()));
+            const std::string key = ToStdString(item->data(0, Qt::UserRole).toString());
+            Forward([this, key] { tree_.UserDoubleClick(key); });
         });
     }
     QSize NaturalSize() const override { return QSize(260, 240); }

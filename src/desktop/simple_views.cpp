@@ -127,7 +127,7 @@ public:
     CheckBoxView(ui::CheckBox& box, QWidget* parent) : ControlView(box, new QCheckBox(parent)), box_(box) {
         auto* widget = static_cast<QCheckBox*>(Widget());
         widget->setTristate(true);
-        QObject::connect(widget, &QCheckBox::clicked, [this] { box_.UserClick(); });
+        QObject::connect(widget, &QCheckBox::clicked, [this] { Forward([this] { box_.UserClick(); }); });
     }
 
 protected:
@@ -149,7 +149,7 @@ public:
         : ControlView(option, new QRadioButton(parent)), option_(option) {
         auto* widget = static_cast<QRadioButton*>(Widget());
         widget->setAutoExclusive(false);  // the model clears the other options of the group
-        QObject::connect(widget, &QRadioButton::clicked, [this] { option_.UserClick(); });
+        QObject::connect(widget, &QRadioButton::clicked, [this] { Forward([this] { option_.UserClick(); }); });
     }
 
 protected:
@@ -167,7 +167,8 @@ class ButtonView : public ControlView {
 public:
     ButtonView(ui::CommandButton& button, QWidget* parent)
         : ControlView(button, new QPushButton(parent)), button_(button) {
-        QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, [this] { button_.UserClick(); });
+        QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked,
+                         [this] { Forward([this] { button_.UserClick(); }); });
     }
 
 protected:
@@ -247,7 +248,7 @@ public:
     SliderView(ui::Slider& slider, QWidget* parent)
         : ControlView(slider, new QSlider(Qt::Horizontal, parent)), slider_(slider) {
         QObject::connect(static_cast<QSlider*>(Widget()), &QSlider::valueChanged, [this](int value) {
-            if (!Syncing()) slider_.SetValue(value);
+            if (!Syncing()) Forward([this, value] { slider_.SetValue(value); });
         });
     }
     QSize NaturalSize() const override { return QSize(160, Widget()->sizeHint().height()); }
@@ -280,7 +281,9 @@ public:
         widget->setDisplayFormat("yyyy/MM/dd");
         QObject::connect(widget, &QDateEdit::dateChanged, [this](QDate date) {
             if (!Syncing() && date.isValid())
-                picker_.SetValue(static_cast<double>(vb::DayNumber(date.year(), date.month(), date.day())));
+                Forward([this, date] {
+                    picker_.SetValue(static_cast<double>(vb::DayNumber(date.year(), date.month(), date.day())));
+                });
         });
     }
 
