@@ -115,9 +115,11 @@ FormWindow::Extent FormWindow::LayOut(const ui::Control* container, QWidget* are
         QWidget* widget = view->Widget();
         if (!widget) continue;
         if (widget->parentWidget() != area) widget->setParent(area);
-        // A tab strip's area holds every page's controls in place; those of the other pages hide.
-        widget->setVisible(control->Visible && (!strip || strip->ShowsWithCurrentTab(*control)));
-        if (control->Visible) (PlacedByModel(*control) ? placed : flowing).emplace_back(control, view);
+        // A tab strip's area holds every page's controls in place; those of the other pages hide and
+        // take no room.
+        const bool shown = control->Visible && (!strip || strip->ShowsWithCurrentTab(*control));
+        widget->setVisible(shown);
+        if (shown) (PlacedByModel(*control) ? placed : flowing).emplace_back(control, view);
     }
     // The controls the model places come first; the others flow below them, row by row.
     QSize extent(0, 0);

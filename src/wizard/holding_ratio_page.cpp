@@ -54,6 +54,8 @@ HoldingRatioSide::HoldingRatioSide(ui::Form* form, int side)
     : MSHGrid持股比例條件(form, "MSHGrid" + SideWord(side) + "持股比例條件"),
       cpvSlider比重計(form, "cpvSlider比重計_" + SideWord(side)),
       Label持股比例(form, "Label" + SideWord(side) + "持股比例"),
+      Label調整(form, side == 0 ? "Label10" : "Label33"),
+      Label調整結尾(form, side == 0 ? "Label11" : "Label32"),
       Label同時符合條件時取樣比例(form, "Label同時符合條件時取樣比例", side),
       Frame取最高或最低(form, "Frame取最高或最低", side),
       Option同時符合條件時取樣比例(
@@ -65,6 +67,8 @@ HoldingRatioSide::HoldingRatioSide(ui::Form* form, int side)
     MSHGrid持股比例條件.FixedCols = 0;
     cpvSlider比重計.Max = 100;
     cpvSlider比重計.SetValue(100);
+    Label調整.SetCaption("%   (調整：");
+    Label調整結尾.SetCaption(")");
     Label同時符合條件時取樣比例.SetCaption("同時符合條件時取樣比例：");
     for (std::size_t i = 0; i < Option同時符合條件時取樣比例.size(); ++i) {
         Option同時符合條件時取樣比例[i].Container = &Frame取最高或最低;
@@ -78,11 +82,28 @@ HoldingRatioSide::HoldingRatioSide(ui::Form* form, int side)
 
 void HoldingRatioSide::PlaceOnPage(ui::TabStrip& tabs, int tab) {
     for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &MSHGrid持股比例條件, &cpvSlider比重計, &Label持股比例, &Label同時符合條件時取樣比例, &Frame取最高或最低,
-             &Check優先考慮符合條件, &Check設定單一個股持股上限, &Slider設定單一個股持股上限,
-             &Txt設定單一個股持股上限}) {
+             &MSHGrid持股比例條件, &cpvSlider比重計, &Label持股比例, &Label調整, &Label調整結尾,
+             &Label同時符合條件時取樣比例, &Frame取最高或最低, &Check優先考慮符合條件, &Check設定單一個股持股上限,
+             &Slider設定單一個股持股上限, &Txt設定單一個股持股上限}) {
         tabs.PlaceOnPage(*control, tab);
     }
+    // The fixed ratio reads "100%   (調整：" above its slider, which ends in ")"; by conditions the grid
+    // and the rule for several met rows take that room. The single-stock cap sits below either.
+    MSHGrid持股比例條件.Move(120, 120, 8460, 3000);
+    Label持股比例.Move(300, 240, 495, 255);
+    Label持股比例.Alignment = 1;
+    Label調整.Move(840, 240, 1500, 255);
+    cpvSlider比重計.Move(300, 600, 3495, 375);
+    Label調整結尾.Move(3840, 660, 240, 255);
+    Label同時符合條件時取樣比例.Move(120, 3330, 2400, 255);
+    Frame取最高或最低.Move(2580, 3180, 2160, 510);
+    for (std::size_t i = 0; i < Option同時符合條件時取樣比例.size(); ++i) {
+        Option同時符合條件時取樣比例[i].Move(120 + static_cast<int>(i) * 1020, 150, 900, 300);
+    }
+    Check優先考慮符合條件.Move(4920, 3300, 2400, 300);
+    Check設定單一個股持股上限.Move(120, 3960, 2400, 300);
+    Slider設定單一個股持股上限.Move(2640, 3930, 3000, 375);
+    Txt設定單一個股持股上限.Move(5760, 3960, 900, 300);
 }
 
 HoldingRatioPage::HoldingRatioPage(Frm歷史報酬分析精靈& wizard, ui::Frame& home_page, ui::Frame& ratio_page)
@@ -102,6 +123,9 @@ HoldingRatioPage::HoldingRatioPage(Frm歷史報酬分析精靈& wizard, ui::Fram
     for (ui::Control* control : std::initializer_list<ui::Control*>{&Option固定, &Option自訂, &SSTab持股比例條件}) {
         control->Container = &ratio_page;
     }
+    Option固定.Move(240, 240, 1200, 300);
+    Option自訂.Move(1560, 240, 1800, 300);
+    SSTab持股比例條件.Move(240, 660, 8745, 5955);
     Option固定.SetCaption("固定");
     Option自訂.SetCaption("依事件判斷");
     // Switching the way of setting the ratios alone is no edit of a setting.
@@ -264,7 +288,10 @@ void HoldingRatioPage::ShowConditionLayout(bool by_conditions) {
                                                  &side->Check優先考慮符合條件, &side->MSHGrid持股比例條件}) {
             control->Visible = by_conditions;
         }
-        side->Label持股比例.Visible = !by_conditions;
+        // The labels around the slider go with the ratio they surround.
+        for (ui::Label* label : {&side->Label持股比例, &side->Label調整, &side->Label調整結尾}) {
+            label->Visible = !by_conditions;
+        }
         if (by_conditions) {
             side->cpvSlider比重計.Visible = false;
         } else {

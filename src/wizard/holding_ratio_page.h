@@ -24,12 +24,16 @@ struct HoldingRatioLists {
 // One side's tab; names carry 作多 or 作空, arrays index 0 long and 1 short.
 struct HoldingRatioSide {
     HoldingRatioSide(ui::Form* form, int side);
-    // Puts the side's controls on page `tab` of `tabs`.
+    // Puts the side's controls on page `tab` of `tabs`, each at its place on the page.
     void PlaceOnPage(ui::TabStrip& tabs, int tab);
 
     ui::FlexGrid MSHGrid持股比例條件;
     ui::Slider cpvSlider比重計;
     ui::Label Label持股比例;
+    // The labels around the fixed-ratio slider: "%   (調整：" after the ratio, ")" after the slider
+    // (Label10 and Label11 on the long side, Label33 and Label32 on the short one).
+    ui::Label Label調整;
+    ui::Label Label調整結尾;
     ui::Label Label同時符合條件時取樣比例;
     ui::Frame Frame取最高或最低;
     std::array<ui::OptionButton, 2> Option同時符合條件時取樣比例;  // 0 "最高", 1 "最低"

@@ -17,6 +17,7 @@
 
 #include "desktop/front_end.h"
 #include "platform/system/thread_state.h"
+#include "platform/ui/controls.h"
 
 namespace qv::desktop::testing {
 
@@ -118,10 +119,13 @@ private:
     std::string picture_;
 };
 
-// Whether `control` and every frame or tab strip holding it are visible: it is on the form's window.
+// Whether `control` and every frame or tab strip holding it are visible, each on its strip's current
+// page: it is on the form's window.
 inline bool OnWindow(const ui::Control& control) {
     for (const ui::Control* at = &control; at; at = at->Container) {
         if (!at->Visible) return false;
+        const auto* strip = dynamic_cast<const ui::TabStrip*>(at->Container);
+        if (strip && !strip->ShowsWithCurrentTab(*at)) return false;
     }
     return true;
 }

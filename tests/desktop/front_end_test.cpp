@@ -142,6 +142,46 @@ TEST_F(FrontEndDrawing, ThePersonsClicksAndKeysRunTheControlsHandlers) {
                                         "grid MouseUp", "NodeClick S00103", "combo Click 每週", "date Change 45447"}));
 }
 
+TEST_F(FrontEndDrawing, AHiddenTabPagesControlsTakeNoRoomAndTheShownPagesStandAtTheTop) {
+    // A tab strip the model places nowhere, whose controls flow: those of the second page were made
+    // first, so a layout that made room for them would push the first page's controls down.
+    struct TabbedForm : ui::Form {
+        TabbedForm() : Form("TabbedForm") {
+            Caption = "分頁";
+            tabs.SetTabs(2);
+            for (ui::CheckBox* box : {&second_a, &second_b, &second_c}) {
+                box->SetCaption("第二頁");
+                tabs.PlaceOnPage(*box, 1);
+            }
+            first.SetCaption("第一頁");
+            tabs.PlaceOnPage(first, 0);
+        }
+        ui::TabStrip tabs{this, "SSTab分頁"};
+        ui::CheckBox second_a{this, "Check第二頁", 0};
+        ui::CheckBox second_b{this, "Check第二頁", 1};
+        ui::CheckBox second_c{this, "Check第二頁", 2};
+        ui::CheckBox first{this, "Check第一頁"};
+    } form;
+    form.Show();
+    front_end_.Sync();
+    QWidget* first = Drawn(form, "Check第一頁");
+    QWidget* second = Drawn(form, "Check第二頁(0)");
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isVisible());
+    for (const char* name : {"Check第二頁(0)", "Check第二頁(1)", "Check第二頁(2)"})
+        EXPECT_FALSE(Drawn(form, name)->isVisible()) << name;
+    const QPoint top = first->pos();
+    EXPECT_EQ(top, QPoint(8, 8));  // the area's margin: nothing stands above it
+
+    form.tabs.SetTab(1);
+    ui::Yield();
+    EXPECT_TRUE(WaitUntil([&] { return second->isVisible() && !first->isVisible(); }));
+    EXPECT_EQ(second->pos(), top);
+    // The rest of the page follows its first control.
+    EXPECT_FALSE(Drawn(form, "Check第二頁(1)")->geometry().intersects(second->geometry()));
+    EXPECT_TRUE(Drawn(form, "Check第二頁(2)")->isVisible());
+}
+
 TEST_F(FrontEndDrawing, TheWindowsCloseButtonAsksTheForm) {
     struct Refusing : SampleForm {
         int asked = 0;

@@ -110,6 +110,62 @@ TEST_F(HoldingRatioLayout, UnderFixedRatiosTheSliderDrivesTheLabelAndTheRatioBut
     EXPECT_EQ(ratios.Short.FixedRatio, 100);
 }
 
+TEST_F(HoldingRatioLayout, EachFixedRatioReadsPercentAndAdjustAroundItsSliderAndFollowsIt) {
+    // The wizard's controls by name: Label10 and Label11 surround the long slider, Label33 and Label32
+    // the short one.
+    const auto named = [](const std::string& name) -> const ui::Control* {
+        for (const ui::Control* control : Wizard().Controls()) {
+            if (control->Name() == name) return control;
+        }
+        return nullptr;
+    };
+    HoldingRatioPage& ratios = Ratios();
+    struct Side {
+        HoldingRatioSide* side;
+        const char *before, *after;
+        int tab;
+        long moved_to;
+        const char* shown;
+    };
+    const Side sides[] = {{&ratios.Long, "Label10", "Label11", 0, 35, "35"},
+                          {&ratios.Short, "Label33", "Label32", 1, 80, "80"}};
+    for (const Side& s : sides) {
+        const ui::Control* before = named(s.before);
+        const ui::Control* after = named(s.after);
+        ASSERT_TRUE(before && after) << s.before;
+        EXPECT_EQ(before->Caption(), "%   (調整：") << s.before;
+        EXPECT_EQ(after->Caption(), ")") << s.after;
+        // They sit on their side's tab: only that side's pair shows with it.
+        ratios.SSTab持股比例條件.SetTab(s.tab);
+        EXPECT_TRUE(ratios.SSTab持股比例條件.ShowsWithCurrentTab(*before)) << s.before;
+        EXPECT_TRUE(ratios.SSTab持股比例條件.ShowsWithCurrentTab(*after)) << s.after;
+        // By conditions there is no fixed ratio to surround.
+        EXPECT_FALSE(before->Visible) << s.before;
+        EXPECT_FALSE(after->Visible) << s.after;
+    }
+    EXPECT_FALSE(ratios.SSTab持股比例條件.ShowsWithCurrentTab(*named("Label10")));
+    ratios.Option固定.UserClick();
+    for (const Side& s : sides) {
+        EXPECT_TRUE(named(s.before)->Visible) << s.before;
+        EXPECT_TRUE(named(s.after)->Visible) << s.after;
+        // Moving the slider rewrites the ratio between them; their own captions stay.
+        s.side->cpvSlider比重計.SetValue(s.moved_to);
+        EXPECT_EQ(s.side->Label持股比例.Caption(), s.shown) << s.before;
+        EXPECT_EQ(named(s.before)->Caption(), "%   (調整：") << s.before;
+        EXPECT_EQ(named(s.after)->Caption(), ")") << s.after;
+        // Read left to right: the ratio, "%   (調整：", then the slider, which ends in ")".
+        const ui::Control& ratio = s.side->Label持股比例;
+        const ui::Control& slider = s.side->cpvSlider比重計;
+        EXPECT_LE(ratio.Left + ratio.Width, named(s.before)->Left) << s.before;
+        EXPECT_LE(slider.Left + slider.Width, named(s.after)->Left) << s.after;
+    }
+    ratios.Option自訂.UserClick();
+    for (const Side& s : sides) {
+        EXPECT_FALSE(named(s.before)->Visible) << s.before;
+        EXPECT_FALSE(named(s.after)->Visible) << s.after;
+    }
+}
+
 TEST_F(HoldingRatioLayout, TheHighestOrLowestChoiceAndThePreferenceAreEditsOfTheSide) {
     HoldingRatioSide& side = Ratios().Short;
     side.Option同時符合條件時取樣比例[1].UserClick();
