@@ -5,8 +5,7 @@
 // The heap keeps what a read frees for the next one (no trimming, no separate mappings for large
 // blocks), so both readers are measured on memory already mapped: otherwise the time goes to the
 // kernel mapping fresh pages for every read, which grows with the size of the result, not with the
-// work of reading (the reader's dictionaries and decimals take about three times nlohmann-json's
-// memory).
+// work of reading.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -36,6 +35,21 @@ const std::string& Document() {
                    std::to_string(i % 100) + R"(,"成交量":)" + std::to_string(i * 37 % 1000003) + R"(,"上市":)" +
                    (i % 3 ? "true" : "false") + R"(,"備註":null,"產業":["半導體","電子"],)" +
                    R"("說明":"line\nbreak \"quoted\" \u4e2d"})";
+        }
+        return out + "]";
+    }();
+    return text;
+}
+
+// About 20 MB: one list of long texts in which every few characters are an escape.
+const std::string& EscapedTexts() {
+    static const std::string text = [] {
+        std::string out = "[";
+        while (out.size() < 20'000'000) {
+            if (out.size() > 1) out += ",";
+            out += '"';
+            for (int i = 0; i < 50'000; ++i) out += R"(ab\"c\n\u4e2d\\)";
+            out += '"';
         }
         return out + "]";
     }();
@@ -77,6 +91,17 @@ void BM_JsonReader(benchmark::State& state) {
     state.counters["memory_ratio_to_nlohmann"] = reader.second / nlohmann.second;
 }
 BENCHMARK(BM_JsonReader)->Unit(benchmark::kMillisecond);
+
+// The same comparison on texts full of escapes: the text builder must not copy a long text on every growth.
+void BM_JsonReaderEscapedTexts(benchmark::State& state) {
+    const std::string& text = EscapedTexts();
+    for (auto _ : state) benchmark::DoNotOptimize(qv::json::FunObj_JsonParse(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    const auto reader = FastestReadAndItsMemory([&] { return qv::json::FunObj_JsonParse(text); });
+    const auto nlohmann = FastestReadAndItsMemory([&] { return nlohmann::ordered_json::parse(text); });
+    state.counters["time_ratio_to_nlohmann"] = reader.first / nlohmann.first;
+}
+BENCHMARK(BM_JsonReaderEscapedTexts)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannJson(benchmark::State& state) {
     const std::string& text = Document();

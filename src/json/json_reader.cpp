@@ -192,7 +192,7 @@ private:
     struct OpenContainer {
         std::shared_ptr<vb::Dictionary> dictionary;  // an object, or
         std::shared_ptr<vb::Collection> collection;  // a list
-        vb::Variant key;                             // the key of the member being read
+        std::string key;                             // the key of the member being read
         bool ended = false;                          // an error or a misspelt literal ended it early
         vb::ObjectPtr Container() const { return dictionary ? vb::ObjectPtr(dictionary) : vb::ObjectPtr(collection); }
     };
@@ -251,7 +251,7 @@ private:
             AddLine(object ? "Missing '}': " : "Missing ']': ", LastChars(20));
             return false;
         }
-        if (object) container.key = vb::Variant(FunStr_JsonParseKey());
+        if (object) container.key = FunStr_JsonParseKey();
         return true;
     }
 
@@ -261,15 +261,21 @@ private:
     template <class Read>
     bool StoreItem(OpenContainer& container, Read read) {
         try {
-            if (container.dictionary)
-                container.dictionary->Add(container.key, read());
-            else
+            if (container.dictionary) {
+                vb::Variant value = read();
+                // A container inside this member that ended the read leaves a line naming the key, so the
+                // key is then copied; otherwise it moves in (Add takes it only when it adds it).
+                if (caught_)
+                    container.dictionary->Add(std::string(container.key), std::move(value));
+                else
+                    container.dictionary->Add(std::move(container.key), std::move(value));
+            } else
                 container.collection->Add(read());
         } catch (const vb::Error& error) {
             caught_ = error.description;
         }
         if (caught_) {
-            AddLine(*caught_ + ": ", container.dictionary ? container.key.Str() : NextChars(20));
+            AddLine(*caught_ + ": ", container.dictionary ? container.key : NextChars(20));
             return false;
         }
         // In an object the next key moves past a misspelt literal; in a list, reading on would read it
@@ -318,6 +324,13 @@ private:
         Sub_JsonSkipSpace();
         const char delimiter = text_[pos_++];
         const char stops[] = {delimiter, '\\', '\0'};
+        // A text without escapes is taken as it stands.
+        const std::size_t first_stop = text_.find_first_of(stops, pos_);
+        if (first_stop != std::string_view::npos && text_[first_stop] == delimiter) {
+            std::string plain(text_.substr(pos_, first_stop - pos_));
+            pos_ = first_stop + 1;
+            return plain;
+        }
         TextGatherer& text = text_values_;
         while (pos_ < text_.size()) {
             const char c = text_[pos_];

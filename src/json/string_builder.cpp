@@ -92,6 +92,11 @@ void cStringBuilder::Insert(long index, std::string_view text) {
 
 void cStringBuilder::Remove(long index, long count) {
     if (index < 0 || count < 0 || index > length_ || static_cast<long long>(index) + count > length_) vb::Raise(9);
+    if (index == 0 && count == length_) {
+        content_.clear();  // the buffer stays
+        length_ = 0;
+        return;
+    }
     const std::size_t from = vb::utf8::ByteOffset(content_, static_cast<std::size_t>(index));
     const std::size_t to =
         from + vb::utf8::ByteOffset(std::string_view(content_).substr(from), static_cast<std::size_t>(count));

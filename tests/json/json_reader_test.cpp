@@ -187,6 +187,45 @@ TEST(JsonReader, EachReadStartsWithoutTheErrorsOfTheLast) {
     EXPECT_EQ(FunStr_JsonErrors(), "");
 }
 
+TEST(JsonReader, LongTextsWithAndWithoutEscapesArriveWhole) {
+    std::string escaped = "[\"", expected_escaped;
+    std::string plain = "'", expected_plain;
+    for (int i = 0; i < 200000; ++i) {
+        escaped += R"(ab\"\n\u4e2d\\)";
+        expected_escaped += "ab\"\n中\\";
+        plain += R"(x"y )";  // in a single-quoted text the double quote is an ordinary character
+        expected_plain += "x\"y ";
+    }
+    const vb::ObjectPtr read = FunObj_JsonParse(escaped + "\", " + plain + "']");
+    EXPECT_EQ(FunStr_JsonErrors(), "");
+    const auto& list = dynamic_cast<const vb::Collection&>(*read);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Item(1L).Str(), expected_escaped);
+    EXPECT_EQ(list.Item(2L).Str(), expected_plain);
+}
+
+TEST(JsonReader, AnObjectWithManyMembersKeepsTheirOrderAndEndsAtARepeatedKey) {
+    std::string text = "{";
+    for (int i = 999; i >= 0; --i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    const vb::ObjectPtr read = FunObj_JsonParse(text + "\"K5\":-5}");
+    EXPECT_EQ(FunStr_JsonErrors(), "");
+    const auto& members = dynamic_cast<const vb::Dictionary&>(*read);
+    const auto keys = members.Keys();
+    ASSERT_EQ(keys.size(), 1001u);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(keys[static_cast<std::size_t>(i)].Str(), "k" + std::to_string(999 - i));
+        EXPECT_EQ(Shape(*members.Find(vb::Variant("k" + std::to_string(i)))), std::to_string(i));
+    }
+    EXPECT_EQ(Shape(*members.Find(vb::Variant("K5"))), "-5");  // keys compare exactly
+
+    const vb::ObjectPtr repeated = FunObj_JsonParse(text + "\"k500\":0,\"after\":1}");
+    EXPECT_EQ(FunStr_JsonErrors(), "This key is already associated with an element of this collection: k500\r\n");
+    const auto& kept = dynamic_cast<const vb::Dictionary&>(*repeated);
+    EXPECT_EQ(kept.Count(), 1000);
+    EXPECT_EQ(Shape(*kept.Find(vb::Variant("k500"))), "500");
+    EXPECT_FALSE(kept.Exists(vb::Variant("after")));
+}
+
 TEST(JsonReader, KeepsMembersInInsertionOrder) {
     const vb::ObjectPtr read = FunObj_JsonParse(R"({"z":1,"a":2,"m":3})");
     const auto keys = dynamic_cast<vb::Dictionary&>(*read).Keys();

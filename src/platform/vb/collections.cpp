@@ -2,7 +2,10 @@
 #include "platform/vb/collections.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 #include "platform/vb/char_text.h"
 #include "platform/vb/conversions.h"
@@ -10,13 +13,6 @@
 #include "qvlink/errors.h"
 
 namespace qv::vb {
-namespace {
-
-std::string FoldedText(std::string_view text) {
-    return utf8::Encode(Chars(text, CompareMode::Text).chars);
-}
-
-}  // namespace
 
 // Drops values, taking apart first every Dictionary or Collection among them that nothing else holds:
 // its values join the ones still to drop, so it goes empty and its own destruction goes no deeper.
@@ -36,37 +32,40 @@ public:
     }
 };
 
-Dictionary::~Dictionary() {
-    std::vector<Variant> values;
-    MoveValuesTo(values);
-    NestedRelease::Drop(std::move(values));
+// The keys that are not texts (by position, beside the entries; a text key's place holds an empty text),
+// and the index: open addressing over a power-of-two number of slots, each 0 or a position plus one.
+struct Dictionary::Extras {
+    std::vector<Variant> other_keys;
+    std::vector<std::uint32_t> slots;
+};
+
+// A key as looked up: a text key by its text (folded under Text compare), any other by its value's id.
+struct Dictionary::Probe {
+    bool text = true;
+    const std::string* binary = nullptr;  // a text key under Binary compare: the caller's text
+    std::string id;                       // otherwise the folded text or the value's id
+    std::size_t hash = 0;
+    std::string_view Id() const { return binary ? std::string_view(*binary) : std::string_view(id); }
+};
+
+namespace {
+
+constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+
+std::string FoldedText(std::string_view text) {
+    return utf8::Encode(Chars(text, CompareMode::Text).chars);
 }
 
-void Dictionary::MoveValuesTo(std::vector<Variant>& out) {
-    for (Entry& entry : entries_) {
-        out.push_back(std::move(entry.key));
-        out.push_back(std::move(entry.item));
-    }
-    index_.clear();
-    entries_.clear();
+std::size_t HashOf(std::string_view id, bool text) {
+    const std::size_t hash = std::hash<std::string_view>()(id);
+    return text ? hash : ~hash;
 }
 
-Collection::~Collection() {
-    std::vector<Variant> values;
-    MoveValuesTo(values);
-    NestedRelease::Drop(std::move(values));
-}
-
-void Collection::MoveValuesTo(std::vector<Variant>& out) {
-    for (Entry& entry : items_) out.push_back(std::move(entry.item));
-    items_.clear();
-}
-
-std::string Dictionary::KeyId(const Variant& key) const {
+// The id of a key that is not a text: numbers by value, objects by identity.
+std::string KeyId(const Variant& key) {
     switch (key.Type()) {
         case VarType::Empty: return "e";
         case VarType::Null: return "z";
-        case VarType::String: return "s" + (mode_ == CompareMode::Text ? FoldedText(key.Str()) : key.Str());
         case VarType::Object: {
             char buffer[32];
             std::snprintf(buffer, sizeof buffer, "o%p", static_cast<const void*>(key.Obj().get()));
@@ -80,29 +79,152 @@ std::string Dictionary::KeyId(const Variant& key) const {
     }
 }
 
+}  // namespace
+
+Dictionary::Dictionary() = default;
+
+Dictionary::~Dictionary() {
+    std::vector<Variant> values;
+    MoveValuesTo(values);
+    NestedRelease::Drop(std::move(values));
+}
+
+void Dictionary::MoveValuesTo(std::vector<Variant>& out) {
+    if (extras_)
+        for (Variant& key : extras_->other_keys) out.push_back(std::move(key));
+    for (Entry& entry : entries_) out.push_back(std::move(entry.item));
+    entries_.clear();
+    extras_.reset();
+}
+
+Collection::~Collection() {
+    std::vector<Variant> values;
+    MoveValuesTo(values);
+    NestedRelease::Drop(std::move(values));
+}
+
+void Collection::MoveValuesTo(std::vector<Variant>& out) {
+    for (Variant& item : items_) out.push_back(std::move(item));
+    items_.clear();
+    key_ids_.clear();
+}
+
+Dictionary::Probe Dictionary::ProbeFor(const std::string& text) const {
+    Probe probe;
+    if (mode_ == CompareMode::Text)
+        probe.id = FoldedText(text);
+    else
+        probe.binary = &text;
+    probe.hash = HashOf(probe.Id(), true);
+    return probe;
+}
+
+Dictionary::Probe Dictionary::ProbeFor(const Variant& key) const {
+    if (key.IsString()) return ProbeFor(key.Str());
+    Probe probe;
+    probe.text = false;
+    probe.id = KeyId(key);
+    probe.hash = HashOf(probe.id, false);
+    return probe;
+}
+
+bool Dictionary::HasTextKey(std::size_t position) const {
+    return !extras_ || extras_->other_keys.empty() || extras_->other_keys[position].IsString();
+}
+
+std::string Dictionary::IdAt(std::size_t position) const {
+    if (!HasTextKey(position)) return KeyId(extras_->other_keys[position]);
+    return mode_ == CompareMode::Text ? FoldedText(entries_[position].text) : entries_[position].text;
+}
+
+bool Dictionary::Matches(std::size_t position, const Probe& probe) const {
+    if (HasTextKey(position) != probe.text) return false;
+    if (probe.binary) return entries_[position].text == *probe.binary;
+    return IdAt(position) == probe.id;
+}
+
+std::size_t Dictionary::Locate(const Probe& probe) const {
+    if (!extras_ || extras_->slots.empty()) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (Matches(i, probe)) return i;
+        return kNowhere;
+    }
+    const std::vector<std::uint32_t>& slots = extras_->slots;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = probe.hash & mask; slots[slot] != 0; slot = (slot + 1) & mask)
+        if (Matches(slots[slot] - 1, probe)) return slots[slot] - 1;
+    return kNowhere;
+}
+
+void Dictionary::IndexPosition(std::size_t position, std::size_t hash) {
+    std::vector<std::uint32_t>& slots = extras_->slots;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t slot = hash & mask;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+// Builds the index afresh for the members there are (none while they are few), with at least twice as
+// many slots as members.
+void Dictionary::Reindex() {
+    if (entries_.size() <= kLinearLookup) {
+        if (extras_) std::vector<std::uint32_t>().swap(extras_->slots);
+        return;
+    }
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    std::size_t size = 64;
+    while (size < 2 * entries_.size()) size *= 2;
+    extras_->slots.assign(size, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const bool text = HasTextKey(i);
+        IndexPosition(i, text && mode_ == CompareMode::Binary ? HashOf(entries_[i].text, true) : HashOf(IdAt(i), text));
+    }
+}
+
+// Adds a member after the others; `other_key` is the key when it is not a text.
+std::size_t Dictionary::Append(const Probe& probe, std::string text, const Variant* other_key, Variant item) {
+    if (other_key && !extras_) extras_ = std::make_unique<Extras>();
+    if (other_key && extras_->other_keys.empty()) extras_->other_keys.resize(entries_.size(), Variant(std::string()));
+    entries_.push_back({std::move(item), std::move(text)});
+    if (extras_ && !extras_->other_keys.empty())
+        extras_->other_keys.push_back(other_key ? *other_key : Variant(std::string()));
+    const std::size_t position = entries_.size() - 1;
+    if (!extras_ || extras_->slots.size() < 2 * entries_.size())
+        Reindex();
+    else
+        IndexPosition(position, probe.hash);
+    return position;
+}
+
 void Dictionary::Add(const Variant& key, Variant item) {
-    std::string id = KeyId(key);
-    if (index_.count(id) != 0) Raise(457);
-    entries_.push_back({key, std::move(item)});
-    index_.emplace(std::move(id), std::prev(entries_.end()));
+    if (key.IsString()) return Add(std::string(key.Str()), std::move(item));
+    const Probe probe = ProbeFor(key);
+    if (Locate(probe) != kNowhere) Raise(457);
+    Append(probe, {}, &key, std::move(item));
+}
+
+void Dictionary::Add(std::string&& key, Variant item) {
+    const Probe probe = ProbeFor(key);
+    if (Locate(probe) != kNowhere) Raise(457);
+    Append(probe, std::move(key), nullptr, std::move(item));
 }
 
 bool Dictionary::Exists(const Variant& key) const {
-    return index_.count(KeyId(key)) != 0;
+    return Locate(ProbeFor(key)) != kNowhere;
 }
 
 Variant& Dictionary::Item(const Variant& key) {
-    std::string id = KeyId(key);
-    const auto found = index_.find(id);
-    if (found != index_.end()) return found->second->item;
-    entries_.push_back({key, Variant()});
-    index_.emplace(std::move(id), std::prev(entries_.end()));
-    return entries_.back().item;
+    const Probe probe = ProbeFor(key);
+    std::size_t position = Locate(probe);
+    if (position == kNowhere) {
+        position = key.IsString() ? Append(probe, key.Str(), nullptr, Variant()) : Append(probe, {}, &key, Variant());
+    }
+    return entries_[position].item;
 }
 
 const Variant* Dictionary::Find(const Variant& key) const {
-    const auto found = index_.find(KeyId(key));
-    return found == index_.end() ? nullptr : &found->second->item;
+    const std::size_t position = Locate(ProbeFor(key));
+    return position == kNowhere ? nullptr : &entries_[position].item;
 }
 
 void Dictionary::Set(const Variant& key, Variant item) {
@@ -110,21 +232,24 @@ void Dictionary::Set(const Variant& key, Variant item) {
 }
 
 void Dictionary::Remove(const Variant& key) {
-    const auto found = index_.find(KeyId(key));
-    if (found == index_.end()) Raise(32811);  // the scripting runtime's "Element not found"
-    entries_.erase(found->second);
-    index_.erase(found);
+    const std::size_t position = Locate(ProbeFor(key));
+    if (position == kNowhere) Raise(32811);  // the scripting runtime's "Element not found"
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    if (extras_ && !extras_->other_keys.empty())
+        extras_->other_keys.erase(extras_->other_keys.begin() + static_cast<std::ptrdiff_t>(position));
+    Reindex();
 }
 
 void Dictionary::RemoveAll() {
     entries_.clear();
-    index_.clear();
+    extras_.reset();
 }
 
 std::vector<Variant> Dictionary::Keys() const {
     std::vector<Variant> keys;
     keys.reserve(entries_.size());
-    for (const Entry& e : entries_) keys.push_back(e.key);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        keys.push_back(HasTextKey(i) ? Variant(entries_[i].text) : extras_->other_keys[i]);
     return keys;
 }
 
@@ -140,12 +265,17 @@ void Dictionary::set_compare_mode(CompareMode mode) {
     mode_ = mode;
 }
 
+std::size_t Collection::PositionOfKey(const std::string& key) const {
+    const std::string id = FoldedText(key);
+    const auto found = std::find(key_ids_.begin(), key_ids_.end(), id);
+    return found == key_ids_.end() ? kNowhere : static_cast<std::size_t>(found - key_ids_.begin());
+}
+
 std::size_t Collection::PositionOf(const Variant& index_or_key) const {
     if (index_or_key.IsString()) {
-        const std::string id = FoldedText(index_or_key.Str());
-        const auto found = std::find_if(items_.begin(), items_.end(), [&](const Entry& e) { return e.key_id == id; });
-        if (found == items_.end()) Raise(5);
-        return static_cast<std::size_t>(found - items_.begin());
+        const std::size_t position = PositionOfKey(index_or_key.Str());
+        if (position == kNowhere) Raise(5);
+        return position;
     }
     const long index = CLng(index_or_key);
     if (index < 1 || index > Count()) Raise(9);
@@ -153,8 +283,7 @@ std::size_t Collection::PositionOf(const Variant& index_or_key) const {
 }
 
 bool Collection::Exists(const std::string& key) const {
-    const std::string id = FoldedText(key);
-    return std::any_of(items_.begin(), items_.end(), [&](const Entry& e) { return e.key_id == id; });
+    return PositionOfKey(key) != kNowhere;
 }
 
 void Collection::Add(Variant item, const std::optional<std::string>& key, const Variant& before, const Variant& after) {
@@ -163,16 +292,21 @@ void Collection::Add(Variant item, const std::optional<std::string>& key, const 
     std::size_t at = items_.size();
     if (!before.IsEmpty()) at = PositionOf(before);
     if (!after.IsEmpty()) at = PositionOf(after) + 1;
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at),
-                  Entry{std::move(item), key ? std::optional<std::string>(FoldedText(*key)) : std::nullopt});
+    if (key && key_ids_.empty()) key_ids_.resize(items_.size());
+    if (!key_ids_.empty())
+        key_ids_.insert(key_ids_.begin() + static_cast<std::ptrdiff_t>(at),
+                        key ? std::optional<std::string>(FoldedText(*key)) : std::nullopt);
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
 }
 
 const Variant& Collection::Item(const Variant& index_or_key) const {
-    return items_[PositionOf(index_or_key)].item;
+    return items_[PositionOf(index_or_key)];
 }
 
 void Collection::Remove(const Variant& index_or_key) {
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(PositionOf(index_or_key)));
+    const auto at = static_cast<std::ptrdiff_t>(PositionOf(index_or_key));
+    items_.erase(items_.begin() + at);
+    if (!key_ids_.empty()) key_ids_.erase(key_ids_.begin() + at);
 }
 
 }  // namespace qv::vb

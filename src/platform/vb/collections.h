@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstddef>
-#include <list>
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/vb/text.h"
@@ -20,9 +19,14 @@ class NestedRelease;
 // Scripting.Dictionary. Keys are Variants: numbers are equal by value whatever their type (1 and
 // 1.0 are one key), texts by the compare mode (Binary unless set while the dictionary is empty),
 // a number and a text never. A missing key raises 32811 ("Element not found") in Remove.
+// Members sit in one vector in insertion order; a dictionary of more than kLinearLookup members also
+// keeps a hash index of positions. A reference to an item stays valid until a key is added or removed.
 class Dictionary : public Object {
 public:
-    Dictionary() = default;
+    // Up to this many members a look-up compares keys one after the other.
+    static constexpr std::size_t kLinearLookup = 12;
+
+    Dictionary();
     Dictionary(const Dictionary&) = delete;
     Dictionary& operator=(const Dictionary&) = delete;
     // Containers held only here are taken apart one after the other, so that dropping a deeply nested
@@ -31,6 +35,8 @@ public:
 
     // Raises 457 when the key is there already.
     void Add(const Variant& key, Variant item);
+    // A text key, moved in only when it is added.
+    void Add(std::string&& key, Variant item);
     bool Exists(const Variant& key) const;
     // The item of the key; like the scripting runtime, reading a missing key adds it with Empty.
     Variant& Item(const Variant& key);
@@ -50,16 +56,28 @@ public:
 
 private:
     friend class NestedRelease;
+    // A member: its item and, for a text key, the key's text.
     struct Entry {
-        Variant key;
         Variant item;
+        std::string text;
     };
-    std::string KeyId(const Variant& key) const;
+    struct Probe;
+    struct Extras;
+
+    Probe ProbeFor(const Variant& key) const;
+    Probe ProbeFor(const std::string& text) const;
+    std::size_t Locate(const Probe& probe) const;  // the position, or npos
+    bool Matches(std::size_t position, const Probe& probe) const;
+    bool HasTextKey(std::size_t position) const;
+    std::string IdAt(std::size_t position) const;  // the text that compares and hashes the member's key
+    std::size_t Append(const Probe& probe, std::string text, const Variant* other_key, Variant item);
+    void IndexPosition(std::size_t position, std::size_t hash);
+    void Reindex();
     void MoveValuesTo(std::vector<Variant>& out);  // keys and items; leaves the dictionary empty
 
+    std::vector<Entry> entries_;
+    std::unique_ptr<Extras> extras_;  // the keys that are not texts, and the index: only when there are any
     CompareMode mode_ = CompareMode::Binary;
-    std::list<Entry> entries_;
-    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 };
 
 // VB's Collection: items numbered from 1; a text key (optional) finds an item ignoring case.
@@ -84,14 +102,13 @@ public:
 
 private:
     friend class NestedRelease;
-    struct Entry {
-        Variant item;
-        std::optional<std::string> key_id;
-    };
     std::size_t PositionOf(const Variant& index_or_key) const;  // 0-based
+    std::size_t PositionOfKey(const std::string& key) const;    // 0-based; npos when missing
     void MoveValuesTo(std::vector<Variant>& out);               // leaves the collection empty
 
-    std::vector<Entry> items_;
+    std::vector<Variant> items_;
+    // The folded key of each item, beside items_, from the first item added with a key on.
+    std::vector<std::optional<std::string>> key_ids_;
 };
 
 }  // namespace qv::vb

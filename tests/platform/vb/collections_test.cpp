@@ -61,6 +61,61 @@ TEST(Dictionary, TextCompareIgnoresCaseAndIsSetOnlyWhenEmpty) {
     EXPECT_EQ(ErrorNumberOf([&] { d.set_compare_mode(CompareMode::Binary); }), 5);
 }
 
+// Large dictionaries are looked up through an index: the key rules and the order must stay those of a
+// small one, through additions, removals and reads of missing keys.
+TEST(Dictionary, ManyMembersKeepTheirOrderAndTheKeyRules) {
+    Dictionary d;
+    std::vector<std::string> expected_keys;
+    for (std::int32_t i = 0; i < 600; ++i) {
+        d.Add(Variant("k" + std::to_string(i)), Variant(i));
+        expected_keys.push_back("k" + std::to_string(i));
+        if (i % 3 == 0) {
+            d.Add(Variant(i), Variant("number " + std::to_string(i)));  // a number key beside the texts
+            expected_keys.push_back(std::to_string(i));
+        }
+    }
+    EXPECT_EQ(d.Count(), 800);
+    EXPECT_EQ(Texts(d.Keys()), expected_keys);
+    for (std::int32_t i = 0; i < 600; ++i) {
+        const Variant* item = d.Find(Variant("k" + std::to_string(i)));
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_EQ(CLng(*item), i);
+        EXPECT_EQ(d.Exists(Variant(static_cast<double>(i))), i % 3 == 0) << i;  // numbers by value
+    }
+    EXPECT_FALSE(d.Exists(Variant("3")));  // the text "3" is not the number 3
+    EXPECT_FALSE(d.Exists(Variant("K1")));
+    EXPECT_EQ(CStr(d.Item(Variant(std::int16_t{597}))), "number 597");
+    EXPECT_EQ(ErrorNumberOf([&] { d.Add(Variant("k599"), Variant()); }), 457);
+    EXPECT_EQ(ErrorNumberOf([&] { d.Add(Variant(300.0), Variant()); }), 457);
+
+    for (std::int32_t i = 0; i < 600; i += 2) d.Remove(Variant("k" + std::to_string(i)));
+    d.Remove(Variant(std::int32_t{3}));
+    EXPECT_EQ(ErrorNumberOf([&] { d.Remove(Variant("k0")); }), 32811);
+    EXPECT_EQ(d.Count(), 499);
+    EXPECT_EQ(d.Find(Variant("k10")), nullptr);
+    EXPECT_EQ(CLng(*d.Find(Variant("k11"))), 11);
+    EXPECT_FALSE(d.Exists(Variant(std::int32_t{3})));
+    EXPECT_TRUE(d.Item(Variant("new")).IsEmpty());  // reading a missing key adds it at the end
+    const std::vector<Variant> keys = d.Keys();
+    EXPECT_EQ(CStr(keys[0]), "0");  // the number key 0 stays where it was added, after the text "k0"
+    EXPECT_EQ(CStr(keys[1]), "k1");
+    EXPECT_EQ(CStr(keys[2]), "k3");
+    EXPECT_EQ(CStr(keys.back()), "new");
+    d.RemoveAll();
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_FALSE(d.Exists(Variant("k1")));
+}
+
+TEST(Dictionary, ManyMembersUnderTextCompareIgnoreCase) {
+    Dictionary d;
+    d.set_compare_mode(CompareMode::Text);
+    for (int i = 0; i < 100; ++i) d.Add(Variant("Key" + std::to_string(i)), Variant(static_cast<double>(i)));
+    EXPECT_TRUE(d.Exists(Variant("KEY57")));
+    EXPECT_EQ(CStr(*d.Find(Variant("key99"))), "99");
+    EXPECT_EQ(ErrorNumberOf([&] { d.Add(Variant("kEy3"), Variant()); }), 457);
+    EXPECT_EQ(CStr(d.Keys()[3]), "Key3");  // the key as it was added
+}
+
 TEST(Collection, NumbersItemsFromOneWithOptionalKeys) {
     Collection c;
     c.Add(Variant("first"));
