@@ -186,13 +186,18 @@ class FrameView : public ControlView {
 public:
     FrameView(ui::Frame& frame, QWidget* parent) : ControlView(frame, new QGroupBox(parent)), frame_(frame) {}
     QWidget* ChildArea() const override { return Widget(); }
-    int TopInset() const override { return frame_.Caption().empty() ? 8 : 20; }
+    int TopInset() const override { return frame_.Caption().empty() || frame_.BorderStyle == 0 ? 8 : 20; }
 
 protected:
     void SyncValue() override {
         auto* widget = static_cast<QGroupBox*>(Widget());
-        widget->setTitle(PlainCaption(frame_.Caption()));
-        widget->setFlat(frame_.BorderStyle == 0);
+        // A frame without a border shows neither a line nor its caption: only what it holds.
+        const bool bordered = frame_.BorderStyle != 0;
+        widget->setTitle(bordered ? PlainCaption(frame_.Caption()) : QString());
+        widget->setFlat(!bordered);
+        const QString sheet =
+            bordered ? QString() : QString("QGroupBox[flat=\"true\"] { border: none; margin: 0; padding: 0; }");
+        if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
     }
 
 private:

@@ -56,15 +56,33 @@ Frm歷史報酬分析精靈::Frm歷史報酬分析精靈() : Form("Frm歷史報�
     cmd_chart_.Click = [this] { Cmd顯示圖表_Click(); };
     check_copies_.SetCaption("建立多組買賣複本");
     check_copies_.Visible = false;
+    // Below the pages: the page's own commands on the left, Back, Next and Leave on the right, the copies
+    // box on a row of its own.
+    cmd_preview_.Move(120, 6855, 2100, 375);
+    cmd_chart_.Move(2280, 6855, 2100, 375);
+    cmd_back_.Move(4560, 6855, 1320, 375);
+    cmd_next_.Move(5940, 6855, 1560, 375);
+    cmd_leave_.Move(7860, 6855, 1320, 375);
+    check_copies_.Move(120, 7320, 2400, 300);
 
     ui::Frame& home = pages_[0];
     label9_.SetCaption("這個精靈會逐一步驟協助您完成決策報酬的分析，並產生報表提供您參考。");
     for (ui::Control* control : std::initializer_list<ui::Control*>{&label8_, &label9_, &image2_, &image3_}) {
         control->Container = &home;
     }
+    label8_.Move(240, 240, 8745, 420);
+    label8_.FontSize = 14;
+    label8_.FontBold = true;
+    label9_.Move(240, 780, 8745, 300);
+    label9_.WordWrap = true;
+    // One of the two pictures shows, left of the choices.
+    image2_.Move(240, 1320, 1440, 1440);
+    image3_.Move(240, 1320, 1440, 1440);
     list_now_.Container = &pages_[4];
+    list_now_.Move(6480, 600, 2625, 3000);
     cmd_advanced_.SetCaption(kWidenAdvancedCaption);
     cmd_advanced_.Container = &pages_[4];
+    cmd_advanced_.Move(6480, 5580, 2625, 375);
 
     ui::Frame& report = pages_[5];
     label29_.SetCaption("決策報酬分析報告");
@@ -72,6 +90,12 @@ Frm歷史報酬分析精靈::Frm歷史報酬分析精靈() : Form("Frm歷史報�
     for (ui::Control* control : std::initializer_list<ui::Control*>{&label29_, &txt_report_, &cmd_suggest_}) {
         control->Container = &report;
     }
+    label29_.Move(240, 240, 6000, 360);
+    label29_.FontSize = 12;
+    label29_.FontBold = true;
+    txt_report_.Move(240, 720, 8745, 5340);
+    txt_report_.MultiLine = true;
+    cmd_suggest_.Move(7545, 6180, 1440, 375);
 }
 
 std::string& Frm歷史報酬分析精靈::ScreenCodeList() {
@@ -207,8 +231,11 @@ void Frm歷史報酬分析精靈::ApplyModeLayout() {
     image3_.Visible = false;
     options_.Option多空選項[2].Enabled = false;
     ratios_.Check設定持股比例.Enabled = false;
+    options_.Label7.Visible = false;
     options_.Combo投資組合的漲幅計算原則.Visible = false;
     for (ui::CheckBox& cap : options_.Check限制持股上限) cap.Enabled = false;
+    options_.Label17.Enabled = false;
+    options_.Label26.Enabled = false;
     cycle.Check設定個股持有天數.Enabled = false;
     for (ui::Control* control : holding_day_choices) control->Enabled = false;
     options_.Frame檢查停損停利.Visible = false;

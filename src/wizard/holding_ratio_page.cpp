@@ -116,6 +116,7 @@ HoldingRatioPage::HoldingRatioPage(Frm歷史報酬分析精靈& wizard, ui::Fram
       wizard_(wizard) {
     Check設定持股比例.Container = &home_page;
     Check設定持股比例.SetCaption("設定持股比例(&Q)");
+    Check設定持股比例.Move(1920, 2640, 3000, 300);
     Check設定持股比例.Click = [this] {
         wizard_.Variables().HoldingRatioOn = Check設定持股比例.Value() != 0 ? -1 : 0;
         MarkChanged();

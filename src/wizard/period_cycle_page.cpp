@@ -28,8 +28,10 @@ void SelectAllOnFocus(ui::TextBox& box) {
 }  // namespace
 
 PeriodCyclePage::PeriodCyclePage(Frm歷史報酬分析精靈& wizard, ui::Frame& page)
-    : DTPicker期間起(&wizard, "DTPicker期間起"),
+    : Label期間(ControlArray<ui::Label, 3>(&wizard, "Label期間")),
+      DTPicker期間起(&wizard, "DTPicker期間起"),
       DTPicker期間迄(&wizard, "DTPicker期間迄"),
+      Label買賣條件計算週期(&wizard, "Label買賣條件計算週期"),
       Option計算週期方式_交易日(&wizard, "Option計算週期方式_交易日"),
       Option計算週期方式_日曆天(&wizard, "Option計算週期方式_日曆天"),
       Frame交易日週期單位(&wizard, "Frame交易日週期單位"),
@@ -40,19 +42,24 @@ PeriodCyclePage::PeriodCyclePage(Frm歷史報酬分析精靈& wizard, ui::Frame&
       Option年(&wizard, "Option年"),
       Option指定(&wizard, "Option指定"),
       Txt指定天數(&wizard, "Txt指定天數"),
+      Label指定天數(&wizard, "Label指定天數"),
       Combo計算週期方式_日曆天(&wizard, "Combo計算週期方式_日曆天"),
       Frame每週計算週期(&wizard, "Frame每週計算週期"),
       Check星期幾(ControlArray<ui::CheckBox, 5>(&wizard, "Check星期幾")),
       Frame每月計算週期(&wizard, "Frame每月計算週期"),
       Cmd選取月份(&wizard, "Cmd選取月份"),
       Combo這個月的第幾天(&wizard, "Combo這個月的第幾天"),
+      Label這個月的第幾天(ControlArray<ui::Label, 2>(&wizard, "Label這個月的第幾天")),
       Frame季報公佈日(&wizard, "Frame季報公佈日"),
+      Label季報公佈日(&wizard, "Label季報公佈日"),
       Frame年報公佈日(&wizard, "Frame年報公佈日"),
+      Label年報公佈日(&wizard, "Label年報公佈日"),
       Frame非交易日計算規則(&wizard, "Frame非交易日計算規則"),
       Option非交易日計算規則_不買賣(&wizard, "Option非交易日計算規則_不買賣"),
       Option非交易日計算規則_取後一交易日買賣(&wizard, "Option非交易日計算規則_取後一交易日買賣"),
       Frame設定個股持有天數(&wizard, "Frame設定個股持有天數"),
       Check設定個股持有天數(&wizard, "Check設定個股持有天數"),
+      Label設定個股持有天數(&wizard, "Label設定個股持有天數"),
       Option設定個股持有天數_交易日(&wizard, "Option設定個股持有天數_交易日"),
       Txt設定個股持有天數_交易日(&wizard, "Txt設定個股持有天數_交易日"),
       Option設定個股持有天數_日曆天(&wizard, "Option設定個股持有天數_日曆天"),
@@ -64,6 +71,7 @@ PeriodCyclePage::PeriodCyclePage(Frm歷史報酬分析精靈& wizard, ui::Frame&
       Check是否逐日檢查停損停利(&wizard, "Check是否逐日檢查停損停利"),
       wizard_(wizard) {
     LayOut(page);
+    Place();
     WireHandlers();
 }
 
@@ -71,9 +79,13 @@ void PeriodCyclePage::LayOut(ui::Frame& page) {
     for (ui::Control* control : std::initializer_list<ui::Control*>{
              &DTPicker期間起, &DTPicker期間迄, &Option計算週期方式_交易日, &Option計算週期方式_日曆天,
              &Frame交易日週期單位, &Combo計算週期方式_日曆天, &Frame每週計算週期, &Frame每月計算週期, &Frame季報公佈日,
-             &Frame年報公佈日, &Frame非交易日計算規則, &Frame設定個股持有天數, &Check是否逐日檢查停損停利}) {
+             &Frame年報公佈日, &Frame非交易日計算規則, &Frame設定個股持有天數, &Check是否逐日檢查停損停利,
+             &Label期間[0], &Label期間[1], &Label期間[2], &Label買賣條件計算週期}) {
         control->Container = &page;
     }
+    const char* period_captions[] = {"設定期間：", "期間起", "～期間迄"};
+    for (std::size_t i = 0; i < Label期間.size(); ++i) Label期間[i].SetCaption(period_captions[i]);
+    Label買賣條件計算週期.SetCaption("買賣條件計算週期");
     Option計算週期方式_交易日.SetCaption(kTradingDayKind);
     Option計算週期方式_日曆天.SetCaption(kCalendarKind);
     const std::pair<ui::OptionButton*, const char*> units[] = {{&Option日, "日"},
@@ -88,6 +100,8 @@ void PeriodCyclePage::LayOut(ui::Frame& page) {
     }
     Txt指定天數.Container = &Frame交易日週期單位;
     Txt指定天數.SetText("1000");
+    Label指定天數.Container = &Frame交易日週期單位;
+    Label指定天數.SetCaption("天");
     Combo計算週期方式_日曆天.Style = 2;
     for (const char* rule : {kWeeklyRule, kMonthlyRule, kQuarterlyRule, kAnnualRule})
         Combo計算週期方式_日曆天.AddItem(rule);
@@ -104,20 +118,30 @@ void PeriodCyclePage::LayOut(ui::Frame& page) {
     Combo這個月的第幾天.Container = &Frame每月計算週期;
     Combo這個月的第幾天.Style = 2;
     for (int day = 1; day <= 31; ++day) Combo這個月的第幾天.AddItem(std::to_string(day));
+    for (ui::Label& label : Label這個月的第幾天) label.Container = &Frame每月計算週期;
+    Label這個月的第幾天[0].SetCaption("這個月的第(&Y)");
+    Label這個月的第幾天[1].SetCaption("天");
     Frame季報公佈日.SetCaption("季報公佈日說明");
+    Label季報公佈日.Container = &Frame季報公佈日;
+    Label季報公佈日.SetCaption("2013：4/1,5/16,8/15,11/15 2012：4/1,5/1,9/1,11/1    其他：5/1,9/1,11/1");
+    Label季報公佈日.WordWrap = true;
     Frame年報公佈日.SetCaption("年報公佈日說明");
+    Label年報公佈日.Container = &Frame年報公佈日;
+    Label年報公佈日.SetCaption("每年 5/1 ，2012年後更改為 4/1");
+    Label年報公佈日.WordWrap = true;
     Frame非交易日計算規則.SetCaption("非交易日計算規則");
     Option非交易日計算規則_不買賣.Container = &Frame非交易日計算規則;
     Option非交易日計算規則_不買賣.SetCaption("不買賣");
     Option非交易日計算規則_取後一交易日買賣.Container = &Frame非交易日計算規則;
     Option非交易日計算規則_取後一交易日買賣.SetCaption("取後一交易日買賣");
     for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &Check設定個股持有天數, &Option設定個股持有天數_交易日, &Txt設定個股持有天數_交易日,
-             &Option設定個股持有天數_日曆天, &Txt設定個股持有天數_日曆天, &Combo日曆種類, &Label41, &Combo日曆天數,
-             &Label42}) {
+             &Check設定個股持有天數, &Label設定個股持有天數, &Option設定個股持有天數_交易日,
+             &Txt設定個股持有天數_交易日, &Option設定個股持有天數_日曆天, &Txt設定個股持有天數_日曆天, &Combo日曆種類,
+             &Label41, &Combo日曆天數, &Label42}) {
         control->Container = &Frame設定個股持有天數;
     }
     Check設定個股持有天數.SetCaption("檢查每日持有個股已持有天數");
+    Label設定個股持有天數.SetCaption("(符合下列所選規則時,每日持有個股進行  賣出或回補)");
     Option設定個股持有天數_交易日.SetCaption(kTradingDayKind);
     Option設定個股持有天數_交易日.SetValue(true);
     Txt設定個股持有天數_交易日.SetText("10");
@@ -132,6 +156,53 @@ void PeriodCyclePage::LayOut(ui::Frame& page) {
     Combo日曆天數.AddItem("月底");
     Label42.SetCaption("日");
     Check是否逐日檢查停損停利.SetCaption("是否逐日檢查停損停利");
+}
+
+void PeriodCyclePage::Place() {
+    Label期間[0].Move(240, 300, 1020, 255);
+    Label期間[1].Move(1320, 300, 600, 255);
+    DTPicker期間起.Move(1920, 240, 1560, 330);
+    Label期間[2].Move(3540, 300, 840, 255);
+    DTPicker期間迄.Move(4380, 240, 1560, 330);
+    Label買賣條件計算週期.Move(240, 780, 2400, 255);
+    Option計算週期方式_交易日.Move(240, 1140, 1200, 300);
+    Option計算週期方式_日曆天.Move(1560, 1140, 1200, 300);
+    // The trading-day units, three to a row, in the frame start-up puts at 240, 1680.
+    ui::OptionButton* units[] = {&Option日, &Option週, &Option月, &Option季, &Option年};
+    for (std::size_t i = 0; i < std::size(units); ++i) {
+        units[i]->Move(120 + static_cast<int>(i % 3) * 1920, 120 + static_cast<int>(i / 3) * 420, 1860, 300);
+    }
+    Option指定.Move(120, 960, 1200, 300);
+    Txt指定天數.Move(1380, 960, 900, 300);
+    Label指定天數.Move(2340, 990, 300, 255);
+    // The calendar rules take the same place: the rule list, then the rule's frame (start-up puts the
+    // four rule frames below the list) beside the non-trading-day rule.
+    Combo計算週期方式_日曆天.Move(360, 1800, 1800, 300);
+    Frame非交易日計算規則.Move(3495, 2160, 2640, 1275);
+    Option非交易日計算規則_不買賣.Move(120, 360, 2400, 300);
+    Option非交易日計算規則_取後一交易日買賣.Move(120, 780, 2400, 300);
+    for (std::size_t i = 0; i < Check星期幾.size(); ++i) {
+        Check星期幾[i].Move(120 + static_cast<int>(i % 3) * 960, 330 + static_cast<int>(i / 3) * 420, 900, 300);
+    }
+    Cmd選取月份.Move(120, 300, 1800, 375);
+    Label這個月的第幾天[0].Move(120, 840, 1320, 255);
+    Combo這個月的第幾天.Move(1440, 780, 720, 300);
+    Label這個月的第幾天[1].Move(2220, 840, 300, 255);
+    Label季報公佈日.Move(120, 300, 2775, 855);
+    Label年報公佈日.Move(120, 300, 2775, 855);
+    // The holding days below the cycle, across the page.
+    Frame設定個股持有天數.Move(240, 4140, 8865, 1260);
+    Check設定個股持有天數.Move(120, 240, 3000, 300);
+    Label設定個股持有天數.Move(3180, 270, 5520, 255);
+    Option設定個股持有天數_交易日.Move(120, 720, 1020, 300);
+    Txt設定個股持有天數_交易日.Move(1140, 720, 720, 300);
+    Option設定個股持有天數_日曆天.Move(2100, 720, 1020, 300);
+    Txt設定個股持有天數_日曆天.Move(3120, 720, 720, 300);
+    Combo日曆種類.Move(3900, 720, 720, 300);
+    Label41.Move(4680, 750, 300, 255);
+    Combo日曆天數.Move(5040, 720, 960, 300);
+    Label42.Move(6060, 750, 300, 255);
+    Check是否逐日檢查停損停利.Move(240, 5580, 3000, 300);
 }
 
 void PeriodCyclePage::WireHandlers() {

@@ -42,26 +42,33 @@ public:
 
     CycleSettings Settings;
 
+    std::array<ui::Label, 3> Label期間;  // "設定期間：", "期間起", "～期間迄"
     ui::DatePicker DTPicker期間起;
     ui::DatePicker DTPicker期間迄;
+    ui::Label Label買賣條件計算週期;
     ui::OptionButton Option計算週期方式_交易日;
     ui::OptionButton Option計算週期方式_日曆天;
     ui::Frame Frame交易日週期單位;
     ui::OptionButton Option日, Option週, Option月, Option季, Option年, Option指定;
     ui::TextBox Txt指定天數;
+    ui::Label Label指定天數;  // "天"
     ui::ComboBox Combo計算週期方式_日曆天;
     ui::Frame Frame每週計算週期;
     std::array<ui::CheckBox, 5> Check星期幾;  // 星期一 to 星期五
     ui::Frame Frame每月計算週期;
     ui::CommandButton Cmd選取月份;
     ui::ComboBox Combo這個月的第幾天;
+    std::array<ui::Label, 2> Label這個月的第幾天;  // "這個月的第(&Y)" and "天" around the day
     ui::Frame Frame季報公佈日;
+    ui::Label Label季報公佈日;
     ui::Frame Frame年報公佈日;
+    ui::Label Label年報公佈日;
     ui::Frame Frame非交易日計算規則;
     ui::OptionButton Option非交易日計算規則_不買賣;
     ui::OptionButton Option非交易日計算規則_取後一交易日買賣;
     ui::Frame Frame設定個股持有天數;
     ui::CheckBox Check設定個股持有天數;
+    ui::Label Label設定個股持有天數;  // the note on what the rule does
     ui::OptionButton Option設定個股持有天數_交易日;
     ui::TextBox Txt設定個股持有天數_交易日;
     ui::OptionButton Option設定個股持有天數_日曆天;
@@ -74,6 +81,9 @@ public:
 
 private:
     void LayOut(ui::Frame& page);
+    // Places the controls on the narrow page: the period and the cycle kind above, the units or the
+    // calendar rules (sharing one place) in the middle, the holding days below.
+    void Place();
     void WireHandlers();
     void Option計算週期方式_交易日_Click();
     void Option計算週期方式_日曆天_Click();

@@ -41,23 +41,32 @@ std::int16_t Flag(const ui::CheckBox& box) {
 
 SampleOptionsPage::SampleOptionsPage(Frm歷史報酬分析精靈& wizard, ui::Frame& home_page, ui::Frame& period_page,
                                      ui::Frame& report_page)
-    : Option多空選項(ControlArray<ui::OptionButton, 3>(&wizard, "Option多空選項")),
+    : Label操作方式(&wizard, "Label操作方式"),
+      Option多空選項(ControlArray<ui::OptionButton, 3>(&wizard, "Option多空選項")),
       Combo選擇代號表名稱(&wizard, "Combo選擇代號表名稱"),
       Combo選擇代號表名稱對應qvmenuid(&wizard, "Combo選擇代號表名稱對應qvmenuid"),
       Check計算週轉一次交易成本(&wizard, "Check計算週轉一次交易成本"),
       Txt計算週轉一次交易成本(&wizard, "Txt計算週轉一次交易成本"),
       Txt交易手續費(&wizard, "Txt交易手續費"),
+      Label交易成本(ControlArray<ui::Label, 4>(&wizard, "Label交易成本")),
+      Label7(&wizard, "Label7"),
       Combo投資組合的漲幅計算原則(&wizard, "Combo投資組合的漲幅計算原則"),
+      Label持股總數設定(&wizard, "Label持股總數設定"),
       Check限制持股上限(ControlArray<ui::CheckBox, 2>(&wizard, "Check限制持股上限")),
       Txt限制持股上限檔數(ControlArray<ui::TextBox, 2>(&wizard, "Txt限制持股上限檔數")),
+      Label17(&wizard, "Label17"),
+      Label26(&wizard, "Label26"),
       Frame選股原則(ControlArray<ui::Frame, 2>(&wizard, "Frame選股原則")),
+      Label選股原則(ControlArray<ui::Label, 2>(&wizard, "Label選股原則")),
       Combo選股原則(ControlArray<ui::ComboBox, 2>(&wizard, "Combo選股原則")),
       Option選股原則_作多(ControlArray<ui::OptionButton, 2>(&wizard, "Option選股原則_作多")),
       Option選股原則_作空(ControlArray<ui::OptionButton, 2>(&wizard, "Option選股原則_作空")),
+      Label買賣價位取用原則(&wizard, "Label買賣價位取用原則"),
       Combo買賣價位取用原則(&wizard, "Combo買賣價位取用原則"),
       Frame檢查停損停利(&wizard, "Frame檢查停損停利"),
       Check停損利(ControlArray<ui::CheckBox, 2>(&wizard, "Check停損利")),
       Txt停損利(ControlArray<ui::TextBox, 2>(&wizard, "Txt停損利")),
+      Label停損利(ControlArray<ui::Label, 2>(&wizard, "Label停損利")),
       Check是否逐日計算報酬(&wizard, "Check是否逐日計算報酬"),
       Check套用還權後日收盤(&wizard, "Check套用還權後日收盤"),
       Check目前已下市列入回測(&wizard, "Check目前已下市列入回測"),
@@ -66,6 +75,7 @@ SampleOptionsPage::SampleOptionsPage(Frm歷史報酬分析精靈& wizard, ui::Fr
       Check預覽報表同時列出股票代號與股票名稱(&wizard, "Check預覽報表同時列出股票代號與股票名稱"),
       wizard_(wizard) {
     LayOut(home_page, period_page, report_page);
+    Place();
     WireHandlers();
 }
 
@@ -76,23 +86,37 @@ void SampleOptionsPage::LayOut(ui::Frame& home_page, ui::Frame& period_page, ui:
         Option多空選項[i].SetCaption(mode_captions[i]);
     }
     for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &Combo選擇代號表名稱, &Combo選擇代號表名稱對應qvmenuid, &Check計算週轉一次交易成本,
-             &Txt計算週轉一次交易成本, &Txt交易手續費, &Combo投資組合的漲幅計算原則}) {
+             &Label操作方式, &Combo選擇代號表名稱, &Combo選擇代號表名稱對應qvmenuid, &Check計算週轉一次交易成本,
+             &Txt計算週轉一次交易成本, &Txt交易手續費, &Label7, &Combo投資組合的漲幅計算原則}) {
         control->Container = &home_page;
     }
+    Label操作方式.SetCaption("請選擇您的操作方式：");
+    Check計算週轉一次交易成本.SetCaption("計算週轉一次交易成本:");
+    const char* cost_captions[] = {"稅:", "% +", "手續費:", "%"};
+    for (std::size_t i = 0; i < Label交易成本.size(); ++i) {
+        Label交易成本[i].Container = &home_page;
+        Label交易成本[i].SetCaption(cost_captions[i]);
+    }
+    Label7.SetCaption("投資組合的漲幅計算原則:");
     Combo選擇代號表名稱對應qvmenuid.Style = 2;
     Combo選擇代號表名稱對應qvmenuid.Visible = false;
     Txt計算週轉一次交易成本.SetText("0.3");
     Txt交易手續費.SetText("0.1425");
     Combo投資組合的漲幅計算原則.Style = 2;
     for (const char* rule : {"個股相同權重", "依市值比重計算權重"}) Combo投資組合的漲幅計算原則.AddItem(rule);
+    Label持股總數設定.Container = &period_page;
+    Label持股總數設定.SetCaption("持股總數設定");
     const char* cap_captions[] = {"作多持股上限", "作空持股上限"};
+    ui::Label* cap_units[] = {&Label17, &Label26};
     for (int side = 0; side < 2; ++side) {
         const auto i = static_cast<std::size_t>(side);
-        for (ui::Control* control :
-             std::initializer_list<ui::Control*>{&Check限制持股上限[i], &Txt限制持股上限檔數[i], &Frame選股原則[i]}) {
+        for (ui::Control* control : std::initializer_list<ui::Control*>{&Check限制持股上限[i], &Txt限制持股上限檔數[i],
+                                                                        cap_units[i], &Frame選股原則[i]}) {
             control->Container = &period_page;
         }
+        cap_units[i]->SetCaption("檔");
+        Label選股原則[i].Container = &Frame選股原則[i];
+        Label選股原則[i].SetCaption("選股原則");
         Check限制持股上限[i].SetCaption(cap_captions[i]);
         Txt限制持股上限檔數[i].SetText("30");
         Txt限制持股上限檔數[i].Enabled = false;
@@ -109,6 +133,8 @@ void SampleOptionsPage::LayOut(ui::Frame& home_page, ui::Frame& period_page, ui:
         }
         order[0].SetValue(true);
     }
+    Label買賣價位取用原則.Container = &period_page;
+    Label買賣價位取用原則.SetCaption("買賣價位取用原則");
     Combo買賣價位取用原則.Container = &period_page;
     Combo買賣價位取用原則.Style = 2;
     for (const char* rule : {"當日收盤價", "隔日開盤價"}) Combo買賣價位取用原則.AddItem(rule);
@@ -121,6 +147,8 @@ void SampleOptionsPage::LayOut(ui::Frame& home_page, ui::Frame& period_page, ui:
         Txt停損利[i].Container = &Frame檢查停損停利;
         Txt停損利[i].SetText("15");
         Txt停損利[i].Enabled = false;
+        Label停損利[i].Container = &Frame檢查停損停利;
+        Label停損利[i].SetCaption("%");
     }
     const std::pair<ui::CheckBox*, const char*> boxes[] = {{&Check是否逐日計算報酬, "是否逐日計算報酬"},
                                                            {&Check套用還權後日收盤, "套用還權後日收盤計算漲跌"},
@@ -135,6 +163,58 @@ void SampleOptionsPage::LayOut(ui::Frame& home_page, ui::Frame& period_page, ui:
     Check套用還權後日收盤.SetValue(1);
     Check預覽報表同時列出股票代號與股票名稱.Container = &report_page;
     Check預覽報表同時列出股票代號與股票名稱.SetCaption("匯出分析報表同時列出代號與名稱");
+}
+
+void SampleOptionsPage::Place() {
+    // Page 0, right of the welcome picture: the mode, the sample, the ratio box, the costs and the rule.
+    Label操作方式.Move(1920, 1320, 3000, 255);
+    for (std::size_t i = 0; i < Option多空選項.size(); ++i) {
+        Option多空選項[i].Move(2160 + static_cast<int>(i) * 1320, 1680, i == 2 ? 1800 : 1200, 300);
+    }
+    Combo選擇代號表名稱.Move(1920, 2160, 3000, 300);
+    Combo選擇代號表名稱對應qvmenuid.Move(1920, 2160, 3000, 300);
+    Check計算週轉一次交易成本.Move(1920, 3120, 2400, 300);
+    Label交易成本[0].Move(4380, 3150, 360, 255);
+    Txt計算週轉一次交易成本.Move(4740, 3120, 720, 300);
+    Label交易成本[1].Move(5520, 3150, 480, 255);
+    Label交易成本[2].Move(6060, 3150, 720, 255);
+    Txt交易手續費.Move(6780, 3120, 900, 300);
+    Label交易成本[3].Move(7740, 3150, 240, 255);
+    Label7.Move(1920, 3660, 3000, 255);
+    Combo投資組合的漲幅計算原則.Move(1920, 3960, 2400, 300);
+    // Page 4's advanced part: the caps with their selection principle, the price rule, the stops and the
+    // exclusions, in one column right of the narrow page's edge.
+    constexpr int kColumn = 9345;
+    Label持股總數設定.Move(kColumn, 240, 2400, 255);
+    ui::Label* cap_units[] = {&Label17, &Label26};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const int top = 600 + static_cast<int>(i) * 840;
+        Check限制持股上限[i].Move(kColumn, top, 1680, 300);
+        Txt限制持股上限檔數[i].Move(kColumn + 1740, top, 720, 300);
+        cap_units[i]->Move(kColumn + 2520, top + 30, 300, 255);
+        Frame選股原則[i].Move(kColumn + 240, top + 360, 4200, 360);
+        Label選股原則[i].Move(0, 45, 900, 255);
+        Combo選股原則[i].Move(960, 0, 1800, 300);
+        std::array<ui::OptionButton, 2>& order = OrderOptions(static_cast<int>(i));
+        order[0].Move(2880, 0, 600, 300);
+        order[1].Move(3540, 0, 600, 300);
+    }
+    Label買賣價位取用原則.Move(kColumn, 2340, 1800, 255);
+    Combo買賣價位取用原則.Move(kColumn + 1860, 2280, 1800, 300);
+    Frame檢查停損停利.Move(kColumn, 2760, 4440, 780);
+    for (std::size_t i = 0; i < Check停損利.size(); ++i) {
+        const int left = 120 + static_cast<int>(i) * 2160;
+        Check停損利[i].Move(left, 330, 840, 300);
+        Txt停損利[i].Move(left + 900, 330, 720, 300);
+        Label停損利[i].Move(left + 1680, 360, 240, 255);
+    }
+    ui::CheckBox* boxes[] = {&Check是否逐日計算報酬, &Check套用還權後日收盤, &Check目前已下市列入回測,
+                             &Check是否排除一價到底的股票, &Check是否排除無交易價的股票};
+    for (std::size_t i = 0; i < std::size(boxes); ++i) {
+        boxes[i]->Move(kColumn, 3720 + static_cast<int>(i) * 360, 4440, 300);
+    }
+    // Page 5, below the report.
+    Check預覽報表同時列出股票代號與股票名稱.Move(240, 6240, 3600, 300);
 }
 
 void SampleOptionsPage::WireHandlers() {

@@ -47,23 +47,32 @@ public:
 
     SampleOptionSettings Settings;
 
+    ui::Label Label操作方式;                         // "請選擇您的操作方式："
     std::array<ui::OptionButton, 3> Option多空選項;  // 作多, 作空, 多空雙向
     ui::ComboBox Combo選擇代號表名稱;
     ui::ComboBox Combo選擇代號表名稱對應qvmenuid;
     ui::CheckBox Check計算週轉一次交易成本;
     ui::TextBox Txt計算週轉一次交易成本;
     ui::TextBox Txt交易手續費;
+    std::array<ui::Label, 4> Label交易成本;  // "稅:", "% +", "手續費:", "%" around the two cost boxes
+    ui::Label Label7;                        // "投資組合的漲幅計算原則:"
     ui::ComboBox Combo投資組合的漲幅計算原則;
+    ui::Label Label持股總數設定;
     std::array<ui::CheckBox, 2> Check限制持股上限;
     std::array<ui::TextBox, 2> Txt限制持股上限檔數;
+    ui::Label Label17;  // "檔" after the long cap count
+    ui::Label Label26;  // "檔" after the short cap count
     std::array<ui::Frame, 2> Frame選股原則;
+    std::array<ui::Label, 2> Label選股原則;
     std::array<ui::ComboBox, 2> Combo選股原則;
     std::array<ui::OptionButton, 2> Option選股原則_作多;  // 0 高, 1 低
     std::array<ui::OptionButton, 2> Option選股原則_作空;
+    ui::Label Label買賣價位取用原則;
     ui::ComboBox Combo買賣價位取用原則;
     ui::Frame Frame檢查停損停利;
     std::array<ui::CheckBox, 2> Check停損利;  // 0 停利, 1 停損
     std::array<ui::TextBox, 2> Txt停損利;
+    std::array<ui::Label, 2> Label停損利;  // "%"
     ui::CheckBox Check是否逐日計算報酬;
     ui::CheckBox Check套用還權後日收盤;
     ui::CheckBox Check目前已下市列入回測;
@@ -73,6 +82,9 @@ public:
 
 private:
     void LayOut(ui::Frame& home_page, ui::Frame& period_page, ui::Frame& report_page);
+    // Places the controls on their pages; those of page 4 stand in its advanced part, right of the
+    // narrow page, seen once the person widens the wizard.
+    void Place();
     void WireHandlers();
     void WireCapSide(int side);
     void Combo選擇代號表名稱_Click();

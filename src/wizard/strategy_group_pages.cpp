@@ -84,6 +84,28 @@ StrategyGroupSide::StrategyGroupSide(ui::Form* form, ui::Frame& page, const std:
     Check顯示群組設定.SetCaption("設定分析樣本");
     Cmd進階設定.SetCaption(kShowAdvanced);
     Label啟用標題.SetCaption("啟用");
+    Place();
+}
+
+void StrategyGroupSide::Place() {
+    // The count and the display boxes above; one row per group below them, each reading left to right:
+    // enable box, own sample ">", event "{", then the entry condition above the exit condition.
+    Combo進出策略可設定組數.Move(240, 240, 720, 300);
+    Cmd進階設定.Move(6960, 210, 2040, 375);
+    Check顯示事件設定.Move(240, 720, 1500, 300);
+    Check顯示群組設定.Move(1860, 720, 1800, 300);
+    Label啟用標題.Move(240, 1200, 600, 255);
+    for (std::size_t i = 0; i < Frame進出條件.size(); ++i) {
+        Frame進出條件[i].Move(240, 1500 + static_cast<int>(i) * 1080, 8745, 960);
+        Check啟用[i].Move(60, 330, 360, 300);
+        Cmd樣本設定[i].Move(480, 285, 1800, 375);
+        Label指向群組設定符號[i].Move(2340, 345, 240, 255);
+        Cmd事件設定[i].Move(2640, 285, 1800, 375);
+        Label指向進出設定符號[i].Move(4500, 120, 300, 720);
+        Label指向進出設定符號[i].FontSize = 24;
+        Cmd買進條件設定[i].Move(4860, 60, 2100, 375);
+        Cmd賣出條件設定[i].Move(4860, 510, 2100, 375);
+    }
 }
 
 bool StrategyGroupSide::IsShort() const {
@@ -112,6 +134,7 @@ StrategyGroupPages::StrategyGroupPages(Frm歷史報酬分析精靈& wizard, ui::
       wizard_(wizard) {
     Check多空雙向使用的進出策略分離.Container = &long_page;
     Check多空雙向使用的進出策略分離.SetCaption("多空雙向使用不同策略");
+    Check多空雙向使用的進出策略分離.Move(1200, 240, 2640, 300);
     Check多空雙向使用的進出策略分離.Click = [this] { Check多空雙向使用的進出策略分離_Click(); };
     for (ui::Control* control : std::initializer_list<ui::Control*>{&Label分析樣本設定, &Line分析樣本設定[0],
                                                                     &Line分析樣本設定[1], &Cmd群組設定}) {
@@ -119,6 +142,10 @@ StrategyGroupPages::StrategyGroupPages(Frm歷史報酬分析精靈& wizard, ui::
     }
     Label分析樣本設定.SetCaption("設定分析樣本(&N)：");
     Cmd群組設定.SetCaption("設定分析樣本(&G)...");
+    // The common sample stands right of the period and the cycle: its caption, the list (the wizard's),
+    // then its button.
+    Label分析樣本設定.Move(6480, 300, 2625, 255);
+    Cmd群組設定.Move(6480, 3660, 2625, 375);
     Cmd群組設定.Click = [this] { Cmd群組設定_Click(); };
     WireSide(Long);
     WireSide(Short);

@@ -22,6 +22,8 @@ struct StrategyGroupSide {
     StrategyGroupSide(ui::Form* form, ui::Frame& page, const std::string& suffix);
 
     bool IsShort() const;
+    // Places the side's controls on its page.
+    void Place();
     // The rows that count as groups of the decision, in row order.
     std::vector<int> CountedRows() const;
 

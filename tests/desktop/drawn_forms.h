@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -44,6 +49,9 @@ public:
         QWidget* widget = Drawn(form, name);
         ASSERT_NE(widget, nullptr) << name;
         ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << name;
+        // A person clicks only what is on the screen: not a control its frame or page cuts away.
+        const QRect seen = widget->visibleRegion().boundingRect();
+        ASSERT_TRUE(seen.contains(widget->rect().center())) << name << " is not where a person sees it";
         QTest::mouseClick(widget, Qt::LeftButton);
     }
     // Saves the picture of `form`'s window as NAME.png in the screenshot folder of the build.
@@ -165,6 +173,58 @@ inline std::vector<std::string> Misplaced(FrontEnd& screen, const ui::Form& form
                             text(model));
     }
     return wrong;
+}
+
+// What a designer would fault on `form`'s window, each as a line: a shown control that reaches outside
+// the widget of its frame, tab page or form; two shown controls of one container that overlap; a caption
+// cut off by its control's width. With `advanced_part`, a control wholly right of its container's edge
+// counts as part of a wider layout that the container does not show yet (not one that straddles it).
+inline std::vector<std::string> Crowded(FrontEnd& screen, const ui::Form& form, bool advanced_part = false) {
+    screen.Sync();
+    FormWindow* window = screen.WindowOf(form);
+    if (!window) return {form.Name() + " is not drawn"};
+    const auto text = [](const QRect& r) {
+        return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "×" +
+               std::to_string(r.height()) + ")";
+    };
+    std::vector<QWidget*> shown;
+    for (const ui::Control* control : form.Controls()) {
+        const ControlView* view = window->ViewOf(*control);
+        if (view && view->Widget() && OnWindow(*control)) shown.push_back(view->Widget());
+    }
+    std::vector<std::string> faults;
+    const auto name = [](const QWidget* widget) { return widget->objectName().toStdString(); };
+    for (QWidget* widget : shown) {
+        const QRect area(QPoint(0, 0), widget->parentWidget()->size());
+        const QRect at = widget->geometry();
+        if (!area.contains(at) && !(advanced_part && at.left() >= area.width()))
+            faults.push_back(name(widget) + " " + text(at) + " reaches outside its container " + text(area));
+        // The caption's room: what the widget asks for, against what it is given.
+        const bool wraps = qobject_cast<QLabel*>(widget) && qobject_cast<QLabel*>(widget)->wordWrap();
+        if (wraps) {
+            if (widget->heightForWidth(at.width()) > at.height())
+                faults.push_back(name(widget) + " " + text(at) + " cuts its text off below");
+        } else if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)) {
+            const QString caption = qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text()
+                                                                  : qobject_cast<QAbstractButton*>(widget)->text();
+            QString plain = caption;
+            plain.remove('&');
+            int needed = widget->fontMetrics().horizontalAdvance(plain);
+            if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) needed += 20;  // the mark
+            if (qobject_cast<QPushButton*>(widget)) needed += 8;                                        // the bevel
+            if (needed > at.width())
+                faults.push_back(name(widget) + " " + text(at) + " cuts off \"" + caption.toStdString() + "\"");
+        }
+    }
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+        for (std::size_t b = a + 1; b < shown.size(); ++b) {
+            if (shown[a]->parentWidget() == shown[b]->parentWidget() &&
+                shown[a]->geometry().intersects(shown[b]->geometry()))
+                faults.push_back(name(shown[a]) + " " + text(shown[a]->geometry()) + " overlaps " + name(shown[b]) +
+                                 " " + text(shown[b]->geometry()));
+        }
+    }
+    return faults;
 }
 
 class DrawnForms : public ::testing::Test {

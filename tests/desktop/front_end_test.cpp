@@ -182,6 +182,23 @@ TEST_F(FrontEndDrawing, AHiddenTabPagesControlsTakeNoRoomAndTheShownPagesStandAt
     EXPECT_TRUE(Drawn(form, "Check第二頁(2)")->isVisible());
 }
 
+TEST_F(FrontEndDrawing, AFrameWithoutBorderShowsOnlyWhatItHolds) {
+    SampleForm form;
+    form.frame.BorderStyle = 0;
+    form.Show();
+    front_end_.Sync();
+    auto* frame = Drawn<QGroupBox>(form, "Frame方向");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->title(), QString());  // the caption "方向" names the frame only
+    EXPECT_TRUE(frame->isFlat());
+    EXPECT_TRUE(Drawn(form, "Option方向(0)")->isVisible());
+    // A frame with a border, on the same window, keeps its line and caption.
+    form.frame.BorderStyle = 1;
+    ui::Yield();
+    EXPECT_TRUE(WaitUntil([&] { return frame->title() == QString("方向"); }));
+    EXPECT_FALSE(frame->isFlat());
+}
+
 TEST_F(FrontEndDrawing, TheWindowsCloseButtonAsksTheForm) {
     struct Refusing : SampleForm {
         int asked = 0;

@@ -162,6 +162,8 @@ protected:
         ASSERT_EQ(wizard.Variables().CurrentPage, 4);
         PickDate(wizard, "DTPicker期間起", QDate(2024, 6, 3));
         PickDate(wizard, "DTPicker期間迄", QDate(2024, 6, 28));
+        // The holding caps are advanced settings: the person widens the page to reach them.
+        screen_.Click(wizard, "Cmd回測過程進階設定");
         screen_.Get().Sync();
         if (!screen_.Drawn<QCheckBox>(wizard, "Check限制持股上限(0)")->isChecked())
             screen_.Click(wizard, "Check限制持股上限(0)");
@@ -219,6 +221,7 @@ TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgain
         return report && report->isVisible();
     }));
     screen_.Shoot(wizard, "wizard-page5-report");
+    EXPECT_EQ(Crowded(screen_.Get(), wizard), std::vector<std::string>{});
 
     // Save: the name is typed into the input box, the success box is answered with a click.
     WhenModal<QInputDialog>([](QInputDialog* dialog) {
@@ -275,6 +278,7 @@ TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgain
     EXPECT_EQ(screen_.Drawn<QLineEdit>(reopened, "Txt限制持股上限檔數(0)")->text(), QString("5"));
     EXPECT_EQ(screen_.Drawn<QLineEdit>(reopened, "Txt交易手續費")->text(), QString("0.2"));
     screen_.Shoot(reopened, "wizard-reopened");
+    EXPECT_EQ(Crowded(screen_.Get(), reopened), std::vector<std::string>{});
 }
 
 TEST_F(WizardWalk, CancelClickedInTheProgressWindowStopsTheComputation) {
@@ -406,6 +410,7 @@ TEST_F(WizardWalk, TheTradeCalculationDialogOpensOverTheMoneySimulationsPeriodPa
     screen_.Click(wizard, "Cmd下一步");
     ASSERT_EQ(wizard.Variables().CurrentPage, 4);
     screen_.Shoot(wizard, "money-simulation-page4-period");
+    EXPECT_EQ(Crowded(screen_.Get(), wizard, true), std::vector<std::string>{});
     // The dialog, modal over the wizard, is read and left.
     using Dialog = wizard::Frm買賣單預判模組;
     bool drawn = false;

@@ -143,7 +143,10 @@ TEST_F(SampleOptions, TheMoneySimulationOffersOneSideWithoutRatiosCapsHoldingDay
     EXPECT_FALSE(wizard.Option多空選項(2).Enabled);
     EXPECT_FALSE(wizard.Check設定持股比例().Enabled);
     EXPECT_FALSE(wizard.Combo投資組合的漲幅計算原則().Visible);
+    EXPECT_FALSE(wizard.Options().Label7.Visible);  // the rule's caption goes with it
     EXPECT_FALSE(wizard.Options().Check限制持股上限[1].Enabled);
+    EXPECT_FALSE(wizard.Options().Label17.Enabled);
+    EXPECT_FALSE(wizard.Options().Label26.Enabled);
     EXPECT_FALSE(wizard.Cycle().Check設定個股持有天數.Enabled);
     EXPECT_FALSE(wizard.Options().Frame檢查停損停利.Visible);
 }
