@@ -280,9 +280,9 @@ std::string WithoutTextLiterals(const std::string& sql) {
     return std::regex_replace(sql, literal, "'?'");
 }
 
-// Each day's statements name the day and the day's codes in text literals: a later day compiles none
-// that an earlier day compiled with other texts in them. (The day's record is written with its figures
-// as numbers and the lengths of its texts as their types, so its statement is left out.)
+// Each day's statements name the day and the day's codes in text literals, and the day's record carries
+// its figures as numbers: a later day compiles none that an earlier day compiled with other texts in
+// them, its record's INSERT included.
 TEST_F(BacktestRun, ADayCompilesNoStatementAnEarlierDayCompiledButForItsTexts) {
     sqlite::StatementTally& tally = sqlite::Statements();
     tally = {};
@@ -303,11 +303,8 @@ TEST_F(BacktestRun, ADayCompilesNoStatementAnEarlierDayCompiledButForItsTexts) {
     ui::SetYieldHook({});
     tally = {};
     ASSERT_GE(days.size(), 5u);
-    std::string record_table = state.ScratchTableName;
-    std::erase_if(record_table, [](char c) { return c == '[' || c == ']'; });
     std::set<std::string> earlier;
     for (std::size_t day = 0; day < days.size(); ++day) {
-        std::erase_if(days[day], [&](const std::string& sql) { return sql.find(record_table) != std::string::npos; });
         for (const std::string& sql : days[day])
             if (day > 0) EXPECT_FALSE(earlier.contains(WithoutTextLiterals(sql))) << "day " << day << ": " << sql;
         for (const std::string& sql : days[day]) earlier.insert(WithoutTextLiterals(sql));

@@ -3,6 +3,8 @@
 // One Emitter per statement; not shared between threads.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -299,6 +301,22 @@ std::string Emitter::StoreAs(const Emitted& value, const SqlType& type) {
     if (sql == value.sql || !session_.options.ansi_warnings || ClassOf(type) != TypeClass::Text || type.length <= 0)
         return sql;
     return Converted(value, type, "NULL", names::kStore);
+}
+
+Emitted Emitter::InsertedValue(const Expr& e, const SqlType& type) {
+    // Each value has its own parameter, so equal values leave the statement as it is.
+    if (lift_text_literals_ && e.kind == ExprKind::String && e.literal >= 0)
+        return {Param(vb::Variant(e.text)), SqlType{e.national ? TypeKind::NVarChar : TypeKind::VarChar, -1}};
+    Emitted literal = Value(e, nullptr);  // also refuses what the literal cannot be
+    if (!lift_text_literals_) return literal;
+    if (e.kind != ExprKind::Integer && e.kind != ExprKind::Number) return literal;
+    // A whole or decimal literal reads as the nearest double of its digits before a real or float takes
+    // it; a literal with an exponent is SQLite's own reading of its text, and stays in the statement.
+    if ((type.kind == TypeKind::Real || type.kind == TypeKind::Float) && literal.type.kind != TypeKind::Float)
+        return {Param(vb::Variant(std::strtod(e.text.c_str(), nullptr))), SqlType{TypeKind::Float}};
+    if (ClassOf(type) == TypeClass::Number && literal.type.kind == TypeKind::Int)
+        return {Param(vb::Variant(static_cast<std::int32_t>(std::strtol(e.text.c_str(), nullptr, 10)))), literal.type};
+    return literal;
 }
 
 Emitter::ResolvedColumn Emitter::ResolveColumn(const Expr& e, const Scope* scope) {

@@ -185,7 +185,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
             sql += r ? ", (" : "(";
             for (std::size_t i = 0; i < row.size(); ++i) {
                 if (i) sql += ", ";
-                sql += emitter.StoreAs(emitter.Value(*row[i], nullptr), types[i]);
+                sql += emitter.StoreAs(emitter.InsertedValue(*row[i], types[i]), types[i]);
             }
             sql += ")";
         }
