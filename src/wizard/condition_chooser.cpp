@@ -89,8 +89,8 @@ Frm決策分析選條件::Frm決策分析選條件() : Form("Frm決策分析選�
     };
     chosen_.ItemClick = [this](int) { RefreshListButtons(); };
     // The number and aspect lists stand outside the visible area.
-    chosen_ids_.Left = -10000;
-    chosen_aspects_.Left = -10000;
+    chosen_ids_.Move(-10000, 900, 1200, 1200);
+    chosen_aspects_.Move(-10000, 900, 1200, 1200);
     const std::array<std::pair<ui::CommandButton*, const char*>, 4> adds = {
         {{&cmd_and_, "AND>"}, {&cmd_or_, "OR>"}, {&cmd_and_not_, "AND NOT>"}, {&cmd_or_not_, "OR    NOT>"}}};
     int top = 2340;
@@ -151,6 +151,36 @@ Frm決策分析選條件::Frm決策分析選條件() : Form("Frm決策分析選�
     label_available_.SetCaption("可選擇的買進條件：");
     label_chosen_.SetCaption("選擇的買進條件：");
     label_rule_.SetCaption("規則說明：");
+    LayOut();
+}
+
+void Frm決策分析選條件::LayOut() {
+    // The conditions to pick on the left, the buttons that move them in the middle (their tops are the
+    // design's; the picker's layout moves two of them), the chosen list on the right; the rule and the
+    // commands below.
+    label_title_.Move(240, 120, 8745, 360);
+    label_title_.FontSize = 12;
+    label_title_.FontBold = true;
+    label_available_.Move(240, 600, 3600, 255);
+    cob_source_.Move(240, 900, 3600, 300);
+    tree_.Move(240, 1260, 3600, 4080);
+    for (ui::CommandButton* button : {&cmd_and_, &cmd_or_, &cmd_and_not_, &cmd_or_not_, &cmd_remove_}) {
+        button->Move(3960, button->Top, 1200, 375);
+    }
+    label_chosen_.Move(5280, 600, 3705, 255);
+    chosen_.Move(5280, 900, 3705, 3960);
+    cmd_up_.Move(5280, 4965, 1800, 375);
+    cmd_down_.Move(7185, 4965, 1800, 375);
+    option_and_first_.Move(240, 5520, 3600, 300);
+    option_or_first_.Move(3960, 5520, 3600, 300);
+    label_rule_.Move(240, 5940, 1080, 255);
+    txt_rule_.Move(1320, 5880, 7665, 300);
+    check_not_.Move(240, 6360, 2400, 300);
+    check_negate_.Move(2760, 6360, 1200, 300);
+    cmd_content_.Move(240, 6840, 1620, 375);
+    cmd_new_.Move(1980, 6840, 1620, 375);
+    cmd_ok_.Move(6360, 6840, 1200, 375);
+    cmd_leave_.Move(7785, 6840, 1200, 375);
 }
 
 void Frm決策分析選條件::Install() {

@@ -62,6 +62,8 @@ protected:
     void Form_Unload(int& cancel) override;
 
 private:
+    // Places the controls on the window.
+    void LayOut();
     std::string FunStr_CreateCombinedCondition(const std::string& name);
     bool WriteCombinedCondition(const std::string& id, const std::string& name);
     bool WriteCopiedContent(const std::string& id, std::string& negation);

@@ -177,7 +177,8 @@ inline std::vector<std::string> Misplaced(FrontEnd& screen, const ui::Form& form
 
 // What a designer would fault on `form`'s window, each as a line: a shown control that reaches outside
 // the widget of its frame, tab page or form; two shown controls of one container that overlap; a caption
-// cut off by its control's width. With `advanced_part`, a control wholly right of its container's edge
+// cut off by its control's width; a control the model puts away at a negative place is left out. With
+// `advanced_part`, a control wholly right of its container's edge
 // counts as part of a wider layout that the container does not show yet (not one that straddles it).
 inline std::vector<std::string> Crowded(FrontEnd& screen, const ui::Form& form, bool advanced_part = false) {
     screen.Sync();
@@ -190,7 +191,9 @@ inline std::vector<std::string> Crowded(FrontEnd& screen, const ui::Form& form, 
     std::vector<QWidget*> shown;
     for (const ui::Control* control : form.Controls()) {
         const ControlView* view = window->ViewOf(*control);
-        if (view && view->Widget() && OnWindow(*control)) shown.push_back(view->Widget());
+        // A control the model puts wholly left of or above the window is put away, not shown.
+        const bool put_away = control->Left + control->Width <= 0 || control->Top + control->Height <= 0;
+        if (view && view->Widget() && OnWindow(*control) && !put_away) shown.push_back(view->Widget());
     }
     std::vector<std::string> faults;
     const auto name = [](const QWidget* widget) { return widget->objectName().toStdString(); };

@@ -127,6 +127,7 @@ protected:
                     screen_.Click(chooser, "Cmd_AND");
                 }
                 EXPECT_EQ(Misplaced(screen_.Get(), chooser), std::vector<std::string>{}) << picture;
+                EXPECT_EQ(Crowded(screen_.Get(), chooser), std::vector<std::string>{}) << picture;
                 if (!picture.empty()) screen_.Shoot(chooser, picture);
                 screen_.Click(chooser, "Cmd確定");
             });
