@@ -9,6 +9,7 @@
 #include "wizard/analysis_wizard.h"
 #include "wizard/control_arrays.h"
 #include "wizard/cycle_day_step.h"
+#include "wizard/cycle_layout.h"
 #include "wizard/strategy_group_pages.h"
 
 namespace qv::wizard {
@@ -124,11 +125,9 @@ void PeriodCyclePage::LayOut(ui::Frame& page) {
     Frame季報公佈日.SetCaption("季報公佈日說明");
     Label季報公佈日.Container = &Frame季報公佈日;
     Label季報公佈日.SetCaption("2013：4/1,5/16,8/15,11/15 2012：4/1,5/1,9/1,11/1    其他：5/1,9/1,11/1");
-    Label季報公佈日.WordWrap = true;
     Frame年報公佈日.SetCaption("年報公佈日說明");
     Label年報公佈日.Container = &Frame年報公佈日;
     Label年報公佈日.SetCaption("每年 5/1 ，2012年後更改為 4/1");
-    Label年報公佈日.WordWrap = true;
     Frame非交易日計算規則.SetCaption("非交易日計算規則");
     Option非交易日計算規則_不買賣.Container = &Frame非交易日計算規則;
     Option非交易日計算規則_不買賣.SetCaption("不買賣");
@@ -167,29 +166,24 @@ void PeriodCyclePage::Place() {
     Label買賣條件計算週期.Move(240, 780, 2400, 255);
     Option計算週期方式_交易日.Move(240, 1140, 1200, 300);
     Option計算週期方式_日曆天.Move(1560, 1140, 1200, 300);
-    // The trading-day units, three to a row, in the frame start-up puts at 240, 1680.
-    ui::OptionButton* units[] = {&Option日, &Option週, &Option月, &Option季, &Option年};
-    for (std::size_t i = 0; i < std::size(units); ++i) {
-        units[i]->Move(120 + static_cast<int>(i % 3) * 1920, 120 + static_cast<int>(i / 3) * 420, 1860, 300);
-    }
-    Option指定.Move(120, 960, 1200, 300);
-    Txt指定天數.Move(1380, 960, 900, 300);
-    Label指定天數.Move(2340, 990, 300, 255);
-    // The calendar rules take the same place: the rule list, then the rule's frame (start-up puts the
-    // four rule frames below the list) beside the non-trading-day rule.
-    Combo計算週期方式_日曆天.Move(360, 1800, 1800, 300);
-    Frame非交易日計算規則.Move(3495, 2160, 2640, 1275);
-    Option非交易日計算規則_不買賣.Move(120, 360, 2400, 300);
-    Option非交易日計算規則_取後一交易日買賣.Move(120, 780, 2400, 300);
-    for (std::size_t i = 0; i < Check星期幾.size(); ++i) {
-        Check星期幾[i].Move(120 + static_cast<int>(i % 3) * 960, 330 + static_cast<int>(i / 3) * 420, 900, 300);
-    }
-    Cmd選取月份.Move(120, 300, 1800, 375);
-    Label這個月的第幾天[0].Move(120, 840, 1320, 255);
-    Combo這個月的第幾天.Move(1440, 780, 720, 300);
-    Label這個月的第幾天[1].Move(2220, 840, 300, 255);
-    Label季報公佈日.Move(120, 300, 2775, 855);
-    Label年報公佈日.Move(120, 300, 2775, 855);
+    // The units or the calendar rules, at the place start-up gives the units' frame.
+    PlaceCycleControls({Frame交易日週期單位,
+                        {&Option日, &Option週, &Option月, &Option季, &Option年},
+                        Option指定,
+                        Txt指定天數,
+                        Label指定天數,
+                        Combo計算週期方式_日曆天,
+                        RuleFrames(),
+                        Check星期幾,
+                        Cmd選取月份,
+                        Label這個月的第幾天[0],
+                        Combo這個月的第幾天,
+                        Label這個月的第幾天[1],
+                        Label季報公佈日,
+                        Label年報公佈日,
+                        Option非交易日計算規則_不買賣,
+                        Option非交易日計算規則_取後一交易日買賣},
+                       kPeriodCycleArea);
     // The holding days below the cycle, across the page.
     Frame設定個股持有天數.Move(240, 4140, 8865, 1260);
     Check設定個股持有天數.Move(120, 240, 3000, 300);

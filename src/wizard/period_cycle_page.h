@@ -12,10 +12,14 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/list_controls.h"
 #include "wizard/cycle_controls.h"
+#include "wizard/cycle_layout.h"
 
 namespace qv::wizard {
 
 class Frm歷史報酬分析精靈;
+
+// Where the period page's cycle controls stand.
+inline constexpr CycleArea kPeriodCycleArea{240, 1680};
 
 // The cycle settings, named by the columns they are saved under.
 struct CycleSettings {

@@ -18,6 +18,8 @@ namespace qv::wizard {
 
 Frm買賣單預判模組::Frm買賣單預判模組() : Form("Frm買賣單預判模組") {
     Caption = "買賣單計算方式設定";
+    label_start_amount_.SetCaption("起始金額：");
+    label_start_amount_unit_.SetCaption("萬元");
     txt_start_amount_.SetText("500");
     txt_start_amount_.GotFocus = [this] { foundation::GSub_SelectAllText(txt_start_amount_); };
     frame_weighting_.SetCaption("個股權重計算方式");
@@ -31,6 +33,7 @@ Frm買賣單預判模組::Frm買賣單預判模組() : Form("Frm買賣單預判�
     option_weighting_[1].SetValue(true);
     combo_score_column_.Container = &frame_weighting_;
     check_adjust_.SetCaption("需要庫存調整");
+    label_adjust_cycle_.SetCaption("庫存調整計算週期");
     option_trading_days_.SetCaption(kTradingDayKind);
     option_trading_days_.Click = [this] { Option計算週期方式_交易日_Click(); };
     option_calendar_.SetCaption(kCalendarKind);
@@ -47,6 +50,8 @@ Frm買賣單預判模組::Frm買賣單預判模組() : Form("Frm買賣單預判�
     }
     txt_specified_days_.Container = &frame_trading_units_;
     txt_specified_days_.SetText("1000");
+    label_specified_days_.Container = &frame_trading_units_;
+    label_specified_days_.SetCaption("天");
     combo_calendar_.Style = 2;
     for (const char* rule : {kWeeklyRule, kMonthlyRule, kQuarterlyRule, kAnnualRule}) combo_calendar_.AddItem(rule);
     combo_calendar_.Click = [this] { Combo計算週期方式_日曆天_Click(); };
@@ -65,8 +70,15 @@ Frm買賣單預判模組::Frm買賣單預判模組() : Form("Frm買賣單預判�
     combo_month_day_.Container = &frame_monthly_;
     combo_month_day_.Style = 2;
     for (int day = 1; day <= 31; ++day) combo_month_day_.AddItem(std::to_string(day));
+    for (ui::Label& label : label_month_day_) label.Container = &frame_monthly_;
+    label_month_day_[0].SetCaption("這個月的第(&Y)");
+    label_month_day_[1].SetCaption("天");
     frame_quarterly_.SetCaption("季報公佈日說明");
+    label_quarterly_.Container = &frame_quarterly_;
+    label_quarterly_.SetCaption("每年 5/1,9/1,11/1");
     frame_annual_.SetCaption("年報公佈日說明");
+    label_annual_.Container = &frame_annual_;
+    label_annual_.SetCaption("每年 5/1");
     frame_non_trading_.SetCaption("非交易日調整規則");
     option_skip_.Container = &frame_non_trading_;
     option_skip_.SetCaption("不庫存調整");
@@ -76,6 +88,45 @@ Frm買賣單預判模組::Frm買賣單預判模組() : Form("Frm買賣單預判�
     cmd_ok_.Click = [this] { Cmd確定_Click(); };
     cmd_leave_.SetCaption("離開(&E)");
     cmd_leave_.Click = [this] { Unload(); };
+    LayOut();
+}
+
+void Frm買賣單預判模組::LayOut() {
+    Width = 6615;
+    Height = 6120;
+    label_start_amount_.Move(240, 240, 1020, 255);
+    txt_start_amount_.Move(1260, 180, 1200, 300);
+    label_start_amount_unit_.Move(2520, 240, 600, 255);
+    frame_weighting_.Move(240, 660, 6135, 1140);
+    const int weighting_lefts[] = {120, 1680, 3600, 120};
+    const int weighting_widths[] = {1440, 1800, 1200, 2280};
+    for (std::size_t i = 0; i < option_weighting_.size(); ++i) {
+        option_weighting_[i].Move(weighting_lefts[i], i < 3 ? 300 : 720, weighting_widths[i], 300);
+    }
+    combo_score_column_.Move(2460, 690, 2400, 300);
+    check_adjust_.Move(240, 1980, 1800, 300);
+    label_adjust_cycle_.Move(2160, 2010, 2400, 255);
+    option_trading_days_.Move(240, 2400, 1200, 300);
+    option_calendar_.Move(1560, 2400, 1200, 300);
+    PlaceCycleControls({frame_trading_units_,
+                        {&option_day_, &option_week_, &option_month_, &option_quarter_, &option_year_},
+                        option_specified_,
+                        txt_specified_days_,
+                        label_specified_days_,
+                        combo_calendar_,
+                        RuleFrames(),
+                        check_weekdays_,
+                        cmd_months_,
+                        label_month_day_[0],
+                        combo_month_day_,
+                        label_month_day_[1],
+                        label_quarterly_,
+                        label_annual_,
+                        option_skip_,
+                        option_next_day_},
+                       {240, 2820});
+    cmd_ok_.Move(3840, 5400, 1200, 375);
+    cmd_leave_.Move(5175, 5400, 1200, 375);
 }
 
 ui::OptionButton& Frm買賣單預判模組::Option個股權重計算方式(int index) {

@@ -11,6 +11,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
 #include "wizard/cycle_controls.h"
+#include "wizard/cycle_layout.h"
 
 namespace qv::wizard {
 
@@ -51,6 +52,8 @@ protected:
     void Form_Load() override;
 
 private:
+    // Places the controls: the amount and the weighting above, the adjustment cycle below.
+    void LayOut();
     void LoadWeighting();
     void LoadCalendarCycle();
     void LoadTradingDayCycle();
@@ -64,7 +67,9 @@ private:
     // The months of the monthly rule while the dialog is open.
     std::string TradeCalcMonthSelection;
 
+    ui::Label label_start_amount_{this, "Label起始金額"};
     ui::TextBox txt_start_amount_{this, "Txt起始金額"};
+    ui::Label label_start_amount_unit_{this, "Label萬元"};
     ui::Frame frame_weighting_{this, "Frame個股權重計算方式"};
     std::array<ui::OptionButton, 4> option_weighting_{{{this, "Option個股權重計算方式", 0},
                                                        {this, "Option個股權重計算方式", 1},
@@ -72,6 +77,7 @@ private:
                                                        {this, "Option個股權重計算方式", 3}}};
     ui::ComboBox combo_score_column_{this, "Combo日個股屬性評分表"};
     ui::CheckBox check_adjust_{this, "Check需要庫存調整"};
+    ui::Label label_adjust_cycle_{this, "Label庫存調整計算週期"};
     ui::OptionButton option_trading_days_{this, "Option計算週期方式_交易日"};
     ui::OptionButton option_calendar_{this, "Option計算週期方式_日曆天"};
     ui::Frame frame_trading_units_{this, "Frame交易日週期單位"};
@@ -82,6 +88,7 @@ private:
     ui::OptionButton option_year_{this, "Option年"};
     ui::OptionButton option_specified_{this, "Option指定"};
     ui::TextBox txt_specified_days_{this, "Txt指定天數"};
+    ui::Label label_specified_days_{this, "Label指定天數"};
     ui::ComboBox combo_calendar_{this, "Combo計算週期方式_日曆天"};
     ui::Frame frame_weekly_{this, "Frame每週計算週期"};
     std::array<ui::CheckBox, 5> check_weekdays_{{{this, "Check星期幾", 0},
@@ -92,8 +99,11 @@ private:
     ui::Frame frame_monthly_{this, "Frame每月計算週期"};
     ui::CommandButton cmd_months_{this, "Cmd選取月份"};
     ui::ComboBox combo_month_day_{this, "Combo這個月的第幾天"};
+    std::array<ui::Label, 2> label_month_day_{{{this, "Label這個月的第幾天", 0}, {this, "Label這個月的第幾天", 1}}};
     ui::Frame frame_quarterly_{this, "Frame季報公佈日"};
+    ui::Label label_quarterly_{this, "Label季報公佈日"};
     ui::Frame frame_annual_{this, "Frame年報公佈日"};
+    ui::Label label_annual_{this, "Label年報公佈日"};
     ui::Frame frame_non_trading_{this, "Frame非交易日計算規則"};
     ui::OptionButton option_skip_{this, "Option非交易日計算規則_不買賣"};
     ui::OptionButton option_next_day_{this, "Option非交易日計算規則_取後一交易日買賣"};

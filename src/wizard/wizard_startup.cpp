@@ -122,12 +122,13 @@ void ApplyFixedValues(Frm歷史報酬分析精靈& wizard, ado::Recordset& row) 
 void Sub_LayOutWizard(Frm歷史報酬分析精靈& wizard) {
     wizard.Combo選擇代號表名稱().DroppedWidth = 260 * kTwipsPerPixel;
     PeriodCyclePage& cycle = wizard.Cycle();
-    cycle.Frame交易日週期單位.Move(240, 1680, 6015, 2355);
+    cycle.Frame交易日週期單位.Move(kPeriodCycleArea.left, kPeriodCycleArea.top, kCycleAreaWidth, kCycleAreaHeight);
     cycle.Frame交易日週期單位.BorderStyle = 0;
     // The four rule frames stand 120, 480 inside the calendar-rule area, which shares the units' place.
     for (ui::Frame* frame :
          {&cycle.Frame每週計算週期, &cycle.Frame每月計算週期, &cycle.Frame年報公佈日, &cycle.Frame季報公佈日}) {
-        frame->Move(240 + 120, 1680 + 480, 3015, 1275);
+        frame->Move(kPeriodCycleArea.left + kRuleFrameLeft, kPeriodCycleArea.top + kRuleFrameTop, kRuleFrameWidth,
+                    kRuleFrameHeight);
     }
     for (int page = 0; page < 6; ++page) {
         ui::Frame& frame = wizard.Frame歷史報酬分析精靈(page);

@@ -421,7 +421,16 @@ TEST_F(WizardWalk, TheTradeCalculationDialogOpensOverTheMoneySimulationsPeriodPa
                   drawn = true;
                   EXPECT_EQ(screen_.Get().WindowOf(dialog)->windowTitle(), QString("買賣單計算方式設定"));
                   EXPECT_EQ(Misplaced(screen_.Get(), dialog), std::vector<std::string>{});
+                  EXPECT_EQ(Crowded(screen_.Get(), dialog), std::vector<std::string>{});
                   screen_.Shoot(dialog, "trade-calculation-dialog");
+                  // The calendar rules take the units' place, each rule's frame in turn.
+                  screen_.Click(dialog, "Option計算週期方式_日曆天");
+                  ui::ComboBox& rules = dialog.Combo計算週期方式_日曆天();
+                  for (int rule = 0; rule < rules.ListCount(); ++rule) {
+                      rules.SetListIndex(rule);
+                      EXPECT_EQ(Crowded(screen_.Get(), dialog), std::vector<std::string>{}) << rules.Text();
+                  }
+                  screen_.Shoot(dialog, "trade-calculation-dialog-calendar");
                   screen_.Click(dialog, "Cmd離開");
               });
     screen_.Click(wizard, "Cmd顯示圖表");
