@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
@@ -404,6 +406,31 @@ void ObjectCatalog::CreateTable(const TableSchema& schema) {
         RecordObject(s, schema.name, "U", key_name, {}, {}, schema.columns);
     });
     identity_cache_.clear();
+}
+
+bool ObjectCatalog::EmptyTableMadeAs(const TableSchema& schema) {
+    const std::string s = SqliteConnection::SchemaOf(DatabaseOrThrow(schema.database));
+    const auto same = [](const TableColumn& a, const TableColumn& b) {
+        return a.name == b.name && TypeText(a.type) == TypeText(b.type) && a.nullable == b.nullable && !a.identity &&
+               !b.identity && a.key_ordinal == 0 && b.key_ordinal == 0 && a.collation == b.collation &&
+               a.default_sql == b.default_sql;
+    };
+    bool emptied = false;
+    Atomically([&] {
+        const auto found = ObjectWithColumns(s, schema.name);
+        if (!found || found->first.xtype != "U" || found->first.name != schema.name || !found->first.key_name.empty() ||
+            !std::equal(found->second.begin(), found->second.end(), schema.columns.begin(), schema.columns.end(), same))
+            return;
+        Run indexes(connection_, fmt::format("SELECT 1 FROM {}.sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                             "COLLATE NOCASE",
+                                             Q(s)));
+        if (indexes.Bind(1, schema.name).Step()) return;
+        connection_.Exec(fmt::format("DELETE FROM {}.{}", Q(s), Q(schema.name)));
+        Run made(connection_, fmt::format("UPDATE {}.{} SET crdate = ?1 WHERE id = ?2", Q(s), names::kObjectsTable));
+        made.Bind(1, NowText()).Bind(2, found->first.id).Done();
+        emptied = true;
+    });
+    return emptied;
 }
 
 ObjectCatalog::IdentityCounters ObjectCatalog::ReadIdentityCounters() {

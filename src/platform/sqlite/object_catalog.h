@@ -32,6 +32,8 @@ public:
     void CreateView(std::string_view database, std::string_view name, std::string_view definition,
                     std::string_view emitted_select, const std::vector<tsql::TableColumn>& columns);
     void Drop(std::string_view database, std::string_view name, tsql::ObjectKind kind, std::string_view table);
+    // See tsql::Session::EmptyTableMadeAs.
+    bool EmptyTableMadeAs(const tsql::TableSchema& schema);
 
     // The increment of the IDENTITY column of `table` of SQLite schema `schema`; nothing when it has none.
     std::optional<std::int64_t> IdentityIncrement(const std::string& schema, const std::string& table);

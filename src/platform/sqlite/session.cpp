@@ -164,6 +164,10 @@ void EmbeddedSession::CreateView(std::string_view database, std::string_view nam
     catalog_.CreateView(database, name, definition, emitted_select, columns);
 }
 
+bool EmbeddedSession::EmptyTableMadeAs(const tsql::TableSchema& schema) {
+    return catalog_.EmptyTableMadeAs(schema);
+}
+
 void EmbeddedSession::DropObject(std::string_view database, std::string_view name, tsql::ObjectKind kind,
                                  std::string_view table) {
     catalog_.Drop(database, name, kind, table);

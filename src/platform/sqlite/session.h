@@ -31,6 +31,7 @@ public:
                      const std::vector<tsql::KeyColumn>& columns, bool unique) override;
     void CreateView(std::string_view database, std::string_view name, std::string_view definition,
                     std::string_view emitted_select, const std::vector<tsql::TableColumn>& columns) override;
+    bool EmptyTableMadeAs(const tsql::TableSchema& schema) override;
     void DropObject(std::string_view database, std::string_view name, tsql::ObjectKind kind,
                     std::string_view table) override;
     void SetIdentityInsert(std::string_view database, std::string_view table, bool on) override;

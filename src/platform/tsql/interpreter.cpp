@@ -67,8 +67,29 @@ bool StatementRunner::Holds(const Expr& condition) {
     return v.Type() == vb::VarType::Long ? v.Long() == 1 : !v.IsNull() && v.Type() != vb::VarType::Empty;
 }
 
+namespace {
+
+// The query of a SELECT … INTO statement; null for any other statement.
+const Query* IntoQuery(const Statement& statement) {
+    const auto* select = std::get_if<SelectStmt>(&statement.node);
+    return select && select->query.cores[0].into ? &select->query : nullptr;
+}
+
+}  // namespace
+
 void StatementRunner::RunList(const std::vector<Statement>& list) {
-    for (const Statement& s : list) Run(s);
+    const Query* after = following_into_;
+    try {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            following_into_ = i + 1 < list.size() ? IntoQuery(list[i + 1]) : after;
+            Run(list[i]);
+        }
+    } catch (...) {
+        following_into_ = after;
+        DropReplaced();
+        throw;
+    }
+    following_into_ = after;
 }
 
 void StatementRunner::Run(const Statement& statement) {
@@ -109,14 +130,39 @@ void StatementRunner::RunNode(const SelectStmt& s) {
         variables_[UpperAscii(first.items[i].variable)].value = last[i];
 }
 
+void StatementRunner::DropReplaced() {
+    if (!replaced_) return;
+    const TableSchema replaced = std::move(*replaced_);
+    replaced_.reset();
+    try {
+        session_.DropObject(replaced.database, replaced.name, ObjectKind::Table, {});
+    } catch (const ado::ProviderError&) {
+        // Another connection dropped it in between: gone either way.
+        if (session_.FindObject(replaced.database, replaced.name)) throw;
+    }
+}
+
 void StatementRunner::SelectInto(const Query& query) {
     const ObjectName& target = *query.cores[0].into;
     Emitter emitter(session_, variables_);
     emitter.LiftTextLiterals();
-    std::string database = emitter.DatabaseOf(target);
-    if (session_.FindObject(database, target.name))
-        Refuse(fmt::format("There is already an object named '{}' in the database.", target.name));
-    EmittedQuery q = emitter.EmitQuery(query);
+    std::string database;
+    EmittedQuery q;
+    try {
+        database = emitter.DatabaseOf(target);
+        if (!replaced_ && session_.FindObject(database, target.name))
+            Refuse(fmt::format("There is already an object named '{}' in the database.", target.name));
+        q = emitter.EmitQuery(query);
+    } catch (...) {
+        DropReplaced();
+        throw;
+    }
+    // A query that reads the replaced table, or a view (which may read it), reads as if it were gone.
+    if (replaced_ &&
+        (q.sql.find(replaced_->sql_name) != std::string::npos || q.sql.find("temp.") != std::string::npos)) {
+        DropReplaced();
+        return SelectInto(query);
+    }
     TableSchema schema;
     schema.database = database;
     schema.name = target.name;
@@ -157,7 +203,12 @@ void StatementRunner::SelectInto(const Query& query) {
         schema.columns.push_back(std::move(c));
         column_list += (i ? ", " : "") + QuoteName(q.columns[i].name);
     }
-    session_.CreateTable(schema);
+    const bool emptied = replaced_ && session_.EmptyTableMadeAs(schema);
+    if (!emptied) {
+        DropReplaced();
+        session_.CreateTable(schema);
+    }
+    replaced_.reset();
     std::optional<TableSchema> created = session_.FindObject(database, target.name);
     if (!created) Refuse(fmt::format("Invalid object name '{}'.", WrittenName(target)));
     ado::ResultSet rs = session_.Execute(fmt::format("INSERT INTO {} ({}) {}", created->sql_name, column_list, q.sql),
@@ -225,6 +276,7 @@ void StatementRunner::RunNode(const BlockStmt& s) {
 }
 
 void StatementRunner::RunNode(const WhileStmt& s) {
+    following_into_ = nullptr;  // the body's last statement is followed by the condition
     while (Holds(*s.condition)) {
         try {
             RunList(s.body);

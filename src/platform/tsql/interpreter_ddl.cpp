@@ -194,6 +194,14 @@ void StatementRunner::RunNode(const DropStmt& s) {
                                s.kind == ObjectKind::Table ? "TABLE" : "VIEW", name.name, name.name,
                                found->kind == ObjectKind::Table ? "table" : "view",
                                found->kind == ObjectKind::Table ? "TABLE" : "VIEW"));
+        // A table made again by the SELECT … INTO that follows is left to that statement (see replaced_).
+        if (following_into_ && s.kind == ObjectKind::Table && s.names.size() == 1 && !replaced_) {
+            const ObjectName& into = *following_into_->cores[0].into;
+            if (SameName(into.database, name.database) && SameName(into.name, name.name)) {
+                replaced_ = std::move(found);
+                continue;
+            }
+        }
         try {
             session_.DropObject(found->database, found->name, s.kind, {});
         } catch (const ado::ProviderError&) {

@@ -106,6 +106,11 @@ public:
     // `emitted_select`).
     virtual void CreateView(std::string_view database, std::string_view name, std::string_view definition,
                             std::string_view emitted_select, const std::vector<TableColumn>& columns) = 0;
+    // When the table `schema` names was made exactly as CreateTable(schema) makes it (the same columns, and
+    // no key, index or IDENTITY added), deletes its rows, records it as made now and answers true: the
+    // schema stays as it is, so statements compiled against it stay valid. Otherwise changes nothing and
+    // answers false.
+    virtual bool EmptyTableMadeAs(const TableSchema& schema) = 0;
     // Drops a table, view or index (for an index `table` names its table). Throws ProviderError when
     // the object does not exist.
     virtual void DropObject(std::string_view database, std::string_view name, ObjectKind kind,

@@ -55,6 +55,8 @@ public:
 
 private:
     void SelectInto(const Query& query);
+    // Drops the table a DROP TABLE left standing (see replaced_), if any.
+    void DropReplaced();
     // The value of `expr` converted to `type`, computed by the database.
     vb::Variant Evaluate(const Expr& expr, const SqlType& type);
     bool Holds(const Expr& condition);
@@ -77,6 +79,13 @@ private:
     std::optional<Translation> last_translation_;  // the last one run, when TakeTranslation may give it
     std::optional<std::uint32_t> failed_line_;     // the line of the innermost statement an error left
     std::vector<std::string> table_variables_;     // the tables of the batch's table variables
+    // The SELECT … INTO that runs right after the statement now running, when one does (the next one of
+    // its list, or what follows the IF or block whose last statement it is).
+    const Query* following_into_ = nullptr;
+    // The table a DROP TABLE left standing for the SELECT … INTO after it: that statement empties it when
+    // it makes the same table (the schema, and the statements compiled against it, then stay as they
+    // are), and drops it otherwise.
+    std::optional<TableSchema> replaced_;
 };
 
 }  // namespace qv::tsql
