@@ -118,5 +118,26 @@ TEST_F(WizardLayout, EveryPageInEveryStateHoldsItsControlsWithoutOverlapOrCutOff
     screen_.Shoot(wizard, "wizard-page4-calendar-rule");
 }
 
+TEST_F(WizardLayout, TheMoneySimulationsPagesHoldTheirControlsToo) {
+    // One side at a time, a picture instead of the other, the trade-calculation button on the period page.
+    conditions::WizardStart().WizardAnalysisKind = "V";
+    Frm歷史報酬分析精靈& wizard = Wizard();
+    wizard.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.Get().WindowOf(wizard)));
+    Check("money simulation, home page");
+    screen_.Shoot(wizard, "money-simulation-page0-home");
+    screen_.Click(wizard, "Option多空選項(1)");
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(Page(), 2);
+    Check("money simulation, short groups on the long page");
+    CompleteFirstGroup(wizard.Groups().Long);
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(Page(), 4);
+    ASSERT_TRUE(wizard.Cmd顯示圖表().Visible);
+    Check("money simulation, period page", true);
+    screen_.Click(wizard, "Cmd回測過程進階設定");
+    Check("money simulation, period page, widened");
+}
+
 }  // namespace
 }  // namespace qv::desktop::testing
