@@ -12,7 +12,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in lib/libqvlink.so include/qvlink/qv_connection.h lib/cmake/qvlink/qvlinkConfig.cmake \
             lib/pkgconfig/qvlink.pc bin/qvlink lib/libqvlink_sqlite.so lib/libqvlink_http.so lib/libqvlink_zip.so \
-            lib/libqvlink_xlsx.so; do
+            lib/libqvlink_xlsx.so lib/libqvlink_unicode.so lib/libqvlink_odbc.so; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 

@@ -2,13 +2,13 @@
 // collation and the runtime functions its emitted SQL calls on that connection, which then reads the
 // engine's database files as the engine does, its main database taken for Northwind. Connection's thread.
 #include <sqlite3ext.h>
-#include <unicode/ucol.h>
 
 #include <exception>
 #include <memory>
 
 #include "platform/sqlite/connection_context.h"
 #include "platform/sqlite/functions.h"
+#include "platform/vb/unicode.h"
 
 SQLITE_EXTENSION_INIT1
 
@@ -16,7 +16,7 @@ namespace {
 
 void ForgetContext(void* context) {
     auto* owned = static_cast<qv::sqlite::ConnectionContext*>(context);
-    if (owned->collator) ucol_close(owned->collator);
+    if (owned->collator) qv::vb::unicode::CloseCollator(owned->collator);
     delete owned;
 }
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/odbc/odbc_functions.h"
 
 namespace qv::odbc {
 
@@ -32,7 +33,7 @@ Diagnostic ReadDiagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) {
 }  // namespace
 
 OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
-    const SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
+    const SQLRETURN rc = Odbc().SQLAllocHandle(type, parent, &handle_);
     if (Succeeded(rc)) return;
     handle_ = SQL_NULL_HANDLE;
     if (parent == SQL_NULL_HANDLE) throw ado::ProviderError("[ODBC] The ODBC driver manager could not start.");
@@ -51,7 +52,7 @@ OdbcHandle& OdbcHandle::operator=(OdbcHandle&& other) noexcept {
 }
 
 void OdbcHandle::Reset() {
-    if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
+    if (handle_ != SQL_NULL_HANDLE) Odbc().SQLFreeHandle(type_, handle_);
     handle_ = SQL_NULL_HANDLE;
 }
 

@@ -11,6 +11,7 @@
 #include <fmt/ranges.h>
 
 #include "platform/ado/provider_openers.h"
+#include "platform/odbc/odbc_functions.h"
 #include "platform/odbc/odbc_handles.h"
 #include "platform/odbc/odbc_results.h"
 #include "platform/vb/ascii.h"
@@ -28,10 +29,10 @@ public:
     OdbcProvider(const std::string& odbc_connection_string, long login_timeout, const OdbcDriver& driver,
                  std::string_view target)
         : environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
-        Check(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0), environment_,
-              "SQLSetEnvAttr");
+        Check(Odbc().SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0),
+              environment_, "SQLSetEnvAttr");
         connection_ = OdbcHandle(SQL_HANDLE_DBC, environment_.get());
-        Check(SQLSetConnectAttr(connection_.get(), SQL_ATTR_LOGIN_TIMEOUT, IntegerAttribute(login_timeout), 0),
+        Check(Odbc().SQLSetConnectAttr(connection_.get(), SQL_ATTR_LOGIN_TIMEOUT, IntegerAttribute(login_timeout), 0),
               connection_, "SQLSetConnectAttr");
         const SQLRETURN rc = DriverConnect(connection_.get(), odbc_connection_string);
         if (!Succeeded(rc)) {
@@ -65,7 +66,7 @@ public:
         OdbcHandle statement(SQL_HANDLE_STMT, connection_.get());
         // A driver without time-outs runs the statement without one.
         if (command_timeout_ > 0)
-            SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT, IntegerAttribute(command_timeout_), 0);
+            Odbc().SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT, IntegerAttribute(command_timeout_), 0);
         const Running running(*this, statement);
         const SQLRETURN executed = ExecDirect(statement.get(), batch);
         std::vector<ado::ResultSet> results = ReadResults(statement, executed);
@@ -76,7 +77,8 @@ public:
     void BeginTrans() override {
         Require();
         if (transaction_depth_ == 0)
-            Check(SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, IntegerAttribute(SQL_AUTOCOMMIT_OFF), 0),
+            Check(Odbc().SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, IntegerAttribute(SQL_AUTOCOMMIT_OFF),
+                                           0),
                   connection_, "SQLSetConnectAttr");
         ++transaction_depth_;
     }
@@ -97,16 +99,16 @@ public:
     }
     void Cancel() override {
         std::lock_guard lock(running_mutex_);
-        if (running_ != SQL_NULL_HANDLE) SQLCancel(running_);
+        if (running_ != SQL_NULL_HANDLE) Odbc().SQLCancel(running_);
     }
     void SetCommandTimeout(long seconds) override { command_timeout_ = seconds; }
     void Close() override {
         if (!connected_) return;
         connected_ = false;
         // Closing with a transaction still open rolls it back, as the server does.
-        if (transaction_depth_ > 0) SQLEndTran(SQL_HANDLE_DBC, connection_.get(), SQL_ROLLBACK);
+        if (transaction_depth_ > 0) Odbc().SQLEndTran(SQL_HANDLE_DBC, connection_.get(), SQL_ROLLBACK);
         transaction_depth_ = 0;
-        SQLDisconnect(connection_.get());
+        Odbc().SQLDisconnect(connection_.get());
         connection_.Reset();
         environment_.Reset();
     }
@@ -154,8 +156,8 @@ private:
         }
     }
     void EndTransaction(SQLSMALLINT completion) {
-        Check(SQLEndTran(SQL_HANDLE_DBC, connection_.get(), completion), connection_, "SQLEndTran");
-        Check(SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, IntegerAttribute(SQL_AUTOCOMMIT_ON), 0),
+        Check(Odbc().SQLEndTran(SQL_HANDLE_DBC, connection_.get(), completion), connection_, "SQLEndTran");
+        Check(Odbc().SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, IntegerAttribute(SQL_AUTOCOMMIT_ON), 0),
               connection_, "SQLSetConnectAttr");
     }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/odbc/odbc_functions.h"
 #include "platform/odbc/odbc_values.h"
 
 namespace qv::odbc {
@@ -10,7 +11,7 @@ namespace {
 
 SQLLEN NumberAttribute(const OdbcHandle& statement, SQLUSMALLINT column, SQLUSMALLINT field) {
     SQLLEN value = 0;
-    const SQLRETURN rc = SQLColAttribute(statement.get(), column, field, nullptr, 0, nullptr, &value);
+    const SQLRETURN rc = Odbc().SQLColAttribute(statement.get(), column, field, nullptr, 0, nullptr, &value);
     return Succeeded(rc) ? value : 0;
 }
 
@@ -53,7 +54,7 @@ ado::ResultSet ReadRows(const OdbcHandle& statement, SQLSMALLINT column_count) {
         columns.push_back(Describe(statement, static_cast<SQLUSMALLINT>(c)));
     for (const auto& column : columns) result.columns.push_back(column.info);
     for (;;) {
-        const SQLRETURN rc = SQLFetch(statement.get());
+        const SQLRETURN rc = Odbc().SQLFetch(statement.get());
         if (rc == SQL_NO_DATA) break;
         Check(rc, statement, "SQLFetch");
         std::vector<vb::Variant> row;
@@ -72,12 +73,12 @@ ado::ResultSet ReadRows(const OdbcHandle& statement, SQLSMALLINT column_count) {
 std::string CurrentDatabase(const OdbcHandle& connection) {
     std::vector<SQLCHAR> name(256);
     SQLINTEGER length = 0;
-    SQLRETURN rc = SQLGetConnectAttr(connection.get(), SQL_ATTR_CURRENT_CATALOG, name.data(),
-                                     static_cast<SQLINTEGER>(name.size()), &length);
+    SQLRETURN rc = Odbc().SQLGetConnectAttr(connection.get(), SQL_ATTR_CURRENT_CATALOG, name.data(),
+                                            static_cast<SQLINTEGER>(name.size()), &length);
     if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLINTEGER>(name.size())) {
         name.resize(static_cast<std::size_t>(length) + 1);
-        rc = SQLGetConnectAttr(connection.get(), SQL_ATTR_CURRENT_CATALOG, name.data(),
-                               static_cast<SQLINTEGER>(name.size()), &length);
+        rc = Odbc().SQLGetConnectAttr(connection.get(), SQL_ATTR_CURRENT_CATALOG, name.data(),
+                                      static_cast<SQLINTEGER>(name.size()), &length);
     }
     if (!Succeeded(rc) || length <= 0) return {};
     return std::string(reinterpret_cast<const char*>(name.data()),
@@ -86,18 +87,18 @@ std::string CurrentDatabase(const OdbcHandle& connection) {
 
 std::vector<ado::ResultSet> ReadResults(const OdbcHandle& statement, SQLRETURN executed) {
     std::vector<ado::ResultSet> results;
-    for (SQLRETURN rc = executed;; rc = SQLMoreResults(statement.get())) {
+    for (SQLRETURN rc = executed;; rc = Odbc().SQLMoreResults(statement.get())) {
         if (rc == SQL_NO_DATA && !results.empty()) break;  // no more results
         // SQL_NO_DATA from the execution itself is a change that touched no row.
         if (rc != SQL_NO_DATA) Check(rc, statement, results.empty() ? "SQLExecDirect" : "SQLMoreResults");
         SQLSMALLINT column_count = 0;
-        Check(SQLNumResultCols(statement.get(), &column_count), statement, "SQLNumResultCols");
+        Check(Odbc().SQLNumResultCols(statement.get(), &column_count), statement, "SQLNumResultCols");
         if (column_count > 0) {
             results.push_back(ReadRows(statement, column_count));
             continue;
         }
         SQLLEN count = -1;
-        if (rc != SQL_NO_DATA) Check(SQLRowCount(statement.get(), &count), statement, "SQLRowCount");
+        if (rc != SQL_NO_DATA) Check(Odbc().SQLRowCount(statement.get(), &count), statement, "SQLRowCount");
         ado::ResultSet changed;
         changed.records_affected = rc == SQL_NO_DATA ? 0 : static_cast<long>(count);
         results.push_back(std::move(changed));
@@ -111,17 +112,17 @@ std::vector<std::string> PrimaryKeyColumns(const OdbcHandle& connection, const s
     OdbcHandle statement(SQL_HANDLE_STMT, connection.get());
     std::string catalog = database, name = table;
     const SQLRETURN rc =
-        SQLPrimaryKeys(statement.get(), catalog.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(catalog.data()),
-                       static_cast<SQLSMALLINT>(catalog.size()), nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
-                       static_cast<SQLSMALLINT>(name.size()));
+        Odbc().SQLPrimaryKeys(statement.get(), catalog.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(catalog.data()),
+                              static_cast<SQLSMALLINT>(catalog.size()), nullptr, 0,
+                              reinterpret_cast<SQLCHAR*>(name.data()), static_cast<SQLSMALLINT>(name.size()));
     if (!Succeeded(rc)) return keys;
     SQLSMALLINT column_count = 0;
-    if (!Succeeded(SQLNumResultCols(statement.get(), &column_count)) || column_count < 4) return keys;
+    if (!Succeeded(Odbc().SQLNumResultCols(statement.get(), &column_count)) || column_count < 4) return keys;
     // COLUMN_NAME is the fourth column of the catalogue's answer. The keys only help to find a row
     // again; a catalogue that fails to answer leaves the row found by all its values.
     const DriverColumn text{SQL_VARCHAR, 0, 0, {}};
     try {
-        while (Succeeded(SQLFetch(statement.get()))) {
+        while (Succeeded(Odbc().SQLFetch(statement.get()))) {
             const vb::Variant column = ReadValue(statement, 4, text, ado::adVarChar);
             if (column.IsString()) keys.push_back(column.Str());
         }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/odbc/odbc_functions.h"
+
 namespace qv::odbc {
 namespace {
 
@@ -31,13 +33,14 @@ SQLRETURN WithRoom(std::vector<SQLCHAR>& buffer, SQLSMALLINT& length, Call call)
 
 SQLRETURN DriverConnect(SQLHDBC connection, const std::string& connection_string) {
     std::string text = connection_string;
-    return SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                            static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    return Odbc().SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                   static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
 }
 
 SQLRETURN ExecDirect(SQLHSTMT statement, std::string_view sql) {
     std::string text(sql);
-    return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    return Odbc().SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                                static_cast<SQLINTEGER>(text.size()));
 }
 
 std::optional<DiagnosticRecord> GetDiagnosticRecord(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT record) {
@@ -46,8 +49,8 @@ std::optional<DiagnosticRecord> GetDiagnosticRecord(SQLSMALLINT handle_type, SQL
     std::vector<SQLCHAR> message(1024);
     SQLSMALLINT length = 0;
     const SQLRETURN rc = WithRoom(message, length, [&](std::vector<SQLCHAR>& buffer, SQLSMALLINT& size) {
-        return SQLGetDiagRec(handle_type, handle, record, state, &out.native_error, buffer.data(),
-                             static_cast<SQLSMALLINT>(buffer.size()), &size);
+        return Odbc().SQLGetDiagRec(handle_type, handle, record, state, &out.native_error, buffer.data(),
+                                    static_cast<SQLSMALLINT>(buffer.size()), &size);
     });
     if (!Succeeded(rc)) return std::nullopt;
     out.sql_state = reinterpret_cast<const char*>(state);
@@ -59,8 +62,8 @@ SQLRETURN DescribeColumn(SQLHSTMT statement, SQLUSMALLINT column, ColumnDescript
     std::vector<SQLCHAR> name(256);
     SQLSMALLINT length = 0;
     const SQLRETURN rc = WithRoom(name, length, [&](std::vector<SQLCHAR>& buffer, SQLSMALLINT& size) {
-        return SQLDescribeCol(statement, column, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &size,
-                              &out.sql_type, &out.column_size, &out.decimal_digits, &out.nullable);
+        return Odbc().SQLDescribeCol(statement, column, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &size,
+                                     &out.sql_type, &out.column_size, &out.decimal_digits, &out.nullable);
     });
     out.name = Succeeded(rc) ? Text(name, length) : std::string{};
     return rc;
@@ -70,8 +73,8 @@ std::string ColumnTextAttribute(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMA
     std::vector<SQLCHAR> text(256);
     SQLSMALLINT length = 0;
     const SQLRETURN rc = WithRoom(text, length, [&](std::vector<SQLCHAR>& buffer, SQLSMALLINT& size) {
-        return SQLColAttribute(statement, column, field, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &size,
-                               nullptr);
+        return Odbc().SQLColAttribute(statement, column, field, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()),
+                                      &size, nullptr);
     });
     return Succeeded(rc) ? Text(text, length) : std::string{};
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/odbc/odbc_functions.h"
 #include "platform/vb/ascii.h"
 #include "platform/vb/date_serial.h"
 #include "platform/vb/decimal.h"
@@ -27,7 +28,8 @@ template <typename T>
 std::optional<T> ReadFixed(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT c_type) {
     T value{};
     SQLLEN indicator = 0;
-    Check(SQLGetData(statement.get(), column, c_type, &value, sizeof value, &indicator), statement, "SQLGetData");
+    Check(Odbc().SQLGetData(statement.get(), column, c_type, &value, sizeof value, &indicator), statement,
+          "SQLGetData");
     if (indicator == SQL_NULL_DATA) return std::nullopt;
     return value;
 }
@@ -39,7 +41,7 @@ std::optional<std::string> ReadBytes(const OdbcHandle& statement, SQLUSMALLINT c
     char buffer[8192];
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement.get(), column, c_type, buffer, sizeof buffer, &indicator);
+        const SQLRETURN rc = Odbc().SQLGetData(statement.get(), column, c_type, buffer, sizeof buffer, &indicator);
         if (rc == SQL_NO_DATA) break;
         Check(rc, statement, "SQLGetData");
         if (indicator == SQL_NULL_DATA) return std::nullopt;

@@ -2,9 +2,8 @@
 // collation itself (ICU Traditional-Chinese stroke order, case-insensitive). Connection's thread only.
 #include "platform/sqlite/functions.h"
 
-#include <unicode/ucol.h>
-
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -14,6 +13,7 @@
 #include "platform/sqlite/utf8_text.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
+#include "platform/vb/unicode.h"
 
 namespace qv::sqlite {
 namespace names = tsql::names;
@@ -36,30 +36,19 @@ int CollationCallback(void* collator, int a_length, const void* a, int b_length,
 namespace {
 
 // Building the stroke tailoring is slow; it is built once and every connection takes a clone.
+// Secondary strength: letter case (and width) do not count, accents do. The server sorts Latin letters
+// before Chinese; the locale's own order puts Han script first, so the root order of scripts is kept.
 UCollator* BuildCollator() {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open("zh_TW@collation=stroke", &status);
-    if (U_FAILURE(status)) {
-        status = U_ZERO_ERROR;
-        collator = ucol_open("zh_Hant", &status);
-    }
-    if (U_FAILURE(status) || !collator) return nullptr;
-    // Secondary strength: letter case (and width) do not count, accents do.
-    ucol_setStrength(collator, UCOL_SECONDARY);
-    // The server sorts Latin letters before Chinese; the locale's own order puts Han script first.
-    const int32_t no_reordering = UCOL_REORDER_CODE_NONE;
-    ucol_setReorderCodes(collator, &no_reordering, 1, &status);
-    return collator;
+    UCollator* collator = vb::unicode::OpenCollator("zh_TW@collation=stroke", true);
+    return collator ? collator : vb::unicode::OpenCollator("zh_Hant", true);
 }
 
 }  // namespace
 
 UCollator* OpenCollator() {
     static UCollator* const prototype = BuildCollator();  // lives for the process
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = prototype ? ucol_clone(prototype, &status) : nullptr;
-    if (U_FAILURE(status) || !collator)
-        throw ado::ProviderError("The collation Chinese_Taiwan_Stroke_CI_AS is not available.");
+    UCollator* collator = prototype ? vb::unicode::CloneCollator(prototype) : nullptr;
+    if (!collator) throw ado::ProviderError("The collation Chinese_Taiwan_Stroke_CI_AS is not available.");
     return collator;
 }
 
@@ -78,11 +67,8 @@ int CollateTexts(UCollator* collator, std::string_view a, std::string_view b) {
         }
         return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result = ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                                     static_cast<int32_t>(b.size()), &status);
-    if (U_FAILURE(status)) return a < b ? -1 : 1;
-    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+    const std::optional<int> order = vb::unicode::CollateUtf8(collator, a, b);
+    return order ? *order : a < b ? -1 : 1;
 }
 
 void RegisterScalars(sqlite3* db, ConnectionContext* context, std::span<const ScalarSpec> specs) {

@@ -17,7 +17,7 @@ void RegisterRuntime(sqlite3* db, ConnectionContext* context);
 // ignored): negative, zero or positive.
 int CollateTexts(UCollator* collator, std::string_view a, std::string_view b);
 
-// Opens the engine's collator; the caller closes it with ucol_close.
+// Opens the engine's collator; the caller closes it with vb::unicode::CloseCollator.
 UCollator* OpenCollator();
 
 }  // namespace qv::sqlite

@@ -3,7 +3,6 @@
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <sqlite3.h>
-#include <unicode/ucol.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "platform/sqlite/statement_tally.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
+#include "platform/vb/unicode.h"
 
 namespace qv::sqlite {
 namespace names = tsql::names;
@@ -153,7 +153,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         for (const auto& database : databases_) files.push_back(DatabaseFile(options_.folder, database));
         KeepFilesOpen(options_.folder, files);
     } catch (...) {
-        if (context_.collator) ucol_close(context_.collator);
+        if (context_.collator) vb::unicode::CloseCollator(context_.collator);
         // A file that failed to open keeps its WAL as it is: closing must not fold it into the file.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(db_);
@@ -164,7 +164,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
 SqliteConnection::~SqliteConnection() {
     for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
     sqlite3_close_v2(db_);
-    if (context_.collator) ucol_close(context_.collator);
+    if (context_.collator) vb::unicode::CloseCollator(context_.collator);
 }
 
 std::optional<std::string> SqliteConnection::KnownDatabase(std::string_view name) const {

@@ -1,7 +1,7 @@
-// UTF-8 code point helpers over ICU's character properties. Pure; safe on any thread.
+// UTF-8 code point helpers; case folding is ICU's (platform/vb/unicode.h). Pure; safe on any thread.
 #include "platform/sqlite/utf8_text.h"
 
-#include <unicode/uchar.h>
+#include "platform/vb/unicode.h"
 
 namespace qv::sqlite {
 
@@ -23,8 +23,7 @@ std::string_view FirstChars(std::string_view text, std::size_t count) {
 }
 
 char32_t FoldChar(char32_t c) {
-    return c < 0x80 ? (c >= U'A' && c <= U'Z' ? c + 32 : c)
-                    : static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+    return vb::unicode::FoldCase(c);
 }
 
 std::u32string FoldCase(std::u32string_view text) {

@@ -1,9 +1,9 @@
 // ANSI and UTF-16 character codes (Asc, Chr, AscW, ChrW) and StrConv. Pure; safe on any thread.
-#include <unicode/uchar.h>
 
 #include "platform/vb/char_text.h"
 #include "platform/vb/cp950.h"
 #include "platform/vb/text.h"
+#include "platform/vb/unicode.h"
 #include "platform/vb/utf8.h"
 #include "qvlink/errors.h"
 
@@ -63,9 +63,9 @@ std::string StrConv(std::string_view text, int conversion) {
         out = MapChars(out, [&](char32_t c, char32_t previous) {
             const bool word_start = IsWordBreak(previous);
             if (casing == vbUpperCase || (casing == vbProperCase && word_start)) {
-                c = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+                c = unicode::ToUpper(c);
             } else if (casing == vbLowerCase || casing == vbProperCase) {
-                c = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+                c = unicode::ToLower(c);
             }
             if (wide) c = Widen(c);
             if (narrow) c = Narrow(c);

@@ -1,8 +1,7 @@
 // Character folding and decoding for the text functions. Pure; safe on any thread.
 #include "platform/vb/char_text.h"
 
-#include <unicode/uchar.h>
-
+#include "platform/vb/unicode.h"
 #include "platform/vb/utf8.h"
 
 namespace qv::vb {
@@ -29,7 +28,7 @@ char32_t ToHiragana(char32_t c) {
 
 char32_t FoldForText(char32_t c) {
     if (c >= 0xDC80 && c <= 0xDCFF) return c;  // an invalid byte stays itself
-    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(ToHiragana(Narrow(c)))));
+    return unicode::ToLower(ToHiragana(Narrow(c)));
 }
 
 CharText Chars(std::string_view text, CompareMode mode) {

@@ -1,18 +1,14 @@
 // Case mapping and comparison of texts and Variants. Text compare sorts with ICU's Traditional Chinese
 // collation (stroke order) at secondary strength, so case and width are ignored. Each thread keeps its
 // own collator; safe on any thread.
-#include <unicode/coll.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 
 #include "platform/vb/char_text.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/decimal.h"
 #include "platform/vb/text.h"
+#include "platform/vb/unicode.h"
 #include "platform/vb/utf8.h"
 #include "qvlink/errors.h"
 
@@ -29,15 +25,24 @@ int Sign(long long value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-icu::Collator& TextCollator() {
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale("zh", "TW"), status));
-        if (U_FAILURE(status) || !made) throw std::runtime_error("ICU has no Traditional Chinese collation");
-        made->setStrength(icu::Collator::SECONDARY);
-        return made;
-    }();
-    return *collator;
+// This thread's collator, closed when the thread ends.
+class ThreadCollator {
+public:
+    ThreadCollator() : collator_(unicode::OpenCollator("zh_TW", false)) {
+        if (!collator_) throw std::runtime_error("ICU has no Traditional Chinese collation");
+    }
+    ~ThreadCollator() { unicode::CloseCollator(collator_); }
+    ThreadCollator(const ThreadCollator&) = delete;
+    ThreadCollator& operator=(const ThreadCollator&) = delete;
+    UCollator* get() const { return collator_; }
+
+private:
+    UCollator* collator_;
+};
+
+UCollator* TextCollator() {
+    thread_local const ThreadCollator collator;
+    return collator.get();
 }
 
 bool IsNumberLike(const Variant& v) {
@@ -47,13 +52,11 @@ bool IsNumberLike(const Variant& v) {
 }  // namespace
 
 std::string UCase(std::string_view text) {
-    return MapChars(text,
-                    [](char32_t c, char32_t) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); });
+    return MapChars(text, [](char32_t c, char32_t) { return unicode::ToUpper(c); });
 }
 
 std::string LCase(std::string_view text) {
-    return MapChars(text,
-                    [](char32_t c, char32_t) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); });
+    return MapChars(text, [](char32_t c, char32_t) { return unicode::ToLower(c); });
 }
 
 bool TextEqual(std::string_view a, std::string_view b) {
@@ -75,11 +78,8 @@ int StrComp(std::string_view a, std::string_view b, CompareMode mode) {
         const CharText fa = Chars(a, CompareMode::Text);
         const CharText fb = Chars(b, CompareMode::Text);
         if (fa.chars == fb.chars) return 0;
-        UErrorCode status = U_ZERO_ERROR;
-        const auto order =
-            TextCollator().compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                       icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
-        if (U_SUCCESS(status) && order != UCOL_EQUAL) return order == UCOL_LESS ? -1 : 1;
+        const std::optional<int> order = unicode::CollateUtf8(TextCollator(), a, b);
+        if (order && *order != 0) return *order;
         return fa.chars < fb.chars ? -1 : 1;
     }
     const CharText ca = Chars(a, CompareMode::Binary);
