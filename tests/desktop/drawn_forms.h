@@ -32,6 +32,12 @@ inline bool SavePicture(QWidget& widget, const std::string& name) {
     return widget.grab().save(QString::fromStdString(std::string(QV_SCREENSHOT_DIR) + "/" + name + ".png"));
 }
 
+// Whether a person sees `widget`'s middle: no frame or page around it cuts it away. A person acts only on
+// what is on the screen.
+inline bool InSight(const QWidget& widget) {
+    return widget.visibleRegion().boundingRect().contains(widget.rect().center());
+}
+
 class TestFrontEnd {
 public:
     TestFrontEnd() : front_end_(argc_, argv_) {}
@@ -49,9 +55,7 @@ public:
         QWidget* widget = Drawn(form, name);
         ASSERT_NE(widget, nullptr) << name;
         ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << name;
-        // A person clicks only what is on the screen: not a control its frame or page cuts away.
-        const QRect seen = widget->visibleRegion().boundingRect();
-        ASSERT_TRUE(seen.contains(widget->rect().center())) << name << " is not where a person sees it";
+        ASSERT_TRUE(InSight(*widget)) << name << " is not where a person sees it";
         QTest::mouseClick(widget, Qt::LeftButton);
     }
     // Saves the picture of `form`'s window as NAME.png in the screenshot folder of the build.

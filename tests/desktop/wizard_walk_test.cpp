@@ -74,6 +74,7 @@ protected:
         auto* box = screen_.Drawn<QLineEdit>(form, name);
         ASSERT_NE(box, nullptr) << name;
         ASSERT_TRUE(box->isEnabled()) << name;
+        ASSERT_TRUE(InSight(*box)) << name << " is not where a person sees it";
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, keys);
