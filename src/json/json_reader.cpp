@@ -320,13 +320,19 @@ private:
         return key;
     }
 
+    // The position of the next delimiter or backslash from the position on, or the end of the text.
+    std::size_t TextStop(char delimiter) const {
+        std::size_t stop = pos_;
+        while (stop < text_.size() && text_[stop] != delimiter && text_[stop] != '\\') ++stop;
+        return stop;
+    }
+
     std::string FunStr_JsonParseString() {
         Sub_JsonSkipSpace();
         const char delimiter = text_[pos_++];
-        const char stops[] = {delimiter, '\\', '\0'};
         // A text without escapes is taken as it stands.
-        const std::size_t first_stop = text_.find_first_of(stops, pos_);
-        if (first_stop != std::string_view::npos && text_[first_stop] == delimiter) {
+        const std::size_t first_stop = TextStop(delimiter);
+        if (first_stop < text_.size() && text_[first_stop] == delimiter) {
             std::string plain(text_.substr(pos_, first_stop - pos_));
             pos_ = first_stop + 1;
             return plain;
@@ -339,8 +345,7 @@ private:
                 return text.Take();
             }
             if (c != '\\') {
-                const std::size_t end = text_.find_first_of(stops, pos_);
-                const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
+                const std::size_t stop = TextStop(delimiter);
                 text.AppendRun(text_.substr(pos_, stop - pos_));
                 pos_ = stop;
                 continue;
