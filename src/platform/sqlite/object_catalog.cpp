@@ -425,6 +425,8 @@ bool ObjectCatalog::EmptyTableMadeAs(const TableSchema& schema) {
                                              "COLLATE NOCASE",
                                              Q(s)));
         if (indexes.Bind(1, schema.name).Step()) return;
+        // Its record changes, not its shape: only translations that name it are made again.
+        const ObjectChange change(connection_, schema.name);
         connection_.Exec(fmt::format("DELETE FROM {}.{}", Q(s), Q(schema.name)));
         Run made(connection_, fmt::format("UPDATE {}.{} SET crdate = ?1 WHERE id = ?2", Q(s), names::kObjectsTable));
         made.Bind(1, NowText()).Bind(2, found->first.id).Done();
