@@ -24,6 +24,7 @@
 #include "conditions_database.h"
 #include "drawn_forms.h"
 #include "foundation/request_context.h"
+#include "platform/ui/message_loop.h"
 #include "screening/face_builders.h"
 #include "screening/field_builders.h"
 #include "support/xlsx_readback.h"
@@ -286,19 +287,18 @@ TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgain
 TEST_F(WizardWalk, CancelClickedInTheProgressWindowStopsTheComputation) {
     MakeDecisionToThePeriodPage();
     Frm歷史報酬分析精靈& wizard = Wizard();
-    // Once the window shows a replayed day, the person clicks Cancel.
+    // Once the window shows a replayed day, the person clicks Cancel: at the first yield of the run that
+    // finds one (a polling timer can miss a run this short).
     std::string shown_day;
-    WhenReady(
-        [this] {
-            if (!Showing<Progress>() || !screen_.Get().WindowOf(Progress::Default())) return false;
-            auto* day = screen_.Drawn<QLabel>(Progress::Default(), "Label日期");
-            return day && !day->text().isEmpty() && day->text() != QString("日期");  // a replayed day
-        },
-        [this, &shown_day] {
-            shown_day = screen_.Drawn<QLabel>(Progress::Default(), "Label日期")->text().toStdString();
-            screen_.Click(Progress::Default(), "Cmd取消");
-        });
+    ui::SetYieldHook([this, &shown_day] {
+        if (!shown_day.empty() || !Showing<Progress>() || !screen_.Get().WindowOf(Progress::Default())) return;
+        const std::string day = Progress::Default().Label日期().Caption();
+        if (day.empty() || day == "日期") return;  // not a replayed day yet
+        shown_day = day;
+        screen_.Click(Progress::Default(), "Cmd取消");
+    });
     screen_.Click(wizard, "Cmd下一步");
+    ui::SetYieldHook({});
     ASSERT_FALSE(shown_day.empty());
     // The back-test ended on a day before the period's end: the one it was replaying when cancelled.
     const std::string end = wizard.Variables().ResultEndDate;
