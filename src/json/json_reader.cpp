@@ -263,12 +263,7 @@ private:
         try {
             if (container.dictionary) {
                 vb::Variant value = read();
-                // A container inside this member that ended the read leaves a line naming the key, so the
-                // key is then copied; otherwise it moves in (Add takes it only when it adds it).
-                if (caught_)
-                    container.dictionary->Add(std::string(container.key), std::move(value));
-                else
-                    container.dictionary->Add(std::move(container.key), std::move(value));
+                container.dictionary->Add(container.key, std::move(value));
             } else
                 container.collection->Add(read());
         } catch (const vb::Error& error) {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string_view>
 
 #include "platform/vb/char_text.h"
@@ -81,6 +83,48 @@ std::string KeyId(const Variant& key) {
 
 }  // namespace
 
+Dictionary::KeyText::KeyText(std::string_view text) : bytes_{} {
+    if (text.size() <= kTag) {
+        std::memcpy(bytes_.data(), text.data(), text.size());
+        bytes_[kTag] = static_cast<char>(text.size());
+        return;
+    }
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) Raise(7);
+    char* const data = new char[text.size()];
+    std::memcpy(data, text.data(), text.size());
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(bytes_.data(), &data, sizeof data);
+    std::memcpy(bytes_.data() + sizeof data, &size, sizeof size);
+    bytes_[kTag] = static_cast<char>(kOnHeap);
+}
+
+Dictionary::KeyText& Dictionary::KeyText::operator=(KeyText&& other) noexcept {
+    if (this != &other) {
+        Release();
+        bytes_ = other.bytes_;
+        other.bytes_[kTag] = 0;
+    }
+    return *this;
+}
+
+std::string_view Dictionary::KeyText::view() const {
+    if (static_cast<unsigned char>(bytes_[kTag]) != kOnHeap)
+        return {bytes_.data(), static_cast<std::size_t>(bytes_[kTag])};
+    const char* data = nullptr;
+    std::uint32_t size = 0;
+    std::memcpy(&data, bytes_.data(), sizeof data);
+    std::memcpy(&size, bytes_.data() + sizeof data, sizeof size);
+    return {data, size};
+}
+
+void Dictionary::KeyText::Release() {
+    if (static_cast<unsigned char>(bytes_[kTag]) != kOnHeap) return;
+    char* data = nullptr;
+    std::memcpy(&data, bytes_.data(), sizeof data);
+    delete[] data;
+    bytes_[kTag] = 0;
+}
+
 Dictionary::Dictionary() = default;
 
 Dictionary::~Dictionary() {
@@ -134,12 +178,13 @@ bool Dictionary::HasTextKey(std::size_t position) const {
 
 std::string Dictionary::IdAt(std::size_t position) const {
     if (!HasTextKey(position)) return KeyId(extras_->other_keys[position]);
-    return mode_ == CompareMode::Text ? FoldedText(entries_[position].text) : entries_[position].text;
+    const std::string_view text = entries_[position].text.view();
+    return mode_ == CompareMode::Text ? FoldedText(text) : std::string(text);
 }
 
 bool Dictionary::Matches(std::size_t position, const Probe& probe) const {
     if (HasTextKey(position) != probe.text) return false;
-    if (probe.binary) return entries_[position].text == *probe.binary;
+    if (probe.binary) return entries_[position].text.view() == *probe.binary;
     return IdAt(position) == probe.id;
 }
 
@@ -177,15 +222,16 @@ void Dictionary::Reindex() {
     extras_->slots.assign(size, 0);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const bool text = HasTextKey(i);
-        IndexPosition(i, text && mode_ == CompareMode::Binary ? HashOf(entries_[i].text, true) : HashOf(IdAt(i), text));
+        IndexPosition(
+            i, text && mode_ == CompareMode::Binary ? HashOf(entries_[i].text.view(), true) : HashOf(IdAt(i), text));
     }
 }
 
 // Adds a member after the others; `other_key` is the key when it is not a text.
-std::size_t Dictionary::Append(const Probe& probe, std::string text, const Variant* other_key, Variant item) {
+std::size_t Dictionary::Append(const Probe& probe, std::string_view text, const Variant* other_key, Variant item) {
     if (other_key && !extras_) extras_ = std::make_unique<Extras>();
     if (other_key && extras_->other_keys.empty()) extras_->other_keys.resize(entries_.size(), Variant(std::string()));
-    entries_.push_back({std::move(item), std::move(text)});
+    entries_.push_back({std::move(item), KeyText(text)});
     if (extras_ && !extras_->other_keys.empty())
         extras_->other_keys.push_back(other_key ? *other_key : Variant(std::string()));
     const std::size_t position = entries_.size() - 1;
@@ -197,16 +243,16 @@ std::size_t Dictionary::Append(const Probe& probe, std::string text, const Varia
 }
 
 void Dictionary::Add(const Variant& key, Variant item) {
-    if (key.IsString()) return Add(std::string(key.Str()), std::move(item));
+    if (key.IsString()) return Add(key.Str(), std::move(item));
     const Probe probe = ProbeFor(key);
     if (Locate(probe) != kNowhere) Raise(457);
     Append(probe, {}, &key, std::move(item));
 }
 
-void Dictionary::Add(std::string&& key, Variant item) {
+void Dictionary::Add(const std::string& key, Variant item) {
     const Probe probe = ProbeFor(key);
     if (Locate(probe) != kNowhere) Raise(457);
-    Append(probe, std::move(key), nullptr, std::move(item));
+    Append(probe, key, nullptr, std::move(item));
 }
 
 bool Dictionary::Exists(const Variant& key) const {
@@ -249,7 +295,7 @@ std::vector<Variant> Dictionary::Keys() const {
     std::vector<Variant> keys;
     keys.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        keys.push_back(HasTextKey(i) ? Variant(entries_[i].text) : extras_->other_keys[i]);
+        keys.push_back(HasTextKey(i) ? Variant(std::string(entries_[i].text.view())) : extras_->other_keys[i]);
     return keys;
 }
 

@@ -3,10 +3,12 @@
 // case). Both are Objects, so a Variant can hold them. Not shared between threads.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/vb/text.h"
@@ -35,8 +37,7 @@ public:
 
     // Raises 457 when the key is there already.
     void Add(const Variant& key, Variant item);
-    // A text key, moved in only when it is added.
-    void Add(std::string&& key, Variant item);
+    void Add(const std::string& key, Variant item);  // a text key
     bool Exists(const Variant& key) const;
     // The item of the key; like the scripting runtime, reading a missing key adds it with Empty.
     Variant& Item(const Variant& key);
@@ -56,10 +57,27 @@ public:
 
 private:
     friend class NestedRelease;
+    // A text key's bytes in 16 bytes: up to 15 held in place, a longer text on the heap.
+    class KeyText {
+    public:
+        explicit KeyText(std::string_view text);
+        KeyText(KeyText&& other) noexcept : bytes_(other.bytes_) { other.bytes_[kTag] = 0; }
+        KeyText& operator=(KeyText&& other) noexcept;
+        KeyText(const KeyText&) = delete;
+        KeyText& operator=(const KeyText&) = delete;
+        ~KeyText() { Release(); }
+        std::string_view view() const;
+
+    private:
+        static constexpr std::size_t kTag = 15;         // the in-place length, or kOnHeap
+        static constexpr unsigned char kOnHeap = 0xFF;  // then a pointer and a 32-bit size lead the bytes
+        void Release();
+        alignas(8) std::array<char, 16> bytes_;
+    };
     // A member: its item and, for a text key, the key's text.
     struct Entry {
         Variant item;
-        std::string text;
+        KeyText text;
     };
     struct Probe;
     struct Extras;
@@ -70,7 +88,7 @@ private:
     bool Matches(std::size_t position, const Probe& probe) const;
     bool HasTextKey(std::size_t position) const;
     std::string IdAt(std::size_t position) const;  // the text that compares and hashes the member's key
-    std::size_t Append(const Probe& probe, std::string text, const Variant* other_key, Variant item);
+    std::size_t Append(const Probe& probe, std::string_view text, const Variant* other_key, Variant item);
     void IndexPosition(std::size_t position, std::size_t hash);
     void Reindex();
     void MoveValuesTo(std::vector<Variant>& out);  // keys and items; leaves the dictionary empty

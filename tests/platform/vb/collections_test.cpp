@@ -106,6 +106,27 @@ TEST(Dictionary, ManyMembersKeepTheirOrderAndTheKeyRules) {
     EXPECT_FALSE(d.Exists(Variant("k1")));
 }
 
+TEST(Dictionary, KeysOfEveryLengthAreKeptWhole) {
+    Dictionary d;
+    std::vector<std::string> expected_keys;
+    for (int length = 0; length <= 40; ++length) {
+        const std::string key = std::string(static_cast<std::size_t>(length), 'k') + (length % 2 ? "台" : "");
+        d.Add(Variant(key), Variant(static_cast<double>(length)));
+        expected_keys.push_back(key);
+    }
+    EXPECT_EQ(Texts(d.Keys()), expected_keys);
+    for (int length = 0; length <= 40; ++length) {
+        const Variant* item = d.Find(Variant(expected_keys[static_cast<std::size_t>(length)]));
+        ASSERT_NE(item, nullptr) << length;
+        EXPECT_EQ(CLng(*item), length);
+    }
+    EXPECT_FALSE(d.Exists(Variant(std::string(16, 'k') + "x")));
+    d.Remove(Variant(expected_keys[16]));
+    expected_keys.erase(expected_keys.begin() + 16);
+    EXPECT_EQ(Texts(d.Keys()), expected_keys);
+    EXPECT_EQ(ErrorNumberOf([&] { d.Add(Variant(expected_keys[30]), Variant()); }), 457);
+}
+
 TEST(Dictionary, ManyMembersUnderTextCompareIgnoreCase) {
     Dictionary d;
     d.set_compare_mode(CompareMode::Text);
