@@ -1,11 +1,12 @@
 // The catalogue load of a call, kept on the client's thread for the next call. What the load built (the
 // table definitions, sample views, daily-quote views, well-known views and, when asked for, the
-// permission list) is kept with the inputs it was built from and the engine connection's change stamp
-// taken before the catalogue rows were read. The next call reuses it only when its inputs are the same
-// and the stamp has not moved: the same connection, no commit by any other connection or process to any
-// attached file, no schema change, and no statement of this connection that may have written the
-// catalogue tables. Anything else, or a server that gives no stamp, loads afresh, so a call always sees
-// what a fresh load would give. Caller's thread.
+// permission list) is kept with the inputs it was built from and the database's change stamp taken before
+// the catalogue rows were read. The next call reuses it, on this connection or another one to the same
+// files, only when its inputs are the same and the stamp has not moved: the database files count every
+// row written to the catalogue tables by any connection or process, and the stamp also tells whether the
+// stock-group tables and views a load makes still exist. Making and dropping other objects (a screening's
+// scratch tables) leaves it as it is. Anything else, or a server that gives no stamp, loads afresh, so a
+// call always sees what a fresh load would give. Caller's thread.
 #pragma once
 
 #include <string>

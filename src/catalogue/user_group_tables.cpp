@@ -51,10 +51,25 @@ void AwaitMemberTable(const std::string& vn, const std::string& wn) {
     }
 }
 
+// The member entry of the folder entry `v`: the same name with the folder view's name replaced by the
+// member view's.
+std::string MemberEntry(const std::string& v, const WellKnownViews& views) {
+    return vb::Replace(v, views.View_A020, views.View_A021, 1, -1, vb::CompareMode::Text);
+}
+
 }  // namespace
 
-std::array<std::string, 2> GroupFolderEntries() {
-    const std::string& folders = Views().View_A020;
+std::vector<std::string> UserGroupObjectNames(const WellKnownViews& views) {
+    std::vector<std::string> names;
+    for (const std::string& entry : GroupFolderEntries(views)) {
+        names.push_back(UnbracketName(entry));
+        names.push_back(UnbracketName(MemberEntry(entry, views)));
+    }
+    return names;
+}
+
+std::array<std::string, 2> GroupFolderEntries(const WellKnownViews& views) {
+    const std::string& folders = views.View_A020;
     return {"[" + SqlBracketName(folders) + "]",
             "[" + SqlBracketName(foundation::Context().ComputerName + "_" + folders) + "]"};
 }
@@ -69,7 +84,7 @@ void Sub_EnsureUserGroupTables(const std::string& entry) {
     // V and W are the bracketed folder and member names; Vn and Wn the bare names the existence tests
     // compare with sysobjects.name.
     const std::string v = entry;
-    const std::string w = vb::Replace(v, views.View_A020, views.View_A021, 1, -1, vb::CompareMode::Text);
+    const std::string w = MemberEntry(v, views);
     const std::string vn = UnbracketName(v);
     const std::string wn = UnbracketName(w);
     const std::string pk_v = "[PK_" + SqlBracketName(vn) + "]";

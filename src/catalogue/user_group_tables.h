@@ -5,6 +5,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "catalogue/well_known_views.h"
 
 namespace qv::catalogue {
 
@@ -15,7 +18,10 @@ void Sub_EnsureUserGroupTables(const std::string& entry);
 
 // The two group-folder entries that end the sample views: the administrator's folder table (reached in a
 // remote mode) and this computer's copy, each bracketed with any "]" inside doubled.
-std::array<std::string, 2> GroupFolderEntries();
+std::array<std::string, 2> GroupFolderEntries(const WellKnownViews& views = Views());
+
+// The bare names of the folder and member tables (and views) of both group-folder entries of `views`.
+std::vector<std::string> UserGroupObjectNames(const WellKnownViews& views);
 
 // The name inside the brackets of a bracketed name ("[a]]b]" gives "a]b"); other texts unchanged.
 std::string UnbracketName(const std::string& bracketed);

@@ -1,6 +1,7 @@
-// The catalogue a call loads is reused by the next call on the same engine connection only while
-// nothing it was read from has changed: a change made by another connection, by another database handle
-// on the file, or by this connection's own statements is seen by the next call.
+// The catalogue a call loads is reused by the next call, on the same engine connection or a new one to the
+// same files, only while nothing it was read from has changed: a change made by another connection, by
+// another database handle on the file, by another process or by this connection's own statements is seen
+// by the next call; a screening's scratch tables do not make the next call read the catalogue again.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -9,10 +10,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "catalogue/catalogue_state.h"
 #include "foundation/component_folder.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
+#include "platform/sqlite/connection_pool.h"
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
 #include "service/request_preparation.h"
@@ -121,6 +126,63 @@ TEST_F(KeptCatalogueTest, AChangeByTheCallsOwnConnectionIsSeenByTheNextPreparati
     Prepare();
     EXPECT_EQ(HiddenFieldsOfM002(), "最低價");
     EXPECT_EQ(CatalogueReadings(), readings + 1);
+}
+
+TEST_F(KeptCatalogueTest, ACallOnANewEngineConnectionReadsNoCatalogueRowsAndLoadsTheSame) {
+    Prepare();
+    Prepare();
+    const int readings = CatalogueReadings();
+    const std::string hidden = HiddenFieldsOfM002();
+    const std::size_t permissions = catalogue::Catalogue().TablePermissions.size();
+    for (int i = 0; i < 2; ++i) {
+        // No kept engine connection: the next preparation opens the database files afresh.
+        sqlite::CloseKeptConnections();
+        catalogue::Catalogue().TableDefinitions.clear();
+        catalogue::Catalogue().TablePermissions.clear();
+        Prepare();
+        EXPECT_EQ(HiddenFieldsOfM002(), hidden);
+        EXPECT_EQ(catalogue::Catalogue().TablePermissions.size(), permissions);
+    }
+    EXPECT_EQ(CatalogueReadings(), readings);
+}
+
+TEST_F(KeptCatalogueTest, AScreeningsScratchTablesDoNotMakeTheNextCallReadTheCatalogueAgain) {
+    Prepare();
+    Prepare();
+    std::string kind = "3";
+    auto rs = connection_.QvExecute(kind, "技術面篩選/二十日新高/20240628");
+    ASSERT_TRUE(rs && rs->RecordCount() > 0);
+    Prepare();
+    const int readings = CatalogueReadings();
+    rs = connection_.QvExecute(kind, "技術面篩選/二十日新高/20240628");
+    ASSERT_TRUE(rs && rs->RecordCount() > 0);
+    Prepare();
+    EXPECT_EQ(CatalogueReadings(), readings);
+}
+
+TEST_F(KeptCatalogueTest, AChangeByAnotherProcessIsSeenByTheNextCallOnAKeptOrANewConnection) {
+    CallAndReadHiddenFields();
+    CallAndReadHiddenFields();
+    for (const char* hidden : {"成交量", "漲跌"}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* handle = nullptr;
+            bool written = sqlite3_open((Home() / "database" / "northwind.db").c_str(), &handle) == SQLITE_OK;
+            sqlite3_create_collation(handle, "tsql_ci", SQLITE_UTF8, nullptr, CompareBytes);
+            const std::string update =
+                std::string("UPDATE sysqan SET 隱藏欄位 = '") + hidden + "' WHERE QvMenuId = 'M002'";
+            written = written && sqlite3_exec(handle, update.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(handle);
+            _exit(written ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(CallAndReadHiddenFields(), hidden);
+        // The second change is read on a new engine connection.
+        sqlite::CloseKeptConnections();
+    }
 }
 
 }  // namespace

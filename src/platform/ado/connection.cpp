@@ -92,10 +92,11 @@ void Connection::RollbackTrans() {
     Guarded([&] { RequireProvider().RollbackTrans(); });
 }
 
-std::optional<std::string> Connection::ChangeStamp(const std::vector<std::string>& tables) {
+std::optional<std::string> Connection::ChangeStamp(const std::vector<std::string>& tables,
+                                                   const std::vector<std::string>& objects) {
     if (!provider_) return std::nullopt;
     try {
-        return provider_->ChangeStamp(tables);
+        return provider_->ChangeStamp(tables, objects);
     } catch (const ProviderError&) {
         return std::nullopt;
     }

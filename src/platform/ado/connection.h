@@ -50,9 +50,10 @@ public:
     void RollbackTrans();
 
     int State() const { return provider_ ? adStateOpen : adStateClosed; }
-    // The provider's change stamp of `tables` (see Provider::ChangeStamp); nothing when closed, when the
-    // provider cannot tell or when reading it fails.
-    std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables);
+    // The provider's change stamp of `tables` and `objects` (see Provider::ChangeStamp); nothing when
+    // closed, when the provider cannot tell or when reading it fails.
+    std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables,
+                                           const std::vector<std::string>& objects = {});
     void Cancel();
     void Close();
     // The errors of the last failed operation; emptied when the next operation starts.

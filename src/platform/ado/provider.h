@@ -74,9 +74,14 @@ public:
     virtual void Cancel() = 0;
     // The time a statement may run before it is stopped with a time-out error; 0 waits without limit.
     virtual void SetCommandTimeout(long /*seconds*/) {}
-    // A text that stays the same while nothing a fresh reading of `tables` could see has changed, so a
-    // caller may keep what it read; nothing when the engine cannot tell (a server is read afresh).
-    virtual std::optional<std::string> ChangeStamp(const std::vector<std::string>& /*tables*/) { return std::nullopt; }
+    // A text that stays the same while nothing a fresh reading of `tables` could see has changed and no
+    // object named in `objects` was made or dropped, so a caller may keep what it read; the same text on
+    // every connection to the same files, in any process. Nothing when the engine cannot tell (a server is
+    // read afresh).
+    virtual std::optional<std::string> ChangeStamp(const std::vector<std::string>& /*tables*/,
+                                                   const std::vector<std::string>& /*objects*/) {
+        return std::nullopt;
+    }
     virtual void Close() = 0;
 };
 

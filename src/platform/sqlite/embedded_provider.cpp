@@ -11,6 +11,7 @@
 #include "platform/sqlite/session.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/sqlite_connection.h"
+#include "platform/sqlite/table_changes.h"
 #include "platform/system/clock.h"
 #include "platform/system/data_folder.h"
 #include "platform/system/system_info.h"
@@ -62,9 +63,10 @@ public:
         if (connection_) connection_->Interrupt();
     }
     void SetCommandTimeout(long seconds) override { command_timeout_ = seconds; }
-    std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables) override {
+    std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables,
+                                           const std::vector<std::string>& objects) override {
         Require();
-        return connection_->ChangeStamp(tables);
+        return TableChangeStamp(*connection_, tables, objects);
     }
     void Close() override {
         if (!connection_) return;

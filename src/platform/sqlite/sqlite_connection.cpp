@@ -291,7 +291,6 @@ void SqliteConnection::CountWrite(std::string_view table) {
 }
 
 void SqliteConnection::CountTableWrite(const std::string& table) {
-    ++table_writes_[table];
     // The catalog's own writes are counted by the name of the object they change.
     if (object_changes_open_ == 0 && (table == names::kObjectsTable || table == names::kColumnsTable))
         CountAnyObjectChange();
@@ -324,16 +323,6 @@ std::uint64_t SqliteConnection::LastObjectChange(const std::vector<std::string>&
         if (found != object_changed_.end()) last = std::max(last, found->second);
     }
     return last;
-}
-
-std::string SqliteConnection::ChangeStamp(const std::vector<std::string>& tables) {
-    std::string stamp = std::to_string(serial_);
-    for (const std::string& pragma : data_version_pragmas_) stamp += "," + std::to_string(PragmaValue(pragma));
-    std::uint64_t writes = 0;
-    for (const std::string& table : tables) writes += table_writes_[vb::ascii::Lower(table)];
-    // What a reading of the tables goes on to read (the columns of the views their rows name) may be
-    // any object: every change of an object counts.
-    return stamp + "," + std::to_string(object_clock_) + "," + std::to_string(writes);
 }
 
 std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& databases,

@@ -72,13 +72,6 @@ public:
     // The server's wording of the connection's last SQLite error.
     std::string LastError() const;
 
-    // A text that stays the same while nothing a fresh reading of `tables` (names in any attached
-    // database, compared ignoring case) could see has changed: it names this connection and holds the
-    // data version of every attached file (which moves with every other connection's commit, schema
-    // changes among them), the count of this connection's changes of any object, and the count of its
-    // statements that may have written one of `tables`. A write is counted when its statement is
-    // prepared or taken from the cache to run.
-    std::string ChangeStamp(const std::vector<std::string>& tables);
     // A text that stays the same while no object of `databases` (canonical names; tempdb among them)
     // named one of `names` could have changed: it names this connection and holds the data version of
     // each of those files (which moves with other connections' commits) and the last change this
@@ -120,10 +113,10 @@ private:
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes
     std::uint64_t serial_ = 0;                    // this connection among every one the process opened
-    std::unordered_map<std::string, std::uint64_t> table_writes_;  // lower-case table -> statements writing it
     // Counts a statement that may write `table`, noting it on the statement being prepared.
     void CountWrite(std::string_view table);
-    // Counts a statement that may write the lower-case `table`.
+    // Counts a statement that may write the lower-case `table`: one that writes the catalog's object or
+    // column table outside BeginObjectChange may change any object.
     void CountTableWrite(const std::string& table);
     // Object changes are counted on one clock: a name's entry holds the clock when an object of that
     // name (lower case, as the catalog compares names) last changed; a change that may concern any name

@@ -1,10 +1,14 @@
-// The change stamp of an engine connection: it stays while nothing a fresh reading of the watched tables
-// could see has changed, and moves with another connection's or another process's commit, a schema change,
-// or a statement of its own connection that writes a watched table.
+// The change stamp of the watched tables, kept in the database files: it stays while nothing a fresh
+// reading of the watched tables could see has changed, is the same on every connection to the files, and
+// moves with every write of a watched table by this connection, another one, another database handle or
+// another process, and with the making or dropping of a watched table or of a named object.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/sqlite/embedded_provider.h"
 #include "sqlite_test_support.h"
@@ -22,7 +26,20 @@ protected:
     }
     ~ChangeStampTest() override { provider_->Close(); }
 
-    std::string Stamp() { return provider_->ChangeStamp({"目錄"}).value_or("(none)"); }
+    std::string Stamp() { return StampOf(*provider_); }
+    static std::string StampOf(ado::Provider& provider) {
+        return provider.ChangeStamp({"目錄"}, {"群組"}).value_or("(none)");
+    }
+
+    // Runs `sql` on the northwind file through a plain SQLite handle, as another program would.
+    void RunOnRawHandle(const char* sql) {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open((home_.path() / "database" / "northwind.db").c_str(), &handle), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(handle);
+    }
 
     qv::testing::TempHome home_;
     std::unique_ptr<ado::Provider> provider_;
@@ -30,6 +47,7 @@ protected:
 
 TEST_F(ChangeStampTest, StaysThroughReadsAndOwnWritesToOtherTables) {
     const std::string before = Stamp();
+    EXPECT_NE(before, "(none)");
     provider_->Execute("SELECT * FROM 目錄");
     provider_->Execute("INSERT INTO 使用紀錄 VALUES (1)");
     provider_->Execute("INSERT INTO 使用紀錄 VALUES (1)");
@@ -37,42 +55,95 @@ TEST_F(ChangeStampTest, StaysThroughReadsAndOwnWritesToOtherTables) {
 }
 
 TEST_F(ChangeStampTest, MovesWithEveryOwnStatementThatWritesAWatchedTable) {
-    for (const char* write : {"INSERT INTO 目錄 VALUES (1)", "INSERT INTO 目錄 VALUES (1)", "UPDATE 目錄 SET 編號 = 2",
-                              "DELETE FROM 目錄", "DELETE FROM 目錄 WHERE 編號 = 5"}) {
+    provider_->Execute("INSERT INTO 目錄 VALUES (4)");
+    for (const char* write :
+         {"INSERT INTO 目錄 VALUES (1)", "INSERT INTO 目錄 VALUES (1)", "UPDATE 目錄 SET 編號 = 2 WHERE 編號 = 1",
+          "DELETE FROM 目錄 WHERE 編號 = 2", "DELETE FROM 目錄"}) {
         const std::string before = Stamp();
         provider_->Execute(write);
         EXPECT_NE(Stamp(), before) << write;
     }
-    // A write the statement rolls back away still counts: the stamp only ever errs towards a fresh read.
+    // A write rolled back leaves the rows, and so the stamp, as they were.
     const std::string before = Stamp();
     provider_->BeginTrans();
     provider_->Execute("INSERT INTO 目錄 VALUES (3)");
     provider_->RollbackTrans();
-    EXPECT_NE(Stamp(), before);
+    EXPECT_EQ(Stamp(), before);
 }
 
-TEST_F(ChangeStampTest, MovesWithASchemaChangeAndWithAnotherConnectionsCommit) {
-    std::string before = Stamp();
-    provider_->Execute("CREATE TABLE 新表(編號 int)");
-    EXPECT_NE(Stamp(), before);
-
-    before = Stamp();
+TEST_F(ChangeStampTest, IsTheSameOnEveryConnectionAndStaysThroughOtherObjectsAndOtherTablesCommits) {
     auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+    const std::string before = Stamp();
+    EXPECT_EQ(StampOf(*other), before);
+    // Scratch tables made and dropped, and rows written elsewhere, by either connection.
+    provider_->Execute("CREATE TABLE 暫存表(編號 int)");
+    provider_->Execute("DROP TABLE 暫存表");
+    other->Execute("CREATE TABLE 暫存表二(編號 int)");
     other->Execute("INSERT INTO 使用紀錄 VALUES (7)");
+    EXPECT_EQ(Stamp(), before);
+    EXPECT_EQ(StampOf(*other), before);
+    other->Execute("INSERT INTO 目錄 VALUES (7)");
     EXPECT_NE(Stamp(), before);
-    EXPECT_NE(other->ChangeStamp({"目錄"}), provider_->ChangeStamp({"目錄"}));
+    EXPECT_EQ(StampOf(*other), Stamp());
     other->Close();
 }
 
 TEST_F(ChangeStampTest, MovesWithACommitOfAnotherDatabaseHandleOnTheFile) {
     const std::string before = Stamp();
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open((home_.path() / "database" / "northwind.db").c_str(), &handle), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(handle, "INSERT INTO 目錄 VALUES (9)", nullptr, nullptr, &error), SQLITE_OK) << error;
-    sqlite3_free(error);
-    sqlite3_close(handle);
+    RunOnRawHandle("INSERT INTO 目錄 VALUES (9)");
     EXPECT_NE(Stamp(), before);
+}
+
+TEST_F(ChangeStampTest, MovesWithACommitOfAnotherProcess) {
+    const std::string before = Stamp();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* handle = nullptr;
+        const bool written = sqlite3_open((home_.path() / "database" / "northwind.db").c_str(), &handle) == SQLITE_OK &&
+                             sqlite3_exec(handle, "UPDATE 目錄 SET 編號 = 8; INSERT INTO 目錄 VALUES (8)", nullptr,
+                                          nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(handle);
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(Stamp(), before);
+}
+
+TEST_F(ChangeStampTest, MovesWhenAWatchedTableOrANamedObjectIsMadeOrDropped) {
+    std::string before = Stamp();
+    provider_->Execute("DROP TABLE 目錄");
+    EXPECT_NE(Stamp(), before);
+    before = Stamp();
+    // Made again, its rows were never counted: the stamp cannot be one seen before.
+    provider_->Execute("CREATE TABLE 目錄(編號 int)");
+    const std::string remade = Stamp();
+    EXPECT_NE(remade, before);
+    provider_->Execute("CREATE TABLE 群組(編號 int)");
+    EXPECT_NE(Stamp(), remade);
+    provider_->Execute("DROP TABLE 群組");
+    EXPECT_EQ(Stamp(), remade);
+    provider_->Execute("CREATE VIEW 群組 AS SELECT 編號 FROM 使用紀錄");
+    EXPECT_NE(Stamp(), remade);
+}
+
+TEST_F(ChangeStampTest, GivesNoneForAWatchedNameThatIsAView) {
+    provider_->Execute("CREATE VIEW 目錄檢視 AS SELECT 編號 FROM 目錄");
+    EXPECT_FALSE(provider_->ChangeStamp({"目錄檢視"}, {}).has_value());
+}
+
+TEST_F(ChangeStampTest, GivesNoneInsideATransactionUntilTheTableIsWatched) {
+    provider_->Execute("CREATE TABLE 新目錄(編號 int)");
+    provider_->BeginTrans();
+    EXPECT_FALSE(provider_->ChangeStamp({"新目錄"}, {}).has_value());
+    provider_->RollbackTrans();
+    const auto watched = provider_->ChangeStamp({"新目錄"}, {});
+    ASSERT_TRUE(watched.has_value());
+    provider_->BeginTrans();
+    EXPECT_EQ(provider_->ChangeStamp({"新目錄"}, {}), watched);
+    provider_->RollbackTrans();
 }
 
 }  // namespace

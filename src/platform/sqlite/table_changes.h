@@ -1,0 +1,26 @@
+// Change counters kept in the database files themselves: a watched table gets three triggers that count
+// every row its inserts, updates and deletes touch in the file's tsql_changes table, which also holds a
+// token drawn when the file got the table. Whoever writes the table, this connection, another one or
+// another process (the sqlite3 shell included), moves its counter, so a reader that kept what it read can
+// tell from any connection whether it is still current. The connection's thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite/sqlite_connection.h"
+
+namespace qv::sqlite {
+
+// A text that stays the same while no attached file of `connection` gained, lost or changed a table named
+// in `tables` and none gained or lost an object (table or view) named in `objects` (names compared
+// ignoring case): for each file, the objects it holds, and when it holds a watched table, its token and
+// the counter of each such table. A table that has no triggers yet gets them first (and its counter
+// moves, since it may have been written uncounted); nothing when that cannot be done now (a transaction
+// is open, the file cannot be written) or when one of `tables` is a view, whose rows come from other
+// tables. Throws ado::ProviderError when a file cannot be read.
+std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
+                                            const std::vector<std::string>& objects);
+
+}  // namespace qv::sqlite
