@@ -88,13 +88,13 @@ public:
     // A value converted to the type of the column it is stored in (INSERT, UPDATE): with ANSI_WARNINGS
     // on, text longer than the column (beyond trailing blanks) raises instead of being cut.
     std::string StoreAs(const Emitted& value, const SqlType& type);
-    // A value of an INSERT's VALUES row for a column of `type`, ready for StoreAs. With literals lifted, a
-    // literal is bound as a parameter of a type its value does not decide, so rows that differ in their
-    // literals share one statement: text as varchar(max) or nvarchar(max) (the column takes the same
-    // characters), a whole or decimal number stored in a real or float column as the double its digits
-    // read as (what the column's conversion reads from it), a whole number of the int range stored in
-    // another numeric column as an int. Anything else is emitted as Value emits it.
-    Emitted InsertedValue(const Expr& expr, const SqlType& type);
+    // A value an INSERT's VALUES row or an UPDATE's SET stores in a column of `type`, ready for StoreAs.
+    // With literals lifted, a literal is bound as a parameter of a type its value does not decide, so
+    // rows that differ in their literals share one statement: text as varchar(max) or nvarchar(max) (the
+    // column takes the same characters), a whole or decimal number stored in a real or float column as
+    // the double its digits read as (what the column's conversion reads from it), a whole number of the
+    // int range stored in another numeric column as an int. Anything else is emitted as Value emits it.
+    Emitted StoredValue(const Expr& expr, const SqlType& type, const Scope* scope);
 
     // The table or view `name` as a source aliased `alias` (empty: its own name).
     Source ResolveObject(const ObjectName& name, const std::string& alias, TableSchema* schema_out = nullptr);

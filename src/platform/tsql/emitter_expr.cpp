@@ -303,11 +303,11 @@ std::string Emitter::StoreAs(const Emitted& value, const SqlType& type) {
     return Converted(value, type, "NULL", names::kStore);
 }
 
-Emitted Emitter::InsertedValue(const Expr& e, const SqlType& type) {
+Emitted Emitter::StoredValue(const Expr& e, const SqlType& type, const Scope* scope) {
     // Each value has its own parameter, so equal values leave the statement as it is.
     if (lift_text_literals_ && e.kind == ExprKind::String && e.literal >= 0)
         return {Param(vb::Variant(e.text)), SqlType{e.national ? TypeKind::NVarChar : TypeKind::VarChar, -1}};
-    Emitted literal = Value(e, nullptr);  // also refuses what the literal cannot be
+    Emitted literal = Value(e, scope);  // also refuses what a literal cannot be
     if (!lift_text_literals_) return literal;
     if (e.kind != ExprKind::Integer && e.kind != ExprKind::Number) return literal;
     // A whole or decimal literal reads as the nearest double of its digits before a real or float takes

@@ -185,7 +185,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
             sql += r ? ", (" : "(";
             for (std::size_t i = 0; i < row.size(); ++i) {
                 if (i) sql += ", ";
-                sql += emitter.StoreAs(emitter.InsertedValue(*row[i], types[i]), types[i]);
+                sql += emitter.StoreAs(emitter.StoredValue(*row[i], types[i], nullptr), types[i]);
             }
             sql += ")";
         }
@@ -232,7 +232,7 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
                 fmt::format("The multi-part identifier \"{}.{}\" could not be bound.", a.column[0], a.column.back()));
         const TableColumn& column = ColumnOf(schema, a.column.back());
         if (column.identity) Refuse(fmt::format("Cannot update identity column '{}'.", column.name));
-        Emitted value = emitter.Value(*a.value, &scope);
+        Emitted value = emitter.StoredValue(*a.value, column.type, &scope);
         sets += fmt::format("{}{} = {}", sets.empty() ? "" : ", ", QuoteName(column.name),
                             emitter.StoreAs(value, column.type));
     }

@@ -1,7 +1,7 @@
-// A row of literals written with INSERT … VALUES is stored exactly as the same literals selected into the
-// table store it, whatever the literal's form (text of any length, whole, decimal or float numbers, in
-// real, float, money, decimal, integer and text columns), and rows that differ only in their literals
-// share one compiled statement.
+// A row of literals written with INSERT … VALUES or UPDATE … SET is stored exactly as the same literals
+// selected into the table store it, whatever the literal's form (text of any length, whole, decimal or
+// float numbers, in real, float, money, decimal, integer and text columns), and rows that differ only in
+// their literals share one compiled statement.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -82,23 +82,43 @@ protected:
     std::unique_ptr<ado::Provider> provider_;
 };
 
+// The same rows stored through INSERT … VALUES and UPDATE … SET read back as those INSERT … SELECT stores.
 TEST_F(InsertedValues, ARowOfLiteralsIsStoredAsTheSameLiteralsSelected) {
+    provider_->Execute(std::string("CREATE TABLE 改寫 ") + kColumns);
     const std::vector<std::string> rows = LiteralRows();
+    const char* names[] = {"r", "f", "m", "d", "i", "b", "s", "n", "t", "v", "c"};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string values = std::to_string(i) + ", " + rows[i];
         provider_->Execute("INSERT INTO 寫入 (號, r, f, m, d, i, b, s, n, t, v, c) VALUES (" + values + ")");
         provider_->Execute("INSERT INTO 選入 (號, r, f, m, d, i, b, s, n, t, v, c) SELECT " + values);
+        // The row's values as assignments: no value holds a comma outside its quotes.
+        std::string sets, value;
+        std::size_t column = 0;
+        bool quoted = false;
+        for (const char ch : rows[i] + ",") {
+            if (ch == '\'') quoted = !quoted;
+            if (ch != ',' || quoted) {
+                value += ch;
+                continue;
+            }
+            sets += std::string(sets.empty() ? "" : ", ") + names[column++] + " =" + value;
+            value.clear();
+        }
+        provider_->Execute("INSERT INTO 改寫 (號) VALUES (" + std::to_string(i) + ")");
+        provider_->Execute("UPDATE 改寫 SET " + sets + " WHERE 號 = " + std::to_string(i));
     }
-    const auto written = provider_->Execute("SELECT * FROM 寫入 ORDER BY 號");
     const auto selected = provider_->Execute("SELECT * FROM 選入 ORDER BY 號");
-    ASSERT_EQ(written.at(0).rows.size(), rows.size());
     ASSERT_EQ(selected.at(0).rows.size(), rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto& a = written[0].rows[i];
-        const auto& b = selected[0].rows[i];
-        for (std::size_t c = 0; c < a.size(); ++c) {
-            EXPECT_EQ(a[c].Type(), b[c].Type()) << rows[i] << " column " << c;
-            EXPECT_TRUE(a[c] == b[c]) << rows[i] << " column " << c;
+    for (const char* table : {"寫入", "改寫"}) {
+        const auto stored = provider_->Execute(std::string("SELECT * FROM ") + table + " ORDER BY 號");
+        ASSERT_EQ(stored.at(0).rows.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& a = stored[0].rows[i];
+            const auto& b = selected[0].rows[i];
+            for (std::size_t c = 0; c < a.size(); ++c) {
+                EXPECT_EQ(a[c].Type(), b[c].Type()) << table << ": " << rows[i] << " column " << c;
+                EXPECT_TRUE(a[c] == b[c]) << table << ": " << rows[i] << " column " << c;
+            }
         }
     }
 }
@@ -113,6 +133,12 @@ TEST_F(InsertedValues, RowsThatDifferInTheirLiteralsShareOneCompiledStatement) {
     provider_->Execute(insert + "(3, 100, 3.25, 12.5, 0, N'', N'')");
     EXPECT_EQ(Statements().prepares, prepares);
     EXPECT_EQ(testing::Scalar(*provider_, "SELECT SUM(r) + SUM(f) + SUM(i) FROM 寫入"), "960100.5");
+    const std::string update = "UPDATE 寫入 SET r = ";
+    provider_->Execute(update + "2.5, f = 7, n = N'20240628', t = N'乙' WHERE n = N'20240627'");
+    const std::uint64_t updates = Statements().prepares;
+    provider_->Execute(update + "-1, f = 0.125, n = N'', t = N'''1101''' WHERE n = N'2024'");
+    EXPECT_EQ(Statements().prepares, updates);
+    EXPECT_EQ(testing::Scalar(*provider_, "SELECT SUM(r) + SUM(f) FROM 寫入"), "111.875");
 }
 
 }  // namespace
