@@ -33,11 +33,18 @@ char32_t FoldForText(char32_t c) {
 
 CharText Chars(std::string_view text, CompareMode mode) {
     CharText out;
+    out.chars.reserve(text.size());
+    out.offsets.reserve(text.size() + 1);
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t length = utf8::CharLength(text, pos);
         const auto byte = static_cast<unsigned char>(text[pos]);
-        char32_t c = (length == 1 && byte >= 0x80) ? char32_t{0xDC00} + byte : utf8::Decode(text, pos);
+        if (byte < 0x80) {  // one byte, one character: Text compare only lowers its case
+            out.chars += mode == CompareMode::Text ? unicode::ToLower(byte) : char32_t{byte};
+            out.offsets.push_back(pos++);
+            continue;
+        }
+        const std::size_t length = utf8::CharLength(text, pos);
+        char32_t c = length == 1 ? char32_t{0xDC00} + byte : utf8::Decode(text, pos);
         if (mode == CompareMode::Text) c = FoldForText(c);
         out.chars += c;
         out.offsets.push_back(pos);
