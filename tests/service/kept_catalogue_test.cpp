@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "catalogue/catalogue_state.h"
 #include "foundation/component_folder.h"
@@ -21,6 +19,7 @@
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
 #include "service/request_preparation.h"
+#include "support/other_process.h"
 
 namespace qv::service::testing {
 namespace {
@@ -63,6 +62,29 @@ protected:
         return count;
     }
 
+    // Two preparations load the catalogue; two more, each after `between`, read no catalogue rows and
+    // load the same catalogue again.
+    void ExpectPreparationsReuseTheCatalogue(const std::function<void()>& between) {
+        // The first preparation makes this computer's stock-group tables, which the second one reads
+        // the catalogue again for.
+        Prepare();
+        Prepare();
+        const int readings = CatalogueReadings();
+        const std::string hidden = HiddenFieldsOfM002();
+        const std::size_t permissions = catalogue::Catalogue().TablePermissions.size();
+        ASSERT_GT(permissions, 0u);
+        for (int i = 0; i < 2; ++i) {
+            between();
+            // What a call does to its catalogue never reaches the next one.
+            catalogue::Catalogue().TableDefinitions.clear();
+            catalogue::Catalogue().TablePermissions.clear();
+            Prepare();
+            EXPECT_EQ(HiddenFieldsOfM002(), hidden);
+            EXPECT_EQ(catalogue::Catalogue().TablePermissions.size(), permissions);
+        }
+        EXPECT_EQ(CatalogueReadings(), readings);
+    }
+
     QvConnection connection_;
 };
 
@@ -73,23 +95,7 @@ int CompareBytes(void*, int a_size, const void* a, int b_size, const void* b) {
 }
 
 TEST_F(KeptCatalogueTest, APreparationAfterAnUnchangedOneReadsNoCatalogueRowsAndLoadsTheSame) {
-    // The first preparation makes this computer's stock-group tables, a schema change the second one
-    // reads the catalogue again for.
-    Prepare();
-    Prepare();
-    const int readings = CatalogueReadings();
-    const std::string hidden = HiddenFieldsOfM002();
-    const std::size_t permissions = catalogue::Catalogue().TablePermissions.size();
-    ASSERT_GT(permissions, 0u);
-    for (int i = 0; i < 2; ++i) {
-        // What a call does to its catalogue never reaches the next one.
-        catalogue::Catalogue().TableDefinitions.clear();
-        catalogue::Catalogue().TablePermissions.clear();
-        Prepare();
-        EXPECT_EQ(HiddenFieldsOfM002(), hidden);
-        EXPECT_EQ(catalogue::Catalogue().TablePermissions.size(), permissions);
-    }
-    EXPECT_EQ(CatalogueReadings(), readings);
+    ExpectPreparationsReuseTheCatalogue([] {});
 }
 
 TEST_F(KeptCatalogueTest, AChangeThroughAnotherEngineConnectionIsSeenByTheNextCall) {
@@ -129,21 +135,8 @@ TEST_F(KeptCatalogueTest, AChangeByTheCallsOwnConnectionIsSeenByTheNextPreparati
 }
 
 TEST_F(KeptCatalogueTest, ACallOnANewEngineConnectionReadsNoCatalogueRowsAndLoadsTheSame) {
-    Prepare();
-    Prepare();
-    const int readings = CatalogueReadings();
-    const std::string hidden = HiddenFieldsOfM002();
-    const std::size_t permissions = catalogue::Catalogue().TablePermissions.size();
-    for (int i = 0; i < 2; ++i) {
-        // No kept engine connection: the next preparation opens the database files afresh.
-        sqlite::CloseKeptConnections();
-        catalogue::Catalogue().TableDefinitions.clear();
-        catalogue::Catalogue().TablePermissions.clear();
-        Prepare();
-        EXPECT_EQ(HiddenFieldsOfM002(), hidden);
-        EXPECT_EQ(catalogue::Catalogue().TablePermissions.size(), permissions);
-    }
-    EXPECT_EQ(CatalogueReadings(), readings);
+    // No kept engine connection: each preparation opens the database files afresh.
+    ExpectPreparationsReuseTheCatalogue(&sqlite::CloseKeptConnections);
 }
 
 TEST_F(KeptCatalogueTest, AScreeningsScratchTablesDoNotMakeTheNextCallReadTheCatalogueAgain) {
@@ -163,22 +156,10 @@ TEST_F(KeptCatalogueTest, AScreeningsScratchTablesDoNotMakeTheNextCallReadTheCat
 TEST_F(KeptCatalogueTest, AChangeByAnotherProcessIsSeenByTheNextCallOnAKeptOrANewConnection) {
     CallAndReadHiddenFields();
     CallAndReadHiddenFields();
-    for (const char* hidden : {"成交量", "漲跌"}) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            sqlite3* handle = nullptr;
-            bool written = sqlite3_open((Home() / "database" / "northwind.db").c_str(), &handle) == SQLITE_OK;
-            sqlite3_create_collation(handle, "tsql_ci", SQLITE_UTF8, nullptr, CompareBytes);
-            const std::string update =
-                std::string("UPDATE sysqan SET 隱藏欄位 = '") + hidden + "' WHERE QvMenuId = 'M002'";
-            written = written && sqlite3_exec(handle, update.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-            sqlite3_close(handle);
-            _exit(written ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const std::string hidden : {"成交量", "漲跌"}) {
+        ASSERT_TRUE(
+            qv::testing::RunSqlInOtherProcess(Home() / "database" / "northwind.db",
+                                              "UPDATE sysqan SET 隱藏欄位 = '" + hidden + "' WHERE QvMenuId = 'M002'"));
         EXPECT_EQ(CallAndReadHiddenFields(), hidden);
         // The second change is read on a new engine connection.
         sqlite::CloseKeptConnections();

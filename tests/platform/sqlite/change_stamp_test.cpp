@@ -7,11 +7,9 @@
 
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "platform/sqlite/embedded_provider.h"
 #include "sqlite_test_support.h"
+#include "support/other_process.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
@@ -96,19 +94,8 @@ TEST_F(ChangeStampTest, MovesWithACommitOfAnotherDatabaseHandleOnTheFile) {
 
 TEST_F(ChangeStampTest, MovesWithACommitOfAnotherProcess) {
     const std::string before = Stamp();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sqlite3* handle = nullptr;
-        const bool written = sqlite3_open((home_.path() / "database" / "northwind.db").c_str(), &handle) == SQLITE_OK &&
-                             sqlite3_exec(handle, "UPDATE 目錄 SET 編號 = 8; INSERT INTO 目錄 VALUES (8)", nullptr,
-                                          nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(handle);
-        _exit(written ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(home_.path() / "database" / "northwind.db",
+                                                  "UPDATE 目錄 SET 編號 = 8; INSERT INTO 目錄 VALUES (8)"));
     EXPECT_NE(Stamp(), before);
 }
 
