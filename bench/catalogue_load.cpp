@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench_database.h"
 #include "catalogue/catalogue_state.h"
@@ -52,6 +53,21 @@ void CatalogueLoad(benchmark::State& state) {
     qv::ResetThreadState();
 }
 BENCHMARK(CatalogueLoad)->Unit(benchmark::kMillisecond);
+
+// What a call pays instead of the load while nothing changed: the change stamp of the catalogue tables and
+// of the stock-group objects, read from the database files.
+void CatalogueStamp(benchmark::State& state) {
+    const fs::path folder = qv::bench::DatabaseFolder();
+    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --scale large")) return;
+    qv::testing::TempHome logs;
+    const auto connection = qv::bench::OpenAsRequest(folder, logs.path());
+    const std::vector<std::string> objects{"sysgroupmain", "sysgroupsecond", "PC01_sysgroupmain",
+                                           "PC01_sysgroupsecond"};
+    for (auto _ : state) benchmark::DoNotOptimize(connection->ChangeStamp({"sysqan", "sysclece"}, objects));
+    qv::foundation::Sub_CloseConnection(qv::foundation::QueryRunner().Conn);
+    qv::ResetThreadState();
+}
+BENCHMARK(CatalogueStamp)->Unit(benchmark::kMicrosecond);
 
 void CatalogueSelectRaw(benchmark::State& state) {
     const fs::path folder = qv::bench::DatabaseFolder();

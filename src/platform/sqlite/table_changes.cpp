@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -20,29 +21,28 @@ namespace {
 constexpr const char* kChangesTable = "tsql_changes";
 constexpr const char* kTriggerEvents[] = {"INSERT", "UPDATE", "DELETE"};
 
-// The names as one SQL list of text literals, lower case (the counters' keys); '' when there are none.
-std::string NameList(const std::vector<std::string>& names) {
-    std::string list;
-    for (const std::string& name : names) {
-        if (!list.empty()) list += ", ";
-        list += tsql::QuoteText(vb::ascii::Lower(name));
-    }
-    return list.empty() ? "''" : list;
+// Whether `expression` equals one of `names`, as SQL: a chain of comparisons, since a list of names after
+// IN would have SQLite build a work table for every reading.
+std::string AnyOf(const std::string& expression, const std::set<std::string>& names) {
+    std::string any;
+    for (const std::string& name : names)
+        any += (any.empty() ? "" : " OR ") + expression + " = " + tsql::QuoteText(name);
+    return any.empty() ? "0" : "(" + any + ")";
 }
 
-// Runs `sql` and answers its rows of two text columns.
-std::vector<std::pair<std::string, std::string>> Pairs(SqliteConnection& connection, const std::string& sql) {
+// Runs `sql` and answers its rows, every column as text.
+std::vector<std::vector<std::string>> Rows(SqliteConnection& connection, const std::string& sql) {
     const StatementUse use(connection, sql);
-    std::vector<std::pair<std::string, std::string>> rows;
-    const auto text = [&](int column) {
-        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(use.Statement(), column));
-        return std::string(value ? value : "");
-    };
+    std::vector<std::vector<std::string>> rows;
     for (;;) {
         const int rc = sqlite3_step(use.Statement());
         if (rc == SQLITE_DONE) return rows;
         if (rc != SQLITE_ROW) throw ado::ProviderError(connection.LastError());
-        rows.emplace_back(text(0), text(1));
+        auto& row = rows.emplace_back();
+        for (int i = 0; i < sqlite3_column_count(use.Statement()); ++i) {
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(use.Statement(), i));
+            row.emplace_back(value ? value : "");
+        }
     }
 }
 
@@ -81,49 +81,58 @@ void Watch(SqliteConnection& connection, const std::string& schema, const std::s
 
 std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
                                             const std::vector<std::string>& objects) {
-    const std::string watched = NameList(tables);
-    const std::string named = NameList(objects);
+    std::set<std::string> watched;
+    for (const std::string& table : tables) watched.insert(vb::ascii::Lower(table));
+    std::set<std::string> named;
+    for (const std::string& object : objects) named.insert(vb::ascii::Lower(object));
+    std::set<std::string> both = watched;
+    both.insert(named.begin(), named.end());
     std::string stamp;
     for (const std::string& database : connection.Databases()) {
         const std::string schema = SqliteConnection::SchemaOf(database);
         const std::string s = QuoteIdentifier(schema);
-        // In one reading of the file: the watched tables it holds ("w"), their counting triggers ("t"),
-        // watched names that are views ("v") and the named objects it holds ("o").
-        const std::string look = fmt::format(
-            "SELECT 'w', lower(name) FROM {0}.sqlite_master WHERE type = 'table' AND lower(name) IN ({1}) "
-            "UNION ALL SELECT 't', lower(tbl_name) FROM {0}.sqlite_master WHERE type = 'trigger' AND "
-            "lower(tbl_name) IN ({1}) AND name LIKE 'tsql\\_changes.%' ESCAPE '\\' "
-            "UNION ALL SELECT 'v', lower(name) FROM {0}.{2} WHERE xtype = 'V' AND name IN ({1}) "
-            "UNION ALL SELECT 'o', lower(name) FROM {0}.{2} WHERE name IN ({3}) "
-            "UNION ALL SELECT 'o', lower(name) FROM {0}.sqlite_master WHERE type = 'table' AND lower(name) IN ({3}) "
-            "ORDER BY 1, 2",
-            s, watched, names::kObjectsTable, named);
-        auto rows = Pairs(connection, look);
+        // The file's tables and triggers and the catalog's objects of those names, in one reading.
+        const auto rows =
+            Rows(connection,
+                 fmt::format("SELECT type, lower(name), lower(tbl_name) FROM {0}.sqlite_master "
+                             "WHERE (type = 'table' AND {2}) OR (type = 'trigger' AND {3}) "
+                             "UNION ALL SELECT 'object', lower(name), xtype FROM {0}.{1} "
+                             "WHERE {2}",
+                             s, names::kObjectsTable, AnyOf("lower(name)", both), AnyOf("lower(tbl_name)", watched)));
         std::map<std::string, int> triggers;  // watched table -> its counting triggers
-        for (const auto& [kind, name] : rows)
-            if (kind == "t") ++triggers[name];
-        bool watched_here = false;
-        for (const auto& [kind, name] : rows) {
-            if (kind == "v") return std::nullopt;
-            if (kind != "w") continue;
-            watched_here = true;
-            if (triggers[name] == static_cast<int>(std::size(kTriggerEvents))) continue;
+        std::vector<std::string> watched_here;
+        std::set<std::string> parts;
+        for (const auto& row : rows) {
+            const std::string& type = row[0];
+            const std::string& name = row[1];
+            if (type == "table") {
+                if (watched.count(name) > 0) watched_here.push_back(name);
+                if (named.count(name) > 0) parts.insert(name);
+            } else if (type == "trigger") {
+                if (watched.count(row[2]) > 0 && name.rfind(kChangesTable + std::string("."), 0) == 0)
+                    ++triggers[row[2]];
+            } else {
+                // A view's rows come from other tables, which nothing here watches.
+                if (row[2] == "V" && watched.count(name) > 0) return std::nullopt;
+                if (named.count(name) > 0) parts.insert(name);
+            }
+        }
+        for (const std::string& table : watched_here) {
+            if (triggers[table] == static_cast<int>(std::size(kTriggerEvents))) continue;
             // Triggers made inside a caller's transaction would go with its rollback.
             if (!sqlite3_get_autocommit(connection.Handle())) return std::nullopt;
             try {
-                Watch(connection, schema, name);
+                Watch(connection, schema, table);
             } catch (const ado::ProviderError&) {
                 return std::nullopt;
             }
         }
+        if (!watched_here.empty())
+            for (const auto& row : Rows(connection, fmt::format("SELECT name, changes FROM {}.{} WHERE name = '' OR {}",
+                                                                s, kChangesTable, AnyOf("name", watched))))
+                parts.insert(row[0] + "=" + row[1]);
         stamp += schema + ":";
-        for (const auto& [kind, name] : rows)
-            if (kind == "o") stamp += name + ",";
-        if (watched_here)
-            for (const auto& [name, changes] :
-                 Pairs(connection, fmt::format("SELECT name, changes FROM {}.{} WHERE name IN ('', {}) ORDER BY name",
-                                               s, kChangesTable, watched)))
-                stamp += name + "=" + changes + ",";
+        for (const std::string& part : parts) stamp += part + ",";
         stamp += ";";
     }
     return stamp;
