@@ -8,6 +8,12 @@
 #include <cstdlib>
 
 #include <fmt/format.h>
+// Boost's cpp_int.hpp includes <iostream> for its stream operators, and with it libstdc++'s static object
+// that sets up the standard streams and their locale whenever the library is loaded. Nothing here uses the
+// standard streams: the stream classes are included alone and <iostream> is marked as included already.
+#include <istream>
+#include <ostream>
+#define _GLIBCXX_IOSTREAM 1
 #include <boost/multiprecision/cpp_int.hpp>
 
 namespace qv::tsql {
