@@ -63,7 +63,13 @@ bool SaveWeights(const std::vector<std::string>& members, const std::vector<std:
                                                   i == 0 ? "錯誤'185'：" : "錯誤'520'："))
             return false;
     }
-    return true;
+    // The day loop joins the day's quotes to W on the code once a day; without an index on the code SQLite
+    // scans W for every member's quote.
+    ado::RecordsetPtr ignored = foundation::FunRs_Execute(
+        "CREATE INDEX [IX_股票代號] ON [" + foundation::SqlBracketName(WeightsTable()) + "] ([股票代號])",
+        "錯誤'185'：");
+    foundation::Sub_CloseRecordset(ignored);
+    return foundation::QueryRunner().QueryOk;
 }
 
 void CreateValueTable(const std::string& v, bool fixed) {
