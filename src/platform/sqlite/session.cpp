@@ -58,6 +58,7 @@ std::string EmbeddedSession::MainDatabase() const {
 bool EmbeddedSession::HasDatabase(std::string_view database) {
     const std::optional<std::string> known = connection_.KnownDatabase(database);
     if (known) databases_looked_up_.insert(*known);
+    databases_answered_.insert_or_assign(std::string(database), known.has_value());
     return known.has_value();
 }
 
@@ -66,7 +67,9 @@ std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view da
         database.empty() ? std::optional<std::string>(MainDatabase()) : connection_.KnownDatabase(database);
     if (known) databases_looked_up_.insert(*known);
     names_looked_up_.emplace(name);
-    return catalog_.Find(database, name);
+    std::optional<tsql::TableSchema> found = catalog_.Find(database, name);
+    objects_answered_.insert_or_assign({std::string(database), std::string(name)}, found);
+    return found;
 }
 
 ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vector<vb::Variant>& params,
@@ -270,7 +273,9 @@ std::string EmbeddedSession::ObjectsStamp(const tsql::Lookups& lookups) {
 
 tsql::Lookups EmbeddedSession::TakeLookups() {
     tsql::Lookups lookups{{databases_looked_up_.begin(), databases_looked_up_.end()},
-                          {names_looked_up_.begin(), names_looked_up_.end()}};
+                          {names_looked_up_.begin(), names_looked_up_.end()},
+                          std::exchange(objects_answered_, {}),
+                          std::exchange(databases_answered_, {})};
     databases_looked_up_.clear();
     names_looked_up_.clear();
     return lookups;

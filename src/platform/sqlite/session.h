@@ -67,7 +67,9 @@ private:
     std::set<std::string> identity_insert_;      // "schema\ntable" in lower case
     std::set<std::string> databases_looked_up_;  // by FindObject and HasDatabase, as the connection names them
     std::set<std::string> names_looked_up_;      // by FindObject
-    bool in_snapshot_ = false;                   // BeginSnapshot began a read transaction
+    decltype(tsql::Lookups::objects) objects_answered_;            // by FindObject
+    decltype(tsql::Lookups::known_databases) databases_answered_;  // by HasDatabase
+    bool in_snapshot_ = false;                                     // BeginSnapshot began a read transaction
     tsql::TranslationCache translations_;
 };
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/provider.h"
@@ -27,6 +29,7 @@ struct TableColumn {
     bool key_descending = false;
     std::string collation;    // as declared; empty for the database default
     std::string default_sql;  // the emitted SQLite expression of a DEFAULT, empty when none
+    bool operator==(const TableColumn&) const = default;
 };
 
 // A table or view of one database. On lookup the runtime fills every field; on CreateTable the
@@ -39,13 +42,18 @@ struct TableSchema {
     std::vector<TableColumn> columns;
     std::string key_name;         // the PRIMARY KEY constraint's name, empty when none
     std::string view_definition;  // views: the T-SQL SELECT text as written
+    bool operator==(const TableSchema&) const = default;
 };
 
 // What a translation looked at besides its text: the databases FindObject and HasDatabase looked in (as
-// the runtime names them) and the object names FindObject looked up.
+// the runtime names them), the object names FindObject looked up, and what each call answered, by its
+// arguments as given (the last answer of each). Asked again on any connection, equal answers mean that a
+// translation made there now would read the very objects it read.
 struct Lookups {
     std::vector<std::string> databases;
     std::vector<std::string> names;
+    std::map<std::pair<std::string, std::string>, std::optional<TableSchema>> objects;  // FindObject's
+    std::map<std::string, bool> known_databases;                                        // HasDatabase's
 };
 
 // SET options that last for the connection, kept by the interpreter.

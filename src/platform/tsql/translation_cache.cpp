@@ -1,6 +1,9 @@
-// Kept translations by query text. One thread at a time per cache.
+// Kept translations by query text: each connection's, and the process's. One thread at a time per cache;
+// the process's under a mutex.
 #include "platform/tsql/translation_cache.h"
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -9,7 +12,8 @@
 namespace qv::tsql {
 namespace {
 
-// Texts kept at most; when full the cache starts empty again (a connection runs few distinct texts).
+// Texts kept at most, per connection and in the process; when full the cache starts empty again (a
+// program runs few distinct texts).
 constexpr std::size_t kTextsKept = 256;
 
 // One snapshot of the databases while it lives.
@@ -24,7 +28,45 @@ private:
     Session& session_;
 };
 
+// Whether `session` answers the lookups of `lookups` as they were answered then.
+bool AnswersAgain(const Lookups& lookups, Session& session) {
+    for (const auto& [database, known] : lookups.known_databases)
+        if (session.HasDatabase(database) != known) return false;
+    for (const auto& [asked, found] : lookups.objects)
+        if (session.FindObject(asked.first, asked.second) != found) return false;
+    return true;
+}
+
 }  // namespace
+
+struct TranslationCache::Shared {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const Kept>, TextHash, std::equal_to<>> kept;
+    std::unordered_set<std::size_t> seen;  // the hashes of the texts run once
+
+    std::shared_ptr<const Kept> Find(std::string_view shape) {
+        const std::lock_guard lock(mutex);
+        const auto found = kept.find(shape);
+        return found == kept.end() ? nullptr : found->second;
+    }
+    // Whether `shape` is run for the first time in the process (and notes that it was).
+    bool FirstRun(std::string_view shape) {
+        const std::lock_guard lock(mutex);
+        if (seen.size() >= kTextsKept) seen.clear();
+        return seen.insert(TextHash{}(shape)).second;
+    }
+    void Keep(const std::string& shape, const Kept& made) {
+        auto shared = std::make_shared<const Kept>(made);
+        const std::lock_guard lock(mutex);
+        if (kept.size() >= kTextsKept && !kept.contains(shape)) kept.clear();
+        kept.insert_or_assign(shape, std::move(shared));
+    }
+};
+
+TranslationCache::Shared& TranslationCache::Process() {
+    static Shared shared;
+    return shared;
+}
 
 std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session& session) {
     const TextLiterals literals = LiftTextLiterals(text);
@@ -37,12 +79,37 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
             return RunTranslated(kept.translation, session, *params);
         return RunAndKeep(literals, Parse(text, literals.lifted), session);
     }
+    if (const std::shared_ptr<const Kept> shared = Process().Find(literals.shape)) {
+        const Snapshot snapshot(session);
+        if (auto params = ParamsOf(*shared, literals))
+            if (const Kept* kept = TakeOver(literals.shape, *shared, session))
+                return RunTranslated(kept->translation, session, *params);
+        return RunAndKeep(literals, Parse(text, literals.lifted), session);
+    }
+    // What earlier batches looked up (with the objects found) is of no use from here on.
+    session.TakeLookups();
     const Batch batch = Parse(text, literals.lifted);
     if (!MayKeepTranslation(batch)) return RunBatch(batch, session);
-    if (seen_.size() >= kTextsKept) seen_.clear();
-    if (seen_.insert(TextHash{}(literals.shape)).second) return RunBatch(batch, session);
+    if (Process().FirstRun(literals.shape)) return RunBatch(batch, session);
     const Snapshot snapshot(session);
     return RunAndKeep(literals, batch, session);
+}
+
+const TranslationCache::Kept* TranslationCache::TakeOver(const std::string& shape, const Kept& shared,
+                                                         Session& session) {
+    if (session.options != shared.settings.options || session.IdentityInsertTables() != shared.settings.identity_insert)
+        return nullptr;
+    session.TakeLookups();
+    if (!AnswersAgain(shared.lookups, session)) return nullptr;
+    Kept kept = shared;
+    kept.lookups = session.TakeLookups();
+    kept.settings = session.TranslationSettingsNow(kept.lookups);
+    return &Keep(shape, std::move(kept));
+}
+
+const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, Kept kept) {
+    if (kept_.size() >= kTextsKept && !kept_.contains(shape)) kept_.clear();
+    return kept_.insert_or_assign(shape, std::move(kept)).first->second;
 }
 
 std::optional<std::vector<vb::Variant>> TranslationCache::ParamsOf(const Kept& kept, const TextLiterals& literals) {
@@ -79,9 +146,9 @@ std::vector<ado::ResultSet> TranslationCache::RunAndKeep(const TextLiterals& lit
     std::vector<std::int32_t> fixed;
     for (std::size_t place = 0; place < taken.size(); ++place)
         if (!taken[place]) fixed.push_back(std::int32_t(place));
-    if (kept_.size() >= kTextsKept && !kept_.contains(literals.shape)) kept_.clear();
-    kept_.insert_or_assign(literals.shape, Kept{std::move(lookups), std::move(settings), std::move(*translation),
-                                                literals.values, std::move(fixed)});
+    Process().Keep(literals.shape,
+                   Keep(literals.shape, Kept{std::move(lookups), std::move(settings), std::move(*translation),
+                                             literals.values, std::move(fixed)}));
     return results;
 }
 

@@ -1,13 +1,17 @@
-// The translations of the queries one connection ran, kept by the shape of their text (the text with its
-// text literals lifted out, see LiftTextLiterals; the translation takes their values as parameters): a
-// batch of one query that reads no variable is kept from the second run of its shape on (a text run once,
-// such as one that carries the time, costs nothing more), then run as translated for as long as the
+// The translations of the queries run, kept by the shape of their text (the text with its text literals
+// lifted out, see LiftTextLiterals; the translation takes their values as parameters): a batch of one
+// query that reads no variable is kept from the second run of its shape in the process on (a text run
+// once, such as one that carries the time, costs nothing more), then run as translated for as long as the
 // settings its translation read are equal to those it was translated under (TranslationSettings: the SET
 // options, IDENTITY_INSERT, the objects its names could find) and the text literals whose values decided
 // it are the same (those no parameter takes; literals that share a parameter still equal, and no two
 // parameters' equal). The settings are read in the same snapshot as the query runs in, so what they say
 // holds for the query. Anything else is parsed and run afresh.
-// One cache per connection, used from one thread at a time.
+// Each connection keeps its own (checked by the connection's cheap stamp of the objects); every
+// translation kept is also kept for the whole process, so that another connection, a new one included,
+// takes it over when its lookups, asked again there, answer exactly as they did (the same objects with
+// the same columns, the same databases) under equal options: a translation made there would be the same.
+// One cache per connection, used from one thread at a time; the process's translations take a mutex.
 #pragma once
 
 #include <cstddef>
@@ -51,9 +55,16 @@ private:
     // Translates and runs `batch` (of the text whose literals are `literals`) within the snapshot, and
     // keeps its translation.
     std::vector<ado::ResultSet> RunAndKeep(const TextLiterals& literals, const Batch& batch, Session& session);
+    // Keeps `shared`, a translation another connection made, on this connection when `session`'s lookups
+    // answer now, within the snapshot, as they did for it, under equal options; nothing otherwise.
+    const Kept* TakeOver(const std::string& shape, const Kept& shared, Session& session);
+    // Keeps `kept` for `shape` on this connection.
+    const Kept& Keep(const std::string& shape, Kept kept);
 
     std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
-    std::unordered_set<std::size_t> seen_;  // the hashes of the texts run once
+    // The process's kept translations and the texts it ran once.
+    struct Shared;
+    static Shared& Process();
 };
 
 }  // namespace qv::tsql

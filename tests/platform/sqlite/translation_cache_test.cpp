@@ -1,7 +1,9 @@
 // Kept translations: a text run again on the same connection gives what a fresh parse and translation
 // would give, whatever changed in between - objects changed by another connection or by this one, #tables
 // made or dropped, a SET option or IDENTITY_INSERT that the translation reads, a kept connection handed to
-// its next client - and objects of other names made and dropped leave the kept translation in use.
+// its next client - and objects of other names made and dropped leave the kept translation in use. A
+// translation one connection kept serves another connection only where it reads the same objects under
+// the same options there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/connection_pool.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/sqlite/statement_tally.h"
 #include "sqlite_test_support.h"
@@ -121,6 +124,57 @@ TEST_F(TranslationCacheTest, TemporaryTablesMadeAndDroppedBetweenTwoRunsOfOneTex
     provider_->Close();
     provider_ = Open("QvLink");
     EXPECT_EQ(ColumnsOf(*provider_, query), "error: Invalid object name '#暫存'.");
+}
+
+TEST_F(TranslationCacheTest, ATableRemadeByAConnectionThatNeverRanTheText) {
+    const std::string query = "SELECT * FROM 價格";
+    EXPECT_EQ(KeptColumnsOf(*provider_, query), "代號,收盤");
+    auto other = Open("Other");
+    other->Execute("DROP TABLE 價格 CREATE TABLE 價格(成交量 int, 代號 nvarchar(10))");
+    EXPECT_EQ(ColumnsOf(*other, query), "成交量,代號");
+    auto third = Open("Third");
+    EXPECT_EQ(KeptColumnsOf(*third, query), "成交量,代號");
+    EXPECT_EQ(ColumnsOf(*provider_, query), "成交量,代號");
+    third->Close();
+    other->Close();
+}
+
+TEST_F(TranslationCacheTest, EachConnectionReadsItsOwnTemporaryTable) {
+    const std::string query = "SELECT * FROM #暫存";
+    provider_->Execute("CREATE TABLE #暫存(甲 int)");
+    EXPECT_EQ(KeptColumnsOf(*provider_, query), "甲");
+    auto other = Open("Other");
+    EXPECT_EQ(ColumnsOf(*other, query), "error: Invalid object name '#暫存'.");
+    other->Execute("CREATE TABLE #暫存(乙 nvarchar(4), 丙 int)");
+    EXPECT_EQ(KeptColumnsOf(*other, query), "乙,丙");
+    EXPECT_EQ(ColumnsOf(*provider_, query), "甲");
+    other->Close();
+}
+
+TEST_F(TranslationCacheTest, AnotherConnectionReadsItsOwnWeek) {
+    const std::string query = "SELECT DATEPART(weekday, '2024-01-01')";  // a Monday
+    provider_->Execute("SET DATEFIRST 1");
+    EXPECT_EQ(KeptScalar(*provider_, query), "1");
+    auto other = Open("Other");
+    EXPECT_EQ(Scalar(*other, query), "2");
+    other->Close();
+}
+
+TEST_F(TranslationCacheTest, ANewConnectionRunsAKeptTextOverViewsAndSystemObjects) {
+    provider_->Execute("CREATE VIEW 收盤價 AS SELECT 代號, 收盤 FROM 價格");
+    const std::pair<std::string, std::string> cases[] = {
+        {"SELECT 收盤 FROM 收盤價 WHERE 代號 = '2330'", "600"},
+        {"SELECT COUNT(*) FROM sysobjects WHERE name = '價格'", "1"},
+        {"SELECT COUNT(*) FROM 價格 AS p JOIN 收盤價 AS v ON v.代號 = p.代號", "1"},
+    };
+    for (const auto& [query, answer] : cases) EXPECT_EQ(KeptScalar(*provider_, query), answer) << query;
+    // Each first on an engine connection of its own, where neither the view nor sysobjects is set up yet.
+    for (const auto& [query, answer] : cases) {
+        CloseKeptConnections();
+        auto other = Open("Other");
+        EXPECT_EQ(Scalar(*other, query), answer) << query;
+        other->Close();
+    }
 }
 
 // How many statements the engine ran for `batch`.
