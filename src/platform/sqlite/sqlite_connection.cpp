@@ -392,7 +392,9 @@ StatementUse::StatementUse(SqliteConnection& connection, const std::string& sql)
     : prepared_(connection.Prepare(sql)),
       reprepares_(sqlite3_stmt_status(prepared_.statement, SQLITE_STMTSTATUS_REPREPARE, 0)) {
     ++prepared_.users;
-    ++Statements().executions;
+    StatementTally& tally = Statements();
+    ++tally.executions;
+    if (tally.keep_texts) tally.executed_texts.push_back(sql);
 }
 
 StatementUse::~StatementUse() {

@@ -83,6 +83,14 @@ public:
     void BeginObjectChange(std::string_view name);
     void EndObjectChange();
 
+    // Rows of a reading of the files' object lists, kept by the reading's text with the ObjectsStamp of
+    // its file and names taken just before it was read: while that stamp stays, the rows stay current.
+    struct KeptReading {
+        std::string stamp;
+        std::vector<std::vector<std::string>> rows;
+    };
+    std::unordered_map<std::string, KeptReading>& KeptReadings() { return kept_readings_; }
+
     void Interrupt();
     // Drops every #table: the connection's tempdb starts empty.
     void ClearTemporaryDatabase();
@@ -109,6 +117,7 @@ private:
     // Reads one number that `pragma` returns.
     std::int64_t PragmaValue(const std::string& pragma);
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
+    std::unordered_map<std::string, KeptReading> kept_readings_;
     std::uint64_t statements_taken_ = 0;          // Prepare calls, the clock of last_use
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes

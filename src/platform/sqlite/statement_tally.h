@@ -15,8 +15,11 @@ struct StatementTally {
     std::uint64_t executions = 0;  // kept statements run
     // Transaction control and schema changes, run straight from their text (compiled every time).
     std::uint64_t direct = 0;
-    bool keep_texts = false;  // when set, the text of every statement compiled to be kept goes to prepared_texts
+    // When set, the text of every statement compiled to be kept goes to prepared_texts, and that of every
+    // kept statement run to executed_texts.
+    bool keep_texts = false;
     std::vector<std::string> prepared_texts;
+    std::vector<std::string> executed_texts;
 };
 
 // This thread's tally.

@@ -46,6 +46,27 @@ std::vector<std::vector<std::string>> Rows(SqliteConnection& connection, const s
     }
 }
 
+// Readings of object lists kept per connection at most; past this many they start afresh.
+constexpr std::size_t kReadingsKept = 64;
+
+// The rows of `sql`, a reading of the object list of `database` for `names`, kept from this connection's
+// last reading of it while its stamp stays (no other connection committed to the file and this one changed
+// no object of those names since). A reading inside a transaction is neither kept nor served from one kept:
+// a rollback takes back changes this connection counted.
+std::vector<std::vector<std::string>> ObjectRows(SqliteConnection& connection, const std::string& database,
+                                                 const std::vector<std::string>& names, const std::string& sql) {
+    if (!sqlite3_get_autocommit(connection.Handle())) return Rows(connection, sql);
+    auto& kept = connection.KeptReadings();
+    // Taken before the rows are read: a change between the two moves the stamp of the next reading.
+    std::string stamp = connection.ObjectsStamp({database}, names);
+    if (const auto found = kept.find(sql); found != kept.end() && found->second.stamp == stamp)
+        return found->second.rows;
+    auto rows = Rows(connection, sql);
+    if (kept.size() >= kReadingsKept) kept.clear();
+    kept.insert_or_assign(sql, SqliteConnection::KeptReading{std::move(stamp), rows});
+    return rows;
+}
+
 // Gives `table` of `schema` the triggers that count its rows, and moves its counter, in one transaction.
 void Watch(SqliteConnection& connection, const std::string& schema, const std::string& table) {
     const std::string s = QuoteIdentifier(schema);
@@ -87,18 +108,19 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
     for (const std::string& object : objects) named.insert(vb::ascii::Lower(object));
     std::set<std::string> both = watched;
     both.insert(named.begin(), named.end());
+    const std::vector<std::string> stamped_names(both.begin(), both.end());
     std::string stamp;
     for (const std::string& database : connection.Databases()) {
         const std::string schema = SqliteConnection::SchemaOf(database);
         const std::string s = QuoteIdentifier(schema);
         // The file's tables and triggers and the catalog's objects of those names, in one reading.
-        const auto rows =
-            Rows(connection,
-                 fmt::format("SELECT type, lower(name), lower(tbl_name) FROM {0}.sqlite_master "
-                             "WHERE (type = 'table' AND {2}) OR (type = 'trigger' AND {3}) "
-                             "UNION ALL SELECT 'object', lower(name), xtype FROM {0}.{1} "
-                             "WHERE {2}",
-                             s, names::kObjectsTable, AnyOf("lower(name)", both), AnyOf("lower(tbl_name)", watched)));
+        const std::string reading = fmt::format(
+            "SELECT type, lower(name), lower(tbl_name) FROM {0}.sqlite_master "
+            "WHERE (type = 'table' AND {2}) OR (type = 'trigger' AND {3}) "
+            "UNION ALL SELECT 'object', lower(name), xtype FROM {0}.{1} "
+            "WHERE {2}",
+            s, names::kObjectsTable, AnyOf("lower(name)", both), AnyOf("lower(tbl_name)", watched));
+        const auto rows = ObjectRows(connection, database, stamped_names, reading);
         std::map<std::string, int> triggers;  // watched table -> its counting triggers
         std::vector<std::string> watched_here;
         std::set<std::string> parts;
@@ -121,6 +143,8 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
             if (triggers[table] == static_cast<int>(std::size(kTriggerEvents))) continue;
             // Triggers made inside a caller's transaction would go with its rollback.
             if (!sqlite3_get_autocommit(connection.Handle())) return std::nullopt;
+            // The reading kept no longer lists the file's triggers.
+            connection.KeptReadings().erase(reading);
             try {
                 Watch(connection, schema, table);
             } catch (const ado::ProviderError&) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/statement_tally.h"
 #include "sqlite_test_support.h"
 #include "support/other_process.h"
 #include "support/temp_home.h"
@@ -114,6 +116,53 @@ TEST_F(ChangeStampTest, MovesWhenAWatchedTableOrANamedObjectIsMadeOrDropped) {
     EXPECT_EQ(Stamp(), remade);
     provider_->Execute("CREATE VIEW 群組 AS SELECT 編號 FROM 使用紀錄");
     EXPECT_NE(Stamp(), remade);
+}
+
+TEST_F(ChangeStampTest, MovesWhenAnotherProcessMakesOrDropsANamedObject) {
+    const std::string before = Stamp();
+    const auto file = home_.path() / "database" / "northwind.db";
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, "CREATE TABLE 群組(編號 int)"));
+    const std::string made = Stamp();
+    EXPECT_NE(made, before);
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, "DROP TABLE 群組"));
+    EXPECT_EQ(Stamp(), before);
+}
+
+TEST_F(ChangeStampTest, AnObjectMadeInATransactionRolledBackLeavesTheStampAsItWas) {
+    const std::string before = Stamp();
+    provider_->BeginTrans();
+    provider_->Execute("CREATE TABLE 群組(編號 int)");
+    EXPECT_NE(Stamp(), before);
+    provider_->RollbackTrans();
+    EXPECT_EQ(Stamp(), before);
+}
+
+TEST_F(ChangeStampTest, ReadsTheObjectListsAgainOnlyAfterAnObjectOfItsNamesMayHaveChanged) {
+    // Whether a stamp taken now reads the object list of a file.
+    const auto reads_object_lists = [this] {
+        StatementTally& tally = Statements();
+        tally = {};
+        tally.keep_texts = true;
+        Stamp();
+        const bool read =
+            std::any_of(tally.executed_texts.begin(), tally.executed_texts.end(),
+                        [](const std::string& text) { return text.find("sqlite_master") != std::string::npos; });
+        tally = {};
+        return read;
+    };
+    // The first stamp gives the watched table its triggers, the second reads them.
+    Stamp();
+    Stamp();
+    provider_->Execute("SELECT * FROM 目錄");
+    provider_->Execute("INSERT INTO 目錄 VALUES (5)");
+    provider_->Execute("CREATE TABLE 暫存表(編號 int)");
+    provider_->Execute("DROP TABLE 暫存表");
+    EXPECT_FALSE(reads_object_lists());
+    provider_->Execute("CREATE TABLE 群組(編號 int)");
+    EXPECT_TRUE(reads_object_lists());
+    EXPECT_FALSE(reads_object_lists());
+    RunOnRawHandle("INSERT INTO 使用紀錄 VALUES (9)");
+    EXPECT_TRUE(reads_object_lists());
 }
 
 TEST_F(ChangeStampTest, GivesNoneForAWatchedNameThatIsAView) {
