@@ -1,7 +1,8 @@
 # Installs what a client program needs: libqvlink.so, the public headers, a CMake package
 # (find_package(qvlink) gives the target qvlink::qvlink), a pkg-config file (pkg-config --cflags --libs
 # qvlink), the modules libqvlink.so loads on first use (beside it), the host program qvlink and the SQLite
-# extension libqvlink_sqlite.so.
+# extension libqvlink_sqlite.so, and the desktop front end
+# libqvlink_desktop.so that the host program loads on a display.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -40,4 +41,5 @@ get_target_property(qv_library_folder qvlink BINARY_DIR)
 file(RELATIVE_PATH qv_app_library_target "${qv_app_library_link_parent}" "${qv_library_folder}")
 file(CREATE_LINK "${qv_app_library_target}" "${qv_app_library_link}" SYMBOLIC)
 install(TARGETS qvlink_app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS qvlink_desktop LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS qvlink_sqlite LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

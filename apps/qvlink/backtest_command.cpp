@@ -24,7 +24,7 @@
 #include "backtest_progress.h"
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/record_reader.h"
-#include "desktop/request_windows.h"
+#include "drawn_windows.h"
 #include "exit_status.h"
 #include "foundation/failed_queries.h"
 #include "foundation/query_runner.h"
@@ -334,7 +334,7 @@ void Run(const BacktestArguments& arguments) {
     }
     // On a display the splash, the progress window and the save's wait window are drawn; the wizard's
     // boxes are answered as the background server answers them all the same.
-    const desktop::RequestWindows drawn("qvlink", desktop::Boxes::kHostPrompter);
+    const DrawnWindows drawn(desktop::Boxes::kHostPrompter);
     Connect();
     const bool ok = arguments.queued ? ServeQueue()
                                      : RunDecision(arguments.decision_id,

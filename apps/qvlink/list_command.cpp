@@ -20,7 +20,7 @@
 #include "catalogue/well_known_views.h"
 #include "conditions/condition_lists.h"
 #include "conditions/condition_visibility.h"
-#include "desktop/request_windows.h"
+#include "drawn_windows.h"
 #include "exit_status.h"
 #include "foundation/query_runner.h"
 #include "newcomer_help.h"
@@ -171,7 +171,7 @@ void Run(const ListArguments& arguments, const OutputOptions& options) {
     }
     const ErrorLogWatch watch;
     // On a display the splash shows while the request prepares itself.
-    const desktop::RequestWindows drawn("qvlink", desktop::Boxes::kHostPrompter);
+    const DrawnWindows drawn(desktop::Boxes::kHostPrompter);
     service::Sub_InitLogFolder();
     if (!service::FunBool_PrepareRequest("1", "", false, "")) {
         fmt::print(stderr, "list: the database cannot be reached\n");

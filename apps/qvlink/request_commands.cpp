@@ -13,7 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "command_file.h"
-#include "desktop/request_windows.h"
+#include "drawn_windows.h"
 #include "exit_status.h"
 #include "newcomer_help.h"
 #include "qvlink/com.h"
@@ -70,7 +70,7 @@ void CallMember(const std::function<void()>& call) {
         fmt::print(stderr, "qvlink: {}\n", *missing);
         throw CommandEnded{kBadArguments};
     }
-    const desktop::RequestWindows drawn("qvlink", desktop::Boxes::kHostPrompter);
+    const DrawnWindows drawn(desktop::Boxes::kHostPrompter);
     try {
         call();
     } catch (const ComError& error) {

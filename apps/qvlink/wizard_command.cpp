@@ -12,7 +12,7 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "conditions/wizard_start_values.h"
-#include "desktop/request_windows.h"
+#include "drawn_windows.h"
 #include "exit_status.h"
 #include "foundation/query_runner.h"
 #include "newcomer_help.h"
@@ -73,7 +73,7 @@ void Run(const std::string& id) {
         throw CommandEnded{kBadArguments};
     }
     // Drawn from here on: the splash while the request is prepared, then the wizard and its forms.
-    const desktop::RequestWindows drawn("qvlink", desktop::Boxes::kDialogs);
+    const DrawnWindows drawn(desktop::Boxes::kDialogs);
     if (!drawn.Drawing()) {
         fmt::print(stderr, "wizard: no display to draw the wizard on: the display named cannot be opened\n");
         throw CommandEnded{kBadArguments};

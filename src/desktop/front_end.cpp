@@ -25,10 +25,6 @@ bool Set(const char* name) {
 
 }  // namespace
 
-bool DisplayAvailable() {
-    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
-}
-
 FrontEnd::FrontEnd(int& argc, char** argv, Boxes boxes) : boxes_(boxes) {
     if (!QApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends

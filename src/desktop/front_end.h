@@ -12,19 +12,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "desktop/desktop_module.h"
 #include "desktop/form_window.h"
 #include "platform/ui/form_observer.h"
 
 class QApplication;
 
 namespace qv::desktop {
-
-// Whether a display is there to draw on (an X or Wayland display named in the environment).
-bool DisplayAvailable();
-
-// Who answers the model's message boxes and input boxes while the front end draws the forms: its
-// dialogs, or the prompter the host has installed (a request run from a script never waits for a click).
-enum class Boxes { kDialogs, kHostPrompter };
 
 class FrontEnd : public ui::FormObserver {
 public:

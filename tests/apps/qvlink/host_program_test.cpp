@@ -94,6 +94,17 @@ TEST_F(HostProgram, ExecutePrintsRealRowsAsJsonWithKindAndErrorMessage) {
     EXPECT_TRUE(json["log"].is_null());
 }
 
+// Run without a display, the program answers without loading the desktop front end or the window
+// libraries under it (the dynamic loader names every object it loads).
+TEST_F(HostProgram, WithoutADisplayNoWindowLibraryIsLoaded) {
+    const Outcome outcome = RunProgram("--format csv execute 1 'select top 1 股票代號 from 日收盤表排行'", true,
+                                       "env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files");
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    EXPECT_NE(outcome.out.find("libqvlink.so"), std::string::npos) << outcome.out;
+    for (const char* library : {"libQt6", "libqvlink_desktop", "libX11", "libxcb"})
+        EXPECT_EQ(outcome.out.find(library), std::string::npos) << library;
+}
+
 TEST_F(HostProgram, ExecuteFillsTheCustomFormulaColumnsACommandNames) {
     const Outcome outcome = RunProgram(
         "--format json execute 1 \"select 股票代號, 日期, 成交值估算, 收盤價*成交量, 收開比, 收盤價/開盤價 from "
