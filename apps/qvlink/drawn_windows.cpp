@@ -9,8 +9,8 @@ namespace qv::app {
 
 DrawnWindows::DrawnWindows(desktop::Boxes boxes) {
     if (!desktop::DisplayAvailable()) return;
-    static const auto loaded = platform::LoadModuleTable<desktop::DesktopModule>(desktop::kDesktopModuleFile,
-                                                                                 desktop::kDesktopModuleEntry);
+    static const auto loaded =
+        platform::LoadModuleTable<desktop::DesktopModule>(desktop::kDesktopModuleFile, desktop::kDesktopModuleEntry);
     if (!loaded.table) {
         static const bool told = (fmt::print(stderr, "qvlink: no windows drawn: {}\n", loaded.failure), true);
         (void)told;

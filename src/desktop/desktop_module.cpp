@@ -21,7 +21,6 @@ void CloseRequestWindows(void* windows) {
 }  // namespace qv::desktop
 
 extern "C" __attribute__((visibility("default"))) const qv::desktop::DesktopModule* qvlink_desktop_module() {
-    static const qv::desktop::DesktopModule module{&qv::desktop::OpenRequestWindows,
-                                                   &qv::desktop::CloseRequestWindows};
+    static const qv::desktop::DesktopModule module{&qv::desktop::OpenRequestWindows, &qv::desktop::CloseRequestWindows};
     return &module;
 }
