@@ -3,12 +3,14 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <list>
 #include <mutex>
 #include <vector>
 
+#include "platform/system/clock.h"
 #include "platform/tsql/runtime_names.h"
 
 namespace qv::sqlite {
@@ -60,6 +62,7 @@ bool Idle(const EngineConnection& engine) {
 struct Kept {
     EngineConnection engine;
     std::vector<FileIdentity> files;  // as they were when the connection was kept
+    std::uint32_t kept_at = 0;        // the tick count when it was kept
 };
 
 struct Pool {
@@ -70,6 +73,38 @@ struct Pool {
 Pool& ThePool() {
     static Pool* pool = new Pool;  // never destroyed: connections may close during exit
     return *pool;
+}
+
+// Connections another process opened, found here after a fork(): never used, and never closed either, since
+// closing would act on files and locks that are the parent's. They stay reachable, so leak checkers do not
+// count them.
+void Abandon(EngineConnection engine) {
+    static auto* abandoned = new std::mutex;
+    static auto* connections = new std::list<EngineConnection>;
+    std::lock_guard lock(*abandoned);
+    connections->push_back(std::move(engine));
+}
+
+bool OfThisProcess(const EngineConnection& engine) {
+    return engine.process == ::getpid();
+}
+
+// Moves out of the pool, into `leaving`, every connection of another process and every one idle for longer
+// than kIdleLifetime at `now`. The pool's lock is held.
+void TakeOutStale(Pool& pool, std::uint32_t now, std::list<Kept>& leaving) {
+    for (auto it = pool.kept.begin(); it != pool.kept.end();) {
+        const auto next = std::next(it);
+        if (!OfThisProcess(it->engine) || now - it->kept_at > kIdleLifetime)
+            leaving.splice(leaving.end(), pool.kept, it);
+        it = next;
+    }
+}
+
+// Closes the connections of this process in `leaving` and abandons the others.
+void Close(std::list<Kept>& leaving) {
+    for (Kept& kept : leaving)
+        if (!OfThisProcess(kept.engine)) Abandon(std::move(kept.engine));
+    leaving.clear();
 }
 
 // Whether the write-ahead log of the attached database `schema` of `db` has grown past the size folded
@@ -96,6 +131,7 @@ void CheckpointKeptConnections() {
         leaving->splice(leaving->end(), pool.kept);
     }
     for (Kept& kept : *leaving) {
+        if (!OfThisProcess(kept.engine)) continue;
         sqlite3* db = kept.engine.connection->Handle();
         sqlite3_busy_timeout(db, 0);
         for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
@@ -109,14 +145,17 @@ void CheckpointKeptConnections() {
 EngineConnection TakeEngineConnection(const ConnectionOptions& options) {
     Pool& pool = ThePool();
     std::list<Kept> taken;
+    std::list<Kept> stale;
     {
         std::lock_guard lock(pool.mutex);
+        TakeOutStale(pool, platform::CurrentClock().TickCount(), stale);
         for (auto it = pool.kept.rbegin(); it != pool.kept.rend(); ++it) {
             if (!SameOptions(it->engine.connection->Options(), options)) continue;
             taken.splice(taken.end(), pool.kept, std::next(it).base());
             break;
         }
     }
+    Close(stale);
     if (!taken.empty()) {
         Kept& kept = taken.front();
         if (FilesOf(*kept.engine.connection) == kept.files) {
@@ -128,11 +167,14 @@ EngineConnection TakeEngineConnection(const ConnectionOptions& options) {
     EngineConnection engine;
     engine.connection = std::make_unique<SqliteConnection>(options);
     engine.session = std::make_unique<EmbeddedSession>(*engine.connection);
+    engine.process = ::getpid();
     return engine;
 }
 
 void ReleaseEngineConnection(EngineConnection engine) {
-    if (!engine.connection || !engine.session || !Idle(engine)) return;
+    if (!engine.connection || !engine.session) return;
+    if (!OfThisProcess(engine)) return Abandon(std::move(engine));
+    if (!Idle(engine)) return;
     auto files = FilesOf(*engine.connection);
     if (!files) return;
     // Registered once the first connection is kept, after everything a connection uses was made, so it
@@ -141,16 +183,24 @@ void ReleaseEngineConnection(EngineConnection engine) {
     (void)checkpoint_at_exit;
     Pool& pool = ThePool();
     std::list<Kept> dropped;  // closed outside the lock
-    std::lock_guard lock(pool.mutex);
-    pool.kept.push_back(Kept{std::move(engine), std::move(*files)});
-    while (pool.kept.size() > kConnectionsKept) dropped.splice(dropped.end(), pool.kept, pool.kept.begin());
+    {
+        std::lock_guard lock(pool.mutex);
+        const std::uint32_t now = platform::CurrentClock().TickCount();
+        TakeOutStale(pool, now, dropped);
+        pool.kept.push_back(Kept{std::move(engine), std::move(*files), now});
+        while (pool.kept.size() > kConnectionsKept) dropped.splice(dropped.end(), pool.kept, pool.kept.begin());
+    }
+    Close(dropped);
 }
 
 void CloseKeptConnections() {
     Pool& pool = ThePool();
     std::list<Kept> closing;  // closed outside the lock
-    std::lock_guard lock(pool.mutex);
-    closing.splice(closing.end(), pool.kept);
+    {
+        std::lock_guard lock(pool.mutex);
+        closing.splice(closing.end(), pool.kept);
+    }
+    Close(closing);
 }
 
 }  // namespace qv::sqlite

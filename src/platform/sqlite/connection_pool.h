@@ -3,9 +3,14 @@
 // Nothing read is kept unchecked: SQLite re-reads a schema that changed, the catalog re-reads its views
 // when a file's data version moves and a kept translation runs only while its settings and the objects it
 // read are unchanged, so a kept connection sees every change made while it was idle; one whose files were
-// replaced on disk is closed instead. Any thread (one mutex); a connection taken out is used
+// replaced on disk is closed instead. A connection idle for longer than kIdleLifetime is closed the next
+// time the process opens or closes one; an idle one holds no transaction, so it never holds back another
+// process's writes. The pool is the process's own: a child made by fork() never uses a connection its
+// parent opened (SQLite's locks are per process). Any thread (one mutex); a connection taken out is used
 // by its one client only.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
@@ -25,17 +30,23 @@ namespace qv::sqlite {
 // SQLite's own checkpoint at 1000 pages bounds it within a process.
 inline constexpr std::uintmax_t kLogFoldedAtExit = 1024 * 1024;
 
+// How long a connection may stay idle in the pool before it is closed (milliseconds).
+inline constexpr std::uint32_t kIdleLifetime = 60 * 1000;
+
 struct EngineConnection {
     std::unique_ptr<SqliteConnection> connection;
     std::unique_ptr<EmbeddedSession> session;
+    pid_t process = 0;  // the process that opened it
 };
 
-// An idle connection made with `options`, started afresh (no session options, identity or IDENTITY_INSERT
-// carried over), or a new one. Throws ado::ProviderError as SqliteConnection does.
+// An idle connection of this process made with `options`, started afresh (no session options, identity,
+// IDENTITY_INSERT or #tables carried over), or a new one. Throws ado::ProviderError as SqliteConnection
+// does; a connection that fails to open is never kept.
 EngineConnection TakeEngineConnection(const ConnectionOptions& options);
 
 // Keeps `engine` for a later client when it is idle (no transaction, no statement running); closes it
-// otherwise, and closes the least recently kept one when too many are kept.
+// otherwise, and closes the least recently kept one when too many are kept. A connection another process
+// opened (this one's parent) is neither kept nor closed here.
 void ReleaseEngineConnection(EngineConnection engine);
 
 // Closes every kept connection, so that the next client opens its files afresh.

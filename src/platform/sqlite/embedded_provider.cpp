@@ -29,14 +29,11 @@ std::string FirstGiven(const ado::ConnectionString& connection, std::initializer
 
 class EmbeddedProvider final : public ado::Provider {
 public:
-    explicit EmbeddedProvider(const ConnectionOptions& options) {
-        EngineConnection engine = TakeEngineConnection(options);
-        connection_ = std::move(engine.connection);
-        session_ = std::move(engine.session);
+    explicit EmbeddedProvider(const ConnectionOptions& options) : engine_(TakeEngineConnection(options)) {
         const platform::LocalTime now = platform::CurrentClock().Now();
-        const ConnectionContext& context = connection_->Context();
+        const ConnectionContext& context = engine_.connection->Context();
         spid_ = RegisterConnection(
-            *connection_,
+            *engine_.connection,
             {context.host_name, context.program_name, context.main_database,
              StoredText(FromCivil({now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond}))});
     }
@@ -44,49 +41,49 @@ public:
 
     std::vector<ado::ResultSet> Execute(std::string_view batch) override {
         Require();
-        DeadlineScope deadline(*connection_, command_timeout_);
-        return session_->Translations().Run(batch, *session_);
+        DeadlineScope deadline(*engine_.connection, command_timeout_);
+        return engine_.session->Translations().Run(batch, *engine_.session);
     }
     void BeginTrans() override {
         Require();
-        session_->BeginTransaction();
+        engine_.session->BeginTransaction();
     }
     void CommitTrans() override {
         Require();
-        session_->CommitTransaction();
+        engine_.session->CommitTransaction();
     }
     void RollbackTrans() override {
         Require();
-        session_->RollbackTransaction();
+        engine_.session->RollbackTransaction();
     }
     void Cancel() override {
-        if (connection_) connection_->Interrupt();
+        if (engine_.connection) engine_.connection->Interrupt();
     }
     void SetCommandTimeout(long seconds) override { command_timeout_ = seconds; }
     std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables,
                                            const std::vector<std::string>& objects) override {
         Require();
-        return TableChangeStamp(*connection_, tables, objects);
+        return TableChangeStamp(*engine_.connection, tables, objects);
     }
     void Close() override {
-        if (!connection_) return;
+        if (!engine_.connection) return;
         try {
             // Closing with a transaction still open rolls it back, as the server does.
-            if (session_->InTransaction()) session_->RollbackTransaction();
-            UnregisterConnection(*connection_, spid_);
+            if (engine_.session->InTransaction()) engine_.session->RollbackTransaction();
+            UnregisterConnection(*engine_.connection, spid_);
         } catch (const ado::ProviderError&) {
             // The row of a connection that could not say goodbye goes when its process ends.
         }
-        ReleaseEngineConnection({std::move(connection_), std::move(session_)});
+        ReleaseEngineConnection(std::move(engine_));
+        engine_ = {};
     }
 
 private:
     void Require() const {
-        if (!connection_) throw ado::ProviderError("The connection is closed.");
+        if (!engine_.connection) throw ado::ProviderError("The connection is closed.");
     }
 
-    std::unique_ptr<SqliteConnection> connection_;
-    std::unique_ptr<EmbeddedSession> session_;
+    EngineConnection engine_;
     int spid_ = 0;
     long command_timeout_ = 0;  // seconds a batch may run; 0: no limit
 };

@@ -2,15 +2,23 @@
 // it was idle, starts with a fresh session, and never reads database files replaced on disk.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/sqlite/connection_pool.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/statement_tally.h"
 #include "platform/vb/conversions.h"
 #include "sqlite_test_support.h"
+#include "support/manual_clock.h"
+#include "support/other_process.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
@@ -18,6 +26,25 @@ namespace {
 
 using testing::ProviderSettings;
 using testing::Scalar;
+
+// How many of this process's file descriptors are open on `file`: a new engine connection opens its own.
+int DescriptorsOf(const std::filesystem::path& file) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == file) ++count;
+    }
+    return count;
+}
+
+// The first value of `batch` as Scalar gives it, or "error: " and the message it raised.
+std::string Answer(ado::Provider& provider, const std::string& batch) {
+    try {
+        return Scalar(provider, batch);
+    } catch (const ado::ProviderError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
 
 TEST(KeptConnections, AClosedConnectionIsHandedToTheNextClientWithTheSameSettings) {
     qv::testing::TempHome home;
@@ -180,6 +207,191 @@ TEST(KeptConnections, AConnectionClosedInATransactionRollsBackAndLocksNothing) {
     other->Execute("INSERT INTO 記錄 VALUES (2)");
     auto second = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     EXPECT_EQ(Scalar(*second, "SELECT sum(n) FROM 記錄"), "2");
+}
+
+// Whatever one client set on its connection, the next client of the kept connection finds it as a new
+// connection has it: each case's first client changes one piece of session state, and the next client's
+// probe must answer as it does on a connection opened afresh (and as the server's documented defaults say).
+TEST(KeptConnections, EverySessionSettingIsBackToANewConnectionsForTheNextClient) {
+    struct Case {
+        const char* name;
+        const char* first_client;  // run by the first client, which then closes its connection
+        std::function<std::string(ado::Provider&)> probe;
+        std::string expected;  // on a new connection
+    };
+    const auto query = [](std::string batch) {
+        return [batch](ado::Provider& provider) { return Answer(provider, batch); };
+    };
+    const Case cases[] = {
+        {"SET DATEFIRST", "SET DATEFIRST 1", query("SELECT @@DATEFIRST"), "7"},
+        // 2024-01-01 is a Monday: the second day of a week that starts on Sunday.
+        {"SET DATEFIRST, as DATEPART reads it", "SET DATEFIRST 1", query("SELECT DATEPART(weekday, '20240101')"), "2"},
+        {"a transaction left open", "BEGIN TRANSACTION INSERT INTO 記錄 VALUES (1)",
+         query("SELECT @@TRANCOUNT + COUNT(*) FROM 記錄"), "0"},
+        {"@@IDENTITY", "INSERT INTO 序號(n) VALUES (1)", query("SELECT @@IDENTITY"), "NULL"},
+        {"SCOPE_IDENTITY()", "INSERT INTO 序號(n) VALUES (1)", query("SELECT SCOPE_IDENTITY()"), "NULL"},
+        {"SET IDENTITY_INSERT", "SET IDENTITY_INSERT 序號 ON",
+         [](ado::Provider& provider) {
+             return Answer(provider, "INSERT INTO 序號(id, n) VALUES (5, 1)")
+                            .starts_with("error: Cannot insert explicit value for identity column")
+                        ? "refused"
+                        : "inserted";
+         },
+         "refused"},
+        {"SET ANSI_WARNINGS OFF", "SET ANSI_WARNINGS OFF",
+         [](ado::Provider& provider) {
+             const std::string answer = Answer(provider, "INSERT INTO 名稱 VALUES (N'台積電')");
+             return answer.find("would be truncated") != std::string::npos ? "refused" : "inserted";
+         },
+         "refused"},
+        {"SET NOCOUNT ON", "SET NOCOUNT ON",
+         [](ado::Provider& provider) {
+             const auto results = provider.Execute("INSERT INTO 記錄 VALUES (2)");
+             return results.size() == 1 ? std::to_string(results[0].records_affected) : "no count";
+         },
+         "1"},
+        // An error inside a transaction ends only its statement unless XACT_ABORT is ON.
+        {"SET XACT_ABORT ON", "SET XACT_ABORT ON",
+         [](ado::Provider& provider) {
+             provider.Execute("BEGIN TRANSACTION INSERT INTO 記錄 VALUES (3)");
+             Answer(provider, "SELECT 1 / 0");
+             const std::string open = Answer(provider, "SELECT @@TRANCOUNT");
+             if (open != "0") provider.Execute("ROLLBACK TRANSACTION");
+             return open;
+         },
+         "1"},
+        {"a #table", "CREATE TABLE #工作 (n int)", query("SELECT OBJECT_ID('tempdb..#工作')"), "NULL"},
+        {"a table variable", "DECLARE @t TABLE (n int) INSERT INTO @t VALUES (1)", query("SELECT n FROM @t"),
+         "error: Must declare the table variable \"@t\"."},
+    };
+    for (const Case& c : cases) {
+        qv::testing::TempHome home;
+        {
+            auto setup = OpenEmbeddedProvider(ProviderSettings(home, "Setup"));
+            setup->Execute(
+                "CREATE TABLE 記錄(n int) CREATE TABLE 序號(id int IDENTITY(1,1) NOT NULL, n int) "
+                "CREATE TABLE 名稱(名 nvarchar(2))");
+        }
+        CloseKeptConnections();
+        auto fresh = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        EXPECT_EQ(c.probe(*fresh), c.expected) << c.name << ", on a new connection";
+        fresh->Close();
+        CloseKeptConnections();
+
+        auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        first->Execute(c.first_client);
+        first->Close();
+        const int descriptors = DescriptorsOf(home.path() / "database" / "northwind.db");
+        auto next = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        // The next client has the kept connection: opening it opened no file.
+        EXPECT_EQ(DescriptorsOf(home.path() / "database" / "northwind.db"), descriptors) << c.name;
+        EXPECT_EQ(c.probe(*next), c.expected) << c.name << ", on the kept connection";
+        next->Close();
+        CloseKeptConnections();
+    }
+}
+
+// Rows another process wrote while the connection was idle in the pool are read by its next client, through
+// the statement and translation the last client left.
+TEST(KeptConnections, TheNextClientSeesRowsAnotherProcessWroteWhileTheConnectionWasIdle) {
+    qv::testing::TempHome home;
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    first->Execute("CREATE TABLE 價格(代號 nvarchar(10), 收盤 int) INSERT INTO 價格 VALUES ('2330', 1)");
+    const std::string query = "SELECT COUNT(*) * 100 + SUM(收盤) FROM 價格";
+    EXPECT_EQ(Scalar(*first, query), "101");
+    first->Close();
+    const int descriptors = DescriptorsOf(home.path() / "database" / "northwind.db");
+
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+        home.path() / "database" / "northwind.db",
+        "INSERT INTO 價格 VALUES ('2317', 5); UPDATE 價格 SET 收盤 = 2 WHERE 代號 = '2330'"));
+    auto second = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    EXPECT_EQ(DescriptorsOf(home.path() / "database" / "northwind.db"), descriptors) << "not the kept connection";
+    EXPECT_EQ(Scalar(*second, query), "207");
+}
+
+// A child made by fork() opens its own connection instead of taking one its parent kept, and at its end
+// leaves the parent's connections and their logs alone; the parent goes on with its kept connection.
+TEST(KeptConnections, AForkedChildNeverUsesItsParentsKeptConnection) {
+    qv::testing::TempHome home;
+    ConnectionOptions options;
+    options.folder = home.path() / "database";
+    options.host_name = "PC01";
+    CreateDatabaseFiles(options.folder);
+    {
+        auto setup = OpenEmbeddedProvider(ProviderSettings(home, "Setup"));
+        setup->Execute("CREATE TABLE 記錄(n int, 說明 nvarchar(max))");
+        while (std::filesystem::file_size(options.folder / "northwind.db-wal") <= kLogFoldedAtExit)
+            setup->Execute("INSERT INTO 記錄 VALUES (0, REPLICATE(N'水泥', 2000))");
+    }
+    EngineConnection parents = TakeEngineConnection(options);
+    const SqliteConnection* kept = parents.connection.get();
+    ReleaseEngineConnection(std::move(parents));
+    const std::filesystem::path log = options.folder / "northwind.db-wal";
+    ASSERT_GT(std::filesystem::file_size(log), kLogFoldedAtExit);
+
+    EXPECT_EXIT(
+        {
+            EngineConnection childs = TakeEngineConnection(options);
+            if (childs.connection.get() == kept) std::_Exit(3);
+            childs.session->Execute("INSERT INTO 記錄(n) VALUES (1)", {}, nullptr);
+            std::exit(0);  // runs the end-of-process work, which must not touch the parent's connection
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_GT(std::filesystem::file_size(log), 0u) << "a child folded the log through its parent's connection";
+
+    EngineConnection again = TakeEngineConnection(options);
+    EXPECT_EQ(again.connection.get(), kept);
+    ReleaseEngineConnection(std::move(again));
+    auto reader = OpenEmbeddedProvider(ProviderSettings(home, "Reader"));
+    EXPECT_EQ(Scalar(*reader, "SELECT COUNT(*) FROM 記錄 WHERE n = 1"), "1");
+}
+
+// A connection idle in the pool for longer than its lifetime is closed: the next client opens a new one
+// and compiles its statements again; before that, it takes the kept one with its statements.
+TEST(KeptConnections, AConnectionIdleLongerThanItsLifetimeIsClosed) {
+    struct Case {
+        const char* name;
+        std::uint32_t idle;
+        bool compiled_again;
+    };
+    for (const Case& c : {Case{"idle within its lifetime", kIdleLifetime - 1000, false},
+                          Case{"idle past its lifetime", kIdleLifetime + 1000, true}}) {
+        qv::testing::TempHome home;
+        qv::testing::ScopedClock clock;
+        clock->SetTick(5000);
+        CloseKeptConnections();
+        auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        first->Execute("CREATE TABLE 記錄(n int) INSERT INTO 記錄 VALUES (4)");
+        EXPECT_EQ(Scalar(*first, "SELECT n FROM 記錄"), "4");
+        first->Close();
+
+        clock->SetTick(5000 + c.idle);
+        auto next = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        Statements().keep_texts = true;
+        Statements().prepared_texts.clear();
+        EXPECT_EQ(Scalar(*next, "SELECT n FROM 記錄"), "4") << c.name;
+        Statements().keep_texts = false;
+        const auto& compiled = Statements().prepared_texts;
+        EXPECT_EQ(std::any_of(compiled.begin(), compiled.end(),
+                              [](const std::string& sql) { return sql.find("\"記錄\"") != std::string::npos; }),
+                  c.compiled_again)
+            << c.name;
+    }
+}
+
+// An open that fails leaves nothing in the pool: the same settings fail again, and others are not served
+// by a connection made for them.
+TEST(KeptConnections, AConnectionThatFailsToOpenIsNotKept) {
+    qv::testing::TempHome home;
+    ado::ConnectionString missing = ProviderSettings(home, "QvLink");
+    for (auto& [key, value] : missing.items)
+        if (key == "Initial Catalog") value = "不存在的資料庫";
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_THROW(OpenEmbeddedProvider(missing), ado::ProviderError) << "attempt " << attempt;
+    auto good = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    EXPECT_EQ(Scalar(*good, "SELECT DB_NAME()"), "Northwind");
 }
 
 TEST(KeptConnections, DatabaseFilesReplacedOnDiskAreOpenedAfresh) {
