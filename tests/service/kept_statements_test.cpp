@@ -1,6 +1,8 @@
 // The statements a repeated call compiles: a kind "3" screening run again on the same day finds every
 // statement it compiled the first time to keep kept on its engine connection, and compiles none of them
-// again (its transaction control and the making and dropping of its scratch tables run straight).
+// again (its transaction control and the making and dropping of its scratch tables run straight). Once its
+// scratch tables were dropped (and kept for reuse) SQLite recompiles none of its kept statements either: a
+// scratch table made over a kept one leaves the database's schema as it is.
 #include <algorithm>
 #include <set>
 
@@ -41,6 +43,10 @@ TEST_F(KeptStatements, ARepeatedScreeningCompilesNoStatementItCompiledBefore) {
             if (std::count(first.prepared_texts.begin(), first.prepared_texts.end(), text) > 0) again.insert(text);
         EXPECT_TRUE(again.empty()) << command << ": " << again.size() << " compiled again, the first:\n"
                                    << (again.empty() ? std::string() : *again.begin());
+        const sqlite::StatementTally third = Call(command);
+        EXPECT_EQ(third.reprepares, 0u) << command;
+        for (const std::string& text : third.prepared_texts)
+            EXPECT_EQ(std::count(second.prepared_texts.begin(), second.prepared_texts.end(), text), 0) << text;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/connection_registry.h"
+#include "platform/sqlite/kept_tables.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/sql_value.h"
 #include "platform/system/clock.h"
@@ -316,7 +317,7 @@ std::optional<TableSchema> ObjectCatalog::Find(std::string_view database, std::s
             result.view_definition = row->definition;
             result.sql_name = "temp." + Q(TempViewName(schema, row->name));
         } else {
-            result.sql_name = Q(schema) + "." + Q(row->name);
+            result.sql_name = Q(schema) + "." + Q(StoredName(*row));
         }
         return result;
     }
@@ -360,7 +361,7 @@ void ObjectCatalog::CreateTable(const TableSchema& schema) {
             throw ado::ProviderError(
                 fmt::format("There is already an object named '{}' in the database.", schema.name));
         if (schema.columns.empty()) throw ado::ProviderError(fmt::format("Incorrect syntax near '{}'.", schema.name));
-        std::string ddl = fmt::format("CREATE TABLE {}.{} (", Q(s), Q(schema.name));
+        std::string ddl = "(";  // the columns as declared
         std::vector<tsql::KeyColumn> key(schema.columns.size());
         std::size_t key_size = 0;
         const TableColumn* identity = nullptr;
@@ -392,10 +393,17 @@ void ObjectCatalog::CreateTable(const TableSchema& schema) {
         }
         ddl += ")";
         key.resize(key_size);
+        // Plain columns take over an emptied table kept for reuse, unless a view reads a table stored under
+        // this name (it would find none).
+        if (key.empty() && !identity && !ViewReadsTable(connection_, s, schema.name))
+            if (const auto kept = KeptTableOfColumns(connection_, s, ddl)) {
+                RecordObject(s, schema.name, "U", {}, {}, *kept, schema.columns);
+                return;
+            }
         const std::string key_name = key.empty()               ? std::string()
                                      : schema.key_name.empty() ? "PK_" + schema.name
                                                                : schema.key_name;
-        connection_.Exec(ddl);
+        connection_.Exec(fmt::format("CREATE TABLE {}.{} {}", Q(s), Q(schema.name), ddl));
         if (!key.empty())
             connection_.Exec(fmt::format("CREATE UNIQUE INDEX {}.{} ON {}({})", Q(s),
                                          Q(IndexName(schema.name, key_name)), Q(schema.name), KeyList(key)));
@@ -424,10 +432,11 @@ bool ObjectCatalog::EmptyTableMadeAs(const TableSchema& schema) {
         Run indexes(connection_, fmt::format("SELECT 1 FROM {}.sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
                                              "COLLATE NOCASE",
                                              Q(s)));
-        if (indexes.Bind(1, schema.name).Step()) return;
+        const std::string stored = StoredName(found->first);
+        if (indexes.Bind(1, stored).Step()) return;
         // Its record changes, not its shape: only translations that name it are made again.
         const ObjectChange change(connection_, schema.name);
-        connection_.Exec(fmt::format("DELETE FROM {}.{}", Q(s), Q(schema.name)));
+        connection_.Exec(fmt::format("DELETE FROM {}.{}", Q(s), Q(stored)));
         Run made(connection_, fmt::format("UPDATE {}.{} SET crdate = ?1 WHERE id = ?2", Q(s), names::kObjectsTable));
         made.Bind(1, NowText()).Bind(2, found->first.id).Done();
         emptied = true;
@@ -515,7 +524,7 @@ void ObjectCatalog::AddPrimaryKey(std::string_view database, std::string_view ta
         }
         const std::string name = key_name.empty() ? "PK_" + row->name : std::string(key_name);
         connection_.Exec(fmt::format("CREATE UNIQUE INDEX {}.{} ON {}({})", Q(s), Q(IndexName(row->name, name)),
-                                     Q(row->name), KeyList(columns)));
+                                     Q(StoredName(*row)), KeyList(columns)));
         Run set_name(connection_,
                      fmt::format("UPDATE {}.{} SET key_name = ?1 WHERE id = ?2", Q(s), names::kObjectsTable));
         set_name.Bind(1, name).Bind(2, row->id).Done();
@@ -537,12 +546,14 @@ void ObjectCatalog::CreateIndex(std::string_view database, std::string_view tabl
     const std::string s = SqliteConnection::SchemaOf(db);
     const ObjectChange change(connection_, table);
     Atomically([&] {
-        std::string table_name;
-        if (auto row = ObjectOf(s, table); row && row->xtype == "U")
+        std::string table_name, stored;
+        if (auto row = ObjectOf(s, table); row && row->xtype == "U") {
             table_name = row->name;
-        else if (auto plain = PlainTable(s, table))
-            table_name = *plain;
-        else
+            stored = StoredName(*row);
+        } else if (auto plain = PlainTable(s, table)) {
+            table_name = stored = *plain;
+        }
+        if (table_name.empty())
             throw ado::ProviderError(
                 fmt::format("Cannot find the object \"{}\" because it does not exist or you do "
                             "not have permissions.",
@@ -557,7 +568,7 @@ void ObjectCatalog::CreateIndex(std::string_view database, std::string_view tabl
                             "already exists on table '{}'.",
                             index, table_name));
         connection_.Exec(fmt::format("CREATE {}INDEX {}.{} ON {}({})", unique ? "UNIQUE " : "", Q(s),
-                                     Q(IndexName(table_name, index)), Q(table_name), KeyList(columns)));
+                                     Q(IndexName(table_name, index)), Q(stored), KeyList(columns)));
     });
 }
 
@@ -614,6 +625,11 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(*plain)));
             return;
         }
+        // A table of plain columns is kept emptied for another one to take over, not dropped.
+        const auto plain_column = [](const TableColumn& c) { return !c.identity && c.key_ordinal == 0; };
+        const std::vector<TableColumn> declared =
+            kind == ObjectKind::Table ? ColumnsOf(s, row->id) : std::vector<TableColumn>();
+        const bool keepable = row->key_name.empty() && std::all_of(declared.begin(), declared.end(), plain_column);
         Run columns(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(s), names::kColumnsTable));
         columns.Bind(1, row->id).Done();
         Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));
@@ -622,8 +638,9 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             const std::string temp = TempViewName(s, row->name);
             connection_.Exec("DROP VIEW IF EXISTS temp." + Q(temp));
             materialized_.erase(temp);
-        } else {
-            connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(row->name)));
+        } else if (const std::string stored = StoredName(*row);
+                   !keepable || !KeepEmptiedTable(connection_, s, stored)) {
+            connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(stored)));
         }
     });
     views_dirty_ = true;

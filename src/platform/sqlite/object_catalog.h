@@ -66,8 +66,10 @@ private:
         std::string xtype;
         std::string key_name;
         std::string definition;
-        std::string emitted;
+        std::string emitted;  // views: their SELECT as emitted; tables: the table they are stored in, if not their own
     };
+    // The SQLite table a table's row is stored in.
+    static const std::string& StoredName(const ObjectRow& row) { return row.emitted.empty() ? row.name : row.emitted; }
 
     std::string DatabaseOrThrow(std::string_view database) const;
     std::optional<ObjectRow> ObjectOf(const std::string& schema, std::string_view name);

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -123,6 +124,7 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
         const auto rows = ObjectRows(connection, database, stamped_names, reading);
         std::map<std::string, int> triggers;  // watched table -> its counting triggers
         std::vector<std::string> watched_here;
+        std::set<std::string> watched_objects;  // watched tables the catalogue records
         std::set<std::string> parts;
         for (const auto& row : rows) {
             const std::string& type = row[0];
@@ -136,9 +138,13 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
             } else {
                 // A view's rows come from other tables, which nothing here watches.
                 if (row[2] == "V" && watched.count(name) > 0) return std::nullopt;
+                if (watched.count(name) > 0) watched_objects.insert(name);
                 if (named.count(name) > 0) parts.insert(name);
             }
         }
+        // A watched table stored in a table of another name (one kept for reuse) has no triggers counting it.
+        for (const std::string& table : watched_objects)
+            if (std::find(watched_here.begin(), watched_here.end(), table) == watched_here.end()) return std::nullopt;
         for (const std::string& table : watched_here) {
             if (triggers[table] == static_cast<int>(std::size(kTriggerEvents))) continue;
             // Triggers made inside a caller's transaction would go with its rollback.

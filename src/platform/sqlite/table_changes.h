@@ -18,8 +18,10 @@ namespace qv::sqlite {
 // ignoring case): for each file, the objects it holds, and when it holds a watched table, its token and
 // the counter of each such table. A table that has no triggers yet gets them first (and its counter
 // moves, since it may have been written uncounted); nothing when that cannot be done now (a transaction
-// is open, the file cannot be written) or when one of `tables` is a view, whose rows come from other
-// tables. Throws ado::ProviderError when a file cannot be read.
+// is open, the file cannot be written), when one of `tables` is a view, whose rows come from other
+// tables, or when one is stored in a table of another name (one kept for reuse, see kept_tables.h), which
+// nothing counts. The reading of a file's objects is kept on the connection while its ObjectsStamp stays.
+// Throws ado::ProviderError when a file cannot be read.
 std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
                                             const std::vector<std::string>& objects);
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/sqlite/embedded_provider.h"
@@ -163,6 +164,19 @@ TEST_F(ChangeStampTest, ReadsTheObjectListsAgainOnlyAfterAnObjectOfItsNamesMayHa
     EXPECT_FALSE(reads_object_lists());
     RunOnRawHandle("INSERT INTO 使用紀錄 VALUES (9)");
     EXPECT_TRUE(reads_object_lists());
+}
+
+TEST_F(ChangeStampTest, MovesWithAWriteOfAWatchedTableMadeWhereAnotherWasDroppedOrGivesNone) {
+    Stamp();
+    // A table of the same columns made and dropped before the watched table is made again.
+    provider_->Execute("CREATE TABLE 暫存表(編號 int)");
+    provider_->Execute("DROP TABLE 暫存表");
+    provider_->Execute("DROP TABLE 目錄");
+    provider_->Execute("CREATE TABLE 目錄(編號 int)");
+    const std::optional<std::string> before = provider_->ChangeStamp({"目錄"}, {});
+    provider_->Execute("INSERT INTO 目錄 VALUES (1)");
+    const std::optional<std::string> after = provider_->ChangeStamp({"目錄"}, {});
+    EXPECT_TRUE(!before || !after || *before != *after);
 }
 
 TEST_F(ChangeStampTest, GivesNoneForAWatchedNameThatIsAView) {

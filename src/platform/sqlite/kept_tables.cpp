@@ -1,0 +1,113 @@
+// Emptied tables kept for reuse (see kept_tables.h). The connection's thread.
+#include "platform/sqlite/kept_tables.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/ado/provider.h"
+#include "platform/tsql/runtime_names.h"
+
+namespace qv::sqlite {
+namespace names = tsql::names;
+namespace {
+
+// Tables kept per file at most.
+constexpr std::size_t kTablesKept = 16;
+
+// The texts of the first column of every row of `sql`, with `text` bound to ?1 when given.
+std::vector<std::string> Texts(SqliteConnection& connection, const std::string& sql,
+                               const std::string* text = nullptr) {
+    const StatementUse use(connection, sql);
+    if (text) sqlite3_bind_text(use.Statement(), 1, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    std::vector<std::string> texts;
+    for (;;) {
+        const int rc = sqlite3_step(use.Statement());
+        if (rc == SQLITE_DONE) return texts;
+        if (rc != SQLITE_ROW) throw ado::ProviderError(connection.LastError());
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(use.Statement(), 0));
+        texts.emplace_back(value ? value : "");
+    }
+}
+
+// The kept tables of `schema`: its tables of the engine's name that no catalogue row stores a table in.
+std::string KeptTablesSql(const std::string& schema) {
+    const std::string s = QuoteIdentifier(schema);
+    return fmt::format(
+        "SELECT m.name FROM {0}.sqlite_master AS m WHERE m.type = 'table' AND m.name LIKE 'tsql\\_table.%' "
+        "ESCAPE '\\' AND NOT EXISTS (SELECT 1 FROM {0}.{1} AS o WHERE o.xtype = 'U' AND o.emitted = m.name)",
+        s, names::kObjectsTable);
+}
+
+// A name for a kept table that no other table of a file holds.
+std::string NewKeptName() {
+    std::uint64_t number = 0;
+    sqlite3_randomness(sizeof number, &number);
+    return fmt::format("tsql_table.{:016x}", number);
+}
+
+// Renames `table` of `schema` to `name`, leaving the texts of other tables' triggers and of views as they are.
+void Rename(SqliteConnection& connection, const std::string& schema, const std::string& table,
+            const std::string& name) {
+    int legacy = 0;
+    sqlite3_db_config(connection.Handle(), SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, -1, &legacy);
+    sqlite3_db_config(connection.Handle(), SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, 1, nullptr);
+    try {
+        connection.Exec(fmt::format("ALTER TABLE {}.{} RENAME TO {}", QuoteIdentifier(schema), QuoteIdentifier(table),
+                                    QuoteIdentifier(name)));
+    } catch (...) {
+        sqlite3_db_config(connection.Handle(), SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, legacy, nullptr);
+        throw;
+    }
+    sqlite3_db_config(connection.Handle(), SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, legacy, nullptr);
+}
+
+}  // namespace
+
+std::optional<std::string> KeptTableOfColumns(SqliteConnection& connection, const std::string& schema,
+                                              const std::string& columns) {
+    // A kept name holds no parenthesis: the declaration starts at the first one.
+    const std::vector<std::string> found =
+        Texts(connection, KeptTablesSql(schema) + " AND substr(m.sql, instr(m.sql, '(')) = ?1 LIMIT 1", &columns);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+bool ViewReadsTable(SqliteConnection& connection, const std::string& schema, const std::string& stored) {
+    // Views are stored as their emitted SELECT, which names a table by its schema and stored name.
+    const std::string named = QuoteIdentifier(schema) + "." + QuoteIdentifier(stored);
+    for (const std::string& database : connection.Databases()) {
+        const std::string sql =
+            fmt::format("SELECT 1 FROM {}.{} WHERE xtype = 'V' AND instr(emitted, ?1) > 0 LIMIT 1",
+                        QuoteIdentifier(SqliteConnection::SchemaOf(database)), names::kObjectsTable);
+        if (!Texts(connection, sql, &named).empty()) return true;
+    }
+    return false;
+}
+
+bool KeepEmptiedTable(SqliteConnection& connection, const std::string& schema, const std::string& stored) {
+    const std::string s = QuoteIdentifier(schema);
+    const std::string parts = fmt::format(
+        "SELECT name FROM {}.sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name = ?1 COLLATE NOCASE", s);
+    if (!Texts(connection, parts, &stored).empty() || ViewReadsTable(connection, schema, stored)) return false;
+    std::string kept = stored;
+    if (!kept.starts_with("tsql_table.")) {
+        kept = NewKeptName();
+        Rename(connection, schema, stored, kept);
+    }
+    connection.Step(fmt::format("DELETE FROM {}.{}", s, QuoteIdentifier(kept)));
+    const std::vector<std::string> all = Texts(connection, KeptTablesSql(schema));
+    std::size_t surplus = all.size() > kTablesKept ? all.size() - kTablesKept : 0;
+    for (const std::string& other : all) {
+        if (surplus == 0) break;
+        if (other == kept) continue;
+        connection.Exec(fmt::format("DROP TABLE {}.{}", s, QuoteIdentifier(other)));
+        --surplus;
+    }
+    return true;
+}
+
+}  // namespace qv::sqlite

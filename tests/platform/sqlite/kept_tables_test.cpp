@@ -1,0 +1,182 @@
+// Tables made and dropped again and again (a call's scratch tables): a table made after another of the same
+// columns was dropped holds only its own rows, is seen under its own name by every connection, and making and
+// dropping it leaves the statements compiled against the database valid; views keep reading what they read.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ado/provider.h"
+#include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/statement_tally.h"
+#include "platform/vb/conversions.h"
+#include "sqlite_test_support.h"
+#include "support/temp_home.h"
+
+namespace qv::sqlite {
+namespace {
+
+using testing::ProviderSettings;
+using testing::Scalar;
+
+class KeptTables : public ::testing::Test {
+protected:
+    KeptTables() : provider_(OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"))) {
+        provider_->Execute(
+            "CREATE TABLE 行情(代號 nvarchar(10), 漲幅 real) INSERT INTO 行情 VALUES ('2330', 1.5), ('2317', -0.5), "
+            "('1101', 3)");
+    }
+    ~KeptTables() override { provider_->Close(); }
+
+    // Every row of `sql` on `provider`, values joined by "," and rows by ";", or the error it fails with.
+    static std::string RowsOf(ado::Provider& provider, const std::string& sql) {
+        try {
+            std::string text;
+            for (const auto& result : provider.Execute(sql))
+                for (const auto& row : result.rows) {
+                    std::string line;
+                    for (const auto& value : row)
+                        line += (line.empty() ? "" : ",") + (value.IsNull() ? std::string("NULL") : vb::CStr(value));
+                    text += (text.empty() ? "" : ";") + line;
+                }
+            return text;
+        } catch (const ado::ProviderError& e) {
+            return e.what();
+        }
+    }
+    std::string RowsOf(const std::string& sql) { return RowsOf(*provider_, sql); }
+
+    // Makes and drops a scratch table of the changes once, so that one of its columns is kept.
+    void MakeAndDrop(const std::string& name) {
+        provider_->Execute("SELECT 代號, 漲幅 INTO [" + name + "] FROM 行情 WHERE 漲幅 > 0");
+        provider_->Execute("DROP TABLE [" + name + "]");
+    }
+
+    // The tables of the main database file, as another program sees them.
+    std::string FileTables(const std::string& filter) {
+        sqlite3* handle = nullptr;
+        EXPECT_EQ(sqlite3_open((home_.path() / "database" / "northwind.db").c_str(), &handle), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND " + filter;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr), SQLITE_OK);
+        std::string count = "(none)";
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            count = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        sqlite3_close(handle);
+        return count;
+    }
+
+    qv::testing::TempHome home_;
+    std::unique_ptr<ado::Provider> provider_;
+};
+
+TEST_F(KeptTables, ATableMadeAfterADropOfTheSameColumnsHoldsOnlyWhatItIsMadeWith) {
+    struct Case {
+        const char* name;
+        const char* made;   // makes 新表 (舊表 in its place before) and writes its rows
+        const char* fill;   // more rows of 舊表
+        const char* check;  // read afterwards
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"SelectInto", "SELECT 代號, 漲幅 INTO 新表 FROM 行情 WHERE 漲幅 < 0", "INSERT INTO 舊表 VALUES ('9999', 9)",
+         "SELECT * FROM 新表", "2317,-0.5"},
+        {"CreateTable", "CREATE TABLE 新表(代號 nvarchar(10), 漲幅 real)", "INSERT INTO 舊表 VALUES ('9999', 9)",
+         "SELECT count(*) FROM 新表", "0"},
+        {"Identity",
+         "CREATE TABLE 新表(編號 int IDENTITY(1,1), 代號 nvarchar(10)) INSERT INTO 新表(代號) VALUES ('2330')",
+         "INSERT INTO 舊表(代號) VALUES ('9999')", "SELECT 編號, 代號 FROM 新表", "1,2330"},
+        {"Key", "CREATE TABLE 新表(代號 nvarchar(10) PRIMARY KEY, 漲幅 real) INSERT INTO 新表 VALUES ('2330', 1)",
+         "INSERT INTO 舊表 VALUES ('9999', 9)", "SELECT * FROM 新表", "2330,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The table dropped first had the same declaration and rows of its own.
+        std::string first = c.made;
+        for (std::size_t at = first.find("新表"); at != std::string::npos; at = first.find("新表"))
+            first.replace(at, std::string("新表").size(), "舊表");
+        provider_->Execute(first);
+        provider_->Execute(c.fill);
+        MakeAndDrop("暫存");
+        provider_->Execute("DROP TABLE 舊表");
+        provider_->Execute(c.made);
+        EXPECT_EQ(RowsOf(c.check), c.answer);
+        EXPECT_EQ(RowsOf("SELECT name FROM sysobjects WHERE name IN ('舊表', '新表', '暫存')"), "新表");
+        EXPECT_EQ(RowsOf("SELECT * FROM 舊表"), "Invalid object name '舊表'.");
+        provider_->Execute("DROP TABLE 新表");
+    }
+}
+
+TEST_F(KeptTables, MakingAndDroppingATableAgainCompilesNoStatementOfTheDatabaseAgain) {
+    const std::string read = "SELECT count(*) FROM 行情 WHERE 漲幅 > 1";
+    // The first drop keeps the table (renaming it once); the next cycle compiles the catalogue's statements
+    // against the database as it is since.
+    MakeAndDrop("暫存一");
+    MakeAndDrop("暫存二");
+    EXPECT_EQ(Scalar(*provider_, read), "2");
+    const StatementTally before = Statements();
+    for (const char* name : {"暫存三", "暫存四"}) {
+        MakeAndDrop(name);
+        EXPECT_EQ(Scalar(*provider_, read), "2");
+    }
+    EXPECT_EQ(Statements().reprepares, before.reprepares);
+}
+
+TEST_F(KeptTables, AnotherConnectionReadsWritesAndDropsTheTableByItsName) {
+    MakeAndDrop("暫存");
+    provider_->Execute("SELECT 代號, 漲幅 INTO 結果 FROM 行情 WHERE 代號 = '2330'");
+    auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+    EXPECT_EQ(RowsOf(*other, "SELECT * FROM 結果"), "2330,1.5");
+    other->Execute("INSERT INTO 結果 VALUES ('1101', 3)");
+    EXPECT_EQ(RowsOf("SELECT 代號 FROM 結果 ORDER BY 代號"), "1101;2330");
+    other->Execute("DROP TABLE 結果");
+    EXPECT_EQ(RowsOf("SELECT * FROM 結果"), "Invalid object name '結果'.");
+    EXPECT_EQ(RowsOf("SELECT count(*) FROM sysobjects WHERE name = '結果'"), "0");
+    other->Close();
+}
+
+TEST_F(KeptTables, AViewReadsTheTableOfItsNameAndNeverAnotherTablesRows) {
+    // A view over a table made again under its name reads the new table.
+    provider_->Execute("CREATE TABLE 組合(代號 nvarchar(10), 漲幅 real) INSERT INTO 組合 VALUES ('2330', 1)");
+    provider_->Execute("CREATE VIEW 組合檢視 AS SELECT 代號 FROM 組合");
+    MakeAndDrop("暫存");
+    provider_->Execute("DROP TABLE 組合");
+    provider_->Execute("CREATE TABLE 組合(代號 nvarchar(10), 漲幅 real) INSERT INTO 組合 VALUES ('2317', 2)");
+    EXPECT_EQ(RowsOf("SELECT * FROM 組合檢視"), "2317");
+    // A view over a dropped table reads no table made later under another name.
+    provider_->Execute("DROP VIEW 組合檢視");
+    provider_->Execute("DROP TABLE 組合");
+    MakeAndDrop("暫存");
+    provider_->Execute("SELECT 代號, 漲幅 INTO 甲 FROM 行情 WHERE 代號 = '2330'");
+    provider_->Execute("CREATE VIEW 甲檢視 AS SELECT 代號 FROM 甲");
+    provider_->Execute("DROP TABLE 甲");
+    provider_->Execute("SELECT 代號, 漲幅 INTO 乙 FROM 行情 WHERE 代號 = '1101'");
+    EXPECT_NE(RowsOf("SELECT * FROM 甲檢視"), "1101");
+}
+
+TEST_F(KeptTables, ATableMadeInATransactionRolledBackIsGoneAndItsPlaceServesAgain) {
+    MakeAndDrop("暫存");
+    provider_->BeginTrans();
+    provider_->Execute("SELECT 代號, 漲幅 INTO 結果 FROM 行情 WHERE 代號 = '2330'");
+    provider_->RollbackTrans();
+    EXPECT_EQ(RowsOf("SELECT * FROM 結果"), "Invalid object name '結果'.");
+    provider_->Execute("SELECT 代號, 漲幅 INTO 結果 FROM 行情 WHERE 代號 = '2317'");
+    EXPECT_EQ(RowsOf("SELECT * FROM 結果"), "2317,-0.5");
+}
+
+TEST_F(KeptTables, TheFileKeepsFewerTablesThanWereDropped) {
+    constexpr int kDropped = 40;
+    for (int i = 0; i < kDropped; ++i) {
+        const std::string column = "[值" + std::to_string(i) + "]";
+        provider_->Execute("SELECT 代號 AS " + column + " INTO 暫存 FROM 行情");
+        provider_->Execute("DROP TABLE 暫存");
+    }
+    const std::string kept = FileTables("name LIKE 'tsql\\_table.%' ESCAPE '\\'");
+    EXPECT_LT(std::stoi(kept), kDropped);
+    EXPECT_EQ(FileTables("name = '暫存'"), "0");
+}
+
+}  // namespace
+}  // namespace qv::sqlite
