@@ -2,10 +2,13 @@
 // usage rows, query, clean-up), next to the same statements written for SQLite and run straight through
 // the sqlite3 C API in the same program: the server clock, the settings rows, the catalogue rows, the two
 // usage rows, the translated SELECT and the scratch-table listing. Wall time, sleeps included; the goal
-// is a ratio under 1.5. Two pairs:
+// is a ratio under 1.5. Three pairs:
 //  - as a client process runs them: the library keeps its engine connection between calls, the floor
 //    keeps its one connection open;
-//  - a fresh connection per call on both sides (the library's kept connections closed after each call).
+//  - a fresh connection per call on both sides (the library's kept connections closed after each call);
+//  - a new client connection per call (a new QvConnection each time, whose closed engine connection the
+//    process keeps for the next, as the original platform's data access pools its connections by default)
+//    against the floor's fresh connection per call, which SQLite cannot pool.
 // The floor opens its files as the engine does (write-ahead log, synchronous NORMAL), so both sides pay
 // the same commits. The road's runs print their ratio to the straight calls timed in the same process
 // (ratio_to_floor). Run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
@@ -172,20 +175,24 @@ BENCHMARK(SameStatementsStraightThroughSqlite)
     ->Unit(benchmark::kMillisecond);
 
 // The road's call; its ratio to the straight call timed in the same process is ratio_to_floor.
+// fresh_connection: 0 one client connection for every call, 1 a fresh engine connection per call (the kept
+// ones closed), 2 a new client connection per call whose engine connection comes from the pool.
 void QvExecuteKindOne(benchmark::State& state) {
     Shared();
-    const bool fresh_connection = state.range(0) == 1;
+    const bool fresh_engine = state.range(0) == 1;
+    const bool new_client = state.range(0) == 2;
     qv::QvConnection connection;
     const double seconds = qv::bench::MeanCallSeconds(state, [&] {
         std::string kind = "1";
-        auto rs = connection.QvExecute(kind, kCommand);
+        qv::QvConnection client;
+        auto rs = (new_client ? client : connection).QvExecute(kind, kCommand);
         if (!rs || rs->RecordCount() != 3) state.SkipWithError("wrong answer");
         benchmark::DoNotOptimize(rs);
-        if (fresh_connection) qv::sqlite::CloseKeptConnections();
+        if (fresh_engine) qv::sqlite::CloseKeptConnections();
     });
     // The floor in the same process: the fastest of twenty straight calls.
-    qv::bench::ReportRatioToFloor(state, seconds, RawCalls().FastestCall(fresh_connection, 20));
+    qv::bench::ReportRatioToFloor(state, seconds, RawCalls().FastestCall(state.range(0) != 0, 20));
 }
-BENCHMARK(QvExecuteKindOne)->Arg(0)->Arg(1)->ArgName("fresh_connection")->Unit(benchmark::kMillisecond);
+BENCHMARK(QvExecuteKindOne)->Arg(0)->Arg(1)->Arg(2)->ArgName("fresh_connection")->Unit(benchmark::kMillisecond);
 
 }  // namespace
