@@ -7,6 +7,13 @@
 
 namespace qv::vb::ascii {
 
+// Whether every byte of `text` is an ASCII character.
+inline bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 inline char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }

@@ -1,6 +1,9 @@
 // VB's slicing, searching, splitting and trimming of UTF-8 text by characters. Pure; safe on any thread.
 #include "platform/vb/text.h"
 
+#include <algorithm>
+
+#include "platform/vb/ascii.h"
 #include "platform/vb/char_text.h"
 #include "platform/vb/utf8.h"
 #include "qvlink/errors.h"
@@ -12,14 +15,58 @@ void RequireNonNegative(long value) {
     if (value < 0) Raise(5);
 }
 
-// Index (0-based) of the first `find` in `hay` at or after `from`, or npos.
-std::size_t FindFrom(const CharText& hay, const CharText& find, std::size_t from) {
-    return hay.chars.find(find.chars, from);
-}
+// A text searched for another, both counted in characters. When both are ASCII alone a character is a
+// byte and Text compare folds no more than its case, so the bytes are searched as they are; any other
+// pair is searched as the characters Chars gives.
+class Search {
+public:
+    Search(std::string_view text, std::string_view find, CompareMode mode)
+        : text_(text),
+          find_(find),
+          text_mode_(mode == CompareMode::Text),
+          ascii_(ascii::IsAscii(text) && ascii::IsAscii(find)) {
+        if (ascii_) return;
+        hay_ = Chars(text, mode);
+        needle_ = Chars(find, mode);
+    }
 
-std::string_view Slice(std::string_view text, const CharText& chars, std::size_t from, std::size_t to) {
-    return text.substr(chars.offsets[from], chars.offsets[to] - chars.offsets[from]);
-}
+    std::size_t Size() const { return ascii_ ? text_.size() : hay_.chars.size(); }
+    std::size_t FindSize() const { return ascii_ ? find_.size() : needle_.chars.size(); }
+
+    // Index (0-based) of the first match at or after `from`, or npos.
+    std::size_t First(std::size_t from) const {
+        if (!ascii_) return hay_.chars.find(needle_.chars, from);
+        if (!text_mode_) return text_.find(find_, from);
+        if (find_.empty()) return from <= text_.size() ? from : std::string_view::npos;
+        const char first = ascii::Lower(find_.front());
+        for (std::size_t at = from; at <= text_.size() && find_.size() <= text_.size() - at; ++at)
+            if (ascii::Lower(text_[at]) == first && Matches(at)) return at;
+        return std::string_view::npos;
+    }
+
+    // Index (0-based) of the last match that begins at or before `last`, or npos.
+    std::size_t Last(std::size_t last) const {
+        if (!ascii_) return hay_.chars.rfind(needle_.chars, last);
+        if (!text_mode_) return text_.rfind(find_, last);
+        if (find_.size() > text_.size()) return std::string_view::npos;
+        for (std::size_t at = std::min(last, text_.size() - find_.size()) + 1; at-- > 0;)
+            if (Matches(at)) return at;
+        return std::string_view::npos;
+    }
+
+    // The text of the characters [from, to).
+    std::string_view Slice(std::size_t from, std::size_t to) const {
+        if (ascii_) return text_.substr(from, to - from);
+        return text_.substr(hay_.offsets[from], hay_.offsets[to] - hay_.offsets[from]);
+    }
+
+private:
+    bool Matches(std::size_t at) const { return ascii::EqualsNoCase(text_.substr(at, find_.size()), find_); }
+
+    std::string_view text_, find_;
+    bool text_mode_, ascii_;
+    CharText hay_, needle_;
+};
 
 }  // namespace
 
@@ -60,25 +107,24 @@ long InStr(long start, std::string_view text, std::string_view find, CompareMode
     if (start < 1) Raise(5);
     if (text.empty()) return 0;
     if (find.empty()) return start;
-    const CharText hay = Chars(text, mode);
-    if (static_cast<std::size_t>(start) > hay.chars.size()) return 0;
-    const std::size_t at = FindFrom(hay, Chars(find, mode), static_cast<std::size_t>(start - 1));
-    return at == std::u32string::npos ? 0 : static_cast<long>(at + 1);
+    const Search search(text, find, mode);
+    if (static_cast<std::size_t>(start) > search.Size()) return 0;
+    const std::size_t at = search.First(static_cast<std::size_t>(start - 1));
+    return at == std::string_view::npos ? 0 : static_cast<long>(at + 1);
 }
 
 long InStrRev(std::string_view text, std::string_view find, long start, CompareMode mode) {
     if (start == 0 || start < -1) Raise(5);
     if (text.empty()) return 0;
-    const CharText hay = Chars(text, mode);
-    const long length = static_cast<long>(hay.chars.size());
+    const Search search(text, find, mode);
+    const long length = static_cast<long>(search.Size());
     if (start == -1) start = length;
     if (find.empty()) return start > length ? 0 : start;
     if (start > length) return 0;
-    const CharText needle = Chars(find, mode);
-    const long last_start = start - static_cast<long>(needle.chars.size());  // 0-based
+    const long last_start = start - static_cast<long>(search.FindSize());  // 0-based
     if (last_start < 0) return 0;
-    const std::size_t at = hay.chars.rfind(needle.chars, static_cast<std::size_t>(last_start));
-    return at == std::u32string::npos ? 0 : static_cast<long>(at + 1);
+    const std::size_t at = search.Last(static_cast<std::size_t>(last_start));
+    return at == std::string_view::npos ? 0 : static_cast<long>(at + 1);
 }
 
 std::string Replace(std::string_view text, std::string_view find, std::string_view replacement, long start, long count,
@@ -86,18 +132,17 @@ std::string Replace(std::string_view text, std::string_view find, std::string_vi
     if (start < 1 || count < -1) Raise(5);
     const std::string rest = Mid(text, start);
     if (rest.empty() || find.empty() || count == 0) return rest;
-    const CharText hay = Chars(rest, mode);
-    const CharText needle = Chars(find, mode);
+    const Search search(rest, find, mode);
     std::string out;
     std::size_t from = 0;
     for (long done = 0; count == -1 || done < count; ++done) {
-        const std::size_t at = FindFrom(hay, needle, from);
-        if (at == std::u32string::npos) break;
-        out += Slice(rest, hay, from, at);
+        const std::size_t at = search.First(from);
+        if (at == std::string_view::npos) break;
+        out += search.Slice(from, at);
         out += replacement;
-        from = at + needle.chars.size();
+        from = at + search.FindSize();
     }
-    out += Slice(rest, hay, from, hay.chars.size());
+    out += search.Slice(from, search.Size());
     return out;
 }
 
@@ -109,16 +154,15 @@ std::vector<std::string> Split(std::string_view text, std::string_view delimiter
         parts.emplace_back(text);
         return parts;
     }
-    const CharText hay = Chars(text, mode);
-    const CharText needle = Chars(delimiter, mode);
+    const Search search(text, delimiter, mode);
     std::size_t from = 0;
     while (limit == -1 || static_cast<long>(parts.size()) < limit - 1) {
-        const std::size_t at = FindFrom(hay, needle, from);
-        if (at == std::u32string::npos) break;
-        parts.emplace_back(Slice(text, hay, from, at));
-        from = at + needle.chars.size();
+        const std::size_t at = search.First(from);
+        if (at == std::string_view::npos) break;
+        parts.emplace_back(search.Slice(from, at));
+        from = at + search.FindSize();
     }
-    parts.emplace_back(Slice(text, hay, from, hay.chars.size()));
+    parts.emplace_back(search.Slice(from, search.Size()));
     return parts;
 }
 

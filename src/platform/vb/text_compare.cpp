@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/vb/ascii.h"
 #include "platform/vb/char_text.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/decimal.h"
@@ -60,15 +61,8 @@ std::string LCase(std::string_view text) {
 }
 
 bool TextEqual(std::string_view a, std::string_view b) {
-    const auto ascii = [](std::string_view text) {
-        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    };
-    if (ascii(a) && ascii(b)) {
-        // ASCII characters fold by case alone.
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-    }
+    // ASCII characters fold by case alone.
+    if (ascii::IsAscii(a) && ascii::IsAscii(b)) return ascii::EqualsNoCase(a, b);
     return Chars(a, CompareMode::Text).chars == Chars(b, CompareMode::Text).chars;
 }
 

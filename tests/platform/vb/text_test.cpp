@@ -67,6 +67,14 @@ TEST(InStr, FindsCharacterPositions) {
         {1, "Select TOP 10", "top", CompareMode::Text, 8},
         {1, "ＡＢＣ", "abc", CompareMode::Text, 1},
         {1, "ＡＢＣ", "abc", CompareMode::Binary, 0},
+        {1, "'2330','2317','1101'", "'2317'", CompareMode::Text, 8},
+        {1, "abcABC", "BC", CompareMode::Text, 2},
+        {3, "abcABC", "bc", CompareMode::Text, 5},
+        {6, "abcABC", "C", CompareMode::Text, 6},
+        {1, "abcABC", "BC", CompareMode::Binary, 5},
+        {1, "aaa", "AAAA", CompareMode::Text, 0},
+        {1, "x2330", "X2330", CompareMode::Text, 1},
+        {1, "台積電 TSMC", "tsmc", CompareMode::Text, 5},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InStr(c.start, c.text, c.find, c.mode), c.position) << c.text << " / " << c.find;
@@ -89,6 +97,10 @@ TEST(InStrRev, FindsTheLastMatchEndingByStart) {
     for (const auto& c : cases) EXPECT_EQ(InStrRev(c.text, c.find, c.start), c.position) << c.text;
     EXPECT_EQ(InStrRev("A.b.C", "C", -1, CompareMode::Text), 5);
     EXPECT_EQ(InStrRev("A.b.C", "c", -1, CompareMode::Text), 5);
+    EXPECT_EQ(InStrRev("abcABC", "bc", -1, CompareMode::Text), 5);
+    EXPECT_EQ(InStrRev("abcABC", "BC", 4, CompareMode::Text), 2);
+    EXPECT_EQ(InStrRev("abcABC", "BC", 4, CompareMode::Binary), 0);
+    EXPECT_EQ(InStrRev("ab", "ABC", -1, CompareMode::Text), 0);
 }
 
 TEST(Replace, ReplacesFromStartWithCountAndMode) {
@@ -111,6 +123,10 @@ TEST(Replace, ReplacesFromStartWithCountAndMode) {
         {"Go go GO", "go", "走", 1, -1, CompareMode::Binary, "Go 走 GO"},
         {"[日期]>=[日期]", "[日期]", "[年月]", 1, -1, CompareMode::Binary, "[年月]>=[年月]"},
         {"aaa", "aa", "b", 1, -1, CompareMode::Binary, "ba"},
+        {"'A1','a1','B2'", "'a1'", "", 1, -1, CompareMode::Text, ",,'B2'"},
+        {"AbAbAb", "ab", "x", 3, 1, CompareMode::Text, "xAb"},
+        {"AAA", "aa", "b", 1, -1, CompareMode::Text, "bA"},
+        {"'A1',,'B2'", ",,", ",", 1, -1, CompareMode::Text, "'A1','B2'"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Replace(c.text, c.find, c.with, c.start, c.count, c.mode), c.result) << c.text;
@@ -128,6 +144,8 @@ TEST(Split, SplitsAsVbDoes) {
     EXPECT_EQ(Split("a,b,c", ",", 0), Parts{});
     EXPECT_EQ(Split("a,b", ""), (Parts{"a,b"}));
     EXPECT_EQ(Split("1and2AND3", "and", -1, CompareMode::Text), (Parts{"1", "2", "3"}));
+    EXPECT_EQ(Split("1and2AND3", "and", -1, CompareMode::Binary), (Parts{"1", "2AND3"}));
+    EXPECT_EQ(Split("台積電AND鴻海", "and", -1, CompareMode::Text), (Parts{"台積電", "鴻海"}));
     EXPECT_EQ(Join({"a", "b", "c"}, ","), "a,b,c");
     EXPECT_EQ(Join({}, ","), "");
     EXPECT_EQ(Join(Split("x|y|z", "|"), "@|@"), "x@|@y@|@z");
