@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -17,6 +18,8 @@ namespace {
 
 // Tables kept per file at most.
 constexpr std::size_t kTablesKept = 16;
+// What the name of a kept table starts with (the pattern of KeptTablesSql spells it for LIKE).
+constexpr std::string_view kKeptPrefix = "tsql_table.";
 
 // The texts of the first column of every row of `sql`, with `text` bound to ?1 when given.
 std::vector<std::string> Texts(SqliteConnection& connection, const std::string& sql,
@@ -46,7 +49,7 @@ std::string KeptTablesSql(const std::string& schema) {
 std::string NewKeptName() {
     std::uint64_t number = 0;
     sqlite3_randomness(sizeof number, &number);
-    return fmt::format("tsql_table.{:016x}", number);
+    return fmt::format("{}{:016x}", kKeptPrefix, number);
 }
 
 // Renames `table` of `schema` to `name`, leaving the texts of other tables' triggers and of views as they are.
@@ -93,12 +96,11 @@ bool KeepEmptiedTable(SqliteConnection& connection, const std::string& schema, c
     const std::string parts = fmt::format(
         "SELECT name FROM {}.sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name = ?1 COLLATE NOCASE", s);
     if (!Texts(connection, parts, &stored).empty() || ViewReadsTable(connection, schema, stored)) return false;
-    std::string kept = stored;
-    if (!kept.starts_with("tsql_table.")) {
-        kept = NewKeptName();
-        Rename(connection, schema, stored, kept);
-    }
-    connection.Step(fmt::format("DELETE FROM {}.{}", s, QuoteIdentifier(kept)));
+    connection.Step(fmt::format("DELETE FROM {}.{}", s, QuoteIdentifier(stored)));
+    // A table kept before goes back among the kept ones; only a new one can make them too many.
+    if (stored.starts_with(kKeptPrefix)) return true;
+    const std::string kept = NewKeptName();
+    Rename(connection, schema, stored, kept);
     const std::vector<std::string> all = Texts(connection, KeptTablesSql(schema));
     std::size_t surplus = all.size() > kTablesKept ? all.size() - kTablesKept : 0;
     for (const std::string& other : all) {
