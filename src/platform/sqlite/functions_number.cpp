@@ -3,6 +3,10 @@
 // propagates. Connection's thread only.
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/utf8_text.h"
@@ -163,14 +167,29 @@ SqlValue FitInt(const FunctionCall& call) {
     return x;
 }
 
-// The type named by argument `i`. A type text is constant in a statement: it is parsed once and kept
-// with the statement (in `parsed` when SQLite keeps nothing).
+// The type texts of a thread's statements, each parsed once: the few a program uses (a stored value's
+// type is named in every row it writes), at most kTypeTextsKept of them.
+constexpr std::size_t kTypeTextsKept = 512;
+
+struct TypeTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The type named by argument `i`; a text not kept is parsed into `parsed`.
 const tsql::SqlType& TypeArg(const FunctionCall& call, int i, std::optional<tsql::SqlType>& parsed) {
-    if (const auto* kept = static_cast<const tsql::SqlType*>(sqlite3_get_auxdata(call.Raw(), i))) return *kept;
+    thread_local std::unordered_map<std::string, tsql::SqlType, TypeTextHash, std::equal_to<>> kept;
+    sqlite3_value* value = call.RawArg(i);
+    const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
+    std::string_view written;
+    if (text) {
+        written = {reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                   static_cast<std::size_t>(sqlite3_value_bytes(value))};
+        if (const auto found = kept.find(written); found != kept.end()) return found->second;
+    }
     parsed = ParseTypeText(TextOf(call.Arg(i)));
     if (!parsed) throw ConversionError("Type " + TextOf(call.Arg(i)) + " is not a defined system type.");
-    sqlite3_set_auxdata(call.Raw(), i, new tsql::SqlType(*parsed),
-                        [](void* p) { delete static_cast<tsql::SqlType*>(p); });
+    if (text && kept.size() < kTypeTextsKept) return kept.emplace(std::string(written), *parsed).first->second;
     return *parsed;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/sqlite/kept_tables.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/sql_value.h"
+#include "platform/sqlite/statement_tally.h"
 #include "platform/system/clock.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
@@ -217,6 +218,7 @@ std::optional<std::pair<ObjectCatalog::ObjectRow, std::vector<TableColumn>>> Obj
                         "LEFT JOIN {}.{} AS c ON c.object_id = o.id WHERE o.name = ?1 ORDER BY c.ordinal",
                         ColumnFieldList("c."), Q(schema), names::kObjectsTable, Q(schema), names::kColumnsTable));
     run.Bind(1, name);
+    ++Statements().object_reads;
     if (!run.Step()) return std::nullopt;
     std::pair<ObjectRow, std::vector<TableColumn>> found{
         ObjectRow{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)}, {}};

@@ -12,6 +12,7 @@
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/variant_values.h"
+#include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
@@ -67,8 +68,31 @@ std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view da
         database.empty() ? std::optional<std::string>(MainDatabase()) : connection_.KnownDatabase(database);
     if (known) databases_looked_up_.insert(*known);
     names_looked_up_.emplace(name);
-    std::optional<tsql::TableSchema> found = catalog_.Find(database, name);
+    std::optional<tsql::TableSchema> found =
+        known ? KeptOrFound(*known, database, name) : catalog_.Find(database, name);
     objects_answered_.insert_or_assign({std::string(database), std::string(name)}, found);
+    return found;
+}
+
+std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string& database,
+                                                              std::string_view asked_database, std::string_view name) {
+    // A table's columns are read once, not by every statement that names it (a wide one costs a row per
+    // column), for as long as no other connection wrote its file and this one changed no object of its
+    // name. Outside a transaction only, so that nothing a rollback undoes is kept; views and tempdb's
+    // objects are read every time.
+    if (transaction_depth_ > 0 || database == tsql::names::kTempDatabase) return catalog_.Find(asked_database, name);
+    constexpr std::size_t kTablesKept = 256;
+    std::string key = database + "\n" + std::string(name);
+    const std::string stamp = connection_.ObjectsStamp({database}, {std::string(name)});
+    if (const auto kept = tables_kept_.find(key); kept != tables_kept_.end() && kept->second.stamp == stamp)
+        return kept->second.schema;
+    std::optional<tsql::TableSchema> found = catalog_.Find(asked_database, name);
+    if (found && found->kind == tsql::ObjectKind::Table) {
+        if (tables_kept_.size() >= kTablesKept) tables_kept_.clear();
+        tables_kept_.insert_or_assign(std::move(key), KeptTable{stamp, *found});
+    } else {
+        tables_kept_.erase(key);
+    }
     return found;
 }
 

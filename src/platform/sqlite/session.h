@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sqlite/object_catalog.h"
@@ -70,6 +71,17 @@ private:
     decltype(tsql::Lookups::objects) objects_answered_;            // by FindObject
     decltype(tsql::Lookups::known_databases) databases_answered_;  // by HasDatabase
     bool in_snapshot_ = false;                                     // BeginSnapshot began a read transaction
+    // The tables FindObject found, by "database\nname" as asked, each with the stamp of its database and
+    // name when it was read (SqliteConnection::ObjectsStamp).
+    struct KeptTable {
+        std::string stamp;
+        tsql::TableSchema schema;
+    };
+    std::unordered_map<std::string, KeptTable> tables_kept_;
+    // FindObject's answer for `name` in the known database `database`: a table kept while its stamp is
+    // unchanged, otherwise what the catalogue holds now.
+    std::optional<tsql::TableSchema> KeptOrFound(const std::string& database, std::string_view asked_database,
+                                                 std::string_view name);
     tsql::TranslationCache translations_;
 };
 

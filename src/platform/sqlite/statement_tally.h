@@ -15,6 +15,7 @@ struct StatementTally {
     std::uint64_t executions = 0;  // kept statements run
     // Transaction control and schema changes, run straight from their text (compiled every time).
     std::uint64_t direct = 0;
+    std::uint64_t object_reads = 0;  // names looked up in a file's catalogue (an object with its columns)
     // When set, the text of every statement compiled to be kept goes to prepared_texts, and that of every
     // kept statement run to executed_texts.
     bool keep_texts = false;
