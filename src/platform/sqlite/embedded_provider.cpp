@@ -3,7 +3,10 @@
 // One provider per connection, one thread at a time.
 #include "platform/sqlite/embedded_provider.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <utility>
 
 #include "platform/ado/provider_openers.h"
 #include "platform/sqlite/connection_pool.h"
@@ -67,6 +70,9 @@ public:
     }
     void Close() override {
         if (!engine_.connection) return;
+        // A child made by fork() leaves its parent's connection to the parent: its transaction and its row
+        // in the open-connection list are the parent's.
+        if (engine_.process != ::getpid()) return ReleaseEngineConnection(std::exchange(engine_, {}));
         try {
             // Closing with a transaction still open rolls it back, as the server does.
             if (engine_.session->InTransaction()) engine_.session->RollbackTransaction();

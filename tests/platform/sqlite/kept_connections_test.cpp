@@ -348,6 +348,30 @@ TEST(KeptConnections, AForkedChildNeverUsesItsParentsKeptConnection) {
     EXPECT_EQ(Scalar(*reader, "SELECT COUNT(*) FROM 記錄 WHERE n = 1"), "1");
 }
 
+// A child made by fork() that closes a connection its parent opened leaves the parent's transaction and
+// its row in the open-connection list alone.
+TEST(KeptConnections, AForkedChildClosingItsParentsConnectionLeavesItToTheParent) {
+    for (const bool in_transaction : {false, true}) {
+        qv::testing::TempHome home;
+        auto parents = OpenEmbeddedProvider(ProviderSettings(home, "Parent"));
+        parents->Execute("CREATE TABLE 記錄(n int)");
+        if (in_transaction) parents->BeginTrans();
+        parents->Execute("INSERT INTO 記錄 VALUES (1)");
+        EXPECT_EXIT(
+            {
+                parents->Close();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(Scalar(*parents, "SELECT COUNT(*) FROM master.dbo.sysprocesses WHERE program_name = 'Parent'"), "1")
+            << in_transaction;
+        EXPECT_EQ(Scalar(*parents, "SELECT @@TRANCOUNT"), in_transaction ? "1" : "0");
+        if (in_transaction) parents->CommitTrans();
+        auto reader = OpenEmbeddedProvider(ProviderSettings(home, "Reader"));
+        EXPECT_EQ(Scalar(*reader, "SELECT COUNT(*) FROM 記錄"), "1") << in_transaction;
+    }
+}
+
 // A connection idle in the pool for longer than its lifetime is closed: the next client opens a new one
 // and compiles its statements again; before that, it takes the kept one with its statements.
 TEST(KeptConnections, AConnectionIdleLongerThanItsLifetimeIsClosed) {
