@@ -92,6 +92,15 @@ void Connection::RollbackTrans() {
     Guarded([&] { RequireProvider().RollbackTrans(); });
 }
 
+void Connection::BeginSnapshot() {
+    Guarded([&] { RequireProvider().BeginSnapshot(); });
+}
+
+void Connection::EndSnapshot() {
+    // A read transaction that cannot end is rolled back by the engine: there is nothing to report.
+    if (provider_) provider_->EndSnapshot();
+}
+
 std::optional<std::string> Connection::ChangeStamp(const std::vector<std::string>& tables,
                                                    const std::vector<std::string>& objects) {
     if (!provider_) return std::nullopt;

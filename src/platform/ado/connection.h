@@ -48,6 +48,9 @@ public:
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
+    // See Provider::BeginSnapshot.
+    void BeginSnapshot();
+    void EndSnapshot();
 
     int State() const { return provider_ ? adStateOpen : adStateClosed; }
     // The provider's change stamp of `tables` and `objects` (see Provider::ChangeStamp); nothing when

@@ -59,6 +59,13 @@ public:
         Require();
         engine_.session->RollbackTransaction();
     }
+    void BeginSnapshot() override {
+        Require();
+        engine_.session->BeginSnapshot();
+    }
+    void EndSnapshot() override {
+        if (engine_.session) engine_.session->EndSnapshot();
+    }
     void Cancel() override {
         if (engine_.connection) engine_.connection->Interrupt();
     }
@@ -74,7 +81,8 @@ public:
         // in the open-connection list are the parent's.
         if (engine_.process != ::getpid()) return ReleaseEngineConnection(std::exchange(engine_, {}));
         try {
-            // Closing with a transaction still open rolls it back, as the server does.
+            // Closing with a transaction still open rolls it back, as the server does; a snapshot ends.
+            engine_.session->EndAllSnapshots();
             if (engine_.session->InTransaction()) engine_.session->RollbackTransaction();
             UnregisterConnection(*engine_.connection, spid_);
         } catch (const ado::ProviderError&) {

@@ -306,13 +306,18 @@ tsql::Lookups EmbeddedSession::TakeLookups() {
 }
 
 void EmbeddedSession::BeginSnapshot() {
-    if (in_snapshot_ || !sqlite3_get_autocommit(connection_.Handle())) return;
-    connection_.Step("BEGIN");
+    if (snapshot_depth_++ > 0 || !sqlite3_get_autocommit(connection_.Handle())) return;
+    try {
+        connection_.Step("BEGIN");
+    } catch (...) {
+        --snapshot_depth_;
+        throw;
+    }
     in_snapshot_ = true;
 }
 
 void EmbeddedSession::EndSnapshot() {
-    if (!in_snapshot_) return;
+    if (snapshot_depth_ == 0 || --snapshot_depth_ > 0 || !in_snapshot_) return;
     in_snapshot_ = false;
     // A statement interrupted within the snapshot may have ended it already.
     if (sqlite3_get_autocommit(connection_.Handle())) return;
@@ -322,6 +327,12 @@ void EmbeddedSession::EndSnapshot() {
         // A read transaction that cannot end is rolled back: it wrote nothing.
         sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
+}
+
+void EmbeddedSession::EndAllSnapshots() {
+    if (snapshot_depth_ == 0) return;
+    snapshot_depth_ = 1;
+    EndSnapshot();
 }
 
 void EmbeddedSession::StartAfresh() {

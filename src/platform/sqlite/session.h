@@ -58,6 +58,8 @@ public:
     // For the connection's next client: default options, no IDENTITY_INSERT, no identity value, and the
     // IDENTITY columns read again.
     void StartAfresh();
+    // Ends the snapshot however many BeginSnapshot calls are still open (their client has gone).
+    void EndAllSnapshots();
 
 private:
     SqliteConnection& connection_;
@@ -70,7 +72,8 @@ private:
     std::set<std::string> names_looked_up_;      // by FindObject
     decltype(tsql::Lookups::objects) objects_answered_;            // by FindObject
     decltype(tsql::Lookups::known_databases) databases_answered_;  // by HasDatabase
-    bool in_snapshot_ = false;                                     // BeginSnapshot began a read transaction
+    int snapshot_depth_ = 0;                                       // BeginSnapshot calls not yet ended
+    bool in_snapshot_ = false;  // the outermost BeginSnapshot began a read transaction
     // The tables FindObject found, by "database\nname" as asked, each with the stamp of its database and
     // name when it was read (SqliteConnection::ObjectsStamp).
     struct KeptTable {

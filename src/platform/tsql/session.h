@@ -159,7 +159,8 @@ public:
     // What FindObject and HasDatabase looked at since the last call, and forgets it.
     virtual Lookups TakeLookups() = 0;
     // From BeginSnapshot to EndSnapshot every statement reads the databases as they were at its start (a read
-    // transaction); nothing when a transaction is open already. Only reading statements run in between.
+    // transaction); nothing when a transaction is open already. Only reading statements run in between. The
+    // calls nest: the snapshot ends with the EndSnapshot of the first BeginSnapshot.
     virtual void BeginSnapshot() = 0;
     virtual void EndSnapshot() = 0;
 };

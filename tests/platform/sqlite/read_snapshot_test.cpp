@@ -1,0 +1,85 @@
+// A snapshot of the embedded engine's databases across several queries: between BeginSnapshot and
+// EndSnapshot every query reads the rows as they were at the first one, whatever another process commits
+// meanwhile (it can commit: the snapshot holds no write lock); the calls nest, and the snapshot a query
+// takes for itself inside one does not end it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/sqlite/embedded_provider.h"
+#include "sqlite_test_support.h"
+#include "support/other_process.h"
+#include "support/temp_home.h"
+
+namespace qv::sqlite {
+namespace {
+
+using testing::ProviderSettings;
+using testing::Scalar;
+
+class ReadSnapshotTest : public ::testing::Test {
+protected:
+    ReadSnapshotTest() : provider_(OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"))) {
+        provider_->Execute("CREATE TABLE 行情(編號 int) INSERT INTO 行情 VALUES (1)");
+    }
+    ~ReadSnapshotTest() override { provider_->Close(); }
+
+    // Another program adds a row with number `number`; false when it could not.
+    bool AddedElsewhere(int number) {
+        return qv::testing::RunSqlInOtherProcess(home_.path() / "database" / "northwind.db",
+                                                 "INSERT INTO 行情 VALUES (" + std::to_string(number) + ")");
+    }
+
+    qv::testing::TempHome home_;
+    std::unique_ptr<ado::Provider> provider_;
+};
+
+// Counted by a text run often enough that its translation is kept (a kept translation reads in a
+// snapshot of its own), and by texts run once.
+constexpr const char* kCount = "SELECT COUNT(*) FROM 行情 WHERE 編號 > 0";
+
+TEST_F(ReadSnapshotTest, QueriesInsideReadTheRowsOfTheFirstWhileAnotherProcessCommits) {
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    provider_->BeginSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    ASSERT_TRUE(AddedElsewhere(2));
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    EXPECT_EQ(Scalar(*provider_, "SELECT MAX(編號) FROM 行情"), "1");
+    provider_->EndSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "2");
+    EXPECT_EQ(Scalar(*provider_, "SELECT MAX(編號) FROM 行情"), "2");
+}
+
+TEST_F(ReadSnapshotTest, NestedCallsEndWithTheOutermost) {
+    provider_->BeginSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    provider_->BeginSnapshot();
+    ASSERT_TRUE(AddedElsewhere(2));
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    provider_->EndSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    provider_->EndSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "2");
+    // An end without a beginning changes nothing; the next snapshot begins afresh.
+    provider_->EndSnapshot();
+    provider_->BeginSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "2");
+    ASSERT_TRUE(AddedElsewhere(3));
+    EXPECT_EQ(Scalar(*provider_, kCount), "2");
+    provider_->EndSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "3");
+}
+
+TEST_F(ReadSnapshotTest, AConnectionKeptForTheNextClientLeavesAnOpenSnapshotBehind) {
+    provider_->BeginSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    provider_->Close();
+    ASSERT_TRUE(AddedElsewhere(2));
+    provider_ = OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"));
+    EXPECT_EQ(Scalar(*provider_, kCount), "2");
+}
+
+}  // namespace
+}  // namespace qv::sqlite
