@@ -58,6 +58,9 @@ vb::Variant StatementRunner::Evaluate(const Expr& expr, const SqlType& type) {
 
 bool StatementRunner::Holds(const Expr& condition) {
     Emitter emitter(session_, variables_);
+    // Bound as parameters, the text literals leave one statement to compile for every test of one shape
+    // (an existence test of a call's scratch table names another table every call).
+    emitter.LiftTextLiterals();
     std::string sql = fmt::format("SELECT CASE WHEN {} THEN 1 ELSE 0 END", emitter.Condition(condition, nullptr));
     std::vector<ado::ColumnInfo> columns(1);
     DescribeColumn(SqlType{TypeKind::Int}, columns[0]);

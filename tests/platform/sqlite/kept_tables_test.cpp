@@ -47,10 +47,14 @@ protected:
     }
     std::string RowsOf(const std::string& sql) { return RowsOf(*provider_, sql); }
 
-    // Makes and drops a scratch table of the changes once, so that one of its columns is kept.
+    // Makes and drops a scratch table of the changes once, as a call does (replacing a table of its name),
+    // so that one of its columns is kept.
     void MakeAndDrop(const std::string& name) {
-        provider_->Execute("SELECT 代號, 漲幅 INTO [" + name + "] FROM 行情 WHERE 漲幅 > 0");
-        provider_->Execute("DROP TABLE [" + name + "]");
+        provider_->Execute(" if exists(SELECT * FROM sysobjects WHERE (name='" + name + "')) drop table [" + name +
+                           "] SELECT * Into [" + name +
+                           "] FROM (SELECT 代號, 漲幅 FROM 行情 WHERE 漲幅 > 0) [加入的資料內容] ");
+        provider_->Execute("if exists(SELECT * FROM sysobjects WHERE (name = '" + name + "')) drop table [" + name +
+                           "]");
     }
 
     // The tables of the main database file, as another program sees them.
@@ -109,19 +113,21 @@ TEST_F(KeptTables, ATableMadeAfterADropOfTheSameColumnsHoldsOnlyWhatItIsMadeWith
     }
 }
 
-TEST_F(KeptTables, MakingAndDroppingATableAgainCompilesNoStatementOfTheDatabaseAgain) {
+TEST_F(KeptTables, MakingAndDroppingATableAgainCompilesNoStatementAgain) {
     const std::string read = "SELECT count(*) FROM 行情 WHERE 漲幅 > 1";
     // The first drop keeps the table (renaming it once); the next cycle compiles the catalogue's statements
     // against the database as it is since.
     MakeAndDrop("暫存一");
     MakeAndDrop("暫存二");
-    EXPECT_EQ(Scalar(*provider_, read), "2");
+    // Kept from its second run on, the read runs in a snapshot of its own.
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(Scalar(*provider_, read), "2");
     const StatementTally before = Statements();
     for (const char* name : {"暫存三", "暫存四"}) {
         MakeAndDrop(name);
         EXPECT_EQ(Scalar(*provider_, read), "2");
     }
     EXPECT_EQ(Statements().reprepares, before.reprepares);
+    EXPECT_EQ(Statements().prepares, before.prepares);
 }
 
 TEST_F(KeptTables, AnotherConnectionReadsWritesAndDropsTheTableByItsName) {
