@@ -314,10 +314,7 @@ TEST(KeptConnections, TheNextClientSeesRowsAnotherProcessWroteWhileTheConnection
 // leaves the parent's connections and their logs alone; the parent goes on with its kept connection.
 TEST(KeptConnections, AForkedChildNeverUsesItsParentsKeptConnection) {
     qv::testing::TempHome home;
-    ConnectionOptions options;
-    options.folder = home.path() / "database";
-    options.host_name = "PC01";
-    CreateDatabaseFiles(options.folder);
+    const ConnectionOptions options = testing::OptionsIn(home);
     {
         auto setup = OpenEmbeddedProvider(ProviderSettings(home, "Setup"));
         setup->Execute("CREATE TABLE 記錄(n int, 說明 nvarchar(max))");
