@@ -96,5 +96,30 @@ TEST_F(ListAlgebra, RemovingSharedCodesClosesTheGapsTheyLeave) {
     EXPECT_EQ(second, "'C','D'");
 }
 
+// Membership is a search of the second list's text: a code found inside an item of a list that is not
+// made of quoted codes counts as shared too, and a removal takes out every exact occurrence.
+TEST_F(ListAlgebra, SharedCodesAreFoundAsTheSecondListsTextHoldsThem) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* first_result;
+        const char* second_result;
+    } cases[] = {
+        {"'2330','2317','TWA00'", "'twa00','1101','2330'", "'2317'", "'twa00','1101'"},
+        {"'2330','1101'", "2330,1101", "'2330','1101'", "2330,1101"},
+        {"2330,1101", "'2330','9999'", "1101", "'','9999'"},
+        {"'A','B','A','C'", "'a','C'", "'B'", "'a'"},
+        {"'A','B'", "'A','B'", "", ""},
+        {"'1101'", "'1101,2330'", "'1101'", "'1101,2330'"},
+        {"'A'", "'A'B','C'", "", "B','C'"},
+    };
+    for (const auto& c : cases) {
+        std::string first, second;
+        Sub_RemoveListItems(first, second, c.first, c.second);
+        EXPECT_EQ(first, c.first_result) << c.first << " / " << c.second;
+        EXPECT_EQ(second, c.second_result) << c.first << " / " << c.second;
+    }
+}
+
 }  // namespace
 }  // namespace qv::screening
