@@ -83,6 +83,13 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
     if (transaction_depth_ > 0 || database == tsql::names::kTempDatabase) return catalog_.Find(asked_database, name);
     constexpr std::size_t kTablesKept = 256;
     std::string key = database + "\n" + std::string(name);
+    // A name that was a view or a system object last time is read as before, without the stamp; once it
+    // is a table the next look-up keeps it.
+    if (not_tables_.contains(key)) {
+        std::optional<tsql::TableSchema> found = catalog_.Find(asked_database, name);
+        if (found && found->kind == tsql::ObjectKind::Table) not_tables_.erase(key);
+        return found;
+    }
     const std::string stamp = connection_.ObjectsStamp({database}, {std::string(name)});
     if (const auto kept = tables_kept_.find(key); kept != tables_kept_.end() && kept->second.stamp == stamp)
         return kept->second.schema;
@@ -92,6 +99,10 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
         tables_kept_.insert_or_assign(std::move(key), KeptTable{stamp, *found});
     } else {
         tables_kept_.erase(key);
+        if (found) {
+            if (not_tables_.size() >= kTablesKept) not_tables_.clear();
+            not_tables_.insert(std::move(key));
+        }
     }
     return found;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/sqlite/object_catalog.h"
@@ -81,6 +82,7 @@ private:
         tsql::TableSchema schema;
     };
     std::unordered_map<std::string, KeptTable> tables_kept_;
+    std::unordered_set<std::string> not_tables_;  // names FindObject last found to be a view or system object
     // FindObject's answer for `name` in the known database `database`: a table kept while its stamp is
     // unchanged, otherwise what the catalogue holds now.
     std::optional<tsql::TableSchema> KeptOrFound(const std::string& database, std::string_view asked_database,

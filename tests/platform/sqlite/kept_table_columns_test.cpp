@@ -61,6 +61,18 @@ TEST_F(KeptTableColumnsTest, AStatementNamingAKeptTableReadsNoColumns) {
     EXPECT_EQ(Scalar(*provider_, "SELECT SUM(收盤) FROM 價格"), "701");
 }
 
+TEST_F(KeptTableColumnsTest, ANameThatWasAViewIsKeptOnceItIsATable) {
+    provider_->Execute("CREATE VIEW 收盤價 AS SELECT 代號 FROM 價格");
+    EXPECT_EQ(Scalar(*provider_, "SELECT COUNT(*) FROM 收盤價"), "0");
+    EXPECT_EQ(Scalar(*provider_, "SELECT COUNT(*) FROM 收盤價"), "0");
+    provider_->Execute("DROP VIEW 收盤價");
+    provider_->Execute("CREATE TABLE 收盤價(收盤 int, 代號 nvarchar(10))");
+    provider_->Execute("INSERT INTO 收盤價 VALUES (600, '2330')");
+    provider_->Execute("INSERT INTO 收盤價 VALUES (100, '2317')");
+    EXPECT_EQ(ObjectReadsOf("INSERT INTO 收盤價 VALUES (40, '1101')"), 0U);
+    EXPECT_EQ(Scalar(*provider_, "SELECT SUM(收盤) FROM 收盤價"), "740");
+}
+
 TEST_F(KeptTableColumnsTest, ATableRemadeByThisOrAnotherConnectionIsReadAsItIsNow) {
     auto other = Open("Other");
     struct Case {
