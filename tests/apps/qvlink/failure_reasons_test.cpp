@@ -111,12 +111,15 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
         QVLINK_PROGRAM};
     // The login only reads, and succeeds; the others must write their usage rows.
     const std::vector<std::string> no_room{"database or disk is full", "No space left on device", full.string()};
-    ExpectCases(full,
-                {{kQuery, 1, no_room},
-                 {kData, 1, no_room},
-                 {{"login"}, 0, {}},
-                 {{"backtest", "S00140"}, 3, {"backtest: the database cannot be reached: database or disk is full"}}},
-                "unshare", full_disk);
+    ExpectCases(full, {{kQuery, 1, no_room}, {kData, 1, no_room}, {{"login"}, 0, {}}}, "unshare", full_disk);
+    // The back-test can find room for its first writes inside the database's files, so it stops either while
+    // connecting (3) or at its first scratch table (1); either way it fails and says the disk is full.
+    std::vector<std::string> backtest = full_disk;
+    backtest.insert(backtest.end(), {"backtest", "S00140"});
+    const ProgramRun run = RunIn(full, "unshare", backtest);
+    EXPECT_TRUE(run.status == 3 || run.status == 1) << run.status << "\n" << run.err;
+    EXPECT_NE(run.err.find("backtest: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("database or disk is full"), std::string::npos) << run.err;
     fs::remove_all(full);
 }
 
