@@ -29,7 +29,6 @@ void NoValue(sqlite3_context* call, int, sqlite3_value**) {
 extern "C" int sqlite3_qvlinksqlite_init(sqlite3* db, char** error, const sqlite3_api_routines* api) {
     SQLITE_EXTENSION_INIT2(api);
     auto context = std::make_unique<qv::sqlite::ConnectionContext>();
-    context->collator = qv::sqlite::OpenCollator();
     context->main_schema = "main";
     context->main_database = "Northwind";
     try {

@@ -7,11 +7,14 @@
 #include <string>
 
 struct UCollator;
+struct sqlite3;
 
 namespace qv::sqlite {
 
 struct ConnectionContext {
-    UCollator* collator = nullptr;  // the stroke-order, case-insensitive collator
+    sqlite3* db = nullptr;          // the connection
+    UCollator* collator = nullptr;  // the stroke-order, case-insensitive collator, once a comparison needed it
+    std::string collation_failure;  // why the collator could not be opened; the statement was stopped
     std::string main_schema;        // schema of the Initial Catalog in emitted SQL ("northwind")
     std::string main_database;      // its name as the connection string gives it ("Northwind")
     std::string host_name;

@@ -25,10 +25,19 @@ bool IsPlainAlnum(std::string_view text) {
     return true;
 }
 
-int CollationCallback(void* collator, int a_length, const void* a, int b_length, const void* b) {
-    return CollateTexts(static_cast<UCollator*>(collator),
-                        std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(a_length)),
-                        std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(b_length)));
+// A collation cannot fail in SQLite: when the collator cannot be opened, the statement is stopped and the
+// connection reports why (SqliteConnection::LastError).
+int CollationCallback(void* context, int a_length, const void* a, int b_length, const void* b) {
+    auto& connection = *static_cast<ConnectionContext*>(context);
+    const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(a_length));
+    const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(b_length));
+    try {
+        return CollateTexts(connection, x, y);
+    } catch (const std::exception& e) {
+        connection.collation_failure = e.what();
+        sqlite3_interrupt(connection.db);
+        return x < y ? -1 : x == y ? 0 : 1;
+    }
 }
 
 }  // namespace
@@ -52,23 +61,41 @@ UCollator* OpenCollator() {
     return collator;
 }
 
+namespace {
+
+// The order of two texts (trailing blanks trimmed) that needs no collator: equal bytes, or plain letters and
+// digits, which ICU orders as their lower-case bytes (digits before letters, case not counted).
+std::optional<int> OrderWithoutCollator(std::string_view a, std::string_view b) {
+    if (a == b) return 0;
+    if (!IsPlainAlnum(a) || !IsPlainAlnum(b)) return std::nullopt;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = vb::ascii::Lower(a[i]), y = vb::ascii::Lower(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+int CollateWith(UCollator* collator, std::string_view a, std::string_view b) {
+    const std::optional<int> order = vb::unicode::CollateUtf8(collator, a, b);
+    return order ? *order : a < b ? -1 : 1;
+}
+
+}  // namespace
+
 int CollateTexts(UCollator* collator, std::string_view a, std::string_view b) {
     a = TrimTrailingBlanks(a);
     b = TrimTrailingBlanks(b);
-    // Byte-equal texts are equal under any collation: no need to ask ICU.
-    if (a == b) return 0;
-    // Codes and dates are plain letters and digits: ICU orders those as their lower-case bytes
-    // (digits before letters, case not counted), so compare them without it.
-    if (IsPlainAlnum(a) && IsPlainAlnum(b)) {
-        const std::size_t n = std::min(a.size(), b.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const char x = vb::ascii::Lower(a[i]), y = vb::ascii::Lower(b[i]);
-            if (x != y) return x < y ? -1 : 1;
-        }
-        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-    }
-    const std::optional<int> order = vb::unicode::CollateUtf8(collator, a, b);
-    return order ? *order : a < b ? -1 : 1;
+    if (const std::optional<int> order = OrderWithoutCollator(a, b)) return *order;
+    return CollateWith(collator, a, b);
+}
+
+int CollateTexts(ConnectionContext& context, std::string_view a, std::string_view b) {
+    a = TrimTrailingBlanks(a);
+    b = TrimTrailingBlanks(b);
+    if (const std::optional<int> order = OrderWithoutCollator(a, b)) return *order;
+    if (!context.collator) context.collator = OpenCollator();
+    return CollateWith(context.collator, a, b);
 }
 
 void RegisterScalars(sqlite3* db, ConnectionContext* context, std::span<const ScalarSpec> specs) {
@@ -94,9 +121,10 @@ std::string TextOf(const SqlValue& value) {
 }
 
 void RegisterRuntime(sqlite3* db, ConnectionContext* context) {
+    context->db = db;
     const std::string collation(names::kCollation);
-    if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, context->collator, CollationCallback,
-                                    nullptr) != SQLITE_OK)
+    if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, context, CollationCallback, nullptr) !=
+        SQLITE_OK)
         throw ado::ProviderError(fmt::format("Cannot register the collation: {}", sqlite3_errmsg(db)));
     RegisterOperatorFunctions(db, context);
     RegisterTextFunctions(db, context);

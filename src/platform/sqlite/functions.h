@@ -16,6 +16,9 @@ void RegisterRuntime(sqlite3* db, ConnectionContext* context);
 // Compares two texts under the engine's collation (case-insensitive, stroke order, trailing blanks
 // ignored): negative, zero or positive.
 int CollateTexts(UCollator* collator, std::string_view a, std::string_view b);
+// The same with the collator of `context`, opened the first time two texts need it: plain codes and equal
+// texts compare without it, so a connection that compares nothing else never loads ICU.
+int CollateTexts(ConnectionContext& context, std::string_view a, std::string_view b);
 
 // Opens the engine's collator; the caller closes it with vb::unicode::CloseCollator.
 UCollator* OpenCollator();

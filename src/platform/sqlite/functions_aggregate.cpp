@@ -305,7 +305,7 @@ std::string ValueText(sqlite3_value* value) {
 }
 
 // T-SQL's order of two sort keys: NULL first, then numbers, texts under the engine's collation, bytes.
-int CompareKeys(UCollator* collator, sqlite3_value* a, sqlite3_value* b) {
+int CompareKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* b) {
     auto rank = [](int type) {
         return type == SQLITE_NULL                              ? 0
                : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1
@@ -324,7 +324,7 @@ int CompareKeys(UCollator* collator, sqlite3_value* a, sqlite3_value* b) {
             const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
             return (x > y) - (x < y);
         }
-        case 2: return CollateTexts(collator, ValueText(a), ValueText(b));
+        case 2: return CollateTexts(connection, ValueText(a), ValueText(b));
         default: {
             const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
             const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), std::size_t(std::min(na, nb)));
@@ -365,11 +365,11 @@ void StringAggFinal(sqlite3_context* context) {
     std::unique_ptr<GatheredTexts> gathered(std::exchange(slot->gathered, nullptr));
     if (gathered->items.empty()) return sqlite3_result_null(context);
     try {
-        UCollator* collator = static_cast<ConnectionContext*>(sqlite3_user_data(context))->collator;
+        auto& connection = *static_cast<ConnectionContext*>(sqlite3_user_data(context));
         const std::vector<bool>& descending = gathered->descending;
         std::stable_sort(gathered->items.begin(), gathered->items.end(), [&](const auto& x, const auto& y) {
             for (std::size_t k = 0; k < x.keys.size(); ++k) {
-                const int c = CompareKeys(collator, x.keys[k], y.keys[k]);
+                const int c = CompareKeys(connection, x.keys[k], y.keys[k]);
                 if (c != 0) return descending[k] ? c > 0 : c < 0;
             }
             return false;

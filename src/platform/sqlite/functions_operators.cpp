@@ -179,7 +179,7 @@ SqlValue Compare(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     SqlValue a = call.Arg(0), b = call.Arg(1);
     if (a.kind == Kind::Text && b.kind == Kind::Text)
-        return SqlValue::Int(Sign(CollateTexts(call.Connection().collator, a.text, b.text)));
+        return SqlValue::Int(Sign(CollateTexts(call.Connection(), a.text, b.text)));
     if (IsDate(a) || IsDate(b)) {  // a number against a datetime compares as days since 1900-01-01
         auto days = [](const SqlValue& v) {
             if (v.kind != Kind::Text) return v.AsDouble();

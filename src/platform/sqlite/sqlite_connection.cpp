@@ -125,7 +125,6 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         // would never meet although the comparison calls them equal. The join still uses its automatic index.
         sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db_, kBloomFilterOptimization);
         sqlite3_set_authorizer(db_, Authorize, this);
-        context_.collator = OpenCollator();
         context_.main_database = options_.initial_catalog.empty() ? "Northwind" : options_.initial_catalog;
         context_.host_name = options_.host_name;
         context_.program_name = options_.program_name;
@@ -459,6 +458,7 @@ std::string SqliteConnection::LastError() const {
             "unique.",
             table);
     }
+    if (code == SQLITE_INTERRUPT && !context_.collation_failure.empty()) return context_.collation_failure;
     if (code == SQLITE_INTERRUPT) return timed_out_ ? kTimeoutMessage : "Operation cancelled by user.";
     // A lock that was not let go within the wait is the server's time-out; a lock conflict SQLite reports
     // at once keeps its own words.

@@ -45,9 +45,27 @@ TEST(Collation, TextsCompareIgnoringCaseWidthAndTrailingBlanksButNotAccents) {
         {"2330", "2317", 1}, {"10", "9", -1},     {"abc", "一", -1}, {"一", "十", -1},
         {"十", "三", -1},    {"台", "國", -1},    {"a b", "ab", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(Sign(CollateTexts(collator, c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+    // The same through a connection's context, whose collator opens when a comparison first needs it.
+    ConnectionContext context;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Sign(CollateTexts(collator, c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+        EXPECT_EQ(Sign(CollateTexts(context, c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+    }
     EXPECT_NE(CollateTexts(collator, "é", "e"), 0);
+    EXPECT_NE(CollateTexts(context, "é", "e"), 0);
     ucol_close(collator);
+    if (context.collator) ucol_close(context.collator);
+}
+
+TEST(Collation, AConnectionComparingOnlyPlainCodesAndEqualTextsNeverOpensTheCollator) {
+    ConnectionContext context;
+    EXPECT_LT(CollateTexts(context, "2317", "2330"), 0);
+    EXPECT_EQ(CollateTexts(context, "abc", "ABC  "), 0);
+    EXPECT_EQ(CollateTexts(context, "台積電", "台積電 "), 0);
+    EXPECT_EQ(context.collator, nullptr);
+    EXPECT_LT(CollateTexts(context, "一", "十"), 0);
+    ASSERT_NE(context.collator, nullptr);
+    ucol_close(context.collator);
 }
 
 }  // namespace
