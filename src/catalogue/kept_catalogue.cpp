@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_state.h"
+#include "catalogue/kept_catalogue_file.h"
 #include "catalogue/table_catalogue_load.h"
 #include "catalogue/table_permissions.h"
 #include "catalogue/user_group_tables.h"
@@ -15,16 +16,6 @@
 
 namespace qv::catalogue {
 namespace {
-
-// What a load built, with what it was built from.
-struct KeptCatalogue {
-    bool kept = false;
-    std::string inputs;             // every per-call input the load reads, joined
-    bool with_permissions = false;  // the load built the permission list too
-    std::string stamp;              // the database's change stamp taken before the rows were read
-    CatalogueState state;
-    WellKnownViews views;
-};
 
 KeptCatalogue& Kept() {
     return ThreadState<KeptCatalogue>();
@@ -45,12 +36,12 @@ std::string LoadInputs(bool lazy_field_lists, const std::string& caller_name) {
 }
 
 // The stamp of the catalogue tables' rows and of whether the stock-group tables and views of the load
-// that `views` come from exist (a load makes the missing ones).
-std::optional<std::string> ChangeStamp(const WellKnownViews& views) {
+// that `views` come from exist (a load makes the missing ones); of the rows alone without `views`.
+std::optional<std::string> ChangeStamp(const WellKnownViews* views) {
     const ado::ConnectionPtr& conn = foundation::QueryRunner().Conn;
     if (!conn) return std::nullopt;
     return conn->ChangeStamp(std::vector<std::string>(std::begin(kCatalogueTables), std::end(kCatalogueTables)),
-                             UserGroupObjectNames(views));
+                             views ? UserGroupObjectNames(*views) : std::vector<std::string>{});
 }
 
 void Restore(const KeptCatalogue& kept, bool with_permissions) {
@@ -69,9 +60,12 @@ void Restore(const KeptCatalogue& kept, bool with_permissions) {
 void Sub_LoadCallCatalogue(bool& lazyFieldLists, std::string& callerName, bool withPermissions) {
     KeptCatalogue& kept = Kept();
     const std::string inputs = LoadInputs(lazyFieldLists, callerName);
+    // A thread's first load starts from the one an earlier process (or thread) kept on disk.
+    if (!kept.kept || kept.inputs != inputs)
+        if (std::optional<KeptCatalogue> from_file = ReadKeptCatalogue(inputs)) kept = std::move(*from_file);
     // The stock-group names come from the catalogue rows: the kept load's, or the last load's.
     const WellKnownViews stamped_views = kept.kept ? kept.views : Views();
-    const std::optional<std::string> stamp = ChangeStamp(stamped_views);
+    const std::optional<std::string> stamp = ChangeStamp(&stamped_views);
     // A load with the permission list serves a call that wants none as well.
     if (kept.kept && stamp && kept.stamp == *stamp && kept.inputs == inputs &&
         (kept.with_permissions || !withPermissions)) {
@@ -79,20 +73,31 @@ void Sub_LoadCallCatalogue(bool& lazyFieldLists, std::string& callerName, bool w
         return;
     }
     kept.kept = false;
+    // The stamp of the catalogue rows alone, taken before they are read.
+    const std::optional<std::string> rows_read_at = ChangeStamp(nullptr);
     CatalogueRows rows = FunRs_ReadCatalogueRows();
     Sub_LoadTableDefinitions(lazyFieldLists, callerName, rows);
     if (withPermissions) Catalogue().TablePermissions = GFun_LoadTablePermissions(rows);
     const bool loaded =
         rows.read && rows.rows && rows.rows->State() == ado::adStateOpen && rows.rows->RecordCount() > 0;
     foundation::Sub_CloseRecordset(rows.rows);
-    // A stamp taken for other stock-group names than this load's tells nothing of its tables.
-    if (!loaded || !stamp || UserGroupObjectNames(Views()) != UserGroupObjectNames(stamped_views)) return;
+    if (!loaded || !rows_read_at) return;
+    // The load is kept with the stamp of the database as the load left it, under the stock-group names it
+    // found: taken now, it holds the stock-group tables and views the load made. It serves when the
+    // catalogue rows did not move since they were read (their own stamp is the same after it) and those
+    // tables and views stand (making them once more changes nothing). A stamp taken before the load could
+    // name them missing, and a restore while they are missing again would not make them.
+    const std::optional<std::string> loaded_at = ChangeStamp(&Views());
+    if (!loaded_at || ChangeStamp(nullptr) != rows_read_at) return;
+    Sub_EnsureCallUserGroupTables();
+    if (ChangeStamp(&Views()) != loaded_at) return;
     kept.kept = true;
     kept.inputs = inputs;
     kept.with_permissions = withPermissions;
-    kept.stamp = *stamp;
+    kept.stamp = *loaded_at;
     kept.state = Catalogue();
     kept.views = Views();
+    WriteKeptCatalogue(kept);
 }
 
 }  // namespace qv::catalogue

@@ -1,12 +1,13 @@
-// The catalogue load of a call, kept on the client's thread for the next call. What the load built (the
-// table definitions, sample views, daily-quote views, well-known views and, when asked for, the
-// permission list) is kept with the inputs it was built from and the database's change stamp taken before
-// the catalogue rows were read. The next call reuses it, on this connection or another one to the same
-// files, only when its inputs are the same and the stamp has not moved: the database files count every
-// row written to the catalogue tables by any connection or process, and the stamp also tells whether the
-// stock-group tables and views a load makes still exist. Making and dropping other objects (a screening's
-// scratch tables) leaves it as it is. Anything else, or a server that gives no stamp, loads afresh, so a
-// call always sees what a fresh load would give. Caller's thread.
+// The catalogue load of a call, kept for the next call: on the client's thread, and in a file of the data
+// folder for the first call of the next thread or process (see kept_catalogue_file.h). What the load built
+// (the table definitions, sample views, daily-quote views, well-known views and, when asked for, the
+// permission list) is kept with the inputs it was built from and the database's change stamp as the load
+// left it. The next call reuses it, on this connection or another one to the same files, only when its
+// inputs are the same and the stamp has not moved: the database files count every row written to the
+// catalogue tables by any connection or process, and the stamp also tells whether the stock-group tables
+// and views a load makes still exist. Making and dropping other objects (a screening's scratch tables)
+// leaves it as it is. Anything else, or a server that gives no stamp, loads afresh, so a call always sees
+// what a fresh load would give. Caller's thread.
 #pragma once
 
 #include <string>

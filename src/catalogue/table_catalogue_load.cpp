@@ -1,6 +1,7 @@
 // The catalogue load. Caller's thread; yields to the message loop once per row.
 #include "catalogue/table_catalogue_load.h"
 
+#include <array>
 #include <cstdint>
 
 #include "catalogue/catalogue_state.h"
@@ -184,9 +185,13 @@ void Sub_LoadTableDefinitions(bool& lazyFieldLists, std::string& callerName, con
     state.SampleViews.push_back(Views().View_A059);
     for (const std::string& entry : GroupFolderEntries()) state.SampleViews.push_back(entry);
     state.SampleMemberCache.assign(state.SampleViews.size(), std::vector<StockListEntry>(1));
+    Sub_EnsureCallUserGroupTables();
+}
 
-    if (!foundation::IsLanMode()) Sub_EnsureUserGroupTables(state.SampleViews[state.SampleViews.size() - 2]);
-    Sub_EnsureUserGroupTables(state.SampleViews.back());
+void Sub_EnsureCallUserGroupTables() {
+    const std::array<std::string, 2> entries = GroupFolderEntries();
+    if (!foundation::IsLanMode()) Sub_EnsureUserGroupTables(entries[0]);
+    Sub_EnsureUserGroupTables(entries[1]);
 }
 
 }  // namespace qv::catalogue

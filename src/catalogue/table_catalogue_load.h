@@ -44,6 +44,9 @@ CatalogueRows FunRs_ReadCatalogueRows();
 void Sub_LoadTableDefinitions(bool& lazyFieldLists, std::string& callerName, const CatalogueRows& rows);
 // The same, on a reading of its own.
 void Sub_LoadTableDefinitions(bool& lazyFieldLists, std::string& callerName);
+// Makes the stock-group tables and views of the loaded catalogue's group folders (the administrator's one
+// only outside the LAN mode) when they are missing.
+void Sub_EnsureCallUserGroupTables();
 
 // The view queries read for table `code` whose catalogue view is `view`: the delayed-quote views when
 // the client options ask for them (recording DailyQuoteView and DailyQuoteAdjView), else `view`.

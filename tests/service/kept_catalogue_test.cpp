@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "platform/sqlite/connection_pool.h"
+#include "platform/system/thread_state.h"
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
 #include "service/request_preparation.h"
@@ -163,6 +165,121 @@ TEST_F(KeptCatalogueTest, AChangeByAnotherProcessIsSeenByTheNextCallOnAKeptOrANe
         EXPECT_EQ(CallAndReadHiddenFields(), hidden);
         // The second change is read on a new engine connection.
         sqlite::CloseKeptConnections();
+    }
+}
+
+// The files that keep catalogue loads on disk for the next process.
+std::vector<std::filesystem::path> KeptFiles() {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(foundation::ComponentFolder() / "kept_catalogues", ec))
+        files.push_back(entry.path());
+    return files;
+}
+
+// A preparation as a new process makes it: this thread's state (the catalogue kept in memory included)
+// starts empty and no engine connection is kept.
+class KeptCatalogueOnDiskTest : public KeptCatalogueTest {
+protected:
+    void PrepareAsNewProcess() {
+        ResetThreadState();
+        sqlite::CloseKeptConnections();
+        Prepare();
+    }
+};
+
+TEST_F(KeptCatalogueOnDiskTest, ANewProcessStartsFromTheCatalogueAnEarlierOneKeptAndReadsNoCatalogueRows) {
+    Prepare();
+    Prepare();
+    const std::string hidden = HiddenFieldsOfM002();
+    const std::size_t permissions = catalogue::Catalogue().TablePermissions.size();
+    const std::size_t definitions = catalogue::Catalogue().TableDefinitions.size();
+    const std::vector<std::string> samples = catalogue::Catalogue().SampleViews;
+    const int readings = CatalogueReadings();
+    ASSERT_EQ(KeptFiles().size(), 1u);
+    PrepareAsNewProcess();
+    EXPECT_EQ(CatalogueReadings(), readings);
+    EXPECT_EQ(HiddenFieldsOfM002(), hidden);
+    EXPECT_EQ(catalogue::Catalogue().TablePermissions.size(), permissions);
+    EXPECT_EQ(catalogue::Catalogue().TableDefinitions.size(), definitions);
+    EXPECT_EQ(catalogue::Catalogue().SampleViews, samples);
+    // The restored catalogue serves a whole call.
+    EXPECT_EQ(CallAndReadHiddenFields(), hidden);
+}
+
+TEST_F(KeptCatalogueOnDiskTest, AChangeByAnotherProcessAfterTheFileWasWrittenMakesTheNextProcessReadTheRows) {
+    Prepare();
+    Prepare();
+    const int readings = CatalogueReadings();
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(Home() / "database" / "northwind.db",
+                                                  "UPDATE sysqan SET 隱藏欄位 = '成交量' WHERE QvMenuId = 'M002'"));
+    PrepareAsNewProcess();
+    EXPECT_EQ(HiddenFieldsOfM002(), "成交量");
+    EXPECT_EQ(CatalogueReadings(), readings + 1);
+    // What that reading loaded is kept for the process after it.
+    PrepareAsNewProcess();
+    EXPECT_EQ(HiddenFieldsOfM002(), "成交量");
+    EXPECT_EQ(CatalogueReadings(), readings + 1);
+}
+
+TEST_F(KeptCatalogueOnDiskTest, StockGroupTablesDroppedAgainAreMadeAgainByTheNextProcess) {
+    const auto group_objects = [this] {
+        return Value(
+                   "select count(*) from D06.dbo.sysobjects where name in ('PC01_sysgroupmain', "
+                   "'PC01_sysgroupsecond')") +
+               "," +
+               Value("select count(*) from sysobjects where name in ('PC01_sysgroupmain', 'PC01_sysgroupsecond')");
+    };
+    const auto drop_group_objects = [this] {
+        Run("drop view [PC01_sysgroupmain]");
+        Run("drop view [PC01_sysgroupsecond]");
+        Run("drop table D06.dbo.[PC01_sysgroupmain]");
+        Run("drop table D06.dbo.[PC01_sysgroupsecond]");
+    };
+    Prepare();
+    Prepare();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        drop_group_objects();
+        ASSERT_EQ(group_objects(), "0,0");
+        PrepareAsNewProcess();
+        EXPECT_EQ(group_objects(), "2,2");
+    }
+}
+
+TEST_F(KeptCatalogueOnDiskTest, ADamagedOrForeignFileIsIgnoredAndWrittenAnew) {
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> spoil;
+    } spoilings[] = {
+        {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }},
+        {"a byte changed", [](std::string& bytes) { bytes[bytes.size() / 2] ^= 0x20; }},
+        {"the last byte changed", [](std::string& bytes) { bytes.back() ^= 0x01; }},
+        {"empty", [](std::string& bytes) { bytes.clear(); }},
+        {"another program's file", [](std::string& bytes) { bytes = "[Settings]\r\nKey=Value\r\n"; }},
+    };
+    Prepare();
+    Prepare();
+    const std::string hidden = HiddenFieldsOfM002();
+    for (const auto& spoiling : spoilings) {
+        SCOPED_TRACE(spoiling.what);
+        const std::vector<std::filesystem::path> files = KeptFiles();
+        ASSERT_EQ(files.size(), 1u);
+        std::string bytes;
+        {
+            std::ifstream in(files[0], std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        spoiling.spoil(bytes);
+        std::ofstream(files[0], std::ios::binary | std::ios::trunc) << bytes;
+        const int readings = CatalogueReadings();
+        PrepareAsNewProcess();
+        EXPECT_EQ(CatalogueReadings(), readings + 1);
+        EXPECT_EQ(HiddenFieldsOfM002(), hidden);
+        // Written anew: the next process reads no rows.
+        PrepareAsNewProcess();
+        EXPECT_EQ(CatalogueReadings(), readings + 1);
+        EXPECT_EQ(HiddenFieldsOfM002(), hidden);
     }
 }
 

@@ -1,0 +1,38 @@
+// The kept catalogue load written to a file of the data folder, so that the next process on the same
+// database files starts from it instead of reading the catalogue rows again. The file is replaced whole
+// (a temporary file renamed over it, writers of the folder taking turns), so processes sharing the folder
+// never read half of one; it is read back only when it is whole (its check sum holds), of this format and
+// library version, and made for the same inputs. Whether the database still matches it is the caller's
+// test (its change stamp). Caller's thread.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "catalogue/catalogue_state.h"
+#include "catalogue/well_known_views.h"
+
+namespace qv::catalogue {
+
+// What a catalogue load built, with what it was built from.
+struct KeptCatalogue {
+    bool kept = false;
+    std::string inputs;             // every per-call input the load reads, joined
+    bool with_permissions = false;  // the load built the permission list too
+    std::string stamp;              // the database's change stamp the rows were read at
+    CatalogueState state;           // its table definitions, sample views, daily-quote views and permissions
+    WellKnownViews views;
+};
+
+// The file that keeps the load for `inputs`.
+std::filesystem::path KeptCatalogueFile(const std::string& inputs);
+
+// The load kept in the file for `inputs` (kept set); nothing when there is none or it is damaged, foreign,
+// of another format or version, or made for other inputs.
+std::optional<KeptCatalogue> ReadKeptCatalogue(const std::string& inputs);
+
+// Writes `kept` to the file for its inputs. A failure leaves the file as it was: keeping is only a speed-up.
+void WriteKeptCatalogue(const KeptCatalogue& kept);
+
+}  // namespace qv::catalogue
