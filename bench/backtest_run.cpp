@@ -1,15 +1,20 @@
 // A two-year back-test over the sample database: a long decision checked every trading day that buys
 // the codes closing above 100 and sells on heavy volume, equal weights, returns computed from the
 // members' quotes. Next to it the floor: the same quote rows of the period read straight from the engine
-// in one statement. Counters: stock-days (quote rows of the sample in the period) per second, the ratio
-// of the run to the floor measured in the same process, and the statements the engine compiled and ran
-// per trading day. QV_BENCH_DATABASE names a database to
-// use; without it the small profile is built in a temporary folder.
+// in one statement, on the run's own connection (so with the page cache the run has). The floor is read
+// once to warm the caches, then twice right before and twice right after each run, and a run is measured
+// against the fastest of the reads around it: on this shared machine the load moves the floor 2-3×
+// within minutes, and the reads next to a run meet the load the run met. Counters: stock-days (quote rows
+// of the sample in the period) per second, the ratio of the run's wall time to the floor's and of its CPU
+// time (this thread's) to the floor's, and the statements the engine compiled and ran per trading day.
+// QV_BENCH_DATABASE names a database to use; without it the small profile is built in a temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +37,27 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The CPU time this thread has used, in seconds.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Wall and CPU seconds of one piece of work.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <typename Work>
+Timing Timed(Work&& work) {
+    const auto start = Clock::now();
+    const double cpu_start = ThreadCpuSeconds();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), ThreadCpuSeconds() - cpu_start};
+}
+
 constexpr const char* kStart = "20220701";
 constexpr const char* kEnd = "20240628";
 
@@ -40,7 +66,6 @@ struct Fixture {
     fs::path folder;
     qv::backtest::BacktestRunInputs inputs;
     long stock_days = 0;
-    double floor_seconds = 0;
 
     Fixture() {
         folder = qv::bench::GivenOrBuiltDatabase(home.path(), 0);
@@ -61,7 +86,7 @@ struct Fixture {
             qv::vb::CLng(conn.Run("SELECT COUNT(*) FROM " + inputs.Sample.QuoteTable + " WHERE 日期 >= '" + kStart +
                                   "' AND 日期 <= '" + kEnd + "' AND 股票代號 IN (SELECT 股票代號 FROM sysb001)")[0]
                              .rows[0][0]);
-        floor_seconds = Floor();
+        ReadFloor();  // the first read warms the caches and does not count
     }
 
     void Decision() {
@@ -89,20 +114,24 @@ struct Fixture {
         side.Enabled = {{1, true}};
     }
 
-    // The sample's quote rows of the period, read through the engine: the least any run reads. The
-    // fastest of five reads, so the machine's load moves the floor as little as it can.
-    double Floor() {
-        double fastest = 1e9;
+    // The sample's quote rows of the period, read through the engine: the least any run reads.
+    Timing ReadFloor() {
         auto& conn = *qv::foundation::QueryRunner().Conn;
-        for (int i = 0; i < 5; ++i) {
-            const auto start = Clock::now();
+        return Timed([&] {
             const auto rows = conn.Run("SELECT 日期, 股票代號, 收盤價, [漲幅(%)] FROM " + inputs.Sample.QuoteTable +
                                        " WHERE 日期 >= '" + kStart + "' AND 日期 <= '" + kEnd +
                                        "' AND 股票代號 IN (SELECT 股票代號 FROM sysb001) ORDER BY 日期");
             benchmark::DoNotOptimize(rows);
-            fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
+        });
+    }
+
+    // Lowers `fastest` to two reads of the floor, wall and CPU each.
+    void ReadFloorTwice(Timing& fastest) {
+        for (int i = 0; i < 2; ++i) {
+            const Timing read = ReadFloor();
+            fastest.wall = std::min(fastest.wall, read.wall);
+            fastest.cpu = std::min(fastest.cpu, read.cpu);
         }
-        return fastest;
     }
 };
 
@@ -113,27 +142,39 @@ Fixture& Shared() {
 
 void TwoYearLongRun(benchmark::State& state) {
     Fixture& fixture = Shared();
-    double total = 0;
-    const qv::sqlite::StatementTally before = qv::sqlite::Statements();
+    Timing total;
+    Timing floor{1e9, 1e9};
+    std::uint64_t prepares = 0;
+    std::uint64_t executions = 0;
     long days = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        fixture.ReadFloorTwice(floor);
+        state.ResumeTiming();
         qv::backtest::BacktestRunState run;
-        const auto start = Clock::now();
-        const std::string end = qv::backtest::FunStr_RunBacktest(run, fixture.inputs);
-        total += std::chrono::duration<double>(Clock::now() - start).count();
+        std::string end;
+        const qv::sqlite::StatementTally before = qv::sqlite::Statements();
+        const Timing once = Timed([&] { end = qv::backtest::FunStr_RunBacktest(run, fixture.inputs); });
+        total.wall += once.wall;
+        total.cpu += once.cpu;
+        prepares += qv::sqlite::Statements().prepares - before.prepares;
+        executions += qv::sqlite::Statements().executions - before.executions;
         if (end == "EOF" || !qv::foundation::QueryRunner().QueryOk) state.SkipWithError("the run failed");
         days += run.RecordCount;
     }
-    const qv::sqlite::StatementTally& after = qv::sqlite::Statements();
-    const double seconds = total / static_cast<double>(state.iterations());
+    fixture.ReadFloorTwice(floor);  // the loop's timing has ended
+    const auto iterations = static_cast<double>(state.iterations());
+    const double seconds = total.wall / iterations;
     if (days > 0) {
-        state.counters["prepares_per_day"] = static_cast<double>(after.prepares - before.prepares) / days;
-        state.counters["executions_per_day"] = static_cast<double>(after.executions - before.executions) / days;
+        state.counters["prepares_per_day"] = static_cast<double>(prepares) / days;
+        state.counters["executions_per_day"] = static_cast<double>(executions) / days;
     }
     state.counters["stock_days"] = static_cast<double>(fixture.stock_days);
     state.counters["stock_days_per_second"] = fixture.stock_days / seconds;
-    state.counters["floor_ms"] = fixture.floor_seconds * 1000;
-    state.counters["ratio_to_floor"] = seconds / fixture.floor_seconds;
+    state.counters["floor_ms"] = floor.wall * 1000;
+    state.counters["floor_cpu_ms"] = floor.cpu * 1000;
+    state.counters["ratio_to_floor"] = seconds / floor.wall;
+    state.counters["cpu_ratio_to_floor"] = total.cpu / iterations / floor.cpu;
 }
 BENCHMARK(TwoYearLongRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
