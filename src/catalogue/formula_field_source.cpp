@@ -1,10 +1,12 @@
 // The formula source of a catalogue entry: every visible custom formula of the table as a correlated
 // sub-select over the same view. Caller's thread.
+#include <optional>
 #include <vector>
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/field_name_resolution.h"
 #include "catalogue/formula_repair.h"
+#include "catalogue/kept_catalogue.h"
 #include "catalogue/permitted_select.h"
 #include "catalogue/record_reader.h"
 #include "catalogue/table_sources.h"
@@ -122,11 +124,15 @@ std::string FunStr_FormulaFieldSource(std::size_t index) {
 std::vector<std::string> FunAry_VisibleFormulaNames(const TableDefinition& entry) {
     std::vector<std::string> names;
     if (!CanCarryFormulas(entry)) return names;
-    ado::RecordsetPtr rs = foundation::FunRs_Execute(FormulaQuery(FormulaKey(entry)), "錯誤'6'：");
+    // Read once for the catalogue this thread's last load kept, while its stamp holds.
+    const std::string key = FormulaKey(entry);
+    if (std::optional<std::vector<std::string>> kept = KeptFormulaNames(key)) return std::move(*kept);
+    ado::RecordsetPtr rs = foundation::FunRs_Execute(FormulaQuery(key), "錯誤'6'：");
     if (!foundation::QueryRunner().QueryOk || !rs || rs->State() != ado::adStateOpen) return names;
     const RecordReader row(*rs);
     for (; !rs->Eof(); rs->MoveNext()) names.push_back(vb::Trim(row.Text("條件名稱")));
     foundation::Sub_CloseRecordset(rs);
+    Sub_KeepFormulaNames(key, names);
     return names;
 }
 

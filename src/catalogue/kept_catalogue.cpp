@@ -73,6 +73,7 @@ void Sub_LoadCallCatalogue(bool& lazyFieldLists, std::string& callerName, bool w
         return;
     }
     kept.kept = false;
+    kept.formula_names.clear();
     // The stamp of the catalogue rows alone, taken before they are read.
     const std::optional<std::string> rows_read_at = ChangeStamp(nullptr);
     CatalogueRows rows = FunRs_ReadCatalogueRows();
@@ -97,6 +98,21 @@ void Sub_LoadCallCatalogue(bool& lazyFieldLists, std::string& callerName, bool w
     kept.stamp = *loaded_at;
     kept.state = Catalogue();
     kept.views = Views();
+    WriteKeptCatalogue(kept);
+}
+
+std::optional<std::vector<std::string>> KeptFormulaNames(const std::string& key) {
+    const KeptCatalogue& kept = Kept();
+    if (!kept.kept) return std::nullopt;
+    const auto found = kept.formula_names.find(key);
+    if (found == kept.formula_names.end()) return std::nullopt;
+    return found->second;
+}
+
+void Sub_KeepFormulaNames(const std::string& key, const std::vector<std::string>& names) {
+    KeptCatalogue& kept = Kept();
+    if (!kept.kept) return;
+    kept.formula_names.insert_or_assign(key, names);
     WriteKeptCatalogue(kept);
 }
 

@@ -10,17 +10,26 @@
 // what a fresh load would give. Caller's thread.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qv::catalogue {
 
-// The tables the catalogue rows are read from.
-inline constexpr const char* kCatalogueTables[] = {"sysqan", "sysclece"};
+// The tables the catalogue rows, and the formulas a call's translation names, are read from.
+inline constexpr const char* kCatalogueTables[] = {"sysqan", "sysclece", "sysforma"};
 
 // Loads the catalogue of the current user through Sub_LoadTableDefinitions, with the permission list in
 // Catalogue().TablePermissions when `withPermissions` (both from one reading of the catalogue rows), or
 // restores the kept one when nothing it depends on has changed. Only a reading writes the catalogue
 // query to the timestamp log. A load whose reading failed or found no rows is not kept.
 void Sub_LoadCallCatalogue(bool& lazyFieldLists, std::string& callerName, bool withPermissions);
+
+// The names of the visible formulas of the table `key` kept with the catalogue the last load of this
+// thread kept or restored; nothing when that load was not kept or they were not read for it yet.
+std::optional<std::vector<std::string>> KeptFormulaNames(const std::string& key);
+// Keeps `names`, read after the last load of this thread, with the catalogue that load kept or restored
+// (nothing when it was not kept): the formulas' rows are among those its stamp counts.
+void Sub_KeepFormulaNames(const std::string& key, const std::vector<std::string>& names);
 
 }  // namespace qv::catalogue

@@ -15,7 +15,7 @@ namespace qv::catalogue {
 namespace {
 
 // The first bytes of every such file; the number moves when the layout below changes.
-constexpr std::string_view kMagic = "qvlink kept catalogue 1\n";
+constexpr std::string_view kMagic = "qvlink kept catalogue 2\n";
 
 // Every text and flag of a table definition, in the order the file holds them.
 constexpr std::string TableDefinition::*kTexts[] = {
@@ -197,6 +197,17 @@ std::optional<KeptCatalogue> ReadKeptCatalogue(const std::string& inputs) {
         if (!in.Text(view)) return std::nullopt;
     for (const auto view : kViews)
         if (!in.Text(kept.views.*view)) return std::nullopt;
+    std::uint64_t tables = 0;
+    if (!in.Number(tables) || tables > body.size()) return std::nullopt;
+    for (std::uint64_t i = 0; i < tables; ++i) {
+        std::string key;
+        std::uint64_t count = 0;
+        if (!in.Text(key) || !in.Number(count) || count > body.size()) return std::nullopt;
+        std::vector<std::string>& names = kept.formula_names[key];
+        names.resize(count);
+        for (std::string& name : names)
+            if (!in.Text(name)) return std::nullopt;
+    }
     if (!in.AtEnd()) return std::nullopt;
     kept.kept = true;
     kept.with_permissions = with_permissions == 1;
@@ -217,6 +228,12 @@ void WriteKeptCatalogue(const KeptCatalogue& kept) {
     out.Number(kept.state.SampleViews.size());
     for (const std::string& view : kept.state.SampleViews) out.Text(view);
     for (const auto view : kViews) out.Text(kept.views.*view);
+    out.Number(kept.formula_names.size());
+    for (const auto& [key, names] : kept.formula_names) {
+        out.Text(key);
+        out.Number(names.size());
+        for (const std::string& name : names) out.Text(name);
+    }
     out.Out() += fmt::format("{:016x}", CheckSum(out.Out()));
     try {
         const std::filesystem::path file = KeptCatalogueFile(kept.inputs);

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/well_known_views.h"
@@ -23,6 +25,8 @@ struct KeptCatalogue {
     std::string stamp;              // the database's change stamp the rows were read at
     CatalogueState state;           // its table definitions, sample views, daily-quote views and permissions
     WellKnownViews views;
+    // The names of the visible formulas of the tables a translation looked up since, by table key.
+    std::map<std::string, std::vector<std::string>> formula_names;
 };
 
 // The file that keeps the load for `inputs`.

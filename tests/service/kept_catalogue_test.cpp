@@ -13,10 +13,12 @@
 #include <sstream>
 
 #include "catalogue/catalogue_state.h"
+#include "catalogue/table_sources.h"
 #include "foundation/component_folder.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "platform/sqlite/connection_pool.h"
+#include "platform/sqlite/statement_tally.h"
 #include "platform/system/thread_state.h"
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
@@ -220,6 +222,39 @@ TEST_F(KeptCatalogueOnDiskTest, AChangeByAnotherProcessAfterTheFileWasWrittenMak
     PrepareAsNewProcess();
     EXPECT_EQ(HiddenFieldsOfM002(), "成交量");
     EXPECT_EQ(CatalogueReadings(), readings + 1);
+}
+
+// The catalogue entry of M002 the last load gave.
+catalogue::TableDefinition DefinitionOfM002() {
+    for (const catalogue::TableDefinition& e : catalogue::Catalogue().TableDefinitions)
+        if (e.QvMenuId == "M002") return e;
+    return {};
+}
+
+TEST_F(KeptCatalogueOnDiskTest, AKeptCatalogueServesItsVisibleFormulaNamesUntilAnotherProcessChangesThem) {
+    Prepare();
+    Prepare();
+    // The system's, the administrator's and this computer's shown formulas of M002.
+    const std::vector<std::string> names = catalogue::FunAry_VisibleFormulaNames(DefinitionOfM002());
+    EXPECT_EQ(names, (std::vector<std::string>{"成交值估算", "振幅價差", "收開比", "成交股數", "有量收盤", "系統失效欄",
+                                               "管理者失效欄", "參考價差", "條件失效欄"}));
+    // A new process reads them with its catalogue: no statement runs for them.
+    PrepareAsNewProcess();
+    const std::uint64_t executions = sqlite::Statements().executions;
+    EXPECT_EQ(catalogue::FunAry_VisibleFormulaNames(DefinitionOfM002()), names);
+    EXPECT_EQ(sqlite::Statements().executions, executions);
+    // Another process shows this computer's hidden formula and renames the system's.
+    ASSERT_TRUE(
+        qv::testing::RunSqlInOtherProcess(Home() / "database" / "northwind.db",
+                                          "UPDATE sysclece SET 條件自訂是否顯示 = '1' WHERE 條件編號 = 'S00460';"
+                                          "UPDATE sysclece SET 條件名稱 = '成交值' WHERE 條件編號 = 'S00401'"));
+    std::vector<std::string> changed = names;
+    changed[0] = "成交值";
+    changed.push_back("隱藏的欄");
+    Prepare();
+    EXPECT_EQ(catalogue::FunAry_VisibleFormulaNames(DefinitionOfM002()), changed);
+    PrepareAsNewProcess();
+    EXPECT_EQ(catalogue::FunAry_VisibleFormulaNames(DefinitionOfM002()), changed);
 }
 
 TEST_F(KeptCatalogueOnDiskTest, StockGroupTablesDroppedAgainAreMadeAgainByTheNextProcess) {
