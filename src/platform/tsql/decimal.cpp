@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <fmt/format.h>
 // Boost's cpp_int.hpp includes <iostream> for its stream operators, and with it libstdc++'s static object
@@ -24,10 +25,17 @@ using Wide = boost::multiprecision::int512_t;
 
 constexpr unsigned char kMarker = 0xDE;
 
+// Powers of ten are asked for on every conversion and every check of a precision: computed once.
+constexpr std::size_t kWidePowers = 155;  // 10^154 is the largest power an int512 holds
+
 Int128 Pow10(int n) {
-    Int128 p = 1;
-    for (int i = 0; i < n; ++i) p *= 10;
-    return p;
+    static const auto kPowers = [] {
+        std::array<Int128, kMaxDecimalPrecision + 1> p{};
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    return kPowers.at(static_cast<std::size_t>(n));
 }
 
 Wide WideOf(Int128 v) {
@@ -39,10 +47,14 @@ Wide WideOf(Int128 v) {
     return negative ? Wide(-w) : w;
 }
 
-Wide WidePow10(int n) {
-    Wide p = 1;
-    for (int i = 0; i < n; ++i) p *= 10;
-    return p;
+const Wide& WidePow10(int n) {
+    static const auto kPowers = [] {
+        std::vector<Wide> p(kWidePowers);
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    return kPowers.at(static_cast<std::size_t>(n));
 }
 
 // The value when it has at most 38 digits.
@@ -78,6 +90,12 @@ std::string_view TypeName(TypeKind kind) {
         case TypeKind::SmallMoney: return "smallmoney";
         default: return "numeric";
     }
+}
+
+bool FitsNarrow(Int128 units, const SqlType& type) {
+    if (type.kind == TypeKind::Money) return units >= INT64_MIN && units <= INT64_MAX;
+    if (type.kind == TypeKind::SmallMoney) return units >= INT32_MIN && units <= INT32_MAX;
+    return FitsPrecision(units, type.precision);
 }
 
 bool FitsType(const Wide& units, const SqlType& type) {
@@ -140,12 +158,23 @@ std::optional<DigitText> SplitDigits(std::string_view text) {
 }
 
 // The digits as units of 10^-scale, rounded half away from zero at that scale.
-Wide UnitsOf(const DigitText& d, int scale) {
-    Wide units = 0;
+template <class Units>
+Units UnitsOf(const DigitText& d, int scale) {
+    Units units = 0;
     for (char c : d.whole) units = units * 10 + (c - '0');
     for (int i = 0; i < scale; ++i) units = units * 10 + (i < int(d.fraction.size()) ? d.fraction[i] - '0' : 0);
     if (int(d.fraction.size()) > scale && d.fraction[scale] >= '5') units += 1;
-    return d.negative ? Wide(-units) : units;
+    return d.negative ? Units(-units) : units;
+}
+
+// The digits as a value of `target`, failing as an overflow from `source`. Up to 38 digits at the
+// target's scale (10^38 after rounding up still fits 128 bits) the count is kept in 128 bits.
+Decimal FittedDigits(const DigitText& d, const SqlType& target, std::string_view source) {
+    if (int(d.whole.size()) + target.scale > kMaxDecimalPrecision)
+        return Fitted(UnitsOf<Wide>(d, target.scale), target.scale, target, source);
+    const Int128 units = UnitsOf<Int128>(d, target.scale);
+    if (!FitsNarrow(units, target)) FailOverflow(source, target.kind);
+    return Decimal{units, target};
 }
 
 std::string UnsignedText(unsigned __int128 v) {
@@ -226,7 +255,7 @@ Decimal ExactArithmetic(char op, const Decimal& a, const Decimal& b) {
         Int128 r = 0;
         const bool overflow =
             op == '+' ? __builtin_add_overflow(a.units, b.units, &r) : __builtin_sub_overflow(a.units, b.units, &r);
-        if (!overflow && FitsType(WideOf(r), type)) return Decimal{r, type};
+        if (!overflow && FitsNarrow(r, type)) return Decimal{r, type};
     }
     const Wide x = WideOf(a.units), y = WideOf(b.units);
     switch (op) {
@@ -273,14 +302,14 @@ std::optional<Decimal> ParseDecimal(std::string_view text) {
     const int scale = int(d->fraction.size());
     const int precision = std::max<int>(1, int(d->whole.size()) + scale);
     if (precision > kMaxDecimalPrecision) return std::nullopt;
-    return Decimal{*NarrowOf(UnitsOf(*d, scale)), SqlType{TypeKind::Decimal, 0, precision, scale}};
+    return Decimal{UnitsOf<Int128>(*d, scale), SqlType{TypeKind::Decimal, 0, precision, scale}};
 }
 
 std::optional<Decimal> ExactFromText(std::string_view text, const SqlType& target) {
     const auto d = SplitDigits(text);
     if (!d) return std::nullopt;
     if (int(d->whole.size()) > 2 * kMaxDecimalPrecision) FailOverflow("varchar", target.kind);
-    return Fitted(UnitsOf(*d, target.scale), target.scale, target, "varchar");
+    return FittedDigits(*d, target, "varchar");
 }
 
 std::string DecimalText(const Decimal& value) {
@@ -297,7 +326,7 @@ std::string DecimalText(const Decimal& value) {
 
 Decimal ConvertExact(const Decimal& value, const SqlType& target, std::string_view source_name) {
     if (value.type == target) return value;
-    if (value.type.scale == target.scale && FitsType(WideOf(value.units), target)) return Decimal{value.units, target};
+    if (value.type.scale == target.scale && FitsNarrow(value.units, target)) return Decimal{value.units, target};
     return Fitted(WideOf(value.units), value.type.scale, target, source_name);
 }
 
@@ -314,7 +343,7 @@ Decimal ExactFromDouble(double value, const SqlType& target) {
     if (result.ec != std::errc()) FailOverflow("float", target.kind);
     const auto d = SplitDigits(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
     if (int(d->whole.size()) > 2 * kMaxDecimalPrecision) FailOverflow("float", target.kind);
-    return Fitted(UnitsOf(*d, target.scale), target.scale, target, "float");
+    return FittedDigits(*d, target, "float");
 }
 
 Decimal RoundExact(const Decimal& value, int digits, bool truncate) {
@@ -373,9 +402,13 @@ std::optional<Decimal> LoadDecimal(const void* data, std::size_t size) {
 }
 
 std::string DecimalBlobLiteral(const Decimal& value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     const StoredDecimal bytes = StoreDecimal(value);
     std::string out = "X'";
-    for (unsigned char b : bytes) out += fmt::format("{:02X}", b);
+    for (unsigned char b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
     out += '\'';
     return out;
 }

@@ -76,6 +76,104 @@ TEST(ExactDecimal, ConversionsRoundHalfAwayFromZeroAndCheckThePrecision) {
     EXPECT_EQ(WholePart(Parsed("-2.5")), -2);
 }
 
+struct ConversionCase {
+    const char* text;
+    SqlType target;
+    const char* expected;  // nullptr: the value does not fit the type
+};
+
+SqlType Money() {
+    return ExactTypeOf({TypeKind::Money});
+}
+
+SqlType SmallMoney() {
+    return ExactTypeOf({TypeKind::SmallMoney});
+}
+
+// decimal holds -10^38 + 1 through 10^38 - 1, money -922,337,203,685,477.5808 through 922,337,203,685,477.5807,
+// smallmoney -214,748.3648 through 214,748.3647; a value with more decimals than the type rounds half away
+// from zero first, and a value that does not fit raises the overflow error.
+TEST(ExactDecimal, TextConversionsRoundThenCheckTheRangeOfTheType) {
+    const ConversionCase cases[] = {
+        {"99999999999999999999999999999999999999", Dec(38, 0), "99999999999999999999999999999999999999"},
+        {"-99999999999999999999999999999999999999.4", Dec(38, 0), "-99999999999999999999999999999999999999"},
+        {"99999999999999999999999999999999999999.5", Dec(38, 0), nullptr},
+        {"100000000000000000000000000000000000000", Dec(38, 0), nullptr},
+        {"9999999999999999999999999999999999999.94", Dec(38, 1), "9999999999999999999999999999999999999.9"},
+        {"9999999999999999999999999999999999999.95", Dec(38, 1), nullptr},
+        {"0.00000000000000000000000000000000000005", Dec(38, 37), "0.0000000000000000000000000000000000001"},
+        {"-0.00000000000000000000000000000000000004", Dec(38, 37), "0.0000000000000000000000000000000000000"},
+        {"0.99999999999999999999999999999999999999", Dec(38, 38), "0.99999999999999999999999999999999999999"},
+        {"123.455", Dec(5, 2), "123.46"},
+        {"-123.455", Dec(5, 2), "-123.46"},
+        {"123.455", Dec(4, 2), nullptr},
+        {"  00042  ", Dec(2, 0), "42"},
+        {"922337203685477.5807", Money(), "922337203685477.5807"},
+        {"-922337203685477.5808", Money(), "-922337203685477.5808"},
+        {"922337203685477.58075", Money(), nullptr},
+        {"922337203685477.58074", Money(), "922337203685477.5807"},
+        {"214748.3647", SmallMoney(), "214748.3647"},
+        {"-214748.3648", SmallMoney(), "-214748.3648"},
+        {"214748.36475", SmallMoney(), nullptr},
+        {"12345678901234567890123456789012345678901234567890", Dec(38, 0), nullptr},
+    };
+    for (const auto& c : cases) {
+        if (!c.expected) {
+            EXPECT_THROW(ExactFromText(c.text, c.target), DecimalError) << c.text;
+            continue;
+        }
+        const auto got = ExactFromText(c.text, c.target);
+        ASSERT_TRUE(got.has_value()) << c.text;
+        EXPECT_EQ(DecimalText(*got), c.expected) << c.text;
+        EXPECT_EQ(got->type, c.target) << c.text;
+    }
+}
+
+struct FloatCase {
+    double value;
+    SqlType target;
+    const char* expected;  // nullptr: the value does not fit the type
+};
+
+// A float converts as the number it was written as, rounded half away from zero to the type's scale.
+TEST(ExactDecimal, FloatConversionsRoundTheWrittenNumberThenCheckTheRange) {
+    const FloatCase cases[] = {
+        {123456.789, Dec(32, 6), "123456.789000"},
+        {-0.0005, Dec(10, 3), "-0.001"},
+        {0.0004, Dec(10, 3), "0.000"},
+        {-12.3456785, Dec(32, 6), "-12.345679"},
+        {1e19, Dec(38, 18), "10000000000000000000.000000000000000000"},
+        {1e20, Dec(38, 18), nullptr},
+        {99999.995, Dec(8, 2), "100000.00"},
+        {99999.995, Dec(7, 2), nullptr},
+        {922337203685477.5, Money(), "922337203685477.5000"},
+        {-214748.3648, SmallMoney(), "-214748.3648"},
+        {214748.3648, SmallMoney(), nullptr},
+    };
+    for (const auto& c : cases) {
+        if (!c.expected) {
+            EXPECT_THROW(ExactFromDouble(c.value, c.target), DecimalError) << c.value;
+            continue;
+        }
+        EXPECT_EQ(DecimalText(ExactFromDouble(c.value, c.target)), c.expected) << c.value;
+    }
+}
+
+TEST(ExactDecimal, SumsAtTheEdgeOfTheirTypeFitOrOverflow) {
+    EXPECT_EQ(DecimalText(ExactArithmetic('+', ConvertExact(Parsed("922337203685477.5806"), Money()),
+                                          ConvertExact(Parsed("0.0001"), Money()))),
+              "922337203685477.5807");
+    EXPECT_THROW(ExactArithmetic('+', ConvertExact(Parsed("922337203685477.5807"), Money()),
+                                 ConvertExact(Parsed("0.0001"), Money())),
+                 DecimalError);
+    EXPECT_THROW(ExactArithmetic('-', ConvertExact(Parsed("-214748.3648"), SmallMoney()),
+                                 ConvertExact(Parsed("0.0001"), SmallMoney())),
+                 DecimalError);
+    EXPECT_EQ(DecimalText(ExactArithmetic('-', Parsed("-99999999999999999999999999999999999998"), Parsed("1"))),
+              "-99999999999999999999999999999999999999");
+    EXPECT_THROW(ExactArithmetic('-', Parsed("-99999999999999999999999999999999999999"), Parsed("1")), DecimalError);
+}
+
 TEST(ExactDecimal, StoredBytesSortAsTheNumbersAndReadBack) {
     std::vector<Decimal> values;
     for (const char* text : {"-99999999.99", "-1.00", "-0.01", "0.00", "0.01", "1.00", "12.50", "99999999.99"})
@@ -89,6 +187,8 @@ TEST(ExactDecimal, StoredBytesSortAsTheNumbersAndReadBack) {
         EXPECT_EQ(back->units, values[i].units);
         EXPECT_EQ(back->type, values[i].type);
     }
+    EXPECT_EQ(DecimalBlobLiteral(ConvertExact(Parsed("-1.00"), Dec(10, 2))),
+              "X'DE010A027FFFFFFFFFFFFFFFFFFFFFFFFFFFFF9C'");
     const unsigned char other[kStoredDecimalSize] = {0x12, 0x34};
     EXPECT_FALSE(LoadDecimal(other, sizeof other).has_value());
 }
