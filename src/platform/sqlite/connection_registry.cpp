@@ -56,12 +56,15 @@ std::string SysprocessesView(SqliteConnection& via) {
         sqlite3_bind_int64(use.Statement(), 1, pid);
         sqlite3_step(use.Statement());  // a busy list is cleaned by the next reader
     }
-    const std::string view = "temp.\"master.sysprocesses\"";
-    via.Exec(
-        fmt::format("CREATE TEMP VIEW IF NOT EXISTS \"master.sysprocesses\" AS SELECT spid, hostname, "
-                    "program_name, dbname, login_time FROM {}",
-                    kTable));
-    return view;
+    via.Exec(SysprocessesViewDdl());
+    return "temp.\"master.sysprocesses\"";
+}
+
+std::string SysprocessesViewDdl() {
+    return fmt::format(
+        "CREATE TEMP VIEW IF NOT EXISTS \"master.sysprocesses\" AS SELECT spid, hostname, program_name, dbname, "
+        "login_time FROM {}",
+        kTable);
 }
 
 }  // namespace qv::sqlite

@@ -24,5 +24,7 @@ void UnregisterConnection(SqliteConnection& via, int spid);
 // Drops the rows of processes that no longer run, then gives the TEMP view's name that lists the
 // open connections as sysprocesses does (spid, hostname, program_name, dbname, login_time).
 std::string SysprocessesView(SqliteConnection& via);
+// Makes that TEMP view when it is missing.
+std::string SysprocessesViewDdl();
 
 }  // namespace qv::sqlite

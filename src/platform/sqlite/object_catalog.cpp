@@ -108,6 +108,14 @@ std::string TempViewName(const std::string& schema, std::string_view name) {
     return schema + "." + std::string(name);
 }
 
+// Makes the TEMP view behind sysobjects of the database of SQLite schema `schema`, when it is missing.
+std::string SysobjectsViewDdl(const std::string& schema) {
+    return fmt::format(
+        "CREATE TEMP VIEW IF NOT EXISTS {} AS SELECT name, id, xtype, xtype AS type, 1 AS uid, 0 AS parent_obj, "
+        "crdate FROM {}.{}",
+        Q(TempViewName(schema, "sysobjects")), Q(schema), names::kObjectsTable);
+}
+
 std::string IndexName(std::string_view table, std::string_view index) {
     return std::string(table) + "." + std::string(index);
 }
@@ -263,16 +271,22 @@ std::vector<TableColumn> ObjectCatalog::PlainColumns(const std::string& schema, 
     return columns;
 }
 
+void ObjectCatalog::MakeSystemViews() {
+    std::string ddl;
+    for (const std::string& database : connection_.Databases()) {
+        ddl += SysobjectsViewDdl(SqliteConnection::SchemaOf(database)) + ";";
+        if (database == "master") ddl += SysprocessesViewDdl() + ";";
+    }
+    connection_.Exec(ddl);
+}
+
 std::optional<TableSchema> ObjectCatalog::SystemObject(const std::string& database, std::string_view name) {
     const std::string schema = SqliteConnection::SchemaOf(database);
     TableSchema result;
     result.database = database;
     if (vb::ascii::EqualsNoCase(name, "sysobjects")) {
         const std::string view = TempViewName(schema, "sysobjects");
-        connection_.Exec(
-            fmt::format("CREATE TEMP VIEW IF NOT EXISTS {} AS SELECT name, id, xtype, xtype AS type, "
-                        "1 AS uid, 0 AS parent_obj, crdate FROM {}.{}",
-                        Q(view), Q(schema), names::kObjectsTable));
+        connection_.Exec(SysobjectsViewDdl(schema));
         result.kind = ObjectKind::View;
         result.name = "sysobjects";
         result.sql_name = "temp." + Q(view);

@@ -23,6 +23,10 @@ public:
 
     // The table or view `name` of `database` (empty: the main database); nothing when absent.
     std::optional<tsql::TableSchema> Find(std::string_view database, std::string_view name);
+    // Makes the TEMP views behind sysobjects of every attached database and behind master.dbo.sysprocesses.
+    // Made before the connection compiles its statements: a TEMP view made later, when a call first names
+    // one, would have SQLite compile every statement the connection kept once more.
+    void MakeSystemViews();
 
     void CreateTable(const tsql::TableSchema& schema);
     void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,

@@ -19,7 +19,9 @@ namespace qv::sqlite {
 
 class EmbeddedSession final : public tsql::Session {
 public:
-    explicit EmbeddedSession(SqliteConnection& connection) : connection_(connection), catalog_(connection) {}
+    explicit EmbeddedSession(SqliteConnection& connection) : connection_(connection), catalog_(connection) {
+        catalog_.MakeSystemViews();
+    }
 
     std::string MainDatabase() const override;
     bool HasDatabase(std::string_view database) override;
