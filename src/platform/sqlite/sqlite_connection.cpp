@@ -30,6 +30,8 @@ namespace {
 constexpr std::size_t kStatementCacheLimit = 200;
 // SQLite's optimization bit of the Bloom filter (SQLITE_BloomFilter), for SQLITE_TESTCTRL_OPTIMIZATIONS.
 constexpr int kBloomFilterOptimization = 0x00080000;
+// The most of each file's pages a connection keeps in memory, in KiB.
+constexpr int kPageCacheKib = 64 * 1024;
 // How long a statement waits for another connection's lock before it reports the time-out.
 constexpr std::chrono::milliseconds kBusyWait{30'000};
 // SQLite virtual-machine steps between two readings of the clock while a deadline is set.
@@ -224,6 +226,11 @@ void SqliteConnection::Attach(const std::string& database) {
                                 fmt::join(tables, "', '"))) != std::to_string(tables.size()))
         throw ado::ProviderError(CannotOpen(database, file.string() + ": the engine's catalog tables are missing"));
     Exec(fmt::format("PRAGMA {}.synchronous=NORMAL", s));
+    // Up to 64 MB of the file's pages stay in this connection's cache instead of SQLite's 2 MB: a day of a
+    // back-test reads each stock's row of a daily table, one page a stock (8 MB a table for 2,000 stocks),
+    // and the next day's rows mostly sit on the same pages. The cache grows only as pages are read, and
+    // a commit of another connection still empties it at this one's next read.
+    Exec(fmt::format("PRAGMA {}.cache_size=-{}", s, kPageCacheKib));
 }
 
 void SqliteConnection::AttachTemporaryDatabase() {
