@@ -325,11 +325,13 @@ void EmbeddedSession::BeginSnapshot() {
         throw;
     }
     in_snapshot_ = true;
+    connection_.HoldDataVersions();
 }
 
 void EmbeddedSession::EndSnapshot() {
     if (snapshot_depth_ == 0 || --snapshot_depth_ > 0 || !in_snapshot_) return;
     in_snapshot_ = false;
+    connection_.ReleaseDataVersions();
     // A statement interrupted within the snapshot may have ended it already.
     if (sqlite3_get_autocommit(connection_.Handle())) return;
     try {

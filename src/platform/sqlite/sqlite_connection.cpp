@@ -63,6 +63,16 @@ std::string FileFailure(sqlite3* db, const std::filesystem::path& file) {
 
 }  // namespace
 
+namespace {
+
+// SQLite's commit hook; 0 lets the commit go on.
+int ReleaseHeldVersions(void* connection) {
+    static_cast<SqliteConnection*>(connection)->ReleaseDataVersions();
+    return 0;
+}
+
+}  // namespace
+
 int Authorize(void* user, int action, const char* a, const char*, const char* schema, const char*) {
     auto* self = static_cast<SqliteConnection*>(user);
     if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && a) self->CountWrite(a);
@@ -122,6 +132,10 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
     }
     try {
         sqlite3_busy_handler(db_, WaitWhileBusy, this);
+        // Any end of a transaction that wrote or was rolled back ends the data versions held for it.
+        sqlite3_commit_hook(db_, ReleaseHeldVersions, this);
+        sqlite3_rollback_hook(
+            db_, [](void* connection) { ReleaseHeldVersions(connection); }, this);
         sqlite3_extended_result_codes(db_, 1);
         // SQLite's Bloom filter on a join key hashes the text's bytes, not its collation: '2330  ' and '2330'
         // would never meet although the comparison calls them equal. The join still uses its automatic index.
@@ -199,7 +213,7 @@ void SqliteConnection::Attach(const std::string& database) {
     sqlite3_finalize(attach);
     databases_.push_back(database);
     const std::string s = QuoteIdentifier(schema);
-    data_version_pragmas_.push_back(fmt::format("PRAGMA {}.data_version", s));
+    data_versions_[database].pragma = fmt::format("PRAGMA {}.data_version", s);
     // Reading the file the first time: a lock held too long is the time-out, anything else means the
     // file cannot serve as this database.
     auto first_value = [&](const std::string& query) {
@@ -337,10 +351,30 @@ std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& datab
     for (const std::string& database : databases) {
         // tempdb is this connection's alone: its changes are counted below.
         if (database == names::kTempDatabase) continue;
-        const std::string pragma = fmt::format("PRAGMA {}.data_version", QuoteIdentifier(SchemaOf(database)));
-        stamp += "," + std::to_string(PragmaValue(pragma));
+        stamp += "," + std::to_string(DataVersionOf(database));
     }
     return stamp + "," + std::to_string(LastObjectChange(names));
+}
+
+void SqliteConnection::HoldDataVersions() {
+    data_versions_held_ = true;
+}
+
+void SqliteConnection::ReleaseDataVersions() {
+    data_versions_held_ = false;
+    for (auto& [database, version] : data_versions_) version.held.reset();
+}
+
+std::int64_t SqliteConnection::DataVersionOf(const std::string& database) {
+    const auto found = data_versions_.find(database);
+    if (found == data_versions_.end())
+        return PragmaValue(fmt::format("PRAGMA {}.data_version", QuoteIdentifier(SchemaOf(database))));
+    DataVersion& version = found->second;
+    // A transaction ended early (a failed statement rolls it back) holds nothing any more.
+    if (data_versions_held_ && sqlite3_get_autocommit(db_)) ReleaseDataVersions();
+    if (!data_versions_held_) return PragmaValue(version.pragma);
+    if (!version.held) version.held = PragmaValue(version.pragma);
+    return *version.held;
 }
 
 std::int64_t SqliteConnection::PragmaValue(const std::string& pragma) {

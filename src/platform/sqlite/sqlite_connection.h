@@ -81,6 +81,11 @@ public:
     // Counts a change of the object `name` (a table, view or index, or the table an index belongs to) of
     // any database; the object and column tables written until EndObjectChange are written for it.
     void BeginObjectChange(std::string_view name);
+    // From HoldDataVersions until the transaction ends (or ReleaseDataVersions), ObjectsStamp reads each
+    // file's data version once: within one transaction no other connection's commit becomes visible, so
+    // the version cannot move. For a read snapshot, after its BEGIN; its end releases them.
+    void HoldDataVersions();
+    void ReleaseDataVersions();
     void EndObjectChange();
 
     // Rows of a reading of the files' object lists, kept by the reading's text with the ObjectsStamp of
@@ -113,7 +118,15 @@ private:
     sqlite3* db_ = nullptr;
     ConnectionContext context_;
     std::vector<std::string> databases_;
-    std::vector<std::string> data_version_pragmas_;  // the data version reading of every attached file
+    // A file's data version: the pragma that reads it, and its value while held.
+    struct DataVersion {
+        std::string pragma;
+        std::optional<std::int64_t> held;
+    };
+    std::unordered_map<std::string, DataVersion> data_versions_;  // by canonical database name
+    bool data_versions_held_ = false;
+    // The data version of `database`: read, or the value read earlier in the transaction while held.
+    std::int64_t DataVersionOf(const std::string& database);
     // Reads one number that `pragma` returns.
     std::int64_t PragmaValue(const std::string& pragma);
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;

@@ -1,13 +1,16 @@
 // A snapshot of the embedded engine's databases across several queries: between BeginSnapshot and
 // EndSnapshot every query reads the rows as they were at the first one, whatever another process commits
 // meanwhile (it can commit: the snapshot holds no write lock); the calls nest, and the snapshot a query
-// takes for itself inside one does not end it.
+// takes for itself inside one does not end it. A snapshot asks each file once whether another connection
+// changed it, and the next snapshot asks again.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/statement_tally.h"
 #include "sqlite_test_support.h"
 #include "support/other_process.h"
 #include "support/temp_home.h"
@@ -70,6 +73,42 @@ TEST_F(ReadSnapshotTest, NestedCallsEndWithTheOutermost) {
     EXPECT_EQ(Scalar(*provider_, kCount), "2");
     provider_->EndSnapshot();
     EXPECT_EQ(Scalar(*provider_, kCount), "3");
+}
+
+TEST_F(ReadSnapshotTest, QueriesInsideAskEachFileOnceWhetherItChanged) {
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    StatementTally& tally = Statements();
+    tally = {};
+    tally.keep_texts = true;
+    provider_->BeginSnapshot();
+    for (int run = 0; run < 4; ++run) EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    provider_->EndSnapshot();
+    std::map<std::string, int> readings;  // by the pragma that reads a file's data version
+    for (const std::string& text : tally.executed_texts)
+        if (text.find("data_version") != std::string::npos) ++readings[text];
+    tally = {};
+    EXPECT_FALSE(readings.empty());
+    for (const auto& [pragma, times] : readings) EXPECT_EQ(times, 1) << pragma;
+}
+
+TEST_F(ReadSnapshotTest, ATableAnotherConnectionRemadeIsReadAsItIsNowInTheNextSnapshot) {
+    auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+    const auto columns = [this] { return provider_->Execute("SELECT * FROM 行情").at(0).columns.size(); };
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(columns(), 1U);
+    for (int round = 2; round <= 3; ++round) {
+        provider_->BeginSnapshot();
+        EXPECT_EQ(columns(), static_cast<std::size_t>(round - 1));
+        std::string made = "DROP TABLE 行情 CREATE TABLE 行情(編號 int";
+        for (int column = 2; column <= round; ++column) made += ", 欄" + std::to_string(column) + " int";
+        other->Execute(made + ")");
+        EXPECT_EQ(columns(), static_cast<std::size_t>(round - 1));
+        provider_->EndSnapshot();
+        provider_->BeginSnapshot();
+        EXPECT_EQ(columns(), static_cast<std::size_t>(round));
+        EXPECT_EQ(columns(), static_cast<std::size_t>(round));
+        provider_->EndSnapshot();
+    }
+    other->Close();
 }
 
 TEST_F(ReadSnapshotTest, AConnectionKeptForTheNextClientLeavesAnOpenSnapshotBehind) {

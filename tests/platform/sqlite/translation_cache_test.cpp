@@ -193,10 +193,12 @@ TEST_F(TranslationCacheTest, OtherObjectsMadeAndDroppedKeepTheTranslation) {
     // Run as kept: no object is looked up again.
     EXPECT_EQ(ExecutionsOf(*provider_, query), kept);
     EXPECT_EQ(Scalar(*provider_, query), "600");
-    // The table itself made again is looked up again.
-    provider_->Execute(
-        "DROP TABLE 價格 CREATE TABLE 價格(收盤 int, 代號 nvarchar(10)) INSERT INTO 價格 VALUES (601, '2330')");
-    EXPECT_GT(ExecutionsOf(*provider_, query), kept);
+    // The table itself made again is looked up again: with a number for the code, the text is compared
+    // as a number, in a statement of its own.
+    provider_->Execute("DROP TABLE 價格 CREATE TABLE 價格(收盤 int, 代號 int) INSERT INTO 價格 VALUES (601, 2330)");
+    const std::uint64_t prepared = Statements().prepares;
+    EXPECT_EQ(Scalar(*provider_, query), "601");
+    EXPECT_GT(Statements().prepares, prepared);
     EXPECT_EQ(Scalar(*provider_, query), "601");
 }
 
