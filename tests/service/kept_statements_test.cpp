@@ -2,7 +2,8 @@
 // statement it compiled the first time to keep kept on its engine connection, and compiles none of them
 // again (its transaction control and the making and dropping of its scratch tables run straight). Once its
 // scratch tables were dropped (and kept for reuse) SQLite recompiles none of its kept statements either: a
-// scratch table made over a kept one leaves the database's schema as it is.
+// scratch table made over a kept one leaves the database's schema as it is; and the statements that read
+// such a table, under the new name each call gives it, are the same statements as the call before.
 #include <algorithm>
 #include <set>
 
@@ -47,6 +48,11 @@ TEST_F(KeptStatements, ARepeatedScreeningCompilesNoStatementItCompiledBefore) {
         EXPECT_EQ(third.reprepares, 0u) << command;
         for (const std::string& text : third.prepared_texts)
             EXPECT_EQ(std::count(second.prepared_texts.begin(), second.prepared_texts.end(), text), 0) << text;
+        // Each call names its scratch tables anew; stored in the tables the call before gave back, they
+        // leave the statements that read them as they were, so a later call compiles nothing.
+        const sqlite::StatementTally fourth = Call(command);
+        EXPECT_EQ(fourth.prepares, 0u) << command << ", the first:\n"
+                                       << (fourth.prepared_texts.empty() ? "" : fourth.prepared_texts.front());
     }
 }
 

@@ -333,7 +333,9 @@ std::optional<TableSchema> ObjectCatalog::Find(std::string_view database, std::s
             result.view_definition = row->definition;
             result.sql_name = "temp." + Q(TempViewName(schema, row->name));
         } else {
-            result.sql_name = Q(schema) + "." + Q(StoredName(*row));
+            const std::string stored = StoredName(*row);
+            result.sql_name = Q(schema) + "." + Q(stored);
+            if (stored != row->name) result.stored_alias = Q(stored);
         }
         return result;
     }

@@ -69,7 +69,7 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
     }
     Source source;
     source.alias = alias.empty() ? name.name : alias;
-    source.sql_alias = QuoteName(source.alias);
+    source.sql_alias = alias.empty() && !schema->stored_alias.empty() ? schema->stored_alias : QuoteName(source.alias);
     source.table = schema->name;
     source.database = schema->database;
     source.base_is_table = schema->kind == ObjectKind::Table;

@@ -42,6 +42,9 @@ struct TableSchema {
     std::vector<TableColumn> columns;
     std::string key_name;         // the PRIMARY KEY constraint's name, empty when none
     std::string view_definition;  // views: the T-SQL SELECT text as written
+    // A table stored in a SQLite table of another name: that name, quoted (a reference that writes no alias
+    // is emitted under it, so its emitted SQL does not change with the table's own name); else empty.
+    std::string stored_alias;
     bool operator==(const TableSchema&) const = default;
 };
 
