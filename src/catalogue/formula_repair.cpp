@@ -3,6 +3,7 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/field_name_resolution.h"
+#include "catalogue/kept_catalogue.h"
 #include "catalogue/record_reader.h"
 #include "catalogue/well_known_views.h"
 #include "foundation/logs.h"
@@ -148,6 +149,7 @@ bool FunBool_DeleteFormula(const std::string& number) {
         return false;
     }
     conn->CommitTrans();
+    Sub_ForgetKeptFormulaNames();
     return true;
 }
 

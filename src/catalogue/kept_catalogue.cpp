@@ -116,4 +116,8 @@ void Sub_KeepFormulaNames(const std::string& key, const std::vector<std::string>
     WriteKeptCatalogue(kept);
 }
 
+void Sub_ForgetKeptFormulaNames() {
+    Kept().formula_names.clear();
+}
+
 }  // namespace qv::catalogue

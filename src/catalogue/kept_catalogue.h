@@ -31,5 +31,8 @@ std::optional<std::vector<std::string>> KeptFormulaNames(const std::string& key)
 // Keeps `names`, read after the last load of this thread, with the catalogue that load kept or restored
 // (nothing when it was not kept): the formulas' rows are among those its stamp counts.
 void Sub_KeepFormulaNames(const std::string& key, const std::vector<std::string>& names);
+// Forgets the formula names kept on this thread, after this thread deleted a formula: the rest of its call
+// reads them again (the next call's stamp tells the change anyway).
+void Sub_ForgetKeptFormulaNames();
 
 }  // namespace qv::catalogue

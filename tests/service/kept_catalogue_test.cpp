@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "catalogue/catalogue_state.h"
+#include "catalogue/formula_repair.h"
 #include "catalogue/table_sources.h"
 #include "foundation/component_folder.h"
 #include "foundation/logs.h"
@@ -255,6 +256,19 @@ TEST_F(KeptCatalogueOnDiskTest, AKeptCatalogueServesItsVisibleFormulaNamesUntilA
     EXPECT_EQ(catalogue::FunAry_VisibleFormulaNames(DefinitionOfM002()), changed);
     PrepareAsNewProcess();
     EXPECT_EQ(catalogue::FunAry_VisibleFormulaNames(DefinitionOfM002()), changed);
+}
+
+TEST_F(KeptCatalogueOnDiskTest, AFormulaTheCallDeletesIsNoLongerListedForTheRestOfTheCall) {
+    Prepare();
+    Prepare();
+    std::vector<std::string> names = catalogue::FunAry_VisibleFormulaNames(DefinitionOfM002());
+    ASSERT_EQ(std::count(names.begin(), names.end(), "收開比"), 1);
+    // This computer's own formula S00452.
+    ASSERT_TRUE(catalogue::FunBool_DeleteFormula("S00452"));
+    names.erase(std::find(names.begin(), names.end(), "收開比"));
+    EXPECT_EQ(catalogue::FunAry_VisibleFormulaNames(DefinitionOfM002()), names);
+    PrepareAsNewProcess();
+    EXPECT_EQ(catalogue::FunAry_VisibleFormulaNames(DefinitionOfM002()), names);
 }
 
 TEST_F(KeptCatalogueOnDiskTest, StockGroupTablesDroppedAgainAreMadeAgainByTheNextProcess) {
