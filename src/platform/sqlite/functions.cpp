@@ -3,6 +3,7 @@
 #include "platform/sqlite/functions.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -12,16 +13,30 @@
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/utf8_text.h"
 #include "platform/tsql/runtime_names.h"
-#include "platform/vb/ascii.h"
 #include "platform/vb/unicode.h"
 
 namespace qv::sqlite {
 namespace names = tsql::names;
 namespace {
 
+// Each byte's lower-case letter or digit, and 0 for every other byte.
+constexpr std::array<char, 256> kPlainLower = [] {
+    std::array<char, 256> table{};
+    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<char>(c);
+    for (int c = 'a'; c <= 'z'; ++c) {
+        table[static_cast<std::size_t>(c)] = static_cast<char>(c);
+        table[static_cast<std::size_t>(c - 'a' + 'A')] = static_cast<char>(c);
+    }
+    return table;
+}();
+
+char PlainLower(char c) {
+    return kPlainLower[static_cast<unsigned char>(c)];
+}
+
 bool IsPlainAlnum(std::string_view text) {
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+        if (PlainLower(c) == 0) return false;
     return true;
 }
 
@@ -66,11 +81,13 @@ namespace {
 // The order of two texts (trailing blanks trimmed) that needs no collator: equal bytes, or plain letters and
 // digits, which ICU orders as their lower-case bytes (digits before letters, case not counted).
 std::optional<int> OrderWithoutCollator(std::string_view a, std::string_view b) {
-    if (a == b) return 0;
-    if (!IsPlainAlnum(a) || !IsPlainAlnum(b)) return std::nullopt;
     const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const char x = vb::ascii::Lower(a[i]), y = vb::ascii::Lower(b[i]);
+    std::size_t same = 0;  // leading bytes both share
+    while (same < n && a[same] == b[same]) ++same;
+    if (same == a.size() && same == b.size()) return 0;
+    if (!IsPlainAlnum(a) || !IsPlainAlnum(b)) return std::nullopt;
+    for (std::size_t i = same; i < n; ++i) {
+        const char x = PlainLower(a[i]), y = PlainLower(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;

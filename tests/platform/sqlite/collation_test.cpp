@@ -62,6 +62,16 @@ TEST(Collation, AConnectionComparingOnlyPlainCodesAndEqualTextsNeverOpensTheColl
     EXPECT_LT(CollateTexts(context, "2317", "2330"), 0);
     EXPECT_EQ(CollateTexts(context, "abc", "ABC  "), 0);
     EXPECT_EQ(CollateTexts(context, "台積電", "台積電 "), 0);
+    // Codes that share their first characters order by the first that differs, case not counted.
+    const struct {
+        const char* a;
+        const char* b;
+        int sign;
+    } codes[] = {
+        {"S09050", "s09051", -1}, {"2330B", "2330a", 1}, {"Ab1", "aB1", 0}, {"20240105", "20240104", 1},
+        {"2330", "23301", -1},    {"TW50", "tw5", 1},    {"9", "10", 1},    {"Z", "z0", -1},
+    };
+    for (const auto& c : codes) EXPECT_EQ(Sign(CollateTexts(context, c.a, c.b)), c.sign) << c.a << " vs " << c.b;
     EXPECT_EQ(context.collator, nullptr);
     EXPECT_LT(CollateTexts(context, "一", "十"), 0);
     ASSERT_NE(context.collator, nullptr);
