@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,8 @@ bool Accumulate(sqlite3_context* context, sqlite3_value* value, const char* func
         return false;
     }
     double x = 0;
+    // A blob is read once: it is a number only as a stored exact value.
+    const std::optional<SqlValue> blob = type == SQLITE_BLOB ? std::optional(ReadValue(value)) : std::nullopt;
     if (type == SQLITE_INTEGER) {
         const std::int64_t v = sqlite3_value_int64(value);
         if (__builtin_add_overflow(a->integer_sum, v, &a->integer_sum) || a->integer_sum < limit.low ||
@@ -66,8 +69,8 @@ bool Accumulate(sqlite3_context* context, sqlite3_value* value, const char* func
             return false;
         }
         x = static_cast<double>(v);
-    } else if (type == SQLITE_FLOAT || (type == SQLITE_BLOB && ReadValue(value).kind == SqlValue::Kind::Exact)) {
-        x = ReadValue(value).AsDouble();
+    } else if (type == SQLITE_FLOAT || (blob && blob->kind == SqlValue::Kind::Exact)) {
+        x = blob ? blob->AsDouble() : ReadValue(value).AsDouble();
         a->real_sum += x;
         a->any_real = true;
     } else {

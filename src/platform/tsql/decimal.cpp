@@ -357,10 +357,17 @@ Decimal RoundExact(const Decimal& value, int digits, bool truncate) {
     return Decimal{*NarrowOf(rounded), value.type};
 }
 
+// 10^0 through 10^22, every one a double exactly.
+constexpr std::array<double, 23> kExactDoublePowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 double ToDouble(const Decimal& value) {
     const Int128 magnitude = value.units < 0 ? -value.units : value.units;
-    if (magnitude < (Int128(1) << 53) && value.type.scale <= 22)
-        return static_cast<double>(static_cast<std::int64_t>(value.units)) / std::pow(10.0, value.type.scale);
+    const auto scale = static_cast<std::size_t>(value.type.scale);
+    // Both exact: the one division rounds once, to the double nearest the value.
+    if (magnitude < (Int128(1) << 53) && scale < kExactDoublePowers.size())
+        return static_cast<double>(static_cast<std::int64_t>(value.units)) / kExactDoublePowers[scale];
     return std::strtod(DecimalText(value).c_str(), nullptr);
 }
 

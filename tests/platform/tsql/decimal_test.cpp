@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace qv::tsql {
@@ -156,6 +157,15 @@ TEST(ExactDecimal, FloatConversionsRoundTheWrittenNumberThenCheckTheRange) {
             continue;
         }
         EXPECT_EQ(DecimalText(ExactFromDouble(c.value, c.target)), c.expected) << c.value;
+    }
+}
+
+// A decimal converted to float is the float nearest its value, as the text of its digits reads.
+TEST(ExactDecimal, AsAFloatIsTheNearestFloat) {
+    for (const char* text :
+         {"0.1", "123456.789000", "-2.675", "9007199254740991", "0.0000000000000000000001", "-0.0000000000000000000003",
+          "1.23456789012345678901", "99999999999999999999.99", "0.000000000000000000000001"}) {
+        EXPECT_EQ(ToDouble(Parsed(text)), std::strtod(text, nullptr)) << text;
     }
 }
 
