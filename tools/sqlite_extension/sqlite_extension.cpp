@@ -29,9 +29,8 @@ void NoValue(sqlite3_context* call, int, sqlite3_value**) {
 extern "C" int sqlite3_qvlinksqlite_init(sqlite3* db, char** error, const sqlite3_api_routines* api) {
     SQLITE_EXTENSION_INIT2(api);
     auto context = std::make_unique<qv::sqlite::ConnectionContext>();
-    // Opened at once: the shell pays ICU's loading as the engine's connections do at their first comparison
-    // of texts other than plain codes.
-    context->collator = qv::sqlite::OpenCollator();
+    // The collator is opened by the first comparison that needs it, as on the engine's own connections, so
+    // the shell loads ICU only when the engine would.
     context->main_schema = "main";
     context->main_database = "Northwind";
     try {

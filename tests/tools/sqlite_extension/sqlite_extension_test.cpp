@@ -53,6 +53,8 @@ TEST(SqliteExtension, APlainConnectionReadsTheEngineFilesOnceItLoadsTheExtension
     ASSERT_EQ(sqlite3_load_extension(db, QVLINK_SQLITE_EXTENSION, nullptr, &error), SQLITE_OK) << (error ? error : "");
     EXPECT_EQ(Rows(db, "SELECT 名稱 FROM 名單 ORDER BY 名稱"), "A\nb\nC");
     EXPECT_EQ(Rows(db, "SELECT count(*) FROM 名單 WHERE 名稱 = 'B'"), "1");
+    // Stroke order, not code order: the collator opens at the first comparison that needs it.
+    EXPECT_EQ(Rows(db, "SELECT x FROM (SELECT '三' AS x UNION ALL SELECT '十') ORDER BY x COLLATE tsql_ci"), "十\n三");
     EXPECT_EQ(Rows(db, "SELECT count(*) FROM 名單 WHERE tsql_like(名稱, 'b%')"), "1");
     EXPECT_EQ(Rows(db, "SELECT tsql_convert(股本, 'varchar(20)', NULL, 'decimal(10,2)') FROM 名單 WHERE 名稱 = 'c'"),
               "2.25");
