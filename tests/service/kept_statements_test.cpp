@@ -12,6 +12,7 @@
 #include "platform/sqlite/statement_tally.h"
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
+#include "support/manual_clock.h"
 
 namespace qv::service::testing {
 namespace {
@@ -34,6 +35,9 @@ protected:
 };
 
 TEST_F(KeptStatements, ARepeatedScreeningCompilesNoStatementItCompiledBefore) {
+    // A clock that stands still: the usage record's two times are always one value, so each call writes it
+    // with the same statement whatever second the calls fall in.
+    const qv::testing::ScopedClock clock({2024, 7, 1, 10, 0, 0, 0});
     for (const std::string command : {"技術面篩選/二十日新高/20240628", "技術面篩選/收盤價百元以上/20240628"}) {
         const sqlite::StatementTally first = Call(command);
         const sqlite::StatementTally second = Call(command);
