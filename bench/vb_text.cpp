@@ -46,6 +46,15 @@ void BM_SplitTextCompare(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitTextCompare);
 
+// A quoted code sought in a list of 2,000 in Text compare, as the back-test asks whether a code is held.
+void BM_InStrCodeTextCompare(benchmark::State& state) {
+    std::string list;
+    for (int code = 1000; code < 3000; ++code) list += (list.empty() ? "'" : ",'") + std::to_string(code) + "'";
+    for (auto _ : state) benchmark::DoNotOptimize(qv::vb::InStr(list, "'2999'", qv::vb::CompareMode::Text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * list.size()));
+}
+BENCHMARK(BM_InStrCodeTextCompare);
+
 void BM_ToCp950(benchmark::State& state) {
     const std::string text = LongText();
     for (auto _ : state) benchmark::DoNotOptimize(qv::vb::ToCp950(text));

@@ -2,16 +2,25 @@
 // trimming of blanks and tabs around numbers and dates. Pure; safe on any thread.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace qv::vb::ascii {
 
-// Whether every byte of `text` is an ASCII character.
+// Whether every byte of `text` is an ASCII character: the bytes are or-ed together eight at a time,
+// and none may have its high bit set.
 inline bool IsAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+    std::uint64_t all = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text.data() + at, 8);
+        all |= eight;
+    }
+    for (; at < text.size(); ++at) all |= static_cast<unsigned char>(text[at]);
+    return (all & 0x8080808080808080ULL) == 0;
 }
 
 inline char Lower(char c) {

@@ -1,6 +1,8 @@
 // VB's slicing, searching, splitting and trimming of UTF-8 text by characters. Pure; safe on any thread.
 #include "platform/vb/text.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "platform/vb/ascii.h"
@@ -15,15 +17,32 @@ void RequireNonNegative(long value) {
     if (value < 0) Raise(5);
 }
 
+// Index of the first `find` in `text` at or after `from`, byte for byte, or npos. glibc's memmem skips
+// ahead by pairs of bytes, where string_view::find stops at every byte equal to the first one sought
+// (a quote, in a list of quoted codes).
+std::size_t FindBytes(std::string_view text, std::string_view find, std::size_t from) {
+    if (from > text.size()) return std::string_view::npos;
+    const void* at = ::memmem(text.data() + from, text.size() - from, find.data(), find.size());
+    return at == nullptr ? std::string_view::npos
+                         : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+}
+
+// Whether `text` holds an ASCII letter, the only characters whose case ascii::Lower folds.
+bool HasAsciiLetter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return ascii::Lower(c) >= 'a' && ascii::Lower(c) <= 'z'; });
+}
+
 // A text searched for another, both counted in characters. When both are ASCII alone a character is a
-// byte and Text compare folds no more than its case, so the bytes are searched as they are; any other
-// pair is searched as the characters Chars gives.
+// byte and Text compare folds no more than its case, so the bytes are searched as they are, and a text
+// sought without letters (a quoted stock code) is found byte for byte as Binary compare finds it; any
+// other pair is searched as the characters Chars gives.
 class Search {
 public:
     Search(std::string_view text, std::string_view find, CompareMode mode)
         : text_(text),
           find_(find),
-          text_mode_(mode == CompareMode::Text),
+          text_mode_(mode == CompareMode::Text && HasAsciiLetter(find)),
           ascii_(ascii::IsAscii(text) && ascii::IsAscii(find)) {
         if (ascii_) return;
         hay_ = Chars(text, mode);
@@ -36,7 +55,7 @@ public:
     // Index (0-based) of the first match at or after `from`, or npos.
     std::size_t First(std::size_t from) const {
         if (!ascii_) return hay_.chars.find(needle_.chars, from);
-        if (!text_mode_) return text_.find(find_, from);
+        if (!text_mode_) return FindBytes(text_, find_, from);
         if (find_.empty()) return from <= text_.size() ? from : std::string_view::npos;
         const char first = ascii::Lower(find_.front());
         for (std::size_t at = from; at <= text_.size() && find_.size() <= text_.size() - at; ++at)
