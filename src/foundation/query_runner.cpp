@@ -131,4 +131,17 @@ std::vector<std::vector<vb::Variant>> FunVar_QueryRows(std::string_view sql) {
     return rows;
 }
 
+ReadSnapshot::ReadSnapshot() : connection_(QueryRunner().Conn) {
+    if (!connection_) return;
+    try {
+        connection_->BeginSnapshot();
+    } catch (const vb::Error&) {
+        connection_.reset();
+    }
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    if (connection_) connection_->EndSnapshot();
+}
+
 }  // namespace qv::foundation

@@ -46,4 +46,19 @@ std::string GFunStr_QueryFirstValue(std::string_view sql, std::string_view tag);
 // or one without rows raises (91, or the recordset's 3021).
 std::vector<std::vector<vb::Variant>> FunVar_QueryRows(std::string_view sql);
 
+// While it lives, the statements run on Conn read the databases in one snapshot: one read transaction
+// serves all of them instead of one each. It must end before a statement that writes, so no write lock is
+// held beyond that statement. Without a snapshot (no connection, or the engine cannot begin one) each
+// statement reads on its own.
+class ReadSnapshot {
+public:
+    ReadSnapshot();
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    ado::ConnectionPtr connection_;
+};
+
 }  // namespace qv::foundation

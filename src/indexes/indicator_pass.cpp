@@ -35,30 +35,6 @@ bool NeedsDump(const IndicatorValues& v) {
     return false;
 }
 
-// The reads of one day's indicators in one snapshot of the databases: one read transaction serves all
-// of them instead of one each. It ends before the day's values are written, so no write lock is held
-// beyond the statement that writes them. Without a snapshot (the engine cannot begin one) each
-// statement reads on its own, as before.
-class DaySnapshot {
-public:
-    DaySnapshot() : connection_(foundation::QueryRunner().Conn) {
-        if (!connection_) return;
-        try {
-            connection_->BeginSnapshot();
-        } catch (const vb::Error&) {
-            connection_.reset();
-        }
-    }
-    ~DaySnapshot() {
-        if (connection_) connection_->EndSnapshot();
-    }
-    DaySnapshot(const DaySnapshot&) = delete;
-    DaySnapshot& operator=(const DaySnapshot&) = delete;
-
-private:
-    ado::ConnectionPtr connection_;
-};
-
 }  // namespace
 
 std::string IndicatorUpdateText(const std::string& table, const std::string& day, const std::string& code,
@@ -154,7 +130,8 @@ bool IndicatorPass(const IndexCompileDef& def, const std::string& table, const s
         const std::string& d = dates[i];
         foundation::Sub_ErrorLog("計算" + d + "的技術指標");
         {
-            const DaySnapshot snapshot;
+            // The day's reads in one snapshot, ended before its values are written.
+            const foundation::ReadSnapshot snapshot;
             if (ComputeIndicators(def, table, d, v)) GSub_LogIndexCompilationRawData(def, table, d);
         }
         foundation::FunRs_Execute(IndicatorUpdateText(table, d, def.Code, v), "錯誤'516'：");

@@ -12,6 +12,8 @@
 #include "platform/system/thread_state.h"
 #include "platform/vb/text.h"
 #include "road_database.h"
+#include "service/client_options.h"
+#include "support/other_process.h"
 #include "wizard/wizard_client_options.h"
 
 namespace qv::service::testing {
@@ -80,6 +82,24 @@ TEST_F(PreparationTest, UnreachableExplicitServerEndsWithItsTraceLineAndNoUsageR
     EXPECT_EQ(trace.find("取得產生表格資料定義表資料"), std::string::npos);
     EXPECT_EQ(foundation::Context().ServerName, "127.0.0.1,1");
     EXPECT_EQ(Value("select count(*) from Clients"), "0");
+}
+
+TEST_F(PreparationTest, ServerWideOptionsAnotherProcessChangesBetweenCallsAreReadByTheNextCall) {
+    Sub_InitLogFolder();
+    ASSERT_TRUE(FunBool_PrepareRequest("3", "", true, ""));
+    for (const std::string minutes : {"16", "17"}) {
+        // Each round changes two rows the preparation reads in one go, and its usage row is written after.
+        ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+            Home() / "database" / "northwind.db",
+            "DELETE FROM sysdata WHERE appname IN ('DrevonaServer', 'QvQuote') AND keyname = 'TIME';"
+            "INSERT INTO sysdata (appname, sectionname, keyname, setting) VALUES "
+            "('DrevonaServer', 'TYPE', 'TIME', '" +
+                minutes + "'), ('QvQuote', 'TYPE', 'TIME', '" + minutes + "');"));
+        ASSERT_TRUE(FunBool_PrepareRequest("3", "", true, ""));
+        EXPECT_EQ(ClientOptions().ServerTimeSetting, minutes);
+        EXPECT_EQ(ClientOptions().QuoteTime, minutes);
+    }
+    EXPECT_EQ(Value("select count(*) from Clients where Program = 'QvLink6'"), "3");
 }
 
 }  // namespace
