@@ -93,26 +93,28 @@ std::optional<int> OrderWithoutCollator(std::string_view a, std::string_view b) 
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-int CollateWith(UCollator* collator, std::string_view a, std::string_view b) {
-    const std::optional<int> order = vb::unicode::CollateUtf8(collator, a, b);
+// The order of two texts under the collation, trailing blanks trimmed; `collator` gives the collator when
+// the bytes alone cannot tell.
+template <class GetCollator>
+int Collate(std::string_view a, std::string_view b, GetCollator collator) {
+    a = TrimTrailingBlanks(a);
+    b = TrimTrailingBlanks(b);
+    if (const std::optional<int> order = OrderWithoutCollator(a, b)) return *order;
+    const std::optional<int> order = vb::unicode::CollateUtf8(collator(), a, b);
     return order ? *order : a < b ? -1 : 1;
 }
 
 }  // namespace
 
 int CollateTexts(UCollator* collator, std::string_view a, std::string_view b) {
-    a = TrimTrailingBlanks(a);
-    b = TrimTrailingBlanks(b);
-    if (const std::optional<int> order = OrderWithoutCollator(a, b)) return *order;
-    return CollateWith(collator, a, b);
+    return Collate(a, b, [collator] { return collator; });
 }
 
 int CollateTexts(ConnectionContext& context, std::string_view a, std::string_view b) {
-    a = TrimTrailingBlanks(a);
-    b = TrimTrailingBlanks(b);
-    if (const std::optional<int> order = OrderWithoutCollator(a, b)) return *order;
-    if (!context.collator) context.collator = OpenCollator();
-    return CollateWith(context.collator, a, b);
+    return Collate(a, b, [&context] {
+        if (!context.collator) context.collator = OpenCollator();
+        return context.collator;
+    });
 }
 
 void RegisterScalars(sqlite3* db, ConnectionContext* context, std::span<const ScalarSpec> specs) {

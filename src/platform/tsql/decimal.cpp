@@ -98,11 +98,10 @@ bool FitsNarrow(Int128 units, const SqlType& type) {
     return FitsPrecision(units, type.precision);
 }
 
-bool FitsType(const Wide& units, const SqlType& type) {
-    if (type.kind == TypeKind::Money) return units >= INT64_MIN && units <= INT64_MAX;
-    if (type.kind == TypeKind::SmallMoney) return units >= INT32_MIN && units <= INT32_MAX;
-    const Wide limit = WidePow10(std::clamp(type.precision, 1, kMaxDecimalPrecision));
-    return units < limit && units > -limit;
+// `units` in 128 bits when they fit `type`.
+std::optional<Int128> NarrowFitting(const Wide& units, const SqlType& type) {
+    const std::optional<Int128> narrow = NarrowOf(units);
+    return narrow && FitsNarrow(*narrow, type) ? narrow : std::nullopt;
 }
 
 [[noreturn]] void FailOverflow(std::string_view source, TypeKind target) {
@@ -113,8 +112,9 @@ bool FitsType(const Wide& units, const SqlType& type) {
 // `units` at scale `from` as a value of `target`, failing as an overflow from `source`.
 Decimal Fitted(const Wide& units, int from, const SqlType& target, std::string_view source, bool truncate = false) {
     const Wide moved = Rescaled(units, from, target.scale, truncate);
-    if (!FitsType(moved, target)) FailOverflow(source, target.kind);
-    return Decimal{*NarrowOf(moved), target};
+    const std::optional<Int128> narrow = NarrowFitting(moved, target);
+    if (!narrow) FailOverflow(source, target.kind);
+    return Decimal{*narrow, target};
 }
 
 bool IsMoney(TypeKind kind) {
@@ -353,8 +353,9 @@ Decimal RoundExact(const Decimal& value, int digits, bool truncate) {
     if (drop > kMaxDecimalPrecision) return Decimal{0, value.type};
     const Wide unit = WidePow10(drop);
     const Wide rounded = Quotient(WideOf(value.units), unit, truncate) * unit;
-    if (!FitsType(rounded, value.type)) FailOverflow("expression", value.type.kind);
-    return Decimal{*NarrowOf(rounded), value.type};
+    const std::optional<Int128> narrow = NarrowFitting(rounded, value.type);
+    if (!narrow) FailOverflow("expression", value.type.kind);
+    return Decimal{*narrow, value.type};
 }
 
 // 10^0 through 10^22, every one a double exactly.
