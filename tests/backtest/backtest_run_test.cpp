@@ -87,6 +87,20 @@ TEST_F(BacktestRun, EqualWeightLongRunFollowsTheHandWorkedIndex) {
     EXPECT_EQ(windows::Frm進度顯示表單::Default().Label日期().Caption(), "20240621");
 }
 
+// The portfolio average's scratch table is left as the last average of the run wrote it: the members
+// held into the last recorded day with that day's change.
+TEST_F(BacktestRun, AverageScratchTableHoldsTheLastDaysMembersAfterTheRun) {
+    BacktestRunState state;
+    EXPECT_EQ(FunStr_RunBacktest(state, FixtureInputs()), "20240621");
+    const std::string held = Value("select 作多持股 from " + state.ScratchTableName + " where 日期 = '20240620'");
+    ASSERT_NE(held, "NULL");
+    const auto members = Rows("select 股票代號, [漲幅(%)] from sysdbasere where 日期 = '20240621' and 股票代號 in (" +
+                              held + ") order by 1");
+    ASSERT_FALSE(members.empty());
+    EXPECT_EQ(Rows("select 股票代號, [漲幅(%)] from [PC01_temp2024/06/28 20:00:00組合報酬率表] order by 1"), members);
+    EXPECT_TRUE(foundation::QueryRunner().QueryOk);
+}
+
 TEST_F(BacktestRun, OnlyCheckDaysAreRecordedUnlessReturnsAreComputedDaily) {
     BacktestRunInputs inputs = FixtureInputs();
     inputs.Settings.買賣條件計算週期 = "週";

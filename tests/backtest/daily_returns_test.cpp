@@ -4,6 +4,9 @@
 #include "backtest/engine/backtest_run.h"
 #include "backtest/engine/rebalancing.h"
 #include "engine_database.h"
+#include "foundation/failed_queries.h"
+#include "platform/ado/connection.h"
+#include "sampledb/sample_database.h"
 
 namespace qv::backtest::testing {
 namespace {
@@ -155,6 +158,26 @@ TEST_F(DailyReturns, MarketValueRuleWeightsByTheLastReturnDatesValue) {
     EXPECT_FLOAT_EQ(Fun_PortfolioAverageReturn(inputs, "'1101','2330'", kDay3, kDay2, "''", "''"), 6.25f);
     // Without market values on the last return date the average is 0.
     EXPECT_FLOAT_EQ(Fun_PortfolioAverageReturn(inputs, "'1101','2330'", kDay3, "20240101", "''", "''"), 0);
+}
+
+// Another program holding the write lock does not hold up a day whose return comes from the members it
+// held through: their equal-weight average only reads the quotes.
+TEST_F(DailyReturns, HeldMembersEarnTheirAverageWhileAnotherProgramWrites) {
+    BacktestRunInputs inputs = ReturnInputs("作多");
+    BacktestRunState state;
+    state.Previous.LongHoldings = "'1101','2330'";
+    auto writer = ado::Connection::Create();
+    writer->Open(sampledb::EmbeddedConnectionString(DatabaseFolder()));
+    writer->Run("BEGIN TRANSACTION UPDATE sysdbasere SET 成交量 = 成交量 WHERE 股票代號 = 'TWA00'");
+    foundation::ForgetFailedQueries();
+    Sub_UpdateDailyReturns(state, inputs, 1, kDay2, kDay1, 2, 0, kDay1, false, "B");
+    const bool failed = foundation::FirstFailedQuery().has_value();
+    writer->Run("ROLLBACK");
+    writer->Close();
+    EXPECT_FALSE(failed);
+    // (10 − 5) / 2 = 2.5 %.
+    EXPECT_FLOAT_EQ(state.PortfolioDayChange, 2.5f);
+    EXPECT_FLOAT_EQ(state.PortfolioIndex, 102.5f);
 }
 
 TEST_F(DailyReturns, BenchmarkHolidayKeepsTheIndexAndTheNextDayMeasuresFromTheLastClose) {

@@ -288,8 +288,9 @@ std::string FunStr_RunBacktest(BacktestRunState& state, const BacktestRunInputs&
         ui::Yield();
     }
 
-    const auto finish = [&scratch](const std::string& result) {
+    const auto finish = [&scratch, &state](const std::string& result) {
         foundation::Sub_CloseRecordset(scratch);
+        Sub_SaveUnsavedReturnMembers(state);
         return result;
     };
     while (!state.CurrentDate.empty() && state.CurrentDate <= inputs.PeriodEnd) {

@@ -72,6 +72,9 @@ struct BacktestRunState {
     std::int16_t RecordCount = 0;  // day records written so far in this decision
 
     std::string ScratchTableName;  // the run's day records, between brackets
+    // The member SELECT of the last portfolio average read straight from the quotes, not yet written to
+    // the average's scratch table (empty when the last average wrote it).
+    std::string UnsavedReturnMembers;
 
     // The day loop's position and the lists of its current day. A list that a step does not compute on a
     // day keeps the value it last had.

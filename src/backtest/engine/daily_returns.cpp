@@ -38,20 +38,77 @@ double TotalValueChange(const BacktestRunState& state) {
     return (state.TotalValue - previous) * 100 / previous;
 }
 
+// The member SELECT of a portfolio average: the members held through with their change column, the codes
+// bought at the open from open to close, the codes sold at the open from the previous close to the open.
+std::string MemberQuery(const BacktestRunInputs& inputs, const std::string& codes, const std::string& date,
+                        const std::string& bought, const std::string& sold) {
+    const std::string& table = inputs.Sample.QuoteTable;
+    const std::string& code = inputs.Sample.CodeColumn;
+    const std::string change = "[" + foundation::SqlBracketName(inputs.Sample.ChangeColumn) + "]";
+    const std::string day = foundation::SqlTextValue(date);
+    std::string members = " select " + code + "," + change + " as " + change + " from " + table + " WHERE 日期 = '" +
+                          day + "' AND " + code + " in (" + SqlCodeList(codes) + ")  ";
+    if (bought != "''") {
+        members += " UNION SELECT " + code + ",((收盤價/ 開盤價) - 1) * 100  AS " + change + " FROM " + table +
+                   " WHERE (日期 = '" + day + "') AND (" + code + " in (" + SqlCodeList(bought) + "))  ";
+    }
+    if (sold != "''") {
+        members += " UNION SELECT " + code + ",((開盤價 / (收盤價 / (1 + ([漲幅(%)] / 100)))) - 1) * 100 AS " + change +
+                   " FROM " + table + " WHERE (日期 = '" + day + "') AND (" + code + " in (" + SqlCodeList(sold) +
+                   ")) ";
+    }
+    return members;
+}
+
+// The average of the members `source` reads (a SELECT of the scratch table `scratch`, or the member SELECT
+// itself): equal weights, or under rule "2" the market values of `last_return_date`.
+float AverageOf(const BacktestRunInputs& inputs, const std::string& source, const std::string& scratch,
+                const std::string& last_return_date) {
+    const std::string& table = inputs.Sample.QuoteTable;
+    const std::string& code = inputs.Sample.CodeColumn;
+    const std::string change = "[" + foundation::SqlBracketName(inputs.Sample.ChangeColumn) + "]";
+    std::string sql;
+    if (inputs.Settings.投資組合的漲幅計算原則 == "2") {
+        sql = "SELECT SUM([當日漲幅資料]." + change +
+              " * [前一日市值資料].[總市值(億)]) / SUM([前一日市值資料].[總市值(億)]) "
+              "as 平均漲幅 FROM (" +
+              source + ") as [當日漲幅資料] left outer join (select " + code + ",[總市值(億)] from " + table +
+              " WHERE 日期='" + foundation::SqlTextValue(last_return_date) + "' AND " + code + " in (select " + code +
+              " from [" + scratch + "])) as [前一日市值資料] on [當日漲幅資料]." + code + "=[前一日市值資料]." + code;
+    } else {
+        sql = "SELECT Avg(" + change + ") as 平均漲幅 FROM (" + source + ") as [組合買賣庫存報酬率表] ";
+    }
+    return static_cast<float>(FirstNumber(sql, "錯誤'273'："));
+}
+
+// A run's portfolio average. An equal-weight average of members held through alone reads their SELECT
+// straight from the quotes: stored in the scratch table first, the same rows with the same column types
+// would come back, and the day would write to the database only for it to be read once. The run writes
+// the last such SELECT into the scratch table at its end, so the table is left as every average leaves it.
+float Average(BacktestRunState& state, const BacktestRunInputs& inputs, const std::string& codes,
+              const std::string& date, const std::string& last_return_date, const std::string& bought,
+              const std::string& sold) {
+    if (inputs.Settings.投資組合的漲幅計算原則 == "2" || bought != "''" || sold != "''") {
+        state.UnsavedReturnMembers.clear();
+        return Fun_PortfolioAverageReturn(inputs, codes, date, last_return_date, bought, sold);
+    }
+    state.UnsavedReturnMembers = MemberQuery(inputs, codes, date, bought, sold);
+    return AverageOf(inputs, state.UnsavedReturnMembers, RunScratchTable("組合報酬率表"), last_return_date);
+}
+
 // One side's average day change, rounded to 2 decimals: under the open-price rule the carried-over list
 // with the previous day's entries and exits at the open, otherwise the previous holdings; 0 when the
 // lists are empty.
-float SideAverage(const BacktestRunInputs& inputs, const std::string& date, const std::string& last_return_date,
-                  const std::string& carried_over, const std::string& entries, const std::string& exits,
-                  const std::string& holdings, bool at_open, bool round_first) {
+float SideAverage(BacktestRunState& state, const BacktestRunInputs& inputs, const std::string& date,
+                  const std::string& last_return_date, const std::string& carried_over, const std::string& entries,
+                  const std::string& exits, const std::string& holdings, bool at_open, bool round_first) {
     double average = 0;
     if (at_open) {
         if (carried_over.empty() && entries.empty() && exits.empty()) return 0;
-        average = Fun_PortfolioAverageReturn(inputs, OrNone(carried_over), date, last_return_date, OrNone(entries),
-                                             OrNone(exits));
+        average = Average(state, inputs, OrNone(carried_over), date, last_return_date, OrNone(entries), OrNone(exits));
     } else {
         if (holdings.empty()) return 0;
-        average = Fun_PortfolioAverageReturn(inputs, holdings, date, last_return_date, "''", "''");
+        average = Average(state, inputs, holdings, date, last_return_date, "''", "''");
     }
     return round_first ? RoundSingle(average, 2) : static_cast<float>(average);
 }
@@ -77,18 +134,18 @@ void UpdatePortfolioDayChange(BacktestRunState& state, const BacktestRunInputs& 
     const float long_ratio = state.LongHoldingRatio;
     const float short_ratio = state.ShortHoldingRatio;
     if (operation == "多空雙向") {
-        const float long_average = SideAverage(inputs, date, last_return_date, previous.LongCarriedOver,
+        const float long_average = SideAverage(state, inputs, date, last_return_date, previous.LongCarriedOver,
                                                previous.Bought, previous.Sold, previous.LongHoldings, at_open, true);
         const float short_average =
-            -SideAverage(inputs, date, last_return_date, previous.ShortCarriedOver, previous.Shorted, previous.Covered,
-                         previous.ShortHoldings, at_open, true);
+            -SideAverage(state, inputs, date, last_return_date, previous.ShortCarriedOver, previous.Shorted,
+                         previous.Covered, previous.ShortHoldings, at_open, true);
         state.PortfolioDayChange = RoundSingle(long_ratio * long_average / 100 + short_ratio * short_average / 100, 2);
     } else if (operation == "作多") {
         if (mode_letter == "V") {
             state.PortfolioDayChange = RoundSingle(long_ratio * TotalValueChange(state) / 100, 2);
         } else {
-            const float average = SideAverage(inputs, date, last_return_date, previous.LongCarriedOver, previous.Bought,
-                                              previous.Sold, previous.LongHoldings, at_open, false);
+            const float average = SideAverage(state, inputs, date, last_return_date, previous.LongCarriedOver,
+                                              previous.Bought, previous.Sold, previous.LongHoldings, at_open, false);
             state.PortfolioDayChange = RoundSingle(long_ratio * average / 100, 2);
         }
     } else if (operation == "作空") {
@@ -96,7 +153,7 @@ void UpdatePortfolioDayChange(BacktestRunState& state, const BacktestRunInputs& 
             state.PortfolioDayChange = RoundSingle(short_ratio * TotalValueChange(state) / 100, 2);
         } else {
             const float average =
-                SideAverage(inputs, date, last_return_date, previous.ShortCarriedOver, previous.Shorted,
+                SideAverage(state, inputs, date, last_return_date, previous.ShortCarriedOver, previous.Shorted,
                             previous.Covered, previous.ShortHoldings, at_open, false);
             state.PortfolioDayChange = -RoundSingle(short_ratio * average / 100, 2);
         }
@@ -165,37 +222,25 @@ float Fun_BenchmarkFieldValue(const BacktestRunInputs& inputs, const std::string
 float Fun_PortfolioAverageReturn(const BacktestRunInputs& inputs, const std::string& codes, const std::string& date,
                                  const std::string& last_return_date, const std::string& bought,
                                  const std::string& sold) {
-    const std::string& table = inputs.Sample.QuoteTable;
-    const std::string& code = inputs.Sample.CodeColumn;
-    const std::string change = "[" + foundation::SqlBracketName(inputs.Sample.ChangeColumn) + "]";
-    const std::string day = foundation::SqlTextValue(date);
-    std::string members = " select " + code + "," + change + " as " + change + " from " + table + " WHERE 日期 = '" +
-                          day + "' AND " + code + " in (" + SqlCodeList(codes) + ")  ";
-    if (bought != "''") {
-        members += " UNION SELECT " + code + ",((收盤價/ 開盤價) - 1) * 100  AS " + change + " FROM " + table +
-                   " WHERE (日期 = '" + day + "') AND (" + code + " in (" + SqlCodeList(bought) + "))  ";
-    }
-    if (sold != "''") {
-        members += " UNION SELECT " + code + ",((開盤價 / (收盤價 / (1 + ([漲幅(%)] / 100)))) - 1) * 100 AS " + change +
-                   " FROM " + table + " WHERE (日期 = '" + day + "') AND (" + code + " in (" + SqlCodeList(sold) +
-                   ")) ";
-    }
+    const std::string members = MemberQuery(inputs, codes, date, bought, sold);
     const std::string scratch = RunScratchTable("組合報酬率表");
     const std::string source = conditions::FunBool_SaveQueryToTable(scratch, members, "取代", "錯誤'650'：")
                                    ? "select * from [" + scratch + "]"
                                    : members;
-    std::string sql;
-    if (inputs.Settings.投資組合的漲幅計算原則 == "2") {
-        sql = "SELECT SUM([當日漲幅資料]." + change +
-              " * [前一日市值資料].[總市值(億)]) / SUM([前一日市值資料].[總市值(億)]) "
-              "as 平均漲幅 FROM (" +
-              source + ") as [當日漲幅資料] left outer join (select " + code + ",[總市值(億)] from " + table +
-              " WHERE 日期='" + foundation::SqlTextValue(last_return_date) + "' AND " + code + " in (select " + code +
-              " from [" + scratch + "])) as [前一日市值資料] on [當日漲幅資料]." + code + "=[前一日市值資料]." + code;
-    } else {
-        sql = "SELECT Avg(" + change + ") as 平均漲幅 FROM (" + source + ") as [組合買賣庫存報酬率表] ";
-    }
-    return static_cast<float>(FirstNumber(sql, "錯誤'273'："));
+    return AverageOf(inputs, source, scratch, last_return_date);
+}
+
+void Sub_SaveUnsavedReturnMembers(BacktestRunState& state) {
+    if (state.UnsavedReturnMembers.empty()) return;
+    // The write leaves the outcome of the run's own statements as it was.
+    foundation::QueryRunnerState& runner = foundation::QueryRunner();
+    const bool ok = runner.QueryOk;
+    const std::string error = runner.LastQueryError;
+    conditions::FunBool_SaveQueryToTable(RunScratchTable("組合報酬率表"), state.UnsavedReturnMembers, "取代",
+                                         "錯誤'650'：");
+    runner.QueryOk = ok;
+    runner.LastQueryError = error;
+    state.UnsavedReturnMembers.clear();
 }
 
 void Sub_UpdateDailyReturns(BacktestRunState& state, const BacktestRunInputs& inputs, std::int16_t day_index,

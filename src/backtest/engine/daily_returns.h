@@ -26,9 +26,15 @@ float Fun_PortfolioAverageReturn(const BacktestRunInputs& inputs, const std::str
                                  const std::string& last_return_date, const std::string& bought,
                                  const std::string& sold);
 
+// Writes the member SELECT of the run's last average that was read straight from the quotes into the
+// average's scratch table, as Fun_PortfolioAverageReturn writes it; QueryOk and LastQueryError stay as
+// they were. Nothing when the last average wrote it itself.
+void Sub_SaveUnsavedReturnMembers(BacktestRunState& state);
+
 // Updates the benchmark, the portfolio day change, turnover, cost and portfolio index of `state` for
 // `date`. `day_index` 0 starts a fresh run's indexes; the previous counts are the holdings counts of the
-// last recorded day; `mode_letter` is "B" or "V".
+// last recorded day; `mode_letter` is "B" or "V". An equal-weight average of members held through alone
+// reads their SELECT straight from the quotes and leaves it in `state` for Sub_SaveUnsavedReturnMembers.
 void Sub_UpdateDailyReturns(BacktestRunState& state, const BacktestRunInputs& inputs, std::int16_t day_index,
                             const std::string& date, const std::string& check_date, std::int16_t previous_long_count,
                             std::int16_t previous_short_count, const std::string& last_return_date, bool daily_checks,
