@@ -22,13 +22,22 @@ namespace {
 constexpr const char* kChangesTable = "tsql_changes";
 constexpr const char* kTriggerEvents[] = {"INSERT", "UPDATE", "DELETE"};
 
-// Whether `expression` equals one of `names`, as SQL: a chain of comparisons, since a list of names after
-// IN would have SQLite build a work table for every reading.
-std::string AnyOf(const std::string& expression, const std::set<std::string>& names) {
+// Whether the column `column` equals one of the lower-case `names` ignoring the case of ASCII letters, as
+// lower() compares, as SQL: a chain of comparisons, since in the first part of a compound SELECT a list of
+// names after IN would have SQLite build its work table again for every row; and with the column compared
+// under NOCASE rather than lower() called for every name on every row of the file's schema.
+std::string AnyOf(const std::string& column, const std::set<std::string>& names) {
     std::string any;
     for (const std::string& name : names)
-        any += (any.empty() ? "" : " OR ") + expression + " = " + tsql::QuoteText(name);
+        any += (any.empty() ? "" : " OR ") + column + " = " + tsql::QuoteText(name) + " COLLATE NOCASE";
     return any.empty() ? "0" : "(" + any + ")";
+}
+
+// `names` as an SQL list of texts, for IN.
+std::string ListOf(const std::set<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + tsql::QuoteText(name);
+    return list;
 }
 
 // Runs `sql` and answers its rows, every column as text.
@@ -114,13 +123,14 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
     for (const std::string& database : connection.Databases()) {
         const std::string schema = SqliteConnection::SchemaOf(database);
         const std::string s = QuoteIdentifier(schema);
-        // The file's tables and triggers and the catalog's objects of those names, in one reading.
+        // The file's tables and triggers and the catalog's objects of those names, in one reading; the
+        // catalog's names compare without case and are found through its index.
         const std::string reading = fmt::format(
             "SELECT type, lower(name), lower(tbl_name) FROM {0}.sqlite_master "
             "WHERE (type = 'table' AND {2}) OR (type = 'trigger' AND {3}) "
             "UNION ALL SELECT 'object', lower(name), xtype FROM {0}.{1} "
-            "WHERE {2}",
-            s, names::kObjectsTable, AnyOf("lower(name)", both), AnyOf("lower(tbl_name)", watched));
+            "WHERE name COLLATE NOCASE IN ({4})",
+            s, names::kObjectsTable, AnyOf("name", both), AnyOf("tbl_name", watched), ListOf(both));
         const auto rows = ObjectRows(connection, database, stamped_names, reading);
         std::map<std::string, int> triggers;  // watched table -> its counting triggers
         std::vector<std::string> watched_here;
@@ -158,8 +168,9 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
             }
         }
         if (!watched_here.empty())
-            for (const auto& row : Rows(connection, fmt::format("SELECT name, changes FROM {}.{} WHERE name = '' OR {}",
-                                                                s, kChangesTable, AnyOf("name", watched))))
+            for (const auto& row :
+                 Rows(connection, fmt::format("SELECT name, changes FROM {}.{} WHERE name IN ('', {})", s,
+                                              kChangesTable, ListOf(watched))))
                 parts.insert(row[0] + "=" + row[1]);
         stamp += schema + ":";
         for (const std::string& part : parts) stamp += part + ",";

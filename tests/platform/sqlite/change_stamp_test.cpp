@@ -179,6 +179,30 @@ TEST_F(ChangeStampTest, MovesWithAWriteOfAWatchedTableMadeWhereAnotherWasDropped
     EXPECT_TRUE(!before || !after || *before != *after);
 }
 
+// T-SQL names compare without case: tables and objects named in other letters than they were made with
+// are watched and counted as those tables and objects.
+TEST_F(ChangeStampTest, WatchesAndCountsNamesAskedInOtherLetterCase) {
+    provider_->Execute("CREATE TABLE SysClece(Code int)");
+    const auto stamp = [this] { return provider_->ChangeStamp({"SYSCLECE"}, {"sysGroup"}).value_or("(none)"); };
+    const std::string before = stamp();
+    EXPECT_NE(before, "(none)");
+    EXPECT_EQ(stamp(), before);
+    provider_->Execute("INSERT INTO sysclece VALUES (1)");
+    const std::string written = stamp();
+    EXPECT_NE(written, before);
+    RunOnRawHandle("UPDATE SYSCLECE SET Code = 2");
+    const std::string written_elsewhere = stamp();
+    EXPECT_NE(written_elsewhere, written);
+    provider_->Execute("CREATE TABLE SYSGROUP(Code int)");
+    const std::string made = stamp();
+    EXPECT_NE(made, written_elsewhere);
+    provider_->Execute("DROP TABLE SysGroup");
+    EXPECT_EQ(stamp(), written_elsewhere);
+    // A plain table another program makes, unknown to the catalog, counts as made too.
+    RunOnRawHandle("CREATE TABLE SysGROUP(Code int)");
+    EXPECT_NE(stamp(), written_elsewhere);
+}
+
 TEST_F(ChangeStampTest, GivesNoneForAWatchedNameThatIsAView) {
     provider_->Execute("CREATE VIEW 目錄檢視 AS SELECT 編號 FROM 目錄");
     EXPECT_FALSE(provider_->ChangeStamp({"目錄檢視"}, {}).has_value());
