@@ -2,6 +2,7 @@
 #include "catalogue/kept_catalogue.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue_state.h"
@@ -10,6 +11,7 @@
 #include "catalogue/table_permissions.h"
 #include "catalogue/user_group_tables.h"
 #include "catalogue/well_known_views.h"
+#include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "platform/system/thread_state.h"
@@ -74,6 +76,7 @@ void Sub_LoadCallCatalogue(bool& lazyFieldLists, std::string& callerName, bool w
     }
     kept.kept = false;
     kept.formula_names.clear();
+    kept.fills.clear();
     // The stamp of the catalogue rows alone, taken before they are read.
     const std::optional<std::string> rows_read_at = ChangeStamp(nullptr);
     CatalogueRows rows = FunRs_ReadCatalogueRows();
@@ -117,7 +120,42 @@ void Sub_KeepFormulaNames(const std::string& key, const std::vector<std::string>
 }
 
 void Sub_ForgetKeptFormulaNames() {
-    Kept().formula_names.clear();
+    KeptCatalogue& kept = Kept();
+    kept.formula_names.clear();
+    kept.fills.clear();
+    ++kept.forgotten;
+}
+
+void Sub_FillKeptEntry(std::size_t index, const std::string& reads, const std::function<void()>& fill) {
+    KeptCatalogue& kept = Kept();
+    std::vector<TableDefinition>& entries = Catalogue().TableDefinitions;
+    const bool as_loaded = kept.kept && index < kept.state.TableDefinitions.size() && index < entries.size() &&
+                           entries[index] == kept.state.TableDefinitions[index];
+    if (as_loaded) {
+        const auto found = kept.fills.find(index);
+        if (found != kept.fills.end() && found->second.reads == reads) {
+            entries[index] = found->second.entry;
+            for (const foundation::LoggedLine& line : found->second.lines)
+                foundation::Sub_Log(line.message, line.log_folder, line.level);
+            return;
+        }
+    }
+    std::vector<foundation::LoggedLine> lines;
+    foundation::LogState& logs = foundation::Logs();
+    std::vector<foundation::LoggedLine>* const outer = std::exchange(logs.NotedLines, &lines);
+    const std::uint64_t failures = foundation::QueryRunner().Failures;
+    const std::uint64_t forgotten = kept.forgotten;
+    try {
+        fill();
+    } catch (...) {
+        logs.NotedLines = outer;
+        throw;
+    }
+    logs.NotedLines = outer;
+    if (outer) outer->insert(outer->end(), lines.begin(), lines.end());
+    if (!as_loaded || foundation::QueryRunner().Failures != failures || kept.forgotten != forgotten || !kept.kept)
+        return;
+    kept.fills.insert_or_assign(index, KeptFill{reads, Catalogue().TableDefinitions.at(index), std::move(lines)});
 }
 
 }  // namespace qv::catalogue

@@ -10,6 +10,8 @@
 // what a fresh load would give. Caller's thread.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +19,8 @@
 namespace qv::catalogue {
 
 // The tables the catalogue rows, and the formulas a call's translation names, are read from.
-inline constexpr const char* kCatalogueTables[] = {"sysqan", "sysclece", "sysforma"};
+// The renamed fields, which the filling of an entry's formulas reads, are counted with them.
+inline constexpr const char* kCatalogueTables[] = {"sysqan", "sysclece", "sysforma", "sysa066"};
 
 // Loads the catalogue of the current user through Sub_LoadTableDefinitions, with the permission list in
 // Catalogue().TablePermissions when `withPermissions` (both from one reading of the catalogue rows), or
@@ -34,5 +37,12 @@ void Sub_KeepFormulaNames(const std::string& key, const std::vector<std::string>
 // Forgets the formula names kept on this thread, after this thread deleted a formula: the rest of its call
 // reads them again (the next call's stamp tells the change anyway).
 void Sub_ForgetKeptFormulaNames();
+
+// Fills entry `index` of TableDefinitions with `fill` (which reads only the catalogue tables and the
+// columns of the entry's table, named `reads` with the user's names), or, when a fill of the same entry of
+// the load this thread kept or restored read the same, with that fill's result, writing again the log
+// lines it wrote. A fill is kept only for an entry as that load made it, when no statement of it failed and
+// it deleted no formula.
+void Sub_FillKeptEntry(std::size_t index, const std::string& reads, const std::function<void()>& fill);
 
 }  // namespace qv::catalogue

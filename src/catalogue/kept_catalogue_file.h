@@ -6,6 +6,7 @@
 // test (its change stamp). Caller's thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,8 +15,17 @@
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/well_known_views.h"
+#include "foundation/logs.h"
 
 namespace qv::catalogue {
+
+// An entry of the kept load as a call filled it, with what the fill read besides the catalogue rows (the
+// user's names and the columns of the entry's table, joined) and the log lines it wrote.
+struct KeptFill {
+    std::string reads;
+    TableDefinition entry;
+    std::vector<foundation::LoggedLine> lines;
+};
 
 // What a catalogue load built, with what it was built from.
 struct KeptCatalogue {
@@ -27,6 +37,9 @@ struct KeptCatalogue {
     WellKnownViews views;
     // The names of the visible formulas of the tables a translation looked up since, by table key.
     std::map<std::string, std::vector<std::string>> formula_names;
+    // The entries a call filled (table_sources.h), by index; kept on the thread only, not in the file.
+    std::map<std::size_t, KeptFill> fills;
+    std::uint64_t forgotten = 0;  // how many times this thread forgot what it kept with the load
 };
 
 // The file that keeps the load for `inputs`.

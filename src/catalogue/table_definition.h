@@ -74,6 +74,8 @@ struct TableDefinition {
 
     // Puts the marker into the twelve fields filled on first use.
     void MarkFieldListsNotComputed();
+
+    bool operator==(const TableDefinition&) const = default;
 };
 
 inline void TableDefinition::MarkFieldListsNotComputed() {

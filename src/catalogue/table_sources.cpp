@@ -2,15 +2,19 @@
 #include "catalogue/table_sources.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/catalogue_state.h"
 #include "catalogue/condition_sources.h"
+#include "catalogue/kept_catalogue.h"
 #include "catalogue/record_reader.h"
 #include "catalogue/text_compare.h"
 #include "catalogue/well_known_views.h"
 #include "foundation/query_runner.h"
+#include "foundation/request_context.h"
 #include "foundation/sql_text.h"
 #include "platform/ui/message_loop.h"
 #include "platform/vb/text.h"
@@ -48,6 +52,44 @@ std::string ConditionNameWrapper(const TableDefinition& e, const std::string& so
            " " + view + " on [過濾條件].代號=" + view + ".代號)";
 }
 
+// The columns of `view` with their types, one per line; nothing when they cannot be read. Read without the
+// query runner: a failure is the fill's to report.
+std::optional<std::string> TypedColumns(const std::string& view) {
+    const ado::ConnectionPtr conn = foundation::QueryRunner().Conn;
+    if (!conn) return std::nullopt;
+    try {
+        const ado::RecordsetPtr rs = conn->Execute("select top 0 * from " + view);
+        if (!rs) return std::nullopt;
+        std::string columns;
+        const long count = rs->Fields().Count();
+        for (long i = 0; i < count; ++i) {
+            const ado::Field field = rs->Fields(i);
+            columns += field.Name() + '\t' + std::to_string(field.Type()) + '\n';
+        }
+        return columns;
+    } catch (const vb::Error&) {
+        return std::nullopt;
+    }
+}
+
+// What filling `entry` reads besides the catalogue rows: the user's names, the name of the table of renamed
+// fields and the columns of the entry's table. Nothing when the fill reads more (the names of the saved
+// conditions, a custom table's formulas, renamed fields the catalogue stamp does not count) or the columns
+// cannot be read.
+std::optional<std::string> FillReads(const TableDefinition& e) {
+    if (IsIndexCompilationCode(e.SampleTable, vb::CompareMode::Text) || vb::Left(e.QvMenuId, 1) == "W" ||
+        FunStr_TableDefViewName(e.QvMenuId) != e.ViewName)
+        return std::nullopt;
+    const std::string renamed = FunStr_TableDefViewName("A066");
+    if (std::none_of(std::begin(kCatalogueTables), std::end(kCatalogueTables),
+                     [&](const char* table) { return SameText(renamed, table); }))
+        return std::nullopt;
+    const std::optional<std::string> columns = TypedColumns(e.ViewName);
+    if (!columns) return std::nullopt;
+    const auto& context = foundation::Context();
+    return context.AdminName + '\0' + context.ComputerName + '\0' + renamed + '\0' + *columns;
+}
+
 // `list` behind max(1, data - items) empty items, or `data` empty items when `list` is empty.
 std::string Aligned(const std::string& list, const std::string& separator, long data, long items) {
     if (items == 0) return vb::String(std::max(0L, data - 1), separator);
@@ -74,11 +116,21 @@ std::string FunStr_PeriodColumn(const std::string& period_id) {
 
 void Sub_FillTableSource(std::size_t index, bool reload) {
     if (!reload && !SameText(Catalogue().TableDefinitions[index].SourceSql, kNotComputed)) return;
-    std::string source = FunStr_FormulaFieldSource(index);
-    TableDefinition& e = Catalogue().TableDefinitions[index];
-    if (IsIndexCompilationCode(e.SampleTable, vb::CompareMode::Text)) source = ConditionNameWrapper(e, source);
-    e.SourceSql = source;
-    Sub_FillTableFieldLists(index);
+    const auto fill = [index] {
+        std::string source = FunStr_FormulaFieldSource(index);
+        TableDefinition& e = Catalogue().TableDefinitions[index];
+        if (IsIndexCompilationCode(e.SampleTable, vb::CompareMode::Text)) source = ConditionNameWrapper(e, source);
+        e.SourceSql = source;
+        Sub_FillTableFieldLists(index);
+    };
+    // A fill of an entry with formulas reads the most: the one an earlier call made serves while what it
+    // read is unchanged.
+    const TableDefinition& entry = Catalogue().TableDefinitions[index];
+    const std::optional<std::string> reads = !reload && CarriesFieldLists(entry) ? FillReads(entry) : std::nullopt;
+    if (reads)
+        Sub_FillKeptEntry(index, *reads, fill);
+    else
+        fill();
 }
 
 void Sub_FillTableFieldLists(std::size_t index) {

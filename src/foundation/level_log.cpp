@@ -69,6 +69,7 @@ void Sub_Log(std::string_view message, const std::string& log_folder, std::int32
         ready = !log_folder.empty() && fs::is_directory(logs / day, ignored);
     }
     if (ready) AppendToFile(file, FunStr_LogTimestamp() + "," + std::string(message) + "\r\n");
+    if (std::vector<LoggedLine>* noted = Logs().NotedLines) noted->push_back({std::string(message), log_folder, level});
     if (level == 1) {
         auto& unusual = Logs().UnusualLog;
         unusual += message;

@@ -15,9 +15,19 @@
 
 namespace qv::foundation {
 
+// A line Sub_Log wrote: its message, log folder and level.
+struct LoggedLine {
+    std::string message;
+    std::string log_folder;
+    std::int32_t level = 0;
+};
+
 struct LogState {
     std::string UnusualLog;              // level-1 messages of the call, each followed by CR LF
     std::int16_t TimestampLogLevel = 0;  // highest level Sub_TimestampLog writes
+    // While set, every line Sub_Log writes is noted here too: a caller that keeps what it worked out can
+    // write the same lines again when it serves the kept result.
+    std::vector<LoggedLine>* NotedLines = nullptr;
 };
 
 // This thread's log state.

@@ -30,6 +30,7 @@ void CloseQuietly(std::shared_ptr<Object>& object) {
 void RecordFailure(QueryRunnerState& runner, std::string_view sql, const std::string& description) {
     runner.QueryOk = false;
     runner.LastQueryError = description;
+    ++runner.Failures;
     RecordFailedQuery(sql, description);
     Sub_Log("資料庫查詢錯誤：" + description, Context().LogDir, 1);
 }

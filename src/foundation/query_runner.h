@@ -3,6 +3,7 @@
 // error tag. One state per client thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ struct QueryRunnerState {
     bool QueryOk = false;        // outcome of the last runner call
     std::string LastQueryError;  // error text of the last failed call
     std::string ExecuteMode;     // "2": open forward-only, read-only instead of Execute
+    std::uint64_t Failures = 0;  // statements that failed on this thread
 };
 
 // This thread's runner state.
