@@ -1,6 +1,8 @@
 // The daily level logs, their pruning and the folder helpers they use.
 #include <fmt/format.h>
 
+#include <chrono>
+#include <cmath>
 #include <system_error>
 
 #include "foundation/local_time.h"
@@ -35,6 +37,32 @@ double OneMonthBefore(const platform::LocalTime& now) {
     const int day = now.day < days_in_month ? now.day : days_in_month;
     return vb::SerialFromParts({year, month, day, now.hour, now.minute, now.second});
 }
+
+// Deletes the folders of `names` under `logs` dated on or before the day of `limit`; whether there were any.
+bool DeleteOldDayFolders(const fs::path& logs, const std::vector<std::string>& names, double limit) {
+    bool found = false;
+    for (const auto& name : names) {
+        const auto date = vb::ParseDateText(name);
+        if (!date) continue;
+        const auto parts = vb::PartsFromSerial(*date);
+        const double midnight = vb::JoinSerial(vb::DayNumber(parts.year, parts.month, parts.day), 0.0);
+        if (vb::LinearDays(midnight) <= vb::LinearDays(limit)) {
+            found = true;
+            std::error_code ignored;
+            fs::remove_all(logs / name, ignored);
+        }
+    }
+    return found;
+}
+
+// The day folders' parent that a pruning of this thread last found nothing to delete in, with its time of
+// change then and the last day the pruning deleted. While both are the same, no day folder came or went
+// and none grew old enough, so the next pruning would find nothing either.
+struct PrunedLogs {
+    fs::path logs;
+    fs::file_time_type changed;
+    double last_deleted_day = 0;
+};
 
 }  // namespace
 
@@ -90,19 +118,20 @@ std::vector<std::string> FunAry_SubFolderNames(const fs::path& path) {
 
 void Sub_PurgeOldLogs(const std::string& log_folder) {
     const double limit = OneMonthBefore(platform::CurrentClock().Now());
+    const double last_deleted_day = std::floor(vb::LinearDays(limit));
     const fs::path logs = fs::path(log_folder) / "QvLink_LOG";
+    std::error_code unknown;
+    const fs::file_time_type changed = fs::last_write_time(logs, unknown);
+    PrunedLogs& pruned = ThreadState<PrunedLogs>();
+    if (!unknown && pruned.logs == logs && pruned.changed == changed && pruned.last_deleted_day == last_deleted_day)
+        return;
+    pruned = {};
+    const fs::file_time_type listed = fs::file_time_type::clock::now();
     const auto names = FunAry_SubFolderNames(logs);
-    if (names.size() < 2) return;
-    for (const auto& name : names) {
-        const auto date = vb::ParseDateText(name);
-        if (!date) continue;
-        const auto parts = vb::PartsFromSerial(*date);
-        const double midnight = vb::JoinSerial(vb::DayNumber(parts.year, parts.month, parts.day), 0.0);
-        if (vb::LinearDays(midnight) <= vb::LinearDays(limit)) {
-            std::error_code ignored;
-            fs::remove_all(logs / name, ignored);
-        }
-    }
+    const bool found_old = names.size() >= 2 && DeleteOldDayFolders(logs, names, limit);
+    // A change in the second before the listing may carry the same time of change as a later one.
+    if (!unknown && !found_old && changed < listed - std::chrono::seconds(1))
+        pruned = {logs, changed, last_deleted_day};
 }
 
 void Sub_ExcelLog(std::string_view, std::string_view) {}

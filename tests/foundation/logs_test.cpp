@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -198,6 +199,32 @@ TEST_F(LogsTest, ASingleDayFolderIsNeverExamined) {
     fs::create_directories(DayFolder("2020-01-01"));
     Sub_PurgeOldLogs(LogFolder());
     EXPECT_TRUE(fs::exists(DayFolder("2020-01-01")));
+}
+
+// Between two calls the day folders' parent lies unchanged for a while: a pruning that found nothing to
+// delete there is followed by one that deletes a folder that aged past the limit since, or that another
+// program made since.
+TEST_F(LogsTest, AFolderThatAgesOrComesAfterAPruningThatFoundNothingIsDeletedByTheNextOne) {
+    const fs::path logs = home_.path() / "QvLink_LOG";
+    const auto an_hour_ago = [] { return fs::file_time_type::clock::now() - std::chrono::hours(1); };
+    clock_->Set({2024, 3, 15, 10, 0, 0, 0});
+    fs::create_directories(DayFolder("2024-02-16"));
+    fs::create_directories(DayFolder("2024-03-15"));
+    fs::last_write_time(logs, an_hour_ago());
+    for (int i = 0; i < 2; ++i) {
+        Sub_PurgeOldLogs(LogFolder());
+        EXPECT_TRUE(fs::exists(DayFolder("2024-02-16")));
+    }
+    clock_->Set({2024, 3, 16, 0, 0, 1, 0});
+    Sub_PurgeOldLogs(LogFolder());
+    EXPECT_FALSE(fs::exists(DayFolder("2024-02-16")));
+
+    fs::last_write_time(logs, an_hour_ago());
+    Sub_PurgeOldLogs(LogFolder());
+    fs::create_directories(DayFolder("2024-01-02"));
+    Sub_PurgeOldLogs(LogFolder());
+    EXPECT_FALSE(fs::exists(DayFolder("2024-01-02")));
+    EXPECT_TRUE(fs::exists(DayFolder("2024-03-15")));
 }
 
 TEST_F(LogsTest, SubFolderNamesListsFoldersOnly) {
