@@ -1,7 +1,8 @@
 // Numbers written as VB's CStr writes them. Pure; safe on any thread.
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -16,9 +17,12 @@ std::string ShortestText(double value, int digits) {
     if (std::isnan(value)) return "-1.#IND";
     if (std::isinf(value)) return value < 0 ? "-1.#INF" : "1.#INF";
     if (value == 0.0) return "0";  // also for -0
+    // As printf's "%.*G" writes it (to_chars with a precision is defined so), without its format parsing.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.*G", digits, value);
-    return buffer;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    std::string text(buffer, written.ptr);
+    if (const auto e = text.find('e'); e != std::string::npos) text[e] = 'E';
+    return text;
 }
 
 }  // namespace
