@@ -395,18 +395,18 @@ void StatementRunner::RunTranslation(Translation translation, const std::vector<
     } else {
         Changed(rs.records_affected);
     }
-    ++translations_run_;
-    last_translation_.reset();
     // Kept when every parameter takes a text literal's value, none a variable's.
     const auto& literals = translation.literals;
     if (params.empty() || (literals.size() == params.size() &&
                            std::none_of(literals.begin(), literals.end(), [](const auto& l) { return l.empty(); })))
-        last_translation_ = std::move(translation);
+        translations_.push_back(std::move(translation));
+    else
+        translations_kept_ = false;
 }
 
-std::optional<Translation> StatementRunner::TakeTranslation() {
-    if (translations_run_ != 1) return std::nullopt;
-    return std::move(last_translation_);
+std::vector<Translation> StatementRunner::TakeTranslations() {
+    if (!translations_kept_) return {};
+    return std::move(translations_);
 }
 
 namespace {
@@ -425,18 +425,20 @@ void RunGuarded(StatementRunner& runner, Session& session, Work&& work) {
 }  // namespace
 
 bool MayKeepTranslation(const Batch& batch) {
-    if (batch.statements.size() != 1) return false;
-    const auto* select = std::get_if<SelectStmt>(&batch.statements[0].node);
-    if (!select) return false;
-    for (const SelectCore& core : select->query.cores) {
-        if (core.into) return false;
-        for (const SelectItem& item : core.items)
-            if (!item.variable.empty()) return false;
+    if (batch.statements.empty()) return false;
+    for (const Statement& statement : batch.statements) {
+        const auto* select = std::get_if<SelectStmt>(&statement.node);
+        if (!select) return false;
+        for (const SelectCore& core : select->query.cores) {
+            if (core.into) return false;
+            for (const SelectItem& item : core.items)
+                if (!item.variable.empty()) return false;
+        }
     }
     return true;
 }
 
-std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session, std::optional<Translation>* translated) {
+std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session, std::vector<Translation>* translated) {
     StatementRunner runner(session);
     try {
         RunGuarded(runner, session, [&] { runner.RunList(batch.statements); });
@@ -445,14 +447,19 @@ std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session, std::
         throw;
     }
     runner.DropTableVariables();
-    if (translated && MayKeepTranslation(batch)) *translated = runner.TakeTranslation();
+    if (translated && MayKeepTranslation(batch)) {
+        *translated = runner.TakeTranslations();
+        if (translated->size() != batch.statements.size()) translated->clear();
+    }
     return runner.TakeResults();
 }
 
-std::vector<ado::ResultSet> RunTranslated(const Translation& translation, Session& session,
-                                          const std::vector<vb::Variant>& params) {
+std::vector<ado::ResultSet> RunTranslated(const std::vector<Translation>& translations, Session& session,
+                                          const std::vector<std::vector<vb::Variant>>& params) {
     StatementRunner runner(session);
-    RunGuarded(runner, session, [&] { runner.RunTranslation(translation, params); });
+    RunGuarded(runner, session, [&] {
+        for (std::size_t i = 0; i < translations.size(); ++i) runner.RunTranslation(translations[i], params[i]);
+    });
     return runner.TakeResults();
 }
 

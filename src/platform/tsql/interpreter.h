@@ -25,21 +25,22 @@ struct Translation {
 // Runs `batch` and returns one ResultSet per statement that gives one: a query gives its rows (also
 // when empty), a statement that changes rows gives has_rows = false with records_affected (none under
 // SET NOCOUNT ON). Throws ado::ProviderError; statements before the failing one keep their effect.
-// When `translated` is given and the batch is one query that read no variable, it receives that query's
-// translation (see RunTranslated). A batch parsed with its literals numbered has its text literals
-// bound as parameters (Emitter::LiftTextLiterals).
+// When `translated` is given and the batch is queries only that read no variable, it receives each
+// query's translation in order (see RunTranslated), or nothing when one of them cannot be run again
+// from its translation. A batch parsed with its literals numbered has its text literals bound as
+// parameters (Emitter::LiftTextLiterals).
 std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session,
-                                     std::optional<Translation>* translated = nullptr);
+                                     std::vector<Translation>* translated = nullptr);
 
-// Whether RunBatch may hand back a translation of `batch`: it is one query (no SELECT INTO, no variable
-// assigned).
+// Whether RunBatch may hand back the translations of `batch`: it is one or more queries (no SELECT INTO,
+// no variable assigned).
 bool MayKeepTranslation(const Batch& batch);
 
-// Runs a translation that RunBatch handed back, as the same text would run again under settings equal
-// to those it was translated under (TranslationSettings): same results, same errors of the database.
-// `params` are the values of its parameters: those of the text literals Translation::literals names, in
-// the text run now.
-std::vector<ado::ResultSet> RunTranslated(const Translation& translation, Session& session,
-                                          const std::vector<vb::Variant>& params);
+// Runs the translations that RunBatch handed back, one after the other, as the same text would run
+// again under settings equal to those it was translated under (TranslationSettings): same results, same
+// errors of the database. `params` holds, for each translation, the values of its parameters: those of
+// the text literals Translation::literals names, in the text run now.
+std::vector<ado::ResultSet> RunTranslated(const std::vector<Translation>& translations, Session& session,
+                                          const std::vector<std::vector<vb::Variant>>& params);
 
 }  // namespace qv::tsql

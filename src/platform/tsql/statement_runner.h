@@ -24,9 +24,9 @@ public:
     std::vector<ado::ResultSet> TakeResults() { return std::move(results_); }
     // Runs one translated query or change with `params` bound: a query gives its rows, a change its count.
     void RunTranslation(Translation translation, const std::vector<vb::Variant>& params);
-    // The translation the statements ran, when they ran exactly one and its parameters take text literals
-    // only.
-    std::optional<Translation> TakeTranslation();
+    // The translations the statements ran, in order, when each one's parameters take text literals only;
+    // nothing otherwise.
+    std::vector<Translation> TakeTranslations();
 
     void RunNode(const SelectStmt& s);
     void RunNode(const InsertStmt& s);
@@ -75,10 +75,10 @@ private:
     Session& session_;
     Variables variables_;
     std::vector<ado::ResultSet> results_;
-    int translations_run_ = 0;
-    std::optional<Translation> last_translation_;  // the last one run, when TakeTranslation may give it
-    std::optional<std::uint32_t> failed_line_;     // the line of the innermost statement an error left
-    std::vector<std::string> table_variables_;     // the tables of the batch's table variables
+    std::vector<Translation> translations_;     // those run, while each may be run again from its translation
+    bool translations_kept_ = true;             // false once one may not
+    std::optional<std::uint32_t> failed_line_;  // the line of the innermost statement an error left
+    std::vector<std::string> table_variables_;  // the tables of the batch's table variables
     // The SELECT … INTO that runs right after the statement now running, when one does (the next one of
     // its list, or what follows the IF or block whose last statement it is).
     const Query* following_into_ = nullptr;

@@ -37,7 +37,18 @@ bool AnswersAgain(const Lookups& lookups, Session& session) {
     return true;
 }
 
+// The batch of `text` (whose literals are `literals`), parsed afresh and counted.
+Batch ParseCounted(std::string_view text, const TextLiterals& literals) {
+    ++BatchesTranslated();
+    return Parse(text, literals.lifted);
+}
+
 }  // namespace
+
+std::uint64_t& BatchesTranslated() {
+    thread_local std::uint64_t translated = 0;
+    return translated;
+}
 
 struct TranslationCache::Shared {
     std::mutex mutex;
@@ -76,19 +87,19 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
         const Kept& kept = found->second;
         if (auto params = ParamsOf(kept, literals);
             params && session.TranslationSettingsNow(kept.lookups) == kept.settings)
-            return RunTranslated(kept.translation, session, *params);
-        return RunAndKeep(literals, Parse(text, literals.lifted), session);
+            return RunTranslated(kept.translations, session, *params);
+        return RunAndKeep(literals, ParseCounted(text, literals), session);
     }
     if (const std::shared_ptr<const Kept> shared = Process().Find(literals.shape)) {
         const Snapshot snapshot(session);
         if (auto params = ParamsOf(*shared, literals))
             if (const Kept* kept = TakeOver(literals.shape, *shared, session))
-                return RunTranslated(kept->translation, session, *params);
-        return RunAndKeep(literals, Parse(text, literals.lifted), session);
+                return RunTranslated(kept->translations, session, *params);
+        return RunAndKeep(literals, ParseCounted(text, literals), session);
     }
     // What earlier batches looked up (with the objects found) is of no use from here on.
     session.TakeLookups();
-    const Batch batch = Parse(text, literals.lifted);
+    const Batch batch = ParseCounted(text, literals);
     if (!MayKeepTranslation(batch)) return RunBatch(batch, session);
     if (Process().FirstRun(literals.shape)) return RunBatch(batch, session);
     const Snapshot snapshot(session);
@@ -112,21 +123,26 @@ const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, K
     return kept_.insert_or_assign(shape, std::move(kept)).first->second;
 }
 
-std::optional<std::vector<vb::Variant>> TranslationCache::ParamsOf(const Kept& kept, const TextLiterals& literals) {
+std::optional<std::vector<std::vector<vb::Variant>>> TranslationCache::ParamsOf(const Kept& kept,
+                                                                                const TextLiterals& literals) {
     const std::vector<std::string>& values = literals.values;
     if (values.size() != kept.values.size()) return std::nullopt;
     for (const std::int32_t place : kept.fixed)
         if (values[std::size_t(place)] != kept.values[std::size_t(place)]) return std::nullopt;
-    // The translation gave literals of one value one parameter: the same literals must still agree, and
-    // the values of two parameters still differ.
-    std::vector<vb::Variant> params;
-    std::unordered_set<std::string_view> taken;
-    for (const std::vector<std::int32_t>& places : kept.translation.literals) {
-        const std::string& value = values[std::size_t(places.front())];
-        for (const std::int32_t place : places)
-            if (values[std::size_t(place)] != value) return std::nullopt;
-        if (!taken.insert(value).second) return std::nullopt;
-        params.emplace_back(value);
+    std::vector<std::vector<vb::Variant>> params;
+    params.reserve(kept.translations.size());
+    for (const Translation& translation : kept.translations) {
+        // The translation gave literals of one value one parameter: the same literals must still agree,
+        // and the values of two parameters still differ.
+        std::vector<vb::Variant>& own = params.emplace_back();
+        std::unordered_set<std::string_view> taken;
+        for (const std::vector<std::int32_t>& places : translation.literals) {
+            const std::string& value = values[std::size_t(places.front())];
+            for (const std::int32_t place : places)
+                if (values[std::size_t(place)] != value) return std::nullopt;
+            if (!taken.insert(value).second) return std::nullopt;
+            own.emplace_back(value);
+        }
     }
     return params;
 }
@@ -134,20 +150,21 @@ std::optional<std::vector<vb::Variant>> TranslationCache::ParamsOf(const Kept& k
 std::vector<ado::ResultSet> TranslationCache::RunAndKeep(const TextLiterals& literals, const Batch& batch,
                                                          Session& session) {
     session.TakeLookups();
-    std::optional<Translation> translation;
-    std::vector<ado::ResultSet> results = RunBatch(batch, session, &translation);
-    if (!translation) return results;
+    std::vector<Translation> translations;
+    std::vector<ado::ResultSet> results = RunBatch(batch, session, &translations);
+    if (translations.empty()) return results;
     // Read in the snapshot the translation read the objects in: they are the objects it was made from.
     Lookups lookups = session.TakeLookups();
     TranslationSettings settings = session.TranslationSettingsNow(lookups);
     std::vector<bool> taken(literals.values.size(), false);
-    for (const std::vector<std::int32_t>& places : translation->literals)
-        for (const std::int32_t place : places) taken[std::size_t(place)] = true;
+    for (const Translation& translation : translations)
+        for (const std::vector<std::int32_t>& places : translation.literals)
+            for (const std::int32_t place : places) taken[std::size_t(place)] = true;
     std::vector<std::int32_t> fixed;
     for (std::size_t place = 0; place < taken.size(); ++place)
         if (!taken[place]) fixed.push_back(std::int32_t(place));
     Process().Keep(literals.shape,
-                   Keep(literals.shape, Kept{std::move(lookups), std::move(settings), std::move(*translation),
+                   Keep(literals.shape, Kept{std::move(lookups), std::move(settings), std::move(translations),
                                              literals.values, std::move(fixed)}));
     return results;
 }

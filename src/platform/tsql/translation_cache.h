@@ -1,6 +1,6 @@
 // The translations of the queries run, kept by the shape of their text (the text with its text literals
-// lifted out, see LiftTextLiterals; the translation takes their values as parameters): a batch of one
-// query that reads no variable is kept from the second run of its shape in the process on (a text run
+// lifted out, see LiftTextLiterals; the translation takes their values as parameters): a batch of
+// queries that read no variable is kept from the second run of its shape in the process on (a text run
 // once, such as one that carries the time, costs nothing more), then run as translated for as long as the
 // settings its translation read are equal to those it was translated under (TranslationSettings: the SET
 // options, IDENTITY_INSERT, the objects its names could find) and the text literals whose values decided
@@ -31,6 +31,11 @@
 
 namespace qv::tsql {
 
+// The batches this thread's translation caches parsed and translated afresh (a batch run from a kept
+// translation is not counted), so that a caller can tell whether kept translations served a call: take a
+// copy before the call and subtract.
+std::uint64_t& BatchesTranslated();
+
 class TranslationCache {
 public:
     // Runs the T-SQL batch `text` on `session` as RunBatch(Parse(text), session) does.
@@ -40,18 +45,19 @@ private:
     struct Kept {
         Lookups lookups;  // its names and where they were looked up
         TranslationSettings settings;
-        Translation translation;
-        std::vector<std::string> values;  // the text literals of the text it was made from
-        std::vector<std::int32_t> fixed;  // the places of those no parameter takes
+        std::vector<Translation> translations;  // one per query of the batch
+        std::vector<std::string> values;        // the text literals of the text it was made from
+        std::vector<std::int32_t> fixed;        // the places of those no parameter takes
     };
     // Lets the texts be found by a string_view without copying them.
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    // The values of the parameters of `kept`'s translation in a text of its shape whose text literals are
-    // `literals`; nothing when the translation does not serve that text.
-    static std::optional<std::vector<vb::Variant>> ParamsOf(const Kept& kept, const TextLiterals& literals);
+    // The values of the parameters of each of `kept`'s translations in a text of its shape whose text
+    // literals are `literals`; nothing when the translations do not serve that text.
+    static std::optional<std::vector<std::vector<vb::Variant>>> ParamsOf(const Kept& kept,
+                                                                         const TextLiterals& literals);
     // Translates and runs `batch` (of the text whose literals are `literals`) within the snapshot, and
     // keeps its translation.
     std::vector<ado::ResultSet> RunAndKeep(const TextLiterals& literals, const Batch& batch, Session& session);

@@ -35,10 +35,10 @@ TEST(QueryPlan, LeftJoinedDerivedTableIsSearchedThroughItsKey) {
     };
     for (const char* query : queries) {
         SCOPED_TRACE(query);
-        std::optional<tsql::Translation> translated;
+        std::vector<tsql::Translation> translated;
         tsql::RunBatch(tsql::Parse(query), session, &translated);
-        ASSERT_TRUE(translated);
-        const std::string plan = testing::Rows(connection, "EXPLAIN QUERY PLAN " + translated->sql);
+        ASSERT_EQ(translated.size(), 1u);
+        const std::string plan = testing::Rows(connection, "EXPLAIN QUERY PLAN " + translated[0].sql);
         EXPECT_NE(plan.find("(股票代號=? AND 日期=?)"), std::string::npos) << plan;
     }
 }

@@ -16,7 +16,10 @@
 #include "platform/sqlite/connection_pool.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/sqlite/statement_tally.h"
+#include "platform/tsql/translation_cache.h"
+#include "platform/vb/conversions.h"
 #include "sqlite_test_support.h"
+#include "support/other_process.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
@@ -331,6 +334,84 @@ TEST_F(TranslationCacheTest, KeptQueriesInsideAndOutsideATransaction) {
     auto other = Open("Other");
     EXPECT_EQ(Scalar(*other, query), "2");
     other->Close();
+}
+
+// Each result of `batch`: its columns, and its first row, joined by ","; results joined by " / ".
+// "error: <message>" when it fails.
+std::string ResultsOf(ado::Provider& provider, const std::string& batch) {
+    try {
+        std::string text;
+        for (const ado::ResultSet& result : provider.Execute(batch)) {
+            std::string names, row;
+            for (const auto& column : result.columns) names += (names.empty() ? "" : ",") + column.name;
+            if (!result.rows.empty())
+                for (const vb::Variant& value : result.rows[0])
+                    row += (row.empty() ? "" : ",") + (value.IsNull() ? std::string("NULL") : vb::CStr(value));
+            text += (text.empty() ? "" : " / ") + names + ":" + row;
+        }
+        return text;
+    } catch (const ado::ProviderError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// ResultsOf(batch) from the second of two runs (see KeptColumnsOf).
+std::string KeptResultsOf(ado::Provider& provider, const std::string& batch) {
+    ResultsOf(provider, batch);
+    return ResultsOf(provider, batch);
+}
+
+TEST_F(TranslationCacheTest, ABatchOfQueriesIsTranslatedOnceForEveryTextOfItsShape) {
+    provider_->Execute("INSERT INTO 價格 VALUES ('2317', 100)");
+    const auto batch = [](const std::string& code) {
+        return "SELECT 收盤 FROM 價格 WHERE 代號 = '" + code + "';SELECT COUNT(*) AS 檔數 FROM 價格 WHERE 代號 <= '" +
+               code + "'";
+    };
+    EXPECT_EQ(KeptResultsOf(*provider_, batch("2330")), "收盤:600 / 檔數:2");
+    const std::uint64_t before = tsql::BatchesTranslated();
+    EXPECT_EQ(ResultsOf(*provider_, batch("2317")), "收盤:100 / 檔數:1");
+    EXPECT_EQ(ResultsOf(*provider_, batch("1101")), "收盤: / 檔數:0");
+    EXPECT_EQ(ResultsOf(*provider_, batch("2330")), "收盤:600 / 檔數:2");
+    EXPECT_EQ(tsql::BatchesTranslated(), before);
+    // Equal literals of one query took one parameter: where they differ, the text is translated again.
+    const auto either = [](const std::string& first, const std::string& second) {
+        return "SELECT 收盤 FROM 價格 WHERE 代號 = '2330';SELECT COUNT(*) AS 檔數 FROM 價格 WHERE 代號 < '" + first +
+               "' OR 代號 = '" + second + "'";
+    };
+    EXPECT_EQ(KeptResultsOf(*provider_, either("2330", "2330")), "收盤:600 / 檔數:2");
+    EXPECT_EQ(ResultsOf(*provider_, either("2317", "2330")), "收盤:600 / 檔數:1");
+    EXPECT_EQ(ResultsOf(*provider_, either("2317", "2317")), "收盤:600 / 檔數:1");
+}
+
+TEST_F(TranslationCacheTest, ABatchOfQueriesReadsTheTablesAsAnotherConnectionOrProcessLeftThem) {
+    const std::string batch = "SELECT * FROM 價格 WHERE 代號 = '2330';SELECT COUNT(*) AS 檔數 FROM 價格";
+    EXPECT_EQ(KeptResultsOf(*provider_, batch), "代號,收盤:2330,600 / 檔數:1");
+    auto other = Open("Other");
+    other->Execute(
+        "DROP TABLE 價格 CREATE TABLE 價格(成交量 int, 代號 nvarchar(10)) INSERT INTO 價格 VALUES (7, '2330')");
+    EXPECT_EQ(ResultsOf(*provider_, batch), "成交量,代號:7,2330 / 檔數:1");
+    EXPECT_EQ(ResultsOf(*provider_, batch), "成交量,代號:7,2330 / 檔數:1");
+    other->Close();
+    const auto file = home_.path() / "database" / "northwind.db";
+    ASSERT_TRUE(
+        qv::testing::RunSqlInOtherProcess(file, "UPDATE 價格 SET 成交量 = 8; INSERT INTO 價格 VALUES (9, '1101')"));
+    EXPECT_EQ(ResultsOf(*provider_, batch), "成交量,代號:8,2330 / 檔數:2");
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, "DROP TABLE 價格"));
+    EXPECT_EQ(ResultsOf(*provider_, batch), "error: Invalid object name '價格'.");
+}
+
+TEST_F(TranslationCacheTest, ABatchOfQueriesReadsTheOptionsAndTemporaryTablesOfNow) {
+    const std::string batch = "SELECT DATEPART(weekday, '2024-01-01') AS 星期;SELECT * FROM #暫存";
+    provider_->Execute("CREATE TABLE #暫存(甲 int) INSERT INTO #暫存 VALUES (1)");
+    // 2024-01-01 is a Monday: the second day of a week that starts on Sunday, the first of one that
+    // starts on Monday.
+    EXPECT_EQ(KeptResultsOf(*provider_, batch), "星期:2 / 甲:1");
+    provider_->Execute("SET DATEFIRST 1");
+    EXPECT_EQ(ResultsOf(*provider_, batch), "星期:1 / 甲:1");
+    provider_->Execute("DROP TABLE #暫存 CREATE TABLE #暫存(乙 int, 丙 int) INSERT INTO #暫存 VALUES (2, 3)");
+    EXPECT_EQ(ResultsOf(*provider_, batch), "星期:1 / 乙,丙:2,3");
+    provider_->Execute("DROP TABLE #暫存");
+    EXPECT_EQ(ResultsOf(*provider_, batch), "error: Invalid object name '#暫存'.");
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ public:
         session_.emplace(*connection_);
     }
     std::string Sql(const std::string& query) {
-        std::optional<Translation> translated;
+        std::vector<Translation> translated;
         RunBatch(Parse(query), *session_, &translated);
-        return translated ? translated->sql : std::string();
+        return translated.empty() ? std::string() : translated[0].sql;
     }
 
 private:
