@@ -1,11 +1,14 @@
 // Portfolio daily returns on hand-made quotes: equal-weight long, short and both sides, the market-value
 // weights, the open-price rule and the benchmark index.
-#include "backtest/engine/daily_returns.h"
+#include <algorithm>
+
 #include "backtest/engine/backtest_run.h"
+#include "backtest/engine/daily_returns.h"
 #include "backtest/engine/rebalancing.h"
 #include "engine_database.h"
 #include "foundation/failed_queries.h"
 #include "platform/ado/connection.h"
+#include "platform/sqlite/statement_tally.h"
 #include "sampledb/sample_database.h"
 
 namespace qv::backtest::testing {
@@ -178,6 +181,38 @@ TEST_F(DailyReturns, HeldMembersEarnTheirAverageWhileAnotherProgramWrites) {
     // (10 − 5) / 2 = 2.5 %.
     EXPECT_FLOAT_EQ(state.PortfolioDayChange, 2.5f);
     EXPECT_FLOAT_EQ(state.PortfolioIndex, 102.5f);
+}
+
+// The benchmark's day change and close are two columns of one row: a day reads the row once.
+TEST_F(DailyReturns, BenchmarkCloseAndChangeComeFromOneReadOfTheIndexRow) {
+    BacktestRunInputs inputs = ReturnInputs("作多");
+    BacktestRunState state;
+    Sub_UpdateDailyReturns(state, inputs, 0, kDay1, kDay1, 0, 0, "", false, "B");
+    sqlite::StatementTally& tally = sqlite::Statements();
+    tally = {};
+    tally.keep_texts = true;
+    Sub_UpdateDailyReturns(state, inputs, 1, kDay2, kDay1, 0, 0, kDay1, false, "B");
+    const auto reads =
+        std::count_if(tally.executed_texts.begin(), tally.executed_texts.end(),
+                      [](const std::string& sql) { return sql.find("\"sysdbasere\"") != std::string::npos; });
+    tally = {};
+    EXPECT_EQ(reads, 1);
+    EXPECT_FLOAT_EQ(state.BenchmarkDayChange, 1);
+    EXPECT_FLOAT_EQ(state.BenchmarkIndex, 101);
+    EXPECT_FLOAT_EQ(state.LastBenchmarkValue, 1010);
+}
+
+// A change column the index table lacks fails its statement, which counts as one without rows: the day
+// change is 0 while the index still follows the closes.
+TEST_F(DailyReturns, BenchmarkWithoutItsChangeColumnStillFollowsItsCloses) {
+    BacktestRunInputs inputs = ReturnInputs("作多");
+    inputs.Benchmark.ChangeColumn = "無此欄位";
+    BacktestRunState state;
+    Sub_UpdateDailyReturns(state, inputs, 0, kDay1, kDay1, 0, 0, "", false, "B");
+    Sub_UpdateDailyReturns(state, inputs, 1, kDay2, kDay1, 0, 0, kDay1, false, "B");
+    EXPECT_FLOAT_EQ(state.BenchmarkDayChange, 0);
+    EXPECT_FLOAT_EQ(state.BenchmarkIndex, 101);
+    EXPECT_FLOAT_EQ(state.LastBenchmarkValue, 1010);
 }
 
 TEST_F(DailyReturns, BenchmarkHolidayKeepsTheIndexAndTheNextDayMeasuresFromTheLastClose) {

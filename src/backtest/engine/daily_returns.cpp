@@ -113,9 +113,21 @@ float SideAverage(BacktestRunState& state, const BacktestRunInputs& inputs, cons
     return round_first ? RoundSingle(average, 2) : static_cast<float>(average);
 }
 
+// The benchmark's change column and close on `date`, read from its row in one statement (the two are the
+// columns Fun_BenchmarkFieldValue and Fun_BenchmarkValue read); 0 each without a row. When that statement
+// fails (a column the table lacks) each is read on its own, so the one that can be read still is.
+std::pair<float, float> BenchmarkChangeAndClose(const BacktestRunInputs& inputs, const std::string& date) {
+    const std::string change = "[" + foundation::SqlBracketName(inputs.Benchmark.ChangeColumn) + "]";
+    const std::vector<double> values =
+        FirstRowNumbers(BenchmarkQuery(inputs, change + ", " + inputs.Benchmark.CloseColumn, date), "錯誤'272'：", 2);
+    if (!foundation::QueryRunner().QueryOk)
+        return {Fun_BenchmarkFieldValue(inputs, date), Fun_BenchmarkValue(inputs, date)};
+    return {static_cast<float>(values[0]), static_cast<float>(values[1])};
+}
+
 void UpdateBenchmark(BacktestRunState& state, const BacktestRunInputs& inputs, const std::string& date) {
-    state.BenchmarkDayChange = Fun_BenchmarkFieldValue(inputs, date);
-    const float value = Fun_BenchmarkValue(inputs, date);
+    const auto [change, value] = BenchmarkChangeAndClose(inputs, date);
+    state.BenchmarkDayChange = change;
     if (value == 0) return;
     if (state.LastBenchmarkValue == 0) {
         state.LastBenchmarkValue = value;

@@ -13,14 +13,18 @@ double NumberOf(const vb::Variant& value) {
     return vb::CDbl(value);
 }
 
-double FirstNumber(std::string_view sql, std::string_view tag) {
+std::vector<double> FirstRowNumbers(std::string_view sql, std::string_view tag, long count) {
     ado::RecordsetPtr rows = foundation::FunRs_Execute(sql, tag);
-    double number = 0;
-    if (rows && rows->State() == ado::adStateOpen && !rows->Eof() && rows->Fields().Count() > 0) {
-        number = NumberOf(rows->Fields(0L).Value());
+    std::vector<double> numbers(static_cast<std::size_t>(count), 0.0);
+    if (rows && rows->State() == ado::adStateOpen && !rows->Eof() && rows->Fields().Count() >= count) {
+        for (long i = 0; i < count; ++i) numbers[static_cast<std::size_t>(i)] = NumberOf(rows->Fields(i).Value());
     }
     foundation::Sub_CloseRecordset(rows);
-    return number;
+    return numbers;
+}
+
+double FirstNumber(std::string_view sql, std::string_view tag) {
+    return FirstRowNumbers(sql, tag, 1).front();
 }
 
 bool TableHasColumn(const std::string& table, const std::string& column) {

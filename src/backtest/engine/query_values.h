@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qvlink/variant.h"
 
@@ -12,6 +13,10 @@ namespace qv::backtest {
 // The numeric value of `value`: 0 for Null or Empty, a text's leading number after trimming, else the
 // number itself.
 double NumberOf(const vb::Variant& value);
+
+// The first `count` columns of the first row of `sql` as numbers; zeros when the statement fails, gives no
+// row or fewer columns, and 0 for a Null.
+std::vector<double> FirstRowNumbers(std::string_view sql, std::string_view tag, long count);
 
 // The first column of the first row of `sql` as a number; 0 when the statement fails, gives no row or
 // gives Null.
