@@ -48,7 +48,15 @@ std::optional<std::string> ChangeStamp(const WellKnownViews* views) {
 
 void Restore(const KeptCatalogue& kept, bool with_permissions) {
     CatalogueState& state = Catalogue();
-    state.TableDefinitions = kept.state.TableDefinitions;
+    // Mostly the entries the last call left: only those it filled or changed are copied again.
+    std::vector<TableDefinition>& entries = state.TableDefinitions;
+    const std::vector<TableDefinition>& kept_entries = kept.state.TableDefinitions;
+    if (entries.size() != kept_entries.size()) {
+        entries = kept_entries;
+    } else {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i] != kept_entries[i]) entries[i] = kept_entries[i];
+    }
     state.SampleViews = kept.state.SampleViews;
     state.DailyQuoteView = kept.state.DailyQuoteView;
     state.DailyQuoteAdjView = kept.state.DailyQuoteAdjView;

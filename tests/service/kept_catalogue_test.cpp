@@ -103,6 +103,16 @@ TEST_F(KeptCatalogueTest, APreparationAfterAnUnchangedOneReadsNoCatalogueRowsAnd
     ExpectPreparationsReuseTheCatalogue([] {});
 }
 
+TEST_F(KeptCatalogueTest, AnEntryTheLastCallChangedIsRestoredAsLoaded) {
+    Prepare();
+    Prepare();
+    const std::string hidden = HiddenFieldsOfM002();
+    for (catalogue::TableDefinition& e : catalogue::Catalogue().TableDefinitions)
+        if (e.QvMenuId == "M002") e.HiddenFields = "changed by the call";
+    Prepare();
+    EXPECT_EQ(HiddenFieldsOfM002(), hidden);
+}
+
 TEST_F(KeptCatalogueTest, AChangeThroughAnotherEngineConnectionIsSeenByTheNextCall) {
     CallAndReadHiddenFields();
     CallAndReadHiddenFields();
