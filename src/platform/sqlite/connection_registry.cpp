@@ -19,6 +19,11 @@ namespace {
 
 const std::string kTable = fmt::format("\"master\".{}", names::kConnectionsTable);
 
+// The open connections as sysprocesses lists them.
+std::string SysprocessesSelect() {
+    return fmt::format("SELECT spid, hostname, program_name, dbname, login_time FROM {}", kTable);
+}
+
 }  // namespace
 
 int RegisterConnection(SqliteConnection& via, const OpenConnection& connection) {
@@ -56,15 +61,11 @@ std::string SysprocessesView(SqliteConnection& via) {
         sqlite3_bind_int64(use.Statement(), 1, pid);
         sqlite3_step(use.Statement());  // a busy list is cleaned by the next reader
     }
-    via.Exec(SysprocessesViewDdl());
-    return "temp.\"master.sysprocesses\"";
+    return "(" + SysprocessesSelect() + ")";
 }
 
 std::string SysprocessesViewDdl() {
-    return fmt::format(
-        "CREATE TEMP VIEW IF NOT EXISTS \"master.sysprocesses\" AS SELECT spid, hostname, program_name, dbname, "
-        "login_time FROM {}",
-        kTable);
+    return "CREATE TEMP VIEW IF NOT EXISTS \"master.sysprocesses\" AS " + SysprocessesSelect();
 }
 
 }  // namespace qv::sqlite

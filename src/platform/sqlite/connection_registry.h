@@ -21,10 +21,11 @@ struct OpenConnection {
 int RegisterConnection(SqliteConnection& via, const OpenConnection& connection);
 // Takes `spid` off the list.
 void UnregisterConnection(SqliteConnection& via, int spid);
-// Drops the rows of processes that no longer run, then gives the TEMP view's name that lists the
-// open connections as sysprocesses does (spid, hostname, program_name, dbname, login_time).
+// Drops the rows of processes that no longer run, then gives the derived table, in parentheses, that lists
+// the open connections as sysprocesses does (spid, hostname, program_name, dbname, login_time): read in
+// place, it needs no TEMP view, whose making would have SQLite compile the connection's statements again.
 std::string SysprocessesView(SqliteConnection& via);
-// Makes that TEMP view when it is missing.
+// Makes the TEMP view "master.sysprocesses" of that SELECT when it is missing, for views stored with it.
 std::string SysprocessesViewDdl();
 
 }  // namespace qv::sqlite

@@ -108,12 +108,16 @@ std::string TempViewName(const std::string& schema, std::string_view name) {
     return schema + "." + std::string(name);
 }
 
-// Makes the TEMP view behind sysobjects of the database of SQLite schema `schema`, when it is missing.
+// The objects of the database of SQLite schema `schema` as sysobjects lists them.
+std::string SysobjectsSelect(const std::string& schema) {
+    return fmt::format("SELECT name, id, xtype, xtype AS type, 1 AS uid, 0 AS parent_obj, crdate FROM {}.{}", Q(schema),
+                       names::kObjectsTable);
+}
+
+// Makes the TEMP view "<schema>.sysobjects" of that SELECT, when it is missing.
 std::string SysobjectsViewDdl(const std::string& schema) {
-    return fmt::format(
-        "CREATE TEMP VIEW IF NOT EXISTS {} AS SELECT name, id, xtype, xtype AS type, 1 AS uid, 0 AS parent_obj, "
-        "crdate FROM {}.{}",
-        Q(TempViewName(schema, "sysobjects")), Q(schema), names::kObjectsTable);
+    return fmt::format("CREATE TEMP VIEW IF NOT EXISTS {} AS {}", Q(TempViewName(schema, "sysobjects")),
+                       SysobjectsSelect(schema));
 }
 
 std::string IndexName(std::string_view table, std::string_view index) {
@@ -284,12 +288,12 @@ std::optional<TableSchema> ObjectCatalog::SystemObject(const std::string& databa
     const std::string schema = SqliteConnection::SchemaOf(database);
     TableSchema result;
     result.database = database;
+    // Read in place as derived tables: a TEMP view made for them would have SQLite compile every statement
+    // the connection kept once more.
     if (vb::ascii::EqualsNoCase(name, "sysobjects")) {
-        const std::string view = TempViewName(schema, "sysobjects");
-        connection_.Exec(SysobjectsViewDdl(schema));
         result.kind = ObjectKind::View;
         result.name = "sysobjects";
-        result.sql_name = "temp." + Q(view);
+        result.sql_name = "(" + SysobjectsSelect(schema) + ")";
         result.columns = {SystemColumn("name", TypeKind::NVarChar, 128), SystemColumn("id", TypeKind::Int),
                           SystemColumn("xtype", TypeKind::Char, 2),      SystemColumn("type", TypeKind::Char, 2),
                           SystemColumn("uid", TypeKind::SmallInt),       SystemColumn("parent_obj", TypeKind::Int),
@@ -666,6 +670,11 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
 }
 
 void ObjectCatalog::Materialize(const std::string& schema, const std::string& name, const std::string& emitted) {
+    // A view stored when the system objects were TEMP views still reads them under those names.
+    if (!system_views_made_ && emitted.find("temp.") != std::string::npos) {
+        MakeSystemViews();
+        system_views_made_ = true;
+    }
     const std::string temp = TempViewName(schema, name);
     connection_.Exec("DROP VIEW IF EXISTS temp." + Q(temp));
     connection_.Exec(fmt::format("CREATE TEMP VIEW {} AS {}", Q(temp), emitted));

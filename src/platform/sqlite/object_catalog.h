@@ -23,10 +23,6 @@ public:
 
     // The table or view `name` of `database` (empty: the main database); nothing when absent.
     std::optional<tsql::TableSchema> Find(std::string_view database, std::string_view name);
-    // Makes the TEMP views behind sysobjects of every attached database and behind master.dbo.sysprocesses.
-    // Made before the connection compiles its statements: a TEMP view made later, when a call first names
-    // one, would have SQLite compile every statement the connection kept once more.
-    void MakeSystemViews();
 
     void CreateTable(const tsql::TableSchema& schema);
     void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
@@ -64,6 +60,10 @@ public:
     static std::string_view StorageOf(const tsql::SqlType& type);
 
 private:
+    // Makes the TEMP views "<schema>.sysobjects" of every attached database and "master.sysprocesses", which
+    // views stored before the system objects were read in place name.
+    void MakeSystemViews();
+    bool system_views_made_ = false;
     struct ObjectRow {
         std::int64_t id = 0;
         std::string name;

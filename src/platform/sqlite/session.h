@@ -19,9 +19,7 @@ namespace qv::sqlite {
 
 class EmbeddedSession final : public tsql::Session {
 public:
-    explicit EmbeddedSession(SqliteConnection& connection) : connection_(connection), catalog_(connection) {
-        catalog_.MakeSystemViews();
-    }
+    explicit EmbeddedSession(SqliteConnection& connection) : connection_(connection), catalog_(connection) {}
 
     std::string MainDatabase() const override;
     bool HasDatabase(std::string_view database) override;

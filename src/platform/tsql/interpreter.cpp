@@ -10,6 +10,7 @@
 #include "platform/tsql/emitter.h"
 #include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
+#include "platform/tsql/runtime_names.h"
 #include "platform/tsql/statement_runner.h"
 #include "platform/tsql/types.h"
 
@@ -160,9 +161,11 @@ void StatementRunner::SelectInto(const Query& query) {
         DropReplaced();
         throw;
     }
-    // A query that reads the replaced table, or a view (which may read it), reads as if it were gone.
+    // A query that reads the replaced table, a view (which may read it) or the object list (which lists it)
+    // reads as if it were gone.
     if (replaced_ &&
-        (q.sql.find(replaced_->sql_name) != std::string::npos || q.sql.find("temp.") != std::string::npos)) {
+        (q.sql.find(replaced_->sql_name) != std::string::npos || q.sql.find("temp.") != std::string::npos ||
+         q.sql.find(names::kObjectsTable) != std::string::npos)) {
         DropReplaced();
         return SelectInto(query);
     }

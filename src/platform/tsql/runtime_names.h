@@ -175,7 +175,7 @@ inline constexpr std::string_view kColumnsTable = "tsql_columns";
 // of database D is "<d>.<V>" (d lower case), e.g. temp."northwind.View_A020". Every connection makes
 // them from tsql_objects when it first uses a view, and again when another connection changed a file.
 // master's tsql_connections lists the open connections of every process on the machine; the system
-// object master.dbo.sysprocesses is a TEMP view over it.
+// object master.dbo.sysprocesses reads it, and sysobjects a database's tsql_objects, as derived tables.
 inline constexpr std::string_view kConnectionsTable = "tsql_connections";
 
 // ---- Storage of T-SQL types -----------------------------------------------------------------------------

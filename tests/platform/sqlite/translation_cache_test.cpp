@@ -5,6 +5,7 @@
 // translation one connection kept serves another connection only where it reads the same objects under
 // the same options there.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <memory>
@@ -178,6 +179,34 @@ TEST_F(TranslationCacheTest, ANewConnectionRunsAKeptTextOverViewsAndSystemObject
         EXPECT_EQ(Scalar(*other, query), answer) << query;
         other->Close();
     }
+}
+
+TEST_F(TranslationCacheTest, SystemObjectsNamedAgainCompileAndRunNothingFromText) {
+    const char* queries[] = {"SELECT COUNT(*) FROM sysobjects WHERE name = '價格'",
+                             "SELECT COUNT(*) FROM master.dbo.sysprocesses WHERE program_name = 'QvLink'"};
+    for (const char* query : queries) EXPECT_EQ(KeptScalar(*provider_, query), "1") << query;
+    const StatementTally before = Statements();
+    for (const char* query : queries) EXPECT_EQ(Scalar(*provider_, query), "1") << query;
+    EXPECT_EQ(Statements().prepares, before.prepares);
+    EXPECT_EQ(Statements().direct, before.direct);
+}
+
+// A view stored when the system objects were read through TEMP views of each connection names those views.
+TEST_F(TranslationCacheTest, AViewStoredOverTheSystemObjectsTemporaryViewsRunsOnANewConnection) {
+    provider_->Execute("CREATE VIEW 物件 AS SELECT name FROM sysobjects");
+    provider_->Close();
+    CloseKeptConnections();
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((home_.path() / "database" / "northwind.db").c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle,
+                           "UPDATE tsql_objects SET emitted = 'SELECT \"sysobjects\".\"name\" AS \"name\" FROM "
+                           "temp.\"northwind.sysobjects\" AS \"sysobjects\"' WHERE name = '物件'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    provider_ = Open("QvLink");
+    EXPECT_EQ(Scalar(*provider_, "SELECT COUNT(*) FROM 物件 WHERE name IN ('價格', '物件')"), "2");
+    EXPECT_EQ(Scalar(*provider_, "SELECT COUNT(*) FROM sysobjects WHERE name IN ('價格', '物件')"), "2");
 }
 
 // How many statements the engine ran for `batch`.
