@@ -53,6 +53,13 @@ protected:
         Sub_UpdateDailyReturns(state, inputs, 1, kDay2, kDay1, long_count, short_count, kDay1, false, "B");
     }
 
+    // A day of a book without holdings, on which only the benchmark moves: `day` follows `last` (empty on
+    // the first day of a fresh run, index 0).
+    static void BenchmarkOnlyDay(BacktestRunState& state, const BacktestRunInputs& inputs, std::int16_t index,
+                                 const std::string& day, const std::string& last) {
+        Sub_UpdateDailyReturns(state, inputs, index, day, kDay1, 0, 0, last, false, "B");
+    }
+
     static void CountHoldings(BacktestRunState& state) {
         state.LongHoldingsCount = static_cast<std::int16_t>(
             state.LongHoldings.empty() ? 0 : 1 + std::count(state.LongHoldings.begin(), state.LongHoldings.end(), ','));
@@ -187,11 +194,11 @@ TEST_F(DailyReturns, HeldMembersEarnTheirAverageWhileAnotherProgramWrites) {
 TEST_F(DailyReturns, BenchmarkCloseAndChangeComeFromOneReadOfTheIndexRow) {
     BacktestRunInputs inputs = ReturnInputs("作多");
     BacktestRunState state;
-    Sub_UpdateDailyReturns(state, inputs, 0, kDay1, kDay1, 0, 0, "", false, "B");
+    BenchmarkOnlyDay(state, inputs, 0, kDay1, "");
     sqlite::StatementTally& tally = sqlite::Statements();
     tally = {};
     tally.keep_texts = true;
-    Sub_UpdateDailyReturns(state, inputs, 1, kDay2, kDay1, 0, 0, kDay1, false, "B");
+    BenchmarkOnlyDay(state, inputs, 1, kDay2, kDay1);
     const auto reads =
         std::count_if(tally.executed_texts.begin(), tally.executed_texts.end(),
                       [](const std::string& sql) { return sql.find("\"sysdbasere\"") != std::string::npos; });
@@ -208,8 +215,8 @@ TEST_F(DailyReturns, BenchmarkWithoutItsChangeColumnStillFollowsItsCloses) {
     BacktestRunInputs inputs = ReturnInputs("作多");
     inputs.Benchmark.ChangeColumn = "無此欄位";
     BacktestRunState state;
-    Sub_UpdateDailyReturns(state, inputs, 0, kDay1, kDay1, 0, 0, "", false, "B");
-    Sub_UpdateDailyReturns(state, inputs, 1, kDay2, kDay1, 0, 0, kDay1, false, "B");
+    BenchmarkOnlyDay(state, inputs, 0, kDay1, "");
+    BenchmarkOnlyDay(state, inputs, 1, kDay2, kDay1);
     EXPECT_FLOAT_EQ(state.BenchmarkDayChange, 0);
     EXPECT_FLOAT_EQ(state.BenchmarkIndex, 101);
     EXPECT_FLOAT_EQ(state.LastBenchmarkValue, 1010);
