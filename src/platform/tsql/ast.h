@@ -113,8 +113,9 @@ struct Expr {
     std::optional<std::string> collate;    // expr COLLATE name
     std::unique_ptr<CallClauses> clauses;  // a function's WITHIN GROUP (…) and OVER (…), when written
     std::uint32_t pos = 0;                 // byte offset in the batch text, for messages
-    // A text literal written in a batch parsed with its literals numbered: its place among the batch's
-    // text literals, counted from 0 in the order written; -1 for any other node.
+    // A literal written in a batch parsed with its literals numbered and lifted out of its shape (see
+    // LiftTextLiterals): its place among the batch's lifted literals, counted from 0 in the order written;
+    // -1 for any other node.
     std::int32_t literal = -1;
 
     // Nodes come from a per-thread pool of same-sized blocks: a statement makes hundreds of them.

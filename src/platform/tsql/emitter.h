@@ -13,6 +13,7 @@
 
 #include "platform/ado/provider.h"
 #include "platform/tsql/ast.h"
+#include "platform/tsql/literal_reading.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/tsql/session.h"
 #include "qvlink/variant.h"
@@ -127,8 +128,10 @@ public:
     // statement's SQL is the same whatever its text literals say, and SQLite compiles it once. Only for
     // statements run with their parameters (never a stored definition).
     void LiftTextLiterals() { lift_text_literals_ = true; }
-    // For each parameter, the places of the text literals whose value it takes (none for a variable's).
+    // For each parameter, the places of the lifted literals whose value it takes (none for a variable's),
+    // and how it reads them.
     const std::vector<std::vector<std::int32_t>>& ParamLiterals() const { return param_literals_; }
+    const std::vector<LiteralReading>& ParamReadings() const { return param_readings_; }
 
     // The database name as the session knows it, failing for an unknown one.
     std::string DatabaseOf(const ObjectName& name);
@@ -214,6 +217,8 @@ private:
     std::string Param(const vb::Variant& value);
     // The parameter that stands for the text literal `e` (see LiftTextLiterals).
     std::string LiteralParam(const Expr& e);
+    // A parameter of its own bound to `value`, read as `reading` from the literal at `place` (-1: none).
+    std::string OwnLiteralParam(const vb::Variant& value, std::int32_t place, LiteralReading reading);
     // The number `e` stands for when it is known before the statement runs: a numeric literal, its
     // negation, or a variable's current value; nothing otherwise (or for NULL).
     std::optional<double> KnownNumber(const Expr& e) const;
@@ -225,6 +230,7 @@ private:
     std::map<std::string, int> variable_params_;
     bool lift_text_literals_ = false;
     std::vector<std::vector<std::int32_t>> param_literals_;  // by parameter, as ParamLiterals gives them
+    std::vector<LiteralReading> param_readings_;             // by parameter, as ParamReadings gives them
     std::map<std::string, int> literal_params_;              // by a lifted literal's value: its parameter
     // The scope of every column resolved so far, in order (to tell correlated sub-queries).
     std::vector<const Scope*> resolved_in_;

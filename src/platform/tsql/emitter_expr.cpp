@@ -233,7 +233,15 @@ Emitter::Emitter(Session& session, const Variables& variables) : session_(sessio
 std::string Emitter::Param(const vb::Variant& value) {
     params_.push_back(value);
     param_literals_.emplace_back();
+    param_readings_.push_back(LiteralReading::SharedText);
     return Cat("?", std::to_string(params_.size()));
+}
+
+std::string Emitter::OwnLiteralParam(const vb::Variant& value, std::int32_t place, LiteralReading reading) {
+    std::string sql = Param(value);
+    if (place >= 0) param_literals_.back().push_back(place);
+    param_readings_.back() = reading;
+    return sql;
 }
 
 std::string Emitter::LiteralParam(const Expr& e) {
@@ -306,16 +314,23 @@ std::string Emitter::StoreAs(const Emitted& value, const SqlType& type) {
 Emitted Emitter::StoredValue(const Expr& e, const SqlType& type, const Scope* scope) {
     // Each value has its own parameter, so equal values leave the statement as it is.
     if (lift_text_literals_ && e.kind == ExprKind::String && e.literal >= 0)
-        return {Param(vb::Variant(e.text)), SqlType{e.national ? TypeKind::NVarChar : TypeKind::VarChar, -1}};
+        return {OwnLiteralParam(vb::Variant(e.text), e.literal, LiteralReading::OwnText),
+                SqlType{e.national ? TypeKind::NVarChar : TypeKind::VarChar, -1}};
     Emitted literal = Value(e, scope);  // also refuses what a literal cannot be
     if (!lift_text_literals_) return literal;
     if (e.kind != ExprKind::Integer && e.kind != ExprKind::Number) return literal;
+    // A minus sign written before a number is part of the literal node, not of the literal lifted.
+    const bool negated = e.text.starts_with('-');
+    const std::string_view digits = std::string_view(e.text).substr(negated ? 1 : 0);
+    const auto own = [&](LiteralReading reading) {
+        return OwnLiteralParam(LiteralValue(reading, digits), e.literal, reading);
+    };
     // A whole or decimal literal reads as the nearest double of its digits before a real or float takes
     // it; a literal with an exponent is SQLite's own reading of its text, and stays in the statement.
     if ((type.kind == TypeKind::Real || type.kind == TypeKind::Float) && literal.type.kind != TypeKind::Float)
-        return {Param(vb::Variant(std::strtod(e.text.c_str(), nullptr))), SqlType{TypeKind::Float}};
+        return {own(negated ? LiteralReading::NegatedNumber : LiteralReading::Number), SqlType{TypeKind::Float}};
     if (ClassOf(type) == TypeClass::Number && literal.type.kind == TypeKind::Int)
-        return {Param(vb::Variant(static_cast<std::int32_t>(std::strtol(e.text.c_str(), nullptr, 10)))), literal.type};
+        return {own(negated ? LiteralReading::NegatedWhole : LiteralReading::Whole), literal.type};
     return literal;
 }
 

@@ -123,7 +123,9 @@ void StatementRunner::RunNode(const SelectStmt& s) {
     emitter.LiftTextLiterals();
     EmittedQuery q = emitter.EmitQuery(s.query);
     if (!assigns)
-        return RunTranslation({std::move(q.sql), std::move(q.columns), emitter.ParamLiterals()}, emitter.Params());
+        return RunTranslation(
+            {std::move(q.sql), std::move(q.columns), emitter.ParamLiterals(), emitter.ParamReadings()},
+            emitter.Params());
     for (std::size_t i = 0; i < q.columns.size(); ++i) KeepExact(q.types[i], q.columns[i]);
     ado::ResultSet rs = session_.Execute(q.sql, emitter.Params(), &q.columns);
     SetRowCount(long(rs.rows.size()));
@@ -429,6 +431,12 @@ void RunGuarded(StatementRunner& runner, Session& session, Work&& work) {
 
 bool MayKeepTranslation(const Batch& batch) {
     if (batch.statements.empty()) return false;
+    if (batch.statements.size() == 1) {
+        const auto& node = batch.statements[0].node;
+        if (std::holds_alternative<InsertStmt>(node) || std::holds_alternative<UpdateStmt>(node) ||
+            std::holds_alternative<DeleteStmt>(node))
+            return true;
+    }
     for (const Statement& statement : batch.statements) {
         const auto* select = std::get_if<SelectStmt>(&statement.node);
         if (!select) return false;

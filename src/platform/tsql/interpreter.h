@@ -9,6 +9,7 @@
 
 #include "platform/ado/provider.h"
 #include "platform/tsql/ast.h"
+#include "platform/tsql/literal_reading.h"
 #include "platform/tsql/session.h"
 
 namespace qv::tsql {
@@ -17,23 +18,24 @@ namespace qv::tsql {
 struct Translation {
     std::string sql;
     std::optional<std::vector<ado::ColumnInfo>> columns;  // a query's result columns; none for a change of rows
-    // For each parameter of `sql`, the places of the batch's text literals whose value it takes
-    // (Emitter::ParamLiterals).
+    // For each parameter of `sql`, the places of the batch's lifted literals whose value it takes
+    // (Emitter::ParamLiterals), and how it reads them (Emitter::ParamReadings).
     std::vector<std::vector<std::int32_t>> literals;
+    std::vector<LiteralReading> readings;
 };
 
 // Runs `batch` and returns one ResultSet per statement that gives one: a query gives its rows (also
 // when empty), a statement that changes rows gives has_rows = false with records_affected (none under
 // SET NOCOUNT ON). Throws ado::ProviderError; statements before the failing one keep their effect.
-// When `translated` is given and the batch is queries only that read no variable, it receives each
-// query's translation in order (see RunTranslated), or nothing when one of them cannot be run again
-// from its translation. A batch parsed with its literals numbered has its text literals bound as
+// When `translated` is given and the batch is queries only or one INSERT, UPDATE or DELETE, that read no
+// variable, it receives each statement's translation in order (see RunTranslated), or nothing when one of them cannot
+// be run again from its translation. A batch parsed with its literals numbered has its text literals bound as
 // parameters (Emitter::LiftTextLiterals).
 std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session,
                                      std::vector<Translation>* translated = nullptr);
 
 // Whether RunBatch may hand back the translations of `batch`: it is one or more queries (no SELECT INTO,
-// no variable assigned).
+// no variable assigned), or one INSERT, UPDATE or DELETE.
 bool MayKeepTranslation(const Batch& batch);
 
 // Runs the translations that RunBatch handed back, one after the other, as the same text would run

@@ -212,9 +212,23 @@ int CharacterCount(std::string_view text) {
     return n;
 }
 
+bool LiftsNumbers(const std::vector<Token>& tokens) {
+    const Token& first = tokens.front();
+    return first.kind == TokenKind::Name && (SameName(first.text, "INSERT") || SameName(first.text, "UPDATE"));
+}
+
+bool IsLiftedLiteral(const Token& token, bool numbers) {
+    if (IsTextLiteral(token.kind)) return true;
+    if (!numbers) return false;
+    if (token.kind == TokenKind::Integer) return token.text.size() <= 9;
+    return token.kind == TokenKind::Number && token.text.size() <= 30 &&
+           token.text.find_first_of("eE") == std::string_view::npos;
+}
+
 TextLiterals LiftTextLiterals(std::string_view text) {
-    // A mark is the byte 0x01, "N" for N'…', the count and 0x01 again; a text that holds that byte itself
-    // is its own shape, with no literal lifted.
+    // A mark is the byte 0x01, "N" for N'…', the count and 0x01 again (for a number "#" and "i" for a
+    // whole number or "n" for a decimal one); a text that holds that byte itself is its own shape, with no
+    // literal lifted.
     constexpr char kMark = '\x01';
     TextLiterals literals;
     if (text.find(kMark) != std::string_view::npos) {
@@ -225,11 +239,17 @@ TextLiterals LiftTextLiterals(std::string_view text) {
     literals.lifted = true;
     literals.shape.reserve(text.size());
     std::uint32_t copied = 0;
-    for (const Token& token : Tokenize(text).tokens) {
-        if (!IsTextLiteral(token.kind)) continue;
+    const TokenList list = Tokenize(text);
+    const bool numbers = LiftsNumbers(list.tokens);
+    for (const Token& token : list.tokens) {
+        if (!IsLiftedLiteral(token, numbers)) continue;
         literals.shape.append(text.substr(copied, token.pos - copied));
-        literals.shape += fmt::format("{}{}{}{}", kMark, token.kind == TokenKind::NString ? "N" : "",
-                                      CharacterCount(token.text), kMark);
+        if (!IsTextLiteral(token.kind)) {
+            literals.shape += fmt::format("{}#{}{}", kMark, token.kind == TokenKind::Integer ? "i" : "n", kMark);
+        } else {
+            literals.shape += fmt::format("{}{}{}{}", kMark, token.kind == TokenKind::NString ? "N" : "",
+                                          CharacterCount(token.text), kMark);
+        }
         literals.values.emplace_back(token.text);
         copied = token.end;
     }

@@ -56,16 +56,26 @@ constexpr bool IsTextLiteral(TokenKind kind) {
     return kind == TokenKind::String || kind == TokenKind::NString;
 }
 
-// The text literals of a batch text in the order written, and the text's shape: the text with each of
-// them replaced by a mark of its kind and its length in characters (what decides its type). Texts of one
-// shape differ in the values of their text literals only.
+// Whether the tokens of a batch text lift its numbers out of its shape as well as its text literals: the
+// text starts with INSERT or UPDATE, whose stored values change from one run to the next.
+bool LiftsNumbers(const std::vector<Token>& tokens);
+
+// Whether `token` is lifted out of the shape of a text (see LiftsNumbers for `numbers`): a text literal, or
+// with `numbers` a whole number of up to nine digits (always an int) or a decimal number without an
+// exponent of up to thirty characters (always a decimal that fits).
+bool IsLiftedLiteral(const Token& token, bool numbers);
+
+// The literals of a batch text lifted out of its shape (IsLiftedLiteral) in the order written, and the
+// text's shape: the text with each of them replaced by a mark of its kind (for a text literal with its
+// length in characters, which decides its type). Texts of one shape differ in the values of those
+// literals only.
 struct TextLiterals {
     std::string shape;
     std::vector<std::string> values;
     bool lifted = false;  // false: the text could hold a mark itself, so it is its own shape and has no values
 };
 
-// The text literals of `text`. Throws as Tokenize does.
+// The lifted literals of `text`. Throws as Tokenize does.
 TextLiterals LiftTextLiterals(std::string_view text);
 
 // The characters of UTF-8 text.

@@ -81,8 +81,9 @@ ParserState::ParserState(std::string_view text, bool number_literals) : text_(te
     if (!number_literals) return;
     literal_places_.assign(tokens_.size(), -1);
     std::int32_t place = 0;
+    const bool numbers = LiftsNumbers(tokens_);
     for (std::size_t i = 0; i < tokens_.size(); ++i)
-        if (IsTextLiteral(tokens_[i].kind)) literal_places_[i] = place++;
+        if (IsLiftedLiteral(tokens_[i], numbers)) literal_places_[i] = place++;
 }
 
 bool ParserState::AcceptKeyword(std::string_view word) {
@@ -311,8 +312,13 @@ ExprPtr ParserState::ParseUnary() {
 ExprPtr ParserState::ParsePrimary() {
     const Token& t = Peek();
     switch (t.kind) {
-        case TokenKind::Integer: return MakeExpr(ExprKind::Integer, t.pos, TakeText());
-        case TokenKind::Number: return MakeExpr(ExprKind::Number, t.pos, TakeText());
+        case TokenKind::Integer:
+        case TokenKind::Number: {
+            const std::int32_t place = literal_places_.empty() ? -1 : literal_places_[at_];
+            auto e = MakeExpr(t.kind == TokenKind::Integer ? ExprKind::Integer : ExprKind::Number, t.pos, TakeText());
+            e->literal = place;
+            return e;
+        }
         case TokenKind::HexBytes: return MakeExpr(ExprKind::Bytes, t.pos, TakeText());
         case TokenKind::String:
         case TokenKind::NString: {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "platform/tsql/parser.h"
 
@@ -16,17 +17,36 @@ namespace {
 // program runs few distinct texts).
 constexpr std::size_t kTextsKept = 256;
 
-// One snapshot of the databases while it lives.
+// One snapshot of the databases while it lives, for a batch that only reads (`reads`); nothing for one
+// that writes, which a read transaction cannot hold.
 class Snapshot {
 public:
-    explicit Snapshot(Session& session) : session_(session) { session_.BeginSnapshot(); }
-    ~Snapshot() { session_.EndSnapshot(); }
+    Snapshot(Session& session, bool reads) : session_(reads ? &session : nullptr) {
+        if (session_) session_->BeginSnapshot();
+    }
+    ~Snapshot() {
+        if (session_) session_->EndSnapshot();
+    }
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
 
 private:
-    Session& session_;
+    Session* session_;
 };
+
+// Whether the statements translated as `translations` only read.
+bool OnlyRead(const std::vector<Translation>& translations) {
+    for (const Translation& translation : translations)
+        if (!translation.columns) return false;
+    return true;
+}
+
+// Whether `batch` only reads: queries only.
+bool OnlyReads(const Batch& batch) {
+    for (const Statement& statement : batch.statements)
+        if (!std::holds_alternative<SelectStmt>(statement.node)) return false;
+    return true;
+}
 
 // Whether `session` answers the lookups of `lookups` as they were answered then.
 bool AnswersAgain(const Lookups& lookups, Session& session) {
@@ -83,15 +103,15 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
     const TextLiterals literals = LiftTextLiterals(text);
     const auto found = kept_.find(literals.shape);
     if (found != kept_.end()) {
-        const Snapshot snapshot(session);
         const Kept& kept = found->second;
+        const Snapshot snapshot(session, OnlyRead(kept.translations));
         if (auto params = ParamsOf(kept, literals);
             params && session.TranslationSettingsNow(kept.lookups) == kept.settings)
             return RunTranslated(kept.translations, session, *params);
         return RunAndKeep(literals, ParseCounted(text, literals), session);
     }
     if (const std::shared_ptr<const Kept> shared = Process().Find(literals.shape)) {
-        const Snapshot snapshot(session);
+        const Snapshot snapshot(session, OnlyRead(shared->translations));
         if (auto params = ParamsOf(*shared, literals))
             if (const Kept* kept = TakeOver(literals.shape, *shared, session))
                 return RunTranslated(kept->translations, session, *params);
@@ -102,7 +122,7 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
     const Batch batch = ParseCounted(text, literals);
     if (!MayKeepTranslation(batch)) return RunBatch(batch, session);
     if (Process().FirstRun(literals.shape)) return RunBatch(batch, session);
-    const Snapshot snapshot(session);
+    const Snapshot snapshot(session, OnlyReads(batch));
     return RunAndKeep(literals, batch, session);
 }
 
@@ -110,11 +130,14 @@ const TranslationCache::Kept* TranslationCache::TakeOver(const std::string& shap
                                                          Session& session) {
     if (session.options != shared.settings.options || session.IdentityInsertTables() != shared.settings.identity_insert)
         return nullptr;
+    // Read before the objects are asked again: outside a snapshot (a batch that writes), an object another
+    // connection changes in between moves the reading, so the translation is not served afterwards.
+    TranslationSettings settings = session.TranslationSettingsNow(shared.lookups);
     session.TakeLookups();
     if (!AnswersAgain(shared.lookups, session)) return nullptr;
     Kept kept = shared;
     kept.lookups = session.TakeLookups();
-    kept.settings = session.TranslationSettingsNow(kept.lookups);
+    kept.settings = std::move(settings);
     return &Keep(shape, std::move(kept));
 }
 
@@ -132,16 +155,20 @@ std::optional<std::vector<std::vector<vb::Variant>>> TranslationCache::ParamsOf(
     std::vector<std::vector<vb::Variant>> params;
     params.reserve(kept.translations.size());
     for (const Translation& translation : kept.translations) {
-        // The translation gave literals of one value one parameter: the same literals must still agree,
-        // and the values of two parameters still differ.
+        // The translation gave text literals of one value one parameter (LiteralReading::SharedText): the
+        // same literals must still agree, and the values of two such parameters still differ.
         std::vector<vb::Variant>& own = params.emplace_back();
         std::unordered_set<std::string_view> taken;
-        for (const std::vector<std::int32_t>& places : translation.literals) {
+        for (std::size_t i = 0; i < translation.literals.size(); ++i) {
+            const std::vector<std::int32_t>& places = translation.literals[i];
             const std::string& value = values[std::size_t(places.front())];
-            for (const std::int32_t place : places)
-                if (values[std::size_t(place)] != value) return std::nullopt;
-            if (!taken.insert(value).second) return std::nullopt;
-            own.emplace_back(value);
+            const LiteralReading reading = translation.readings[i];
+            if (reading == LiteralReading::SharedText) {
+                for (const std::int32_t place : places)
+                    if (values[std::size_t(place)] != value) return std::nullopt;
+                if (!taken.insert(value).second) return std::nullopt;
+            }
+            own.push_back(LiteralValue(reading, value));
         }
     }
     return params;
@@ -154,8 +181,15 @@ std::vector<ado::ResultSet> TranslationCache::RunAndKeep(const TextLiterals& lit
     std::vector<ado::ResultSet> results = RunBatch(batch, session, &translations);
     if (translations.empty()) return results;
     // Read in the snapshot the translation read the objects in: they are the objects it was made from.
+    // Outside a snapshot (a batch that writes) the objects are asked again after the reading, so that one
+    // another connection changed since the translation read it is found changed.
     Lookups lookups = session.TakeLookups();
     TranslationSettings settings = session.TranslationSettingsNow(lookups);
+    if (!OnlyRead(translations)) {
+        const bool same = AnswersAgain(lookups, session);
+        session.TakeLookups();
+        if (!same) return results;
+    }
     std::vector<bool> taken(literals.values.size(), false);
     for (const Translation& translation : translations)
         for (const std::vector<std::int32_t>& places : translation.literals)

@@ -1,12 +1,14 @@
-// The translations of the queries run, kept by the shape of their text (the text with its text literals
+// The translations of the batches run, kept by the shape of their text (the text with its literals
 // lifted out, see LiftTextLiterals; the translation takes their values as parameters): a batch of
-// queries that read no variable is kept from the second run of its shape in the process on (a text run
-// once, such as one that carries the time, costs nothing more), then run as translated for as long as the
-// settings its translation read are equal to those it was translated under (TranslationSettings: the SET
-// options, IDENTITY_INSERT, the objects its names could find) and the text literals whose values decided
-// it are the same (those no parameter takes; literals that share a parameter still equal, and no two
-// parameters' equal). The settings are read in the same snapshot as the query runs in, so what they say
-// holds for the query. Anything else is parsed and run afresh.
+// queries, or of one INSERT, UPDATE or DELETE, that reads no variable is kept from the second run of its
+// shape in the process on (a text run once, such as one that carries the time, costs nothing more), then
+// run as translated for as long as the settings its translation read are equal to those it was translated
+// under (TranslationSettings: the SET options, IDENTITY_INSERT, the objects its names could find) and the
+// literals whose values decided it are the same (those no parameter takes; text literals that share a
+// parameter still equal, and no two such parameters' equal). For queries the settings are read in the
+// same snapshot as the queries run in, so what they say holds for them; a change runs outside one (a read
+// transaction cannot write), and its settings are read before its objects are asked again, so a change of
+// those objects in between is seen the next time. Anything else is parsed and run afresh.
 // Each connection keeps its own (checked by the connection's cheap stamp of the objects); every
 // translation kept is also kept for the whole process, so that another connection, a new one included,
 // takes it over when its lookups, asked again there, answer exactly as they did (the same objects with

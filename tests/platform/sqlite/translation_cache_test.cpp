@@ -443,5 +443,87 @@ TEST_F(TranslationCacheTest, ABatchOfQueriesReadsTheOptionsAndTemporaryTablesOfN
     EXPECT_EQ(ResultsOf(*provider_, batch), "error: Invalid object name '#暫存'.");
 }
 
+// A kept UPDATE or INSERT serves every text of its shape, whatever the numbers and texts it stores, and
+// each stores its own values; a number that decided the translation (not a stored value of its own) is
+// read again.
+TEST_F(TranslationCacheTest, ChangesOfOneShapeAreTranslatedOnceAndStoreTheirOwnValues) {
+    provider_->Execute(
+        "CREATE TABLE 指標(日期 nvarchar(8), 值 float, 次數 int) INSERT INTO 指標 VALUES ('20240102', 0, 0)");
+    const auto update = [](const std::string& value, const std::string& count) {
+        return "update 指標 set 值 = " + value + ", 次數 = " + count + " WHERE 日期 = '20240102'";
+    };
+    const auto insert = [](const std::string& day, const std::string& value, const std::string& count) {
+        return "INSERT INTO 指標 (日期, 值, 次數) VALUES ('" + day + "', " + value + ", " + count + ")";
+    };
+    const auto row = [this](const std::string& day) {
+        return ResultsOf(*provider_, "SELECT 值, 次數 FROM 指標 WHERE 日期 = '" + day + "'");
+    };
+    // Each shape run twice: kept from the second run on.
+    for (int run = 0; run < 2; ++run) {
+        provider_->Execute(update("1.5", "2"));
+        provider_->Execute(update("-1.5", "-2"));
+        provider_->Execute(insert("2024010" + std::to_string(3 + run), "2.25", "3"));
+        provider_->Execute(insert("2024010" + std::to_string(5 + run), "-2.25", "-3"));
+    }
+    // How many batches `change` had translated afresh.
+    const auto translated = [this](const std::string& change) {
+        const std::uint64_t before = tsql::BatchesTranslated();
+        provider_->Execute(change);
+        return tsql::BatchesTranslated() - before;
+    };
+    EXPECT_EQ(translated(update("12345.678901", "7")), 0u);
+    EXPECT_EQ(row("20240102"), "值,次數:12345.678901,7");
+    EXPECT_EQ(translated(update("-0.1", "-70000")), 0u);
+    EXPECT_EQ(row("20240102"), "值,次數:-0.1,-70000");
+    EXPECT_EQ(Scalar(*provider_, "SELECT COUNT(*) FROM 指標 WHERE 值 = -0.1"), "1");
+    EXPECT_EQ(translated(insert("20240201", "0.3", "0")), 0u);
+    EXPECT_EQ(row("20240201"), "值,次數:0.3,0");
+    EXPECT_EQ(translated(insert("20240202", "-987.125", "-1")), 0u);
+    EXPECT_EQ(row("20240202"), "值,次數:-987.125,-1");
+
+    // A decimal stored in an int column is converted by the statement: each text converts its own.
+    provider_->Execute(update("1", "2.5"));
+    provider_->Execute(update("1", "2.5"));
+    EXPECT_EQ(row("20240102"), "值,次數:1,2");
+    provider_->Execute(update("1", "3.7"));
+    EXPECT_EQ(row("20240102"), "值,次數:1,3");
+    // A number inside an expression is part of what the statement computes.
+    const auto rounded = [](const std::string& length) {
+        return "update 指標 set 值 = ROUND(1.2345, " + length + "), 次數 = 1 WHERE 日期 = '20240102'";
+    };
+    provider_->Execute(rounded("2"));
+    provider_->Execute(rounded("2"));
+    EXPECT_EQ(row("20240102"), "值,次數:1.23,1");
+    provider_->Execute(rounded("3"));
+    EXPECT_EQ(row("20240102"), "值,次數:1.235,1");
+}
+
+TEST_F(TranslationCacheTest, AKeptChangeWritesTheTableAsAnotherConnectionOrProcessLeftIt) {
+    provider_->Execute("CREATE TABLE 指標(日期 nvarchar(8), 值 float) INSERT INTO 指標 VALUES ('20240102', 0)");
+    const auto update = [](const std::string& value) {
+        return "UPDATE 指標 SET 值 = " + value + " WHERE 日期 = '20240102'";
+    };
+    provider_->Execute(update("1.5"));
+    provider_->Execute(update("2.5"));
+    auto other = Open("Other");
+    other->Execute(
+        "DROP TABLE 指標 CREATE TABLE 指標(值 int, 日期 nvarchar(8)) INSERT INTO 指標 VALUES (0, '20240102')");
+    EXPECT_EQ(ErrorOf(*provider_, update("3.5")), "ran");
+    EXPECT_EQ(ResultsOf(*provider_, "SELECT * FROM 指標"), "值,日期:3,20240102");
+    EXPECT_EQ(ErrorOf(*provider_, update("4.5")), "ran");
+    EXPECT_EQ(ResultsOf(*provider_, "SELECT * FROM 指標"), "值,日期:4,20240102");
+    other->Execute("DROP TABLE 指標");
+    EXPECT_EQ(ErrorOf(*provider_, update("5.5")), "Invalid object name '指標'.");
+    other->Execute(
+        "CREATE TABLE 指標(日期 nvarchar(8), 值 float, 備註 nvarchar(10)) INSERT INTO 指標 VALUES ('20240102', 0, '')");
+    other->Close();
+    EXPECT_EQ(ErrorOf(*provider_, update("6.5")), "ran");
+    EXPECT_EQ(ErrorOf(*provider_, update("7.5")), "ran");
+    EXPECT_EQ(ResultsOf(*provider_, "SELECT * FROM 指標"), "日期,值,備註:20240102,7.5,");
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(home_.path() / "database" / "northwind.db",
+                                                  "DELETE FROM 指標; DROP TABLE 指標"));
+    EXPECT_EQ(ErrorOf(*provider_, update("8.5")), "Invalid object name '指標'.");
+}
+
 }  // namespace
 }  // namespace qv::sqlite
