@@ -29,13 +29,17 @@ namespace {
 using testing::ProviderSettings;
 using testing::Scalar;
 
+// The column names of `result`, joined by ",".
+std::string ColumnNames(const ado::ResultSet& result) {
+    std::string names;
+    for (const auto& column : result.columns) names += (names.empty() ? "" : ",") + column.name;
+    return names;
+}
+
 // The result columns of the first result of `batch`, joined by ",", or "error: <message>".
 std::string ColumnsOf(ado::Provider& provider, const std::string& batch) {
     try {
-        const std::vector<ado::ResultSet> results = provider.Execute(batch);
-        std::string names;
-        for (const auto& column : results.at(0).columns) names += (names.empty() ? "" : ",") + column.name;
-        return names;
+        return ColumnNames(provider.Execute(batch).at(0));
     } catch (const ado::ProviderError& e) {
         return std::string("error: ") + e.what();
     }
@@ -371,12 +375,11 @@ std::string ResultsOf(ado::Provider& provider, const std::string& batch) {
     try {
         std::string text;
         for (const ado::ResultSet& result : provider.Execute(batch)) {
-            std::string names, row;
-            for (const auto& column : result.columns) names += (names.empty() ? "" : ",") + column.name;
+            std::string row;
             if (!result.rows.empty())
                 for (const vb::Variant& value : result.rows[0])
                     row += (row.empty() ? "" : ",") + (value.IsNull() ? std::string("NULL") : vb::CStr(value));
-            text += (text.empty() ? "" : " / ") + names + ":" + row;
+            text += (text.empty() ? "" : " / ") + ColumnNames(result) + ":" + row;
         }
         return text;
     } catch (const ado::ProviderError& e) {
