@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -38,6 +41,21 @@ bool IsPlainAlnum(std::string_view text) {
     for (char c : text)
         if (PlainLower(c) == 0) return false;
     return true;
+}
+
+// The number of leading bytes `a` and `b` share among their first `n`, eight bytes compared at a time.
+std::size_t SharedPrefix(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t x = 0, y = 0;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return i + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+        }
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
 }
 
 // A collation cannot fail in SQLite: when the collator cannot be opened, the statement is stopped and the
@@ -82,10 +100,10 @@ namespace {
 // digits, which ICU orders as their lower-case bytes (digits before letters, case not counted).
 std::optional<int> OrderWithoutCollator(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
-    std::size_t same = 0;  // leading bytes both share
-    while (same < n && a[same] == b[same]) ++same;
+    const std::size_t same = SharedPrefix(a.data(), b.data(), n);  // leading bytes both share
     if (same == a.size() && same == b.size()) return 0;
-    if (!IsPlainAlnum(a) || !IsPlainAlnum(b)) return std::nullopt;
+    // The bytes before `same` are the same in both, so b's are known once a's are.
+    if (!IsPlainAlnum(a) || !IsPlainAlnum(b.substr(same))) return std::nullopt;
     for (std::size_t i = same; i < n; ++i) {
         const char x = PlainLower(a[i]), y = PlainLower(b[i]);
         if (x != y) return x < y ? -1 : 1;

@@ -32,11 +32,6 @@ std::u32string FoldCase(std::u32string_view text) {
     return out;
 }
 
-std::string_view TrimTrailingBlanks(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
 std::string_view TrimLeadingBlanks(std::string_view text) {
     const auto start = text.find_first_not_of(' ');
     return start == std::string_view::npos ? std::string_view{} : text.substr(start);

@@ -14,8 +14,12 @@ std::string_view FirstChars(std::string_view text, std::size_t count);
 // Simple case folding of every code point (so "A" and "a" compare equal).
 std::u32string FoldCase(std::u32string_view text);
 char32_t FoldChar(char32_t c);
-// Without trailing / leading blanks (U+0020 only, as the server trims).
-std::string_view TrimTrailingBlanks(std::string_view text);
+// Without trailing / leading blanks (U+0020 only, as the server trims). Inline: every comparison under
+// the collation trims both texts.
+inline std::string_view TrimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
 std::string_view TrimLeadingBlanks(std::string_view text);
 
 }  // namespace qv::sqlite

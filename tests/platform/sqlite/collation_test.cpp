@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/sqlite/functions.h"
 
@@ -32,6 +33,35 @@ TEST(Collation, PlainCodesOrderExactlyAsTheStrokeCollatorOrdersThem) {
         ASSERT_EQ(Sign(CollateTexts(collator, a, b)), Sign(icu)) << a << " vs " << b;
     }
     ucol_close(collator);
+}
+
+// Longer texts, codes of more than eight characters and texts that begin alike and go on with other
+// characters (blanks, accents, Chinese) compare as the collator compares them once trailing blanks are cut.
+TEST(Collation, TextsThatBeginAlikeOrAreLongerThanEightBytesOrderAsTheStrokeCollatorOrdersThem) {
+    UCollator* collator = OpenCollator();
+    ConnectionContext context;
+    std::mt19937 random(11);
+    const std::vector<std::string> pieces = {"0", "1", "9", "a", "B", "z", "Z", " ", "-", "é", "一", "十", "Ａ"};
+    auto word = [&] {
+        std::string w;
+        for (std::size_t n = random() % 14; n > 0; --n) w += pieces[random() % (random() % 4 == 0 ? pieces.size() : 7)];
+        return w;
+    };
+    auto trimmed = [](std::string w) {
+        while (!w.empty() && w.back() == ' ') w.pop_back();
+        return w;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = word();
+        const std::string b = i % 2 == 0 ? a.substr(0, random() % (a.size() + 1)) + word() : word();
+        const std::string ta = trimmed(a), tb = trimmed(b);
+        UErrorCode status = U_ZERO_ERROR;
+        const int icu = ucol_strcollUTF8(collator, ta.data(), static_cast<int32_t>(ta.size()), tb.data(),
+                                         static_cast<int32_t>(tb.size()), &status);
+        ASSERT_EQ(Sign(CollateTexts(context, a, b)), Sign(icu)) << a << " vs " << b;
+    }
+    ucol_close(collator);
+    if (context.collator) ucol_close(context.collator);
 }
 
 TEST(Collation, TextsCompareIgnoringCaseWidthAndTrailingBlanksButNotAccents) {
