@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/shared_objects.h"
 #include "platform/sqlite/variant_values.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
@@ -93,8 +94,13 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
     const std::string stamp = connection_.ObjectsStamp({database}, {std::string(name)});
     if (const auto kept = tables_kept_.find(key); kept != tables_kept_.end() && kept->second.stamp == stamp)
         return kept->second.schema;
-    std::optional<tsql::TableSchema> found = catalog_.Find(asked_database, name);
+    // Another connection of the process may have read the table from the file as it is now.
+    const std::optional<FileState> state = ObjectsFileState(connection_, database);
+    std::optional<tsql::TableSchema> found = state ? SharedTable(*state, key) : std::nullopt;
+    const bool shared = found.has_value();
+    if (!shared) found = catalog_.Find(asked_database, name);
     if (found && found->kind == tsql::ObjectKind::Table) {
+        if (state && !shared && StillCurrent(connection_, *state)) ShareTable(*state, key, *found);
         if (tables_kept_.size() >= kTablesKept) tables_kept_.clear();
         tables_kept_.insert_or_assign(std::move(key), KeptTable{stamp, *found});
     } else {

@@ -87,6 +87,10 @@ public:
     void HoldDataVersions();
     void ReleaseDataVersions();
     void EndObjectChange();
+    // The data version of the known, attached file of `database` (see ObjectsStamp).
+    std::int64_t FileDataVersion(const std::string& database) { return DataVersionOf(database); }
+    // Moves with every change of an object this connection counted (see BeginObjectChange).
+    std::uint64_t ObjectClock() const { return object_clock_; }
 
     // Rows of a reading of the files' object lists, kept by the reading's text with the ObjectsStamp of
     // its file and names taken just before it was read: while that stamp stays, the rows stay current.
@@ -95,6 +99,22 @@ public:
         std::vector<std::vector<std::string>> rows;
     };
     std::unordered_map<std::string, KeptReading>& KeptReadings() { return kept_readings_; }
+
+    // The state of the objects of one attached database file as a connection read it. `file` names the
+    // file (its path and its identity on disk); `state` holds the token its change table drew, its schema
+    // version (which every CREATE, DROP and ALTER moves, whoever makes it) and the counters of the
+    // catalogue's object and column tables, which triggers move with every row written there. Two readings
+    // of one file with equal states read the same committed objects.
+    struct FileState {
+        std::string file;
+        std::string state;
+        std::string database;            // as the connection names it
+        std::int64_t data_version = 0;   // the connection's data version of the file just before the reading
+        std::uint64_t object_clock = 0;  // the connection's ObjectClock then
+    };
+    // The last state read of each file, by canonical database name: it holds while the file's data version
+    // and the connection's ObjectClock stay as they were.
+    std::unordered_map<std::string, FileState>& KeptFileStates() { return kept_file_states_; }
 
     void Interrupt();
     // Drops every #table: the connection's tempdb starts empty.
@@ -131,6 +151,7 @@ private:
     std::int64_t PragmaValue(const std::string& pragma);
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
     std::unordered_map<std::string, KeptReading> kept_readings_;
+    std::unordered_map<std::string, FileState> kept_file_states_;
     std::uint64_t statements_taken_ = 0;          // Prepare calls, the clock of last_use
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes

@@ -3,14 +3,17 @@
 #include "platform/sqlite/table_changes.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/shared_objects.h"
 #include "platform/tsql/emitter.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
@@ -71,7 +74,11 @@ std::vector<std::vector<std::string>> ObjectRows(SqliteConnection& connection, c
     std::string stamp = connection.ObjectsStamp({database}, names);
     if (const auto found = kept.find(sql); found != kept.end() && found->second.stamp == stamp)
         return found->second.rows;
-    auto rows = Rows(connection, sql);
+    // Another connection of the process may have read it from the file as it is now.
+    const std::optional<FileState> state = ObjectsFileState(connection, database);
+    std::optional<ObjectReading> shared = state ? SharedReading(*state, sql) : std::nullopt;
+    ObjectReading rows = shared ? std::move(*shared) : Rows(connection, sql);
+    if (state && !shared && StillCurrent(connection, *state)) ShareReading(*state, sql, rows);
     if (kept.size() >= kReadingsKept) kept.clear();
     kept.insert_or_assign(sql, SqliteConnection::KeptReading{std::move(stamp), rows});
     return rows;
@@ -81,6 +88,8 @@ std::vector<std::vector<std::string>> ObjectRows(SqliteConnection& connection, c
 void Watch(SqliteConnection& connection, const std::string& schema, const std::string& table) {
     const std::string s = QuoteIdentifier(schema);
     const std::string key = tsql::QuoteText(vb::ascii::Lower(table));
+    // A schema change of this connection's, so that what it kept of the file is read again.
+    const ObjectChange change(connection, table);
     // A counter moves by one per row a statement touches; the upsert keeps one row per table.
     const std::string count = fmt::format(
         "INSERT INTO {} (name, changes) VALUES ({}, 1) ON CONFLICT(name) DO UPDATE SET changes = changes + 1;",
@@ -108,7 +117,111 @@ void Watch(SqliteConnection& connection, const std::string& schema, const std::s
     }
 }
 
+// The catalogue's tables whose rows the file state counts.
+constexpr std::string_view kCatalogTables[] = {names::kObjectsTable, names::kColumnsTable};
+
+// The file of `schema` as "path|device:inode"; nothing for an in-memory database or a file gone.
+std::optional<std::string> FileIdentity(sqlite3* db, const std::string& schema) {
+    const char* file = sqlite3_db_filename(db, schema.c_str());
+    struct stat info {};
+    if (file == nullptr || *file == '\0' || ::stat(file, &info) != 0) return std::nullopt;
+    return fmt::format("{}|{}:{}", file, info.st_dev, info.st_ino);
+}
+
+// The files and schema versions at which the catalogue tables were seen with all their counting triggers:
+// dropping one moves the schema version. Any thread.
+class CountedFiles {
+public:
+    bool Seen(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        return seen_.contains(key);
+    }
+    void Add(std::string key) {
+        std::lock_guard lock(mutex_);
+        if (seen_.size() >= 256) seen_.clear();
+        seen_.insert(std::move(key));
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> seen_;
+};
+
+CountedFiles& Counted() {
+    static auto* counted = new CountedFiles;  // never destroyed: connections may read during exit
+    return *counted;
+}
+
+// Whether every counting trigger of the catalogue tables of `schema` is there.
+bool CatalogTablesCounted(SqliteConnection& connection, const std::string& schema) {
+    std::set<std::string> triggers;
+    for (const std::string_view table : kCatalogTables)
+        for (const char* event : kTriggerEvents)
+            triggers.insert(std::string(kChangesTable) + "." + std::string(table) + "." + event);
+    const auto rows = Rows(connection, fmt::format("SELECT count(*) FROM {}.sqlite_master WHERE type = 'trigger' "
+                                                   "AND name IN ({})",
+                                                   QuoteIdentifier(schema), ListOf(triggers)));
+    return rows.size() == 1 && rows[0][0] == std::to_string(triggers.size());
+}
+
 }  // namespace
+
+std::optional<FileState> ObjectsFileState(SqliteConnection& connection, const std::string& database) {
+    if (database == names::kTempDatabase) return std::nullopt;
+    const std::string schema = SqliteConnection::SchemaOf(database);
+    sqlite3* db = connection.Handle();
+    auto& kept = connection.KeptFileStates();
+    for (bool made_counters = false;; made_counters = true) {
+        if (sqlite3_txn_state(db, schema.c_str()) == SQLITE_TXN_WRITE) return std::nullopt;
+        FileState result;
+        result.database = database;
+        result.data_version = connection.FileDataVersion(database);
+        result.object_clock = connection.ObjectClock();
+        // Every schema change this connection makes to a file counts as an object change.
+        if (const auto found = kept.find(database); found != kept.end() &&
+                                                    found->second.data_version == result.data_version &&
+                                                    found->second.object_clock == result.object_clock)
+            return found->second;
+        const std::optional<std::string> file = FileIdentity(db, schema);
+        if (!file) return std::nullopt;
+        result.file = *file;
+        const std::string s = QuoteIdentifier(schema);
+        try {
+            const std::string version = Rows(connection, fmt::format("PRAGMA {}.schema_version", s)).at(0).at(0);
+            // The token first, then each catalogue table's counter.
+            const auto counters = Rows(
+                connection, fmt::format("SELECT name, changes FROM {}.{} WHERE name IN ('', '{}', '{}') ORDER BY name",
+                                        s, kChangesTable, kCatalogTables[0], kCatalogTables[1]));
+            result.state = version;
+            for (const auto& row : counters) result.state += "," + row[0] + "=" + row[1];
+            if (counters.size() == std::size(kCatalogTables) + 1) {
+                // The triggers are part of the schema: seen once, they stay while its version does.
+                const std::string seen = result.file + "|" + version + "|" + counters[0][1];
+                if (Counted().Seen(seen) || CatalogTablesCounted(connection, schema)) {
+                    Counted().Add(seen);
+                    kept.insert_or_assign(database, result);
+                    return result;
+                }
+            }
+        } catch (const ado::ProviderError&) {
+            // No change table yet, or the file cannot be read now.
+        }
+        // Triggers made inside a caller's transaction would go with its rollback.
+        if (made_counters || !sqlite3_get_autocommit(db)) return std::nullopt;
+        try {
+            for (const std::string_view table : kCatalogTables) Watch(connection, schema, std::string(table));
+        } catch (const ado::ProviderError&) {
+            return std::nullopt;
+        }
+    }
+}
+
+bool StillCurrent(SqliteConnection& connection, const FileState& state) {
+    const std::string schema = SqliteConnection::SchemaOf(state.database);
+    return sqlite3_txn_state(connection.Handle(), schema.c_str()) != SQLITE_TXN_WRITE &&
+           connection.ObjectClock() == state.object_clock &&
+           connection.FileDataVersion(state.database) == state.data_version;
+}
 
 std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
                                             const std::vector<std::string>& objects) {

@@ -22,6 +22,17 @@ namespace qv::sqlite {
 // tables, or when one is stored in a table of another name (one kept for reuse, see kept_tables.h), which
 // nothing counts. The reading of a file's objects is kept on the connection while its ObjectsStamp stays.
 // Throws ado::ProviderError when a file cannot be read.
+using FileState = SqliteConnection::FileState;
+
+// The state of the file of `database` as `connection` sees it now; nothing when it cannot tell: tempdb, a
+// file that the connection's open transaction wrote, a file whose catalogue tables have no counting triggers
+// and cannot get them now (a transaction is open, the file cannot be written), a file that cannot be read.
+std::optional<FileState> ObjectsFileState(SqliteConnection& connection, const std::string& database);
+
+// Whether what `connection` read from the file since ObjectsFileState answered `state` is of that state: no
+// other connection committed to the file, this one changed no object and its transaction wrote no row there.
+bool StillCurrent(SqliteConnection& connection, const FileState& state);
+
 std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
                                             const std::vector<std::string>& objects);
 

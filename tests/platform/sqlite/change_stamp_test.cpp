@@ -162,8 +162,13 @@ TEST_F(ChangeStampTest, ReadsTheObjectListsAgainOnlyAfterAnObjectOfItsNamesMayHa
     provider_->Execute("CREATE TABLE 群組(編號 int)");
     EXPECT_TRUE(reads_object_lists());
     EXPECT_FALSE(reads_object_lists());
+    // Rows another handle wrote leave the file's objects as they were: the reading made before serves; a
+    // table another handle made has them read again.
     RunOnRawHandle("INSERT INTO 使用紀錄 VALUES (9)");
+    EXPECT_FALSE(reads_object_lists());
+    RunOnRawHandle("CREATE TABLE 另表(編號 int)");
     EXPECT_TRUE(reads_object_lists());
+    EXPECT_FALSE(reads_object_lists());
 }
 
 TEST_F(ChangeStampTest, MovesWithAWriteOfAWatchedTableMadeWhereAnotherWasDroppedOrGivesNone) {

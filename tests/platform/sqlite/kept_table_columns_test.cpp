@@ -97,13 +97,20 @@ TEST_F(KeptTableColumnsTest, ATableRemadeByThisOrAnotherConnectionIsReadAsItIsNo
     other->Close();
 }
 
-TEST_F(KeptTableColumnsTest, AWriteOfAnotherProcessMakesTheNextStatementReadTheTableAgain) {
+TEST_F(KeptTableColumnsTest, AfterAWriteOfAnotherProcessTheTableIsReadAgainOnlyWhenItsObjectsChanged) {
     provider_->Execute("INSERT INTO 價格 VALUES ('2330', 600)");
     EXPECT_EQ(ObjectReadsOf("INSERT INTO 價格 VALUES ('2317', 100)"), 0U);
-    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(home_.path() / "database" / "northwind.db",
-                                                  "UPDATE 價格 SET 收盤 = 90 WHERE 代號 = '2317'"));
-    EXPECT_EQ(ObjectReadsOf("INSERT INTO 價格 VALUES ('1101', 40)"), 1U);
+    const auto file = home_.path() / "database" / "northwind.db";
+    // Rows written elsewhere leave the file's objects as they were.
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, "UPDATE 價格 SET 收盤 = 90 WHERE 代號 = '2317'"));
+    EXPECT_EQ(ObjectReadsOf("INSERT INTO 價格 VALUES ('1101', 40)"), 0U);
     EXPECT_EQ(Scalar(*provider_, "SELECT SUM(收盤) FROM 價格"), "730");
+    // A column declared shorter elsewhere: the next statement reads it, and a longer text no longer fits.
+    ASSERT_TRUE(
+        qv::testing::RunSqlInOtherProcess(file, "UPDATE tsql_columns SET type = 'nvarchar(3)' WHERE name = '代號'"));
+    EXPECT_EQ(ErrorOf(*provider_, "INSERT INTO 價格 VALUES ('2330', 600)"),
+              "String or binary data would be truncated.");
+    EXPECT_EQ(ObjectReadsOf("INSERT INTO 價格 VALUES ('123', 1)"), 0U);
 }
 
 TEST_F(KeptTableColumnsTest, WhatARolledBackTransactionChangedIsReadAsItIsAfterwards) {
