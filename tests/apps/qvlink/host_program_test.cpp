@@ -105,6 +105,25 @@ TEST_F(HostProgram, WithoutADisplayNoWindowLibraryIsLoaded) {
         EXPECT_EQ(outcome.out.find(library), std::string::npos) << library;
 }
 
+// The program holds forms of its own (the wizard's, the progress window): their default instances are
+// statics of a template the library uses too, and the library must use the program's copies, not copies
+// of its own (the dynamic loader names the object each reference of the library binds to).
+TEST_F(HostProgram, TheLibraryUsesTheProgramsCopyOfAFormsDefaultInstance) {
+    const Outcome outcome = RunProgram("--version", true, "LD_DEBUG=bindings");
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    std::size_t to_program = 0;
+    for (const std::string& line : Lines(outcome.out)) {
+        if (line.find("DefaultInstance") == std::string::npos || line.find("4Slot") == std::string::npos) continue;
+        const std::size_t from = line.find("binding file ");
+        const std::size_t to = line.find(" to ");
+        if (from == std::string::npos || to == std::string::npos) continue;
+        if (line.substr(from, to - from).find("libqvlink.so") == std::string::npos) continue;
+        const std::string target = line.substr(to + 4, line.find(' ', to + 4) - to - 4);
+        if (fs::path(target).filename() == fs::path(QVLINK_PROGRAM).filename()) ++to_program;
+    }
+    EXPECT_GT(to_program, 0u) << outcome.out.substr(0, 4000);
+}
+
 TEST_F(HostProgram, ExecuteFillsTheCustomFormulaColumnsACommandNames) {
     const Outcome outcome = RunProgram(
         "--format json execute 1 \"select 股票代號, 日期, 成交值估算, 收盤價*成交量, 收開比, 收盤價/開盤價 from "
