@@ -138,11 +138,20 @@ ReadSnapshot::ReadSnapshot() : connection_(QueryRunner().Conn) {
         connection_->BeginSnapshot();
     } catch (const vb::Error&) {
         connection_.reset();
+        return;
     }
+    // An outer snapshot (of another connection, say) is paused with this one.
+    outer_pause_ = ui::SetBeforeDelivery({});
+    ui::SetBeforeDelivery([paused = std::weak_ptr<ado::Connection>(connection_), outer = outer_pause_] {
+        if (const auto connection = paused.lock()) connection->PauseSnapshot();
+        if (outer) outer();
+    });
 }
 
 ReadSnapshot::~ReadSnapshot() {
-    if (connection_) connection_->EndSnapshot();
+    if (!connection_) return;
+    ui::SetBeforeDelivery(std::move(outer_pause_));
+    connection_->EndSnapshot();
 }
 
 }  // namespace qv::foundation

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,11 @@ std::string GFunStr_QueryFirstValue(std::string_view sql, std::string_view tag);
 // or one without rows raises (91, or the recordset's 3021).
 std::vector<std::vector<vb::Variant>> FunVar_QueryRows(std::string_view sql);
 
-// While it lives, the statements run on Conn read the databases in one snapshot: one read transaction
-// serves all of them instead of one each. It must end before a statement that writes, so no write lock is
-// held beyond that statement. Without a snapshot (no connection, or the engine cannot begin one) each
-// statement reads on its own.
+// While it lives, the queries run on Conn read the databases in one snapshot: one read transaction serves
+// all of them instead of one each. A statement that writes ends that read transaction first (it holds no
+// write lock beyond itself) and the queries after it read in a new one; so does a yield of the message loop
+// that delivers something (what it runs reads the database as it is), while a yield with nothing to deliver
+// leaves it. Without a snapshot (no connection, or the engine cannot begin one) each query reads on its own.
 class ReadSnapshot {
 public:
     ReadSnapshot();
@@ -61,6 +63,7 @@ public:
 
 private:
     ado::ConnectionPtr connection_;
+    std::function<void()> outer_pause_;  // what the message loop ran before a delivery until this snapshot
 };
 
 }  // namespace qv::foundation

@@ -185,11 +185,10 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     AddTrace("完成 取得連接字串及本機資料");
     ui::Yield();
     AddTrace("準備 讀出本機登錄檔資料");
-    {
-        // The options kept in the database are read in one snapshot; reading them writes nothing.
-        const foundation::ReadSnapshot snapshot;
-        Sub_ReadClientOptions();
-    }
+    // The options kept in the database, the catalogue and the usage table are read in one snapshot, which
+    // the usage record's write ends.
+    const foundation::ReadSnapshot snapshot;
+    Sub_ReadClientOptions();
     screening::ScreeningOptions() = {ClientOptions().AdvancedFilterPeriodRule, ClientOptions().UseCache};
     conditions::AdvancedQueryOptions() = {ClientOptions().IndexAutoRecalcDailyIndex,
                                           ClientOptions().IndexAutoRecalcMonthlyRevenue,

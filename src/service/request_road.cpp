@@ -89,6 +89,31 @@ void CleanUp(RoadResult& result) {
     if (result.recordset) result.recordset->SetActiveConnection(nullptr);
 }
 
+// The call's SQL chosen and, unless the member only translates, run into `result`.
+void RunCall(const RoadMember& member, std::string& kind, const std::string& command, const RoadRequest& request,
+             bool prepared, RoadResult& result) {
+    result.sql = ChooseSql(member, kind, command, request, prepared);
+    if (member.translate_only) return;
+
+    if (member.trace_steps) foundation::AddTrace("準備 開資料庫Execute");
+    const double start = foundation::NowSerial();
+    LogG("還原命令待查詢");
+    result.recordset = member.open_keyset
+                           ? foundation::FunRs_OpenRecordset(result.sql, ado::adOpenKeyset, ado::adLockReadOnly, "")
+                           : foundation::FunRs_Execute(result.sql, "");
+    LogG("還原命令查詢結束");
+    if (result.recordset && result.recordset->State() == ado::adStateOpen && result.recordset->RecordCount() > 0)
+        LogG(fmt::format("查詢結果：({},{})", result.recordset->Fields().Count(), result.recordset->RecordCount()));
+    if (member.trace_steps) {
+        foundation::AddTrace("完成 開資料庫Execute");
+        result.log = Context().Trace;
+    }
+
+    const std::string& query_error = QueryRunner().LastQueryError;
+    CallEnd::LogSpecialRecord({result.sql, start, query_error});
+    if (member.kind_gets_error && !query_error.empty()) kind = query_error;
+}
+
 }  // namespace
 
 void Sub_RecordTableUsage(const std::string& usage_list, const std::string& user_name, std::int16_t function_id) {
@@ -149,31 +174,13 @@ RoadResult RunRequestRoad(const RoadMember& member, std::string& kind, const std
     const bool prepared = FunBool_PrepareRequest(kind, prefix, member.ap_auth, request.explicit_server);
 
     RoadResult result;
-    result.sql = ChooseSql(member, kind, command, request, prepared);
-    if (member.translate_only) {
+    {
+        // The call's queries read in one snapshot: each statement that writes ends its read transaction (and
+        // so does a yield that delivers something), and the queries after it read in a new one.
+        const foundation::ReadSnapshot snapshot;
+        RunCall(member, kind, command, request, prepared, result);
         CleanUp(result);
-        result.error_message = end.Finish();
-        return result;
     }
-
-    if (member.trace_steps) foundation::AddTrace("準備 開資料庫Execute");
-    const double start = foundation::NowSerial();
-    LogG("還原命令待查詢");
-    result.recordset = member.open_keyset
-                           ? foundation::FunRs_OpenRecordset(result.sql, ado::adOpenKeyset, ado::adLockReadOnly, "")
-                           : foundation::FunRs_Execute(result.sql, "");
-    LogG("還原命令查詢結束");
-    if (result.recordset && result.recordset->State() == ado::adStateOpen && result.recordset->RecordCount() > 0)
-        LogG(fmt::format("查詢結果：({},{})", result.recordset->Fields().Count(), result.recordset->RecordCount()));
-    if (member.trace_steps) {
-        foundation::AddTrace("完成 開資料庫Execute");
-        result.log = Context().Trace;
-    }
-
-    const std::string& query_error = QueryRunner().LastQueryError;
-    CallEnd::LogSpecialRecord({result.sql, start, query_error});
-    if (member.kind_gets_error && !query_error.empty()) kind = query_error;
-    CleanUp(result);
     result.error_message = end.Finish();
     return result;
 }

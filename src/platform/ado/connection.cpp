@@ -101,6 +101,10 @@ void Connection::EndSnapshot() {
     if (provider_) provider_->EndSnapshot();
 }
 
+void Connection::PauseSnapshot() {
+    if (provider_) provider_->PauseSnapshot();
+}
+
 std::optional<std::string> Connection::ChangeStamp(const std::vector<std::string>& tables,
                                                    const std::vector<std::string>& objects) {
     if (!provider_) return std::nullopt;

@@ -51,6 +51,7 @@ public:
     // See Provider::BeginSnapshot.
     void BeginSnapshot();
     void EndSnapshot();
+    void PauseSnapshot();
 
     int State() const { return provider_ ? adStateOpen : adStateClosed; }
     // The provider's change stamp of `tables` and `objects` (see Provider::ChangeStamp); nothing when

@@ -71,10 +71,13 @@ public:
     virtual void CommitTrans() = 0;
     virtual void RollbackTrans() = 0;
     // From BeginSnapshot to EndSnapshot the queries read the databases as they were at the first of them:
-    // one read transaction serves them all instead of one each. It holds no write lock, so only queries may
-    // run in between; the calls nest. Nothing on an engine that cannot tell (a server).
+    // one read transaction serves them all instead of one each. It holds no write lock: a statement that
+    // writes ends it first and the queries after it read in a new one. The calls nest. Nothing on an engine
+    // that cannot tell (a server). PauseSnapshot ends the read transaction and keeps the snapshot open: the
+    // next query begins a new one.
     virtual void BeginSnapshot() {}
     virtual void EndSnapshot() {}
+    virtual void PauseSnapshot() {}
     // Asks a running statement to stop (from the same thread's message-loop yield).
     virtual void Cancel() = 0;
     // The time a statement may run before it is stopped with a time-out error; 0 waits without limit.

@@ -66,6 +66,9 @@ public:
     void EndSnapshot() override {
         if (engine_.session) engine_.session->EndSnapshot();
     }
+    void PauseSnapshot() override {
+        if (engine_.session) engine_.session->PauseSnapshot();
+    }
     void Cancel() override {
         if (engine_.connection) engine_.connection->Interrupt();
     }
@@ -73,6 +76,8 @@ public:
     std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables,
                                            const std::vector<std::string>& objects) override {
         Require();
+        // The stamp may give a table its counting triggers, which a snapshot's read transaction cannot hold.
+        engine_.session->PauseSnapshot();
         return TableChangeStamp(*engine_.connection, tables, objects);
     }
     void Close() override {

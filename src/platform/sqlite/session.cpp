@@ -246,6 +246,7 @@ vb::Variant EmbeddedSession::LastIdentity() {
 void EmbeddedSession::BeginTransaction(std::string_view name) {
     // IMMEDIATE takes the write locks at once, so two connections never deadlock upgrading a read.
     if (transaction_depth_ == 0) {
+        PauseSnapshot();
         connection_.Exec("BEGIN IMMEDIATE");
         transaction_name_ = name;
         savepoints_.clear();
@@ -323,7 +324,9 @@ tsql::Lookups EmbeddedSession::TakeLookups() {
 }
 
 void EmbeddedSession::BeginSnapshot() {
-    if (snapshot_depth_++ > 0 || !sqlite3_get_autocommit(connection_.Handle())) return;
+    // A snapshot paused by a write (or by its client) begins its read transaction again here.
+    if (snapshot_depth_++ > 0 && in_snapshot_) return;
+    if (!sqlite3_get_autocommit(connection_.Handle())) return;
     try {
         connection_.Step("BEGIN");
     } catch (...) {
@@ -335,7 +338,12 @@ void EmbeddedSession::BeginSnapshot() {
 }
 
 void EmbeddedSession::EndSnapshot() {
-    if (snapshot_depth_ == 0 || --snapshot_depth_ > 0 || !in_snapshot_) return;
+    if (snapshot_depth_ == 0 || --snapshot_depth_ > 0) return;
+    PauseSnapshot();
+}
+
+void EmbeddedSession::PauseSnapshot() {
+    if (!in_snapshot_) return;
     in_snapshot_ = false;
     connection_.ReleaseDataVersions();
     // A statement interrupted within the snapshot may have ended it already.

@@ -52,6 +52,7 @@ public:
     tsql::Lookups TakeLookups() override;
     void BeginSnapshot() override;
     void EndSnapshot() override;
+    void PauseSnapshot() override;
 
     // The translations of the batches this connection ran, kept across its clients.
     tsql::TranslationCache& Translations() { return translations_; }
@@ -74,7 +75,7 @@ private:
     decltype(tsql::Lookups::objects) objects_answered_;            // by FindObject
     decltype(tsql::Lookups::known_databases) databases_answered_;  // by HasDatabase
     int snapshot_depth_ = 0;                                       // BeginSnapshot calls not yet ended
-    bool in_snapshot_ = false;  // the outermost BeginSnapshot began a read transaction
+    bool in_snapshot_ = false;  // an open snapshot began a read transaction that has not ended
     // The tables FindObject found, by "database\nname" as asked, each with the stamp of its database and
     // name when it was read (SqliteConnection::ObjectsStamp).
     struct KeptTable {

@@ -162,10 +162,13 @@ public:
     // What FindObject and HasDatabase looked at since the last call, and forgets it.
     virtual Lookups TakeLookups() = 0;
     // From BeginSnapshot to EndSnapshot every statement reads the databases as they were at its start (a read
-    // transaction); nothing when a transaction is open already. Only reading statements run in between. The
-    // calls nest: the snapshot ends with the EndSnapshot of the first BeginSnapshot.
+    // transaction); nothing when a transaction is open already. The calls nest: the snapshot ends with the
+    // EndSnapshot of the first BeginSnapshot. PauseSnapshot ends the read transaction and keeps the snapshot
+    // open: the next reading statement begins a new one (a statement that writes pauses it first, so it
+    // holds no write lock beyond itself and the reads after it see what it wrote).
     virtual void BeginSnapshot() = 0;
     virtual void EndSnapshot() = 0;
+    virtual void PauseSnapshot() = 0;
 };
 
 }  // namespace qv::tsql

@@ -17,12 +17,17 @@ namespace {
 // program runs few distinct texts).
 constexpr std::size_t kTextsKept = 256;
 
-// One snapshot of the databases while it lives, for a batch that only reads (`reads`); nothing for one
-// that writes, which a read transaction cannot hold.
+// One snapshot of the databases while it lives, for a batch that only reads (`reads`). A batch that
+// writes runs outside any read transaction: an open snapshot is paused for it, so its write lock ends with
+// it.
 class Snapshot {
 public:
     Snapshot(Session& session, bool reads) : session_(reads ? &session : nullptr) {
-        if (session_) session_->BeginSnapshot();
+        if (session_) {
+            session_->BeginSnapshot();
+        } else {
+            session.PauseSnapshot();
+        }
     }
     ~Snapshot() {
         if (session_) session_->EndSnapshot();
@@ -41,10 +46,14 @@ bool OnlyRead(const std::vector<Translation>& translations) {
     return true;
 }
 
-// Whether `batch` only reads: queries only.
+// Whether `batch` only reads: queries only, none of them SELECT INTO.
 bool OnlyReads(const Batch& batch) {
-    for (const Statement& statement : batch.statements)
-        if (!std::holds_alternative<SelectStmt>(statement.node)) return false;
+    for (const Statement& statement : batch.statements) {
+        const auto* select = std::get_if<SelectStmt>(&statement.node);
+        if (!select) return false;
+        for (const SelectCore& core : select->query.cores)
+            if (core.into) return false;
+    }
     return true;
 }
 
@@ -120,9 +129,8 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
     // What earlier batches looked up (with the objects found) is of no use from here on.
     session.TakeLookups();
     const Batch batch = ParseCounted(text, literals);
-    if (!MayKeepTranslation(batch)) return RunBatch(batch, session);
-    if (Process().FirstRun(literals.shape)) return RunBatch(batch, session);
     const Snapshot snapshot(session, OnlyReads(batch));
+    if (!MayKeepTranslation(batch) || Process().FirstRun(literals.shape)) return RunBatch(batch, session);
     return RunAndKeep(literals, batch, session);
 }
 

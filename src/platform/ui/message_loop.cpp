@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/system/clock.h"
@@ -14,10 +15,12 @@
 namespace qv::ui {
 namespace {
 
-// What a reset clears: the queued actions, the yield hook and the yield count.
+// What a reset clears: the queued actions, the yield hook, the function run before a delivery and the
+// yield count.
 struct MessageLoopState {
     std::deque<std::function<void()>> actions;
     std::function<void()> hook;
+    std::function<void()> before_delivery;
     std::uint64_t yields = 0;
 };
 
@@ -58,6 +61,10 @@ bool RunDueTimers() {
 bool Yield() {
     auto& loop = Loop();
     ++loop.yields;
+    if (loop.before_delivery && (loop.hook || Live().observer || HasEventSource(0))) {
+        auto before = loop.before_delivery;  // it may replace itself
+        before();
+    }
     if (loop.hook) {
         auto hook = loop.hook;  // the hook may replace itself
         hook();
@@ -107,6 +114,10 @@ void PostAction(std::function<void()> action) {
 
 std::size_t PendingActions() {
     return Loop().actions.size();
+}
+
+std::function<void()> SetBeforeDelivery(std::function<void()> pause) {
+    return std::exchange(Loop().before_delivery, std::move(pause));
 }
 
 void SetYieldHook(std::function<void()> hook) {

@@ -27,6 +27,11 @@ void PostAction(std::function<void()> action);
 // Number of actions waiting for a Yield().
 std::size_t PendingActions();
 
+// A function Yield() runs before it delivers anything (the yield hook, a front end's events, a queued
+// action or a due timer), never when it has nothing to deliver: a read snapshot ends there, so what a yield
+// runs reads the database as it is. Empty to remove; answers the function it replaces.
+std::function<void()> SetBeforeDelivery(std::function<void()> pause);
+
 // A function run at the start of every Yield() of this thread (empty to remove). Tests use it to act
 // at a chosen moment of a long operation, e.g. to click a cancel button at the third yield.
 void SetYieldHook(std::function<void()> hook);

@@ -2,7 +2,9 @@
 // EndSnapshot every query reads the rows as they were at the first one, whatever another process commits
 // meanwhile (it can commit: the snapshot holds no write lock); the calls nest, and the snapshot a query
 // takes for itself inside one does not end it. A snapshot asks each file once whether another connection
-// changed it, and the next snapshot asks again.
+// changed it, and the next snapshot asks again. A statement that writes inside a snapshot (a transaction
+// begun there too) ends its read transaction first: it holds no lock beyond itself, and the queries after it
+// read in a new snapshot that sees what it wrote.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -109,6 +111,60 @@ TEST_F(ReadSnapshotTest, ATableAnotherConnectionRemadeIsReadAsItIsNowInTheNextSn
         provider_->EndSnapshot();
     }
     other->Close();
+}
+
+TEST_F(ReadSnapshotTest, AStatementThatWritesInsideHoldsNoLockAfterItAndTheQueriesAfterItSeeIt) {
+    // Each write adds one row to 行情 or leaves its count as it is.
+    const struct {
+        const char* batch;
+        int added;
+    } writes[] = {
+        {"INSERT INTO 行情 VALUES (5)", 1},         {"UPDATE 行情 SET 編號 = 編號 + 10 WHERE 編號 = 1", 0},
+        {"SELECT 編號 INTO 行情副本 FROM 行情", 0}, {"DROP TABLE 行情副本", 0},
+        {"CREATE TABLE 其他(欄 int)", 0},
+    };
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    int rows = 1;
+    int number = 100;
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.batch);
+        provider_->BeginSnapshot();
+        EXPECT_EQ(Scalar(*provider_, kCount), std::to_string(rows));
+        provider_->Execute(write.batch);
+        rows += write.added;
+        ASSERT_TRUE(AddedElsewhere(++number));
+        ++rows;
+        EXPECT_EQ(Scalar(*provider_, kCount), std::to_string(rows));
+        ASSERT_TRUE(AddedElsewhere(++number));
+        EXPECT_EQ(Scalar(*provider_, kCount), std::to_string(rows));
+        provider_->EndSnapshot();
+        ++rows;
+        EXPECT_EQ(Scalar(*provider_, kCount), std::to_string(rows));
+    }
+}
+
+TEST_F(ReadSnapshotTest, ATransactionBegunInsideRunsAndHoldsNoLockAfterItsCommit) {
+    provider_->BeginSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    provider_->BeginTrans();
+    provider_->Execute("INSERT INTO 行情 VALUES (5)");
+    provider_->CommitTrans();
+    ASSERT_TRUE(AddedElsewhere(2));
+    EXPECT_EQ(Scalar(*provider_, kCount), "3");
+    provider_->EndSnapshot();
+}
+
+TEST_F(ReadSnapshotTest, APausedSnapshotReadsAnewAndStaysOpenUntilItsEnd) {
+    provider_->BeginSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    ASSERT_TRUE(AddedElsewhere(2));
+    EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    provider_->PauseSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "2");
+    ASSERT_TRUE(AddedElsewhere(3));
+    EXPECT_EQ(Scalar(*provider_, kCount), "2");
+    provider_->EndSnapshot();
+    EXPECT_EQ(Scalar(*provider_, kCount), "3");
 }
 
 TEST_F(ReadSnapshotTest, AConnectionKeptForTheNextClientLeavesAnOpenSnapshotBehind) {
