@@ -9,6 +9,7 @@
 #include "exit_status.h"
 #include "qvlink/version.h"
 #include "result_output.h"
+#include "service/composition.h"
 
 namespace qv::app {
 void AddSampleDbCommand(CLI::App& app);
@@ -19,6 +20,9 @@ void AddListCommand(CLI::App& app, const OutputOptions& options);
 }  // namespace qv::app
 
 int main(int argc, char** argv) {
+    // The sample database, back-test, wizard and list commands reach the library's modules directly, not
+    // only through the members of its public classes, which compose the system themselves.
+    qv::service::ComposeSystem();
     using qv::app::OutputFormat;
     qv::app::OutputOptions options;
     CLI::App app{"qvlink: one gateway to the stock-market database"};
