@@ -275,7 +275,27 @@ bool Matches(const std::vector<PatternItem>& items, std::size_t pi, const std::u
 struct CompiledPattern {
     std::optional<char32_t> escape;
     std::vector<PatternItem> items;
+    std::size_t lead = 0;  // the items at the start that are single characters
 };
+
+CompiledPattern CompileLikePattern(std::string_view pattern, std::optional<char32_t> escape) {
+    CompiledPattern compiled{escape, CompilePattern(FoldCase(vb::utf8::DecodeAll(pattern)), escape)};
+    while (compiled.lead < compiled.items.size() && compiled.items[compiled.lead].kind == PatternItem::Kind::Char)
+        ++compiled.lead;
+    return compiled;
+}
+
+// Whether the characters of `value` from its start, folded, fail the single characters that lead the pattern:
+// then the value cannot match, whatever follows, and it need not be decoded and folded whole.
+bool FailsLead(const CompiledPattern& pattern, std::string_view value) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < pattern.lead; ++i) {
+        if (pos >= value.size()) return true;
+        if (FoldChar(vb::utf8::Decode(value, pos)) != pattern.items[i].c) return true;
+        pos += vb::utf8::CharLength(value, pos);
+    }
+    return false;
+}
 
 SqlValue Like(const FunctionCall& call) {
     if (call.IsNull(0) || call.IsNull(1)) return {};
@@ -288,12 +308,14 @@ SqlValue Like(const FunctionCall& call) {
     const auto* kept = static_cast<const CompiledPattern*>(sqlite3_get_auxdata(call.Raw(), 1));
     CompiledPattern local;
     if (!kept || kept->escape != escape) {
-        local = {escape, CompilePattern(FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(1)))), escape)};
+        local = CompileLikePattern(TextOf(call.Arg(1)), escape);
         sqlite3_set_auxdata(call.Raw(), 1, new CompiledPattern(local),
                             [](void* p) { delete static_cast<CompiledPattern*>(p); });
         kept = &local;
     }
-    const std::u32string value = FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(0))));
+    const std::string text = TextOf(call.Arg(0));
+    if (FailsLead(*kept, text)) return SqlValue::Int(0);
+    const std::u32string value = FoldCase(vb::utf8::DecodeAll(text));
     const bool blank_tail = call.Count() > 3 && call.Int(3) != 0;
     return SqlValue::Int(Matches(kept->items, 0, value, 0, blank_tail) ? 1 : 0);
 }

@@ -117,6 +117,26 @@ TEST_F(RuntimeFunctions, LikeTakesServerPatternsIgnoringCase) {
     });
 }
 
+TEST_F(RuntimeFunctions, LikeComparesTheCharactersThatLeadThePatternFoldedAndInFull) {
+    Check({
+        {"tsql_like('HELLO world', 'hello%')", "1"},
+        {"tsql_like('hello', 'HELLO')", "1"},
+        {"tsql_like('hel', 'hello%')", "0"},
+        {"tsql_like('', 'a%')", "0"},
+        {"tsql_like('help', 'hello%')", "0"},
+        {"tsql_like('ÄBC', 'äb%')", "1"},
+        {"tsql_like('台積電', '台積_')", "1"},
+        {"tsql_like('台積', '台積電%')", "0"},
+        {"tsql_like('50%x', '50!%%', '!')", "1"},
+        {"tsql_like('50x', '50!%%', '!')", "0"},
+        {"tsql_like(123, '12%')", "1"},
+        {"tsql_like('PC_temp新高1', 'pc[_]temp%')", "1"},
+        {"tsql_like('PCxtemp新高1', 'pc[_]temp%')", "0"},
+        {"tsql_like('hello  ', 'hello', NULL, 1)", "1"},
+        {"tsql_like('hello  ', 'hello', NULL, 0)", "0"},
+    });
+}
+
 TEST_F(RuntimeFunctions, ConversionsStoreValuesByTheTargetType) {
     Check({
         {"tsql_convert(3.9, 'int')", "3"},
