@@ -6,6 +6,8 @@ find_package(fmt REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(SQLite3 REQUIRED)
+# libqvlink.so carries SQLite itself, from the static archive of the same Debian package (src/CMakeLists.txt).
+find_library(SQLITE3_STATIC_LIBRARY NAMES libsqlite3.a REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n data)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
