@@ -96,14 +96,20 @@ UCollator* OpenCollator() {
 
 namespace {
 
+// What OrderWithoutCollator answers when only the collator can tell the order. A plain int rather than an
+// optional: an optional<int> comes back through memory in two stores read as one, which stalls the caller
+// on every comparison of a sort.
+constexpr int kNeedsCollator = 2;
+
 // The order of two texts (trailing blanks trimmed) that needs no collator: equal bytes, or plain letters and
-// digits, which ICU orders as their lower-case bytes (digits before letters, case not counted).
-std::optional<int> OrderWithoutCollator(std::string_view a, std::string_view b) {
+// digits, which ICU orders as their lower-case bytes (digits before letters, case not counted). Otherwise
+// kNeedsCollator.
+int OrderWithoutCollator(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     const std::size_t same = SharedPrefix(a.data(), b.data(), n);  // leading bytes both share
     if (same == a.size() && same == b.size()) return 0;
     // The bytes before `same` are the same in both, so b's are known once a's are.
-    if (!IsPlainAlnum(a) || !IsPlainAlnum(b.substr(same))) return std::nullopt;
+    if (!IsPlainAlnum(a) || !IsPlainAlnum(b.substr(same))) return kNeedsCollator;
     for (std::size_t i = same; i < n; ++i) {
         const char x = PlainLower(a[i]), y = PlainLower(b[i]);
         if (x != y) return x < y ? -1 : 1;
@@ -117,7 +123,7 @@ template <class GetCollator>
 int Collate(std::string_view a, std::string_view b, GetCollator collator) {
     a = TrimTrailingBlanks(a);
     b = TrimTrailingBlanks(b);
-    if (const std::optional<int> order = OrderWithoutCollator(a, b)) return *order;
+    if (const int order = OrderWithoutCollator(a, b); order != kNeedsCollator) return order;
     const std::optional<int> order = vb::unicode::CollateUtf8(collator(), a, b);
     return order ? *order : a < b ? -1 : 1;
 }
