@@ -9,11 +9,13 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/shared_objects.h"
+#include "platform/system/thread_state.h"
 #include "platform/tsql/emitter.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
@@ -41,6 +43,44 @@ std::string ListOf(const std::set<std::string>& names) {
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : ", ") + tsql::QuoteText(name);
     return list;
+}
+
+// The texts of a stamp's two readings of one file: its objects of the stamped names, and the counters of the
+// watched tables.
+struct StampReadings {
+    std::string objects;
+    std::string counters;
+};
+
+// The stamp's readings built by this thread, by file and names; past this many they start afresh.
+struct BuiltStampReadings {
+    std::unordered_map<std::string, StampReadings> by_names;
+};
+constexpr std::size_t kStampReadingsKept = 64;
+
+// The readings of the file of SQLite schema `schema` for the `watched` tables and `both` (those and the named
+// objects), built once per thread for each file and set of names: the names are the same on every call.
+const StampReadings& ReadingsOf(const std::string& schema, const std::set<std::string>& watched,
+                                const std::set<std::string>& both) {
+    std::string key = schema;
+    for (const std::set<std::string>* list : {&watched, &both}) {
+        key += '\0';
+        for (const std::string& name : *list) key += name + '\1';
+    }
+    auto& built = ThreadState<BuiltStampReadings>().by_names;
+    if (const auto found = built.find(key); found != built.end()) return found->second;
+    if (built.size() >= kStampReadingsKept) built.clear();
+    const std::string s = QuoteIdentifier(schema);
+    // The file's tables and triggers and the catalog's objects of those names, in one reading; the catalog's
+    // names compare without case and are found through its index.
+    StampReadings readings{
+        fmt::format("SELECT type, lower(name), lower(tbl_name) FROM {0}.sqlite_master "
+                    "WHERE (type = 'table' AND {2}) OR (type = 'trigger' AND {3}) "
+                    "UNION ALL SELECT 'object', lower(name), xtype FROM {0}.{1} "
+                    "WHERE name COLLATE NOCASE IN ({4})",
+                    s, names::kObjectsTable, AnyOf("name", both), AnyOf("tbl_name", watched), ListOf(both)),
+        fmt::format("SELECT name, changes FROM {}.{} WHERE name IN ('', {})", s, kChangesTable, ListOf(watched))};
+    return built.emplace(std::move(key), std::move(readings)).first->second;
 }
 
 // Runs `sql` and answers its rows, every column as text.
@@ -235,15 +275,8 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
     std::string stamp;
     for (const std::string& database : connection.Databases()) {
         const std::string schema = SqliteConnection::SchemaOf(database);
-        const std::string s = QuoteIdentifier(schema);
-        // The file's tables and triggers and the catalog's objects of those names, in one reading; the
-        // catalog's names compare without case and are found through its index.
-        const std::string reading = fmt::format(
-            "SELECT type, lower(name), lower(tbl_name) FROM {0}.sqlite_master "
-            "WHERE (type = 'table' AND {2}) OR (type = 'trigger' AND {3}) "
-            "UNION ALL SELECT 'object', lower(name), xtype FROM {0}.{1} "
-            "WHERE name COLLATE NOCASE IN ({4})",
-            s, names::kObjectsTable, AnyOf("name", both), AnyOf("tbl_name", watched), ListOf(both));
+        const StampReadings& readings = ReadingsOf(schema, watched, both);
+        const std::string& reading = readings.objects;
         const auto rows = ObjectRows(connection, database, stamped_names, reading);
         std::map<std::string, int> triggers;  // watched table -> its counting triggers
         std::vector<std::string> watched_here;
@@ -281,10 +314,7 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
             }
         }
         if (!watched_here.empty())
-            for (const auto& row :
-                 Rows(connection, fmt::format("SELECT name, changes FROM {}.{} WHERE name IN ('', {})", s,
-                                              kChangesTable, ListOf(watched))))
-                parts.insert(row[0] + "=" + row[1]);
+            for (const auto& row : Rows(connection, readings.counters)) parts.insert(row[0] + "=" + row[1]);
         stamp += schema + ":";
         for (const std::string& part : parts) stamp += part + ",";
         stamp += ";";

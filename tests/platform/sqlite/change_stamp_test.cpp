@@ -55,6 +55,18 @@ TEST_F(ChangeStampTest, StaysThroughReadsAndOwnWritesToOtherTables) {
     EXPECT_EQ(Stamp(), before);
 }
 
+TEST_F(ChangeStampTest, EachSetOfNamesIsStampedByWhatItWatchesAndWhatItOnlyNames) {
+    // Asked in turn on one thread: what one set of names is read with never serves another set.
+    const auto watching = [&] { return provider_->ChangeStamp({"目錄", "使用紀錄"}, {}).value_or("(none)"); };
+    const auto naming = [&] { return provider_->ChangeStamp({"目錄"}, {"使用紀錄"}).value_or("(none)"); };
+    const std::string watched = watching();
+    const std::string named = naming();
+    provider_->Execute("INSERT INTO 使用紀錄 VALUES (1)");
+    EXPECT_EQ(naming(), named);
+    EXPECT_NE(watching(), watched);
+    EXPECT_EQ(naming(), named);
+}
+
 TEST_F(ChangeStampTest, MovesWithEveryOwnStatementThatWritesAWatchedTable) {
     provider_->Execute("INSERT INTO 目錄 VALUES (4)");
     for (const char* write :
