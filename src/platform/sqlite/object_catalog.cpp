@@ -11,6 +11,7 @@
 #include "platform/ado/provider.h"
 #include "platform/sqlite/connection_registry.h"
 #include "platform/sqlite/kept_tables.h"
+#include "platform/sqlite/shared_objects.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/sql_value.h"
 #include "platform/sqlite/statement_tally.h"
@@ -313,7 +314,8 @@ std::optional<TableSchema> ObjectCatalog::SystemObject(const std::string& databa
     return std::nullopt;
 }
 
-std::optional<TableSchema> ObjectCatalog::Find(std::string_view database, std::string_view name) {
+std::optional<TableSchema> ObjectCatalog::Find(std::string_view database, std::string_view name,
+                                               const SqliteConnection::FileState* state) {
     std::string db;
     if (database.empty()) {
         db = connection_.Context().main_database;
@@ -325,7 +327,12 @@ std::optional<TableSchema> ObjectCatalog::Find(std::string_view database, std::s
     const std::string schema = SqliteConnection::SchemaOf(db);
     TableSchema result;
     result.database = db;
-    if (auto found = ObjectWithColumns(schema, name)) {
+    // The catalogue compares names under NOCASE, which folds ASCII letters as this key does.
+    const std::string missing_key = "not in the catalogue\n" + vb::ascii::Lower(name);
+    const bool known_missing = state && SharedReading(*state, missing_key).has_value();
+    auto found = known_missing ? std::nullopt : ObjectWithColumns(schema, name);
+    if (!found && !known_missing && state && StillCurrent(connection_, *state)) ShareReading(*state, missing_key, {});
+    if (found) {
         const ObjectRow* row = &found->first;
         result.name = row->name;
         result.key_name = row->key_name;

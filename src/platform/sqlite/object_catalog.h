@@ -21,8 +21,11 @@ class ObjectCatalog {
 public:
     explicit ObjectCatalog(SqliteConnection& connection) : connection_(connection) {}
 
-    // The table or view `name` of `database` (empty: the main database); nothing when absent.
-    std::optional<tsql::TableSchema> Find(std::string_view database, std::string_view name);
+    // The table or view `name` of `database` (empty: the main database); nothing when absent. `state`, when
+    // given, is the state of that database's file as the caller read it just now: a name that a connection of
+    // the process found missing from the file's catalogue at that very state is not looked up there again.
+    std::optional<tsql::TableSchema> Find(std::string_view database, std::string_view name,
+                                          const SqliteConnection::FileState* state = nullptr);
 
     void CreateTable(const tsql::TableSchema& schema);
     void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,

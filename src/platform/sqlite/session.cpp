@@ -87,7 +87,8 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
     // A name that was a view or a system object last time is read as before, without the stamp; once it
     // is a table the next look-up keeps it.
     if (not_tables_.contains(key)) {
-        std::optional<tsql::TableSchema> found = catalog_.Find(asked_database, name);
+        const std::optional<FileState> state = ObjectsFileState(connection_, database);
+        std::optional<tsql::TableSchema> found = catalog_.Find(asked_database, name, state ? &*state : nullptr);
         if (found && found->kind == tsql::ObjectKind::Table) not_tables_.erase(key);
         return found;
     }
@@ -98,7 +99,7 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
     const std::optional<FileState> state = ObjectsFileState(connection_, database);
     std::optional<tsql::TableSchema> found = state ? SharedTable(*state, key) : std::nullopt;
     const bool shared = found.has_value();
-    if (!shared) found = catalog_.Find(asked_database, name);
+    if (!shared) found = catalog_.Find(asked_database, name, state ? &*state : nullptr);
     if (found && found->kind == tsql::ObjectKind::Table) {
         if (state && !shared && StillCurrent(connection_, *state)) ShareTable(*state, key, *found);
         if (tables_kept_.size() >= kTablesKept) tables_kept_.clear();

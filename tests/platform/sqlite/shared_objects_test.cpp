@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,44 @@ TEST_F(SharedObjectsTest, ASecondFreshConnectionReadsNoTableTheFirstRead) {
     const Answer after_writes = OnFreshConnection("SELECT SUM(收盤) FROM 價格");
     EXPECT_EQ(after_writes.value, "690");
     EXPECT_EQ(after_writes.object_reads, 0U);
+}
+
+TEST_F(SharedObjectsTest, ANameMissingFromTheCatalogueIsReadOnceUntilTheCatalogueChanges) {
+    // sysobjects is no object of the catalogue: a second fresh connection reads nothing to learn that.
+    const std::string listed = "SELECT COUNT(*) FROM sysobjects WHERE name = '價格'";
+    EXPECT_EQ(OnFreshConnection(listed).value, "1");
+    const Answer listed_again = OnFreshConnection(listed);
+    EXPECT_EQ(listed_again.value, "1");
+    EXPECT_EQ(listed_again.object_reads, 0U);
+    // A missing name that another connection or another process gives an object meanwhile is found.
+    auto other = Open("Other");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string batch;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"新表", [&] { other->Execute("CREATE TABLE 新表(甲 int) INSERT INTO 新表 VALUES (4)"); },
+         "SELECT SUM(甲) FROM 新表", "4"},
+        {"股價",
+         [&] {
+             ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+                 File(), "UPDATE tsql_objects SET name = '股價', emitted = '價格' WHERE name = '價格'"));
+         },
+         "SELECT SUM(收盤) FROM 股價", "600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string missing = std::string("Invalid object name '") + c.name + "'.";
+        EXPECT_EQ(OnFreshConnection(c.batch).value, missing);
+        const Answer again = OnFreshConnection(c.batch);
+        EXPECT_EQ(again.value, missing);
+        EXPECT_EQ(again.object_reads, 0U);
+        c.make();
+        EXPECT_EQ(OnFreshConnection(c.batch).value, c.value);
+    }
+    other->Close();
 }
 
 TEST_F(SharedObjectsTest, TablesAnotherConnectionMadeDroppedOrMadeAgainAreReadAsTheyAreNow) {
