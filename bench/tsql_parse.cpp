@@ -1,5 +1,6 @@
 // Parse + emit of a typical 2 KB statement of the system, against SQLite's own prepare of the SQL it
-// emits: the T-SQL layer's cost must stay far below the prepare it feeds.
+// emits: the T-SQL layer's cost must stay far below the prepare it feeds. Also the lifting of its literals,
+// which every run of a kept translation pays.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/tsql/emitter.h"
 #include "platform/tsql/interpreter.h"
+#include "platform/tsql/lexer.h"
 #include "platform/tsql/parser.h"
 #include "support/temp_home.h"
 
@@ -78,6 +80,13 @@ void BM_Parse(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::string_view(kStatement).size()));
 }
 BENCHMARK(BM_Parse);
+
+// What every run of a kept translation pays first: the text's literals lifted out of its shape.
+void BM_LiftLiterals(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(qv::tsql::LiftTextLiterals(kStatement));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::string_view(kStatement).size()));
+}
+BENCHMARK(BM_LiftLiterals);
 
 void BM_ParseAndEmit(benchmark::State& state) {
     Fixture& f = Shared();

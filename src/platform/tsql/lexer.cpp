@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -111,16 +114,18 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-TokenList Tokenize(std::string_view s) {
-    TokenList list;
-    std::vector<Token>& tokens = list.tokens;
-    tokens.reserve(s.size() / 4 + 2);
+namespace {
+
+// Hands each token of `s` in order to `take` as the Token it is (without `reserved` and `symbol`, which only
+// the parser reads), the End token excepted; undone escapes live in `unescaped`.
+template <class Take>
+void ScanTokens(std::string_view s, std::deque<std::string>& unescaped, Take take) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     // SQLite would end the emitted statement at a NUL byte; no text of the system carries one.
     if (s.find('\0') != std::string_view::npos) Refuse("Incorrect syntax near the character with code 0.");
     auto push = [&](TokenKind kind, std::string_view text, std::size_t pos) {
-        tokens.push_back(Token{kind, text, std::uint32_t(pos), std::uint32_t(i)});
+        take(Token{kind, text, std::uint32_t(pos), std::uint32_t(i)});
     };
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -147,16 +152,16 @@ TokenList Tokenize(std::string_view s) {
             if (depth != 0) Refuse("Missing end comment mark '*/'.");
         } else if (c == '\'') {
             ++i;
-            push(TokenKind::String, ReadQuoted(s, i, '\'', list.unescaped), start);
+            push(TokenKind::String, ReadQuoted(s, i, '\'', unescaped), start);
         } else if ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'') {
             i += 2;
-            push(TokenKind::NString, ReadQuoted(s, i, '\'', list.unescaped), start);
+            push(TokenKind::NString, ReadQuoted(s, i, '\'', unescaped), start);
         } else if (c == '[') {
             ++i;
-            push(TokenKind::QuotedName, ReadQuoted(s, i, ']', list.unescaped), start);
+            push(TokenKind::QuotedName, ReadQuoted(s, i, ']', unescaped), start);
         } else if (c == '"') {
             ++i;
-            push(TokenKind::QuotedName, ReadQuoted(s, i, '"', list.unescaped), start);
+            push(TokenKind::QuotedName, ReadQuoted(s, i, '"', unescaped), start);
         } else if (c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
             i += 2;
             std::size_t digits = i;
@@ -188,7 +193,6 @@ TokenList Tokenize(std::string_view s) {
         } else if (IsNameStart(c)) {
             while (i < n && IsNamePart(static_cast<unsigned char>(s[i]))) ++i;
             push(TokenKind::Name, s.substr(start, i - start), start);
-            tokens.back().reserved = IsReserved(tokens.back().text);
         } else {
             std::size_t len = 1;
             if (i + 1 < n) {
@@ -199,10 +203,23 @@ TokenList Tokenize(std::string_view s) {
             }
             i += len;
             push(TokenKind::Symbol, s.substr(start, len), start);
-            tokens.back().symbol = SymbolCode(tokens.back().text);
         }
     }
-    tokens.push_back(Token{TokenKind::End, {}, std::uint32_t(n), std::uint32_t(n)});
+}
+
+}  // namespace
+
+TokenList Tokenize(std::string_view s) {
+    TokenList list;
+    std::vector<Token>& tokens = list.tokens;
+    tokens.reserve(s.size() / 4 + 2);
+    ScanTokens(s, list.unescaped, [&tokens](const Token& token) {
+        Token& kept = tokens.emplace_back(token);
+        if (kept.kind == TokenKind::Name) kept.reserved = IsReserved(kept.text);
+        if (kept.kind == TokenKind::Symbol) kept.symbol = SymbolCode(kept.text);
+    });
+    const auto n = std::uint32_t(s.size());
+    tokens.push_back(Token{TokenKind::End, {}, n, n});
     return list;
 }
 
@@ -212,9 +229,16 @@ int CharacterCount(std::string_view text) {
     return n;
 }
 
-bool LiftsNumbers(const std::vector<Token>& tokens) {
-    const Token& first = tokens.front();
+namespace {
+
+bool StartsChange(const Token& first) {
     return first.kind == TokenKind::Name && (SameName(first.text, "INSERT") || SameName(first.text, "UPDATE"));
+}
+
+}  // namespace
+
+bool LiftsNumbers(const std::vector<Token>& tokens) {
+    return StartsChange(tokens.front());
 }
 
 bool IsLiftedLiteral(const Token& token, bool numbers) {
@@ -231,28 +255,34 @@ TextLiterals LiftTextLiterals(std::string_view text) {
     // literal lifted.
     constexpr char kMark = '\x01';
     TextLiterals literals;
+    std::deque<std::string> unescaped;
     if (text.find(kMark) != std::string_view::npos) {
-        Tokenize(text);
+        ScanTokens(text, unescaped, [](const Token&) {});  // throws as Tokenize does
         literals.shape = text;
         return literals;
     }
     literals.lifted = true;
     literals.shape.reserve(text.size());
     std::uint32_t copied = 0;
-    const TokenList list = Tokenize(text);
-    const bool numbers = LiftsNumbers(list.tokens);
-    for (const Token& token : list.tokens) {
-        if (!IsLiftedLiteral(token, numbers)) continue;
-        literals.shape.append(text.substr(copied, token.pos - copied));
+    bool first = true, numbers = false;
+    // Only the literals are kept, read straight off the scan: no list of every token is made.
+    ScanTokens(text, unescaped, [&](const Token& token) {
+        if (std::exchange(first, false)) numbers = StartsChange(token);
+        if (!IsLiftedLiteral(token, numbers)) return;
+        std::string& shape = literals.shape;
+        shape.append(text.substr(copied, token.pos - copied));
+        shape += kMark;
         if (!IsTextLiteral(token.kind)) {
-            literals.shape += fmt::format("{}#{}{}", kMark, token.kind == TokenKind::Integer ? "i" : "n", kMark);
+            shape += token.kind == TokenKind::Integer ? "#i" : "#n";
         } else {
-            literals.shape += fmt::format("{}{}{}{}", kMark, token.kind == TokenKind::NString ? "N" : "",
-                                          CharacterCount(token.text), kMark);
+            if (token.kind == TokenKind::NString) shape += 'N';
+            char count[16];
+            shape.append(count, std::to_chars(count, count + sizeof count, CharacterCount(token.text)).ptr);
         }
+        shape += kMark;
         literals.values.emplace_back(token.text);
         copied = token.end;
-    }
+    });
     literals.shape.append(text.substr(copied));
     return literals;
 }
