@@ -70,13 +70,13 @@ void Rename(SqliteConnection& connection, const std::string& schema, const std::
 
 }  // namespace
 
-std::optional<std::string> KeptTableOfColumns(SqliteConnection& connection, const std::string& schema,
-                                              const std::string& columns) {
-    // A kept name holds no parenthesis: the declaration starts at the first one.
-    const std::vector<std::string> found =
-        Texts(connection, KeptTablesSql(schema) + " AND substr(m.sql, instr(m.sql, '(')) = ?1 LIMIT 1", &columns);
-    if (found.empty()) return std::nullopt;
-    return found.front();
+std::optional<std::string> KeptTableOfColumns(SqliteConnection& connection, SchemaListing& listing,
+                                              const std::string& schema, const std::string& columns) {
+    const std::string stores = fmt::format("SELECT 1 FROM {}.{} WHERE xtype = 'U' AND emitted = ?1 LIMIT 1",
+                                           QuoteIdentifier(schema), names::kObjectsTable);
+    for (const std::string& kept : listing.KeptTablesDeclaredAs(connection, schema, columns))
+        if (Texts(connection, stores, &kept).empty()) return kept;
+    return std::nullopt;
 }
 
 bool ViewReadsTable(SqliteConnection& connection, const std::string& schema, const std::string& stored) {
@@ -91,11 +91,11 @@ bool ViewReadsTable(SqliteConnection& connection, const std::string& schema, con
     return false;
 }
 
-bool KeepEmptiedTable(SqliteConnection& connection, const std::string& schema, const std::string& stored) {
+bool KeepEmptiedTable(SqliteConnection& connection, SchemaListing& listing, const std::string& schema,
+                      const std::string& stored) {
     const std::string s = QuoteIdentifier(schema);
-    const std::string parts = fmt::format(
-        "SELECT name FROM {}.sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name = ?1 COLLATE NOCASE", s);
-    if (!Texts(connection, parts, &stored).empty() || ViewReadsTable(connection, schema, stored)) return false;
+    if (listing.HasIndexOrTrigger(connection, schema, stored) || ViewReadsTable(connection, schema, stored))
+        return false;
     connection.Step(fmt::format("DELETE FROM {}.{}", s, QuoteIdentifier(stored)));
     // A table kept before goes back among the kept ones; only a new one can make them too many.
     if (stored.starts_with(kKeptPrefix)) return true;

@@ -242,13 +242,7 @@ std::optional<std::pair<ObjectCatalog::ObjectRow, std::vector<TableColumn>>> Obj
 }
 
 std::optional<std::string> ObjectCatalog::PlainTable(const std::string& schema, std::string_view name) {
-    Run run(connection_, fmt::format("SELECT name FROM {}.sqlite_master WHERE type = 'table' AND name = ?1 "
-                                     "COLLATE NOCASE AND name NOT LIKE 'tsql\\_%' ESCAPE '\\' AND name NOT LIKE "
-                                     "'sqlite\\_%' ESCAPE '\\'",
-                                     Q(schema)));
-    run.Bind(1, name);
-    if (!run.Step()) return std::nullopt;
-    return run.Text(0);
+    return schema_listing_.PlainTable(connection_, schema, name);
 }
 
 // A table made outside the catalogue: its columns by SQLite's declared types.
@@ -425,7 +419,7 @@ void ObjectCatalog::CreateTable(const TableSchema& schema) {
         // Plain columns take over an emptied table kept for reuse, unless a view reads a table stored under
         // this name (it would find none).
         if (key.empty() && !identity && !ViewReadsTable(connection_, s, schema.name))
-            if (const auto kept = KeptTableOfColumns(connection_, s, ddl)) {
+            if (const auto kept = KeptTableOfColumns(connection_, schema_listing_, s, ddl)) {
                 RecordObject(s, schema.name, "U", {}, {}, *kept, schema.columns);
                 return;
             }
@@ -668,7 +662,7 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             connection_.Exec("DROP VIEW IF EXISTS temp." + Q(temp));
             materialized_.erase(temp);
         } else if (const std::string stored = StoredName(*row);
-                   !keepable || !KeepEmptiedTable(connection_, s, stored)) {
+                   !keepable || !KeepEmptiedTable(connection_, schema_listing_, s, stored)) {
             connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(stored)));
         }
     });

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sqlite/schema_listing.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/tsql/session.h"
 
@@ -102,6 +103,7 @@ private:
     bool views_dirty_ = true;
     // "schema\ntable" -> the increment of its IDENTITY column, nothing when it has none
     std::map<std::string, std::optional<std::int64_t>> identity_cache_;
+    SchemaListing schema_listing_;  // the files' schema tables, read again when their schema moved
 };
 
 }  // namespace qv::sqlite

@@ -12,6 +12,7 @@
 #include "platform/sqlite/statement_tally.h"
 #include "platform/vb/conversions.h"
 #include "sqlite_test_support.h"
+#include "support/other_process.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
@@ -72,6 +73,11 @@ protected:
         return count;
     }
 
+    // Runs `sql` on the main database file from another process.
+    void RunInOtherProcess(const std::string& sql) {
+        ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(home_.path() / "database" / "northwind.db", sql)) << sql;
+    }
+
     qv::testing::TempHome home_;
     std::unique_ptr<ado::Provider> provider_;
 };
@@ -128,6 +134,46 @@ TEST_F(KeptTables, MakingAndDroppingATableAgainCompilesNoStatementAgain) {
     }
     EXPECT_EQ(Statements().reprepares, before.reprepares);
     EXPECT_EQ(Statements().prepares, before.prepares);
+}
+
+TEST_F(KeptTables, MakingAndDroppingATableAgainReadsTheFileSchemaTableNoMore) {
+    MakeAndDrop("暫存甲");
+    MakeAndDrop("暫存乙");
+    StatementTally& tally = Statements();
+    tally = {};
+    tally.keep_texts = true;
+    MakeAndDrop("暫存丙");
+    const StatementTally again = tally;
+    tally = {};
+    EXPECT_FALSE(again.executed_texts.empty());
+    for (const std::string& text : again.executed_texts)
+        EXPECT_EQ(text.find("sqlite_master"), std::string::npos) << text;
+}
+
+// What the file's schema table lists is read again once another process changed it, and never kept from
+// inside a transaction: a change rolled back leaves its schema version to the next change committed.
+TEST_F(KeptTables, TablesAndIndexesAnotherProcessMakesAreSeenThoughTheSchemaWasListedBefore) {
+    const std::string missing = "Invalid object name '未有'.";
+    EXPECT_EQ(RowsOf("SELECT * FROM 未有"), missing);  // a look for a table the file does not hold lists it
+    RunInOtherProcess("CREATE TABLE 外部甲(x int); INSERT INTO 外部甲 VALUES (5)");
+    EXPECT_EQ(RowsOf("SELECT * FROM 外部甲"), "5");
+
+    provider_->BeginTrans();
+    provider_->Execute("SELECT 代號 INTO 結果 FROM 行情");
+    EXPECT_EQ(RowsOf("SELECT * FROM 未有"), missing);  // listed inside the transaction, after its change
+    provider_->RollbackTrans();
+    RunInOtherProcess("CREATE TABLE 外部乙(x int); INSERT INTO 外部乙 VALUES (6)");
+    EXPECT_EQ(RowsOf("SELECT * FROM 外部乙"), "6");
+    EXPECT_EQ(RowsOf("SELECT 代號 INTO 外部乙 FROM 行情"),
+              "There is already an object named '外部乙' in the database.");
+
+    // A table another process gave an index is dropped, not kept for reuse with its index.
+    provider_->Execute("SELECT 代號, 漲幅 INTO 表甲 FROM 行情");
+    EXPECT_EQ(RowsOf("SELECT * FROM 未有"), missing);
+    RunInOtherProcess("CREATE INDEX 表甲_代號 ON 表甲(代號)");
+    provider_->Execute("DROP TABLE 表甲");
+    EXPECT_EQ(FileTables("name = '表甲'"), "0");
+    EXPECT_EQ(FileTables("name LIKE 'tsql\\_table.%' ESCAPE '\\'"), "0");
 }
 
 TEST_F(KeptTables, AnotherConnectionReadsWritesAndDropsTheTableByItsName) {

@@ -1,0 +1,51 @@
+// What a database file's schema table lists (its tables, indexes and triggers, and the declared columns of the
+// emptied tables kept for reuse), read once per schema version of the file instead of on every question. SQLite
+// moves a file's schema version with every change of its schema, and a listing is kept only when read outside
+// a write transaction of the file, so it lists what was committed at that version and a later listing of the
+// same version lists the same; a change made inside a transaction moves the version past every committed one.
+// In-memory databases (which may be attached anew) are read every time. The connection's thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sqlite/sqlite_connection.h"
+
+namespace qv::sqlite {
+
+class SchemaListing {
+public:
+    // The name of the table `name` (compared as NOCASE compares) of SQLite schema `schema` that is neither the
+    // engine's ("tsql_") nor SQLite's ("sqlite_"); nothing when there is none.
+    std::optional<std::string> PlainTable(SqliteConnection& connection, const std::string& schema,
+                                          std::string_view name);
+    // The kept tables ("tsql_table." names) of `schema` whose columns are declared exactly as `columns` (the text
+    // of their CREATE TABLE from its first parenthesis on), in the order of the schema table.
+    std::vector<std::string> KeptTablesDeclaredAs(SqliteConnection& connection, const std::string& schema,
+                                                  const std::string& columns);
+    // Whether table `table` of `schema` (compared as NOCASE compares) has an index or a trigger.
+    bool HasIndexOrTrigger(SqliteConnection& connection, const std::string& schema, std::string_view table);
+
+private:
+    struct Entry {
+        std::string type;
+        std::string name;
+        std::string table;     // tbl_name
+        std::string declared;  // a kept table's columns as declared; empty for others
+    };
+    struct Listing {
+        std::int64_t version = 0;
+        std::vector<Entry> entries;
+    };
+    // The entries of `schema` as the file lists them now.
+    const std::vector<Entry>& EntriesOf(SqliteConnection& connection, const std::string& schema);
+
+    std::map<std::string, Listing> kept_;  // schema -> its listing at a committed version
+    std::vector<Entry> unkept_;            // the last listing that could not be kept
+};
+
+}  // namespace qv::sqlite
