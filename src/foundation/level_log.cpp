@@ -1,4 +1,5 @@
 // The daily level logs, their pruning and the folder helpers they use.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <chrono>
@@ -72,8 +73,8 @@ LogState& Logs() {
 
 std::string FunStr_LogTimestamp() {
     const auto now = platform::CurrentClock().Now();
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}:{:03}", now.year, now.month, now.day, now.hour, now.minute,
-                       now.second, now.millisecond);
+    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02}:{:03}"), now.year, now.month, now.day, now.hour,
+                       now.minute, now.second, now.millisecond);
 }
 
 void Sub_EnsureSubFolder(const fs::path& folder, std::string_view name) {
@@ -85,7 +86,7 @@ void Sub_EnsureSubFolder(const fs::path& folder, std::string_view name) {
 
 void Sub_Log(std::string_view message, const std::string& log_folder, std::int32_t level) {
     const auto now = platform::CurrentClock().Now();
-    const std::string day = fmt::format("{:04}-{:02}-{:02}", now.year, now.month, now.day);
+    const std::string day = fmt::format(FMT_COMPILE("{:04}-{:02}-{:02}"), now.year, now.month, now.day);
     const fs::path logs = fs::path(log_folder) / "QvLink_LOG";
     const fs::path file = logs / day / LevelFileName(level);
     // A file the call holds open had its folders made at the call's first line.

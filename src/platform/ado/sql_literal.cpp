@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "platform/ado/ado_errors.h"
@@ -80,7 +81,7 @@ std::string DateTimeText(double serial) {
         days += serial < 0 ? -1 : 1;
     }
     const vb::DateParts date = vb::PartsFromSerial(double(days));
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", date.year, date.month, date.day,
+    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}"), date.year, date.month, date.day,
                        milliseconds / 3600000, milliseconds / 60000 % 60, milliseconds / 1000 % 60,
                        milliseconds % 1000);
 }

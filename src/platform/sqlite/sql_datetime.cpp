@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "platform/vb/ascii.h"
@@ -310,8 +311,8 @@ bool IsStoredDateTime(std::string_view t) {
 
 std::string StoredText(const SqlDateTime& moment) {
     const CivilDate c = ToCivil(moment);
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", c.year, c.month, c.day, c.hour, c.minute, c.second,
-                       c.millisecond);
+    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}"), c.year, c.month, c.day, c.hour,
+                       c.minute, c.second, c.millisecond);
 }
 
 std::optional<std::string> StyledText(const SqlDateTime& moment, int style) {
@@ -358,8 +359,8 @@ std::optional<std::string> StyledText(const SqlDateTime& moment, int style) {
         case 114: return fmt::format("{:02}:{:02}:{:02}:{:03}", c.hour, c.minute, c.second, c.millisecond);
         case 20:
         case 120:
-            return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", c.year, c.month, c.day, c.hour, c.minute,
-                               c.second);
+            return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02}"), c.year, c.month, c.day, c.hour,
+                               c.minute, c.second);
         case 21:
         case 25:
         case 121: return StoredText(moment);

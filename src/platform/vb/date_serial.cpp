@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "platform/system/clock.h"
@@ -215,12 +216,12 @@ const std::string& DateSeparator() {
 std::string ShortDateText(double serial) {
     const DateParts p = PartsFromSerial(serial);
     const std::string& sep = DateSeparator();
-    return fmt::format("{:04}{}{}{}{}", p.year, sep, p.month, sep, p.day);
+    return fmt::format(FMT_COMPILE("{:04}{}{}{}{}"), p.year, sep, p.month, sep, p.day);
 }
 
 std::string LongTimeText(double serial) {
     const DateParts p = PartsFromSerial(serial);
-    return fmt::format("{:02}:{:02}:{:02}", p.hour, p.minute, p.second);
+    return fmt::format(FMT_COMPILE("{:02}:{:02}:{:02}"), p.hour, p.minute, p.second);
 }
 
 std::string GeneralDateText(double serial) {
