@@ -731,15 +731,31 @@ std::optional<std::int64_t> ObjectCatalog::IdentityIncrement(const std::string& 
     const std::string key = schema + "\n" + table;
     auto found = identity_cache_.find(key);
     if (found != identity_cache_.end()) return found->second;
+    // Another connection of the process may have read it from the file as it is now; tempdb's tables are
+    // this connection's own.
+    const std::optional<std::string> database = connection_.KnownDatabase(schema);
+    const std::optional<FileState> state = database ? ObjectsFileState(connection_, *database) : std::nullopt;
+    const std::string shared_key = "identity increment\n" + vb::ascii::Lower(table);
     std::optional<std::int64_t> increment;
-    if (auto row = ObjectOf(schema, table)) {
-        Run run(connection_, fmt::format("SELECT increment FROM {}.{} WHERE object_id = ?1 AND identity <> 0",
-                                         Q(schema), names::kColumnsTable));
-        run.Bind(1, row->id);
-        if (run.Step()) increment = run.Int(0);
+    if (const auto shared = state ? SharedReading(*state, shared_key) : std::nullopt) {
+        if (!shared->empty()) increment = std::stoll(shared->front().front());
+    } else {
+        increment = ReadIdentityIncrement(schema, table);
+        if (state && StillCurrent(connection_, *state))
+            ShareReading(*state, shared_key, increment ? ObjectReading{{std::to_string(*increment)}} : ObjectReading{});
     }
     identity_cache_[key] = increment;
     return increment;
+}
+
+std::optional<std::int64_t> ObjectCatalog::ReadIdentityIncrement(const std::string& schema, const std::string& table) {
+    const auto row = ObjectOf(schema, table);
+    if (!row) return std::nullopt;
+    Run run(connection_, fmt::format("SELECT increment FROM {}.{} WHERE object_id = ?1 AND identity <> 0", Q(schema),
+                                     names::kColumnsTable));
+    run.Bind(1, row->id);
+    if (!run.Step()) return std::nullopt;
+    return run.Int(0);
 }
 
 std::string ObjectCatalog::DuplicateKeyMessage(const std::string& schema, const std::string& table) {

@@ -64,6 +64,8 @@ public:
     static std::string_view StorageOf(const tsql::SqlType& type);
 
 private:
+    // The increment of the IDENTITY column of `table`, read from the file's catalogue.
+    std::optional<std::int64_t> ReadIdentityIncrement(const std::string& schema, const std::string& table);
     // Makes the TEMP views "<schema>.sysobjects" of every attached database and "master.sysprocesses", which
     // views stored before the system objects were read in place name.
     void MakeSystemViews();

@@ -5,10 +5,13 @@
 // rolled-back one wrote. #tables and views are each connection's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/connection_pool.h"
@@ -29,6 +32,7 @@ using testing::Scalar;
 struct Answer {
     std::string value;
     std::uint64_t object_reads = 0;
+    std::vector<std::string> prepared;  // the statements compiled for it
 };
 
 class SharedObjectsTest : public ::testing::Test {
@@ -60,8 +64,12 @@ protected:
         auto provider = Open("Fresh");
         Answer answer;
         const std::uint64_t before = Statements().object_reads;
+        Statements().keep_texts = true;
+        Statements().prepared_texts.clear();
         answer.value = ValueOrError(*provider, batch);
         answer.object_reads = Statements().object_reads - before;
+        answer.prepared = std::exchange(Statements().prepared_texts, {});
+        Statements().keep_texts = false;
         provider->Close();
         return answer;
     }
@@ -121,6 +129,30 @@ TEST_F(SharedObjectsTest, ANameMissingFromTheCatalogueIsReadOnceUntilTheCatalogu
         EXPECT_EQ(OnFreshConnection(c.batch).value, c.value);
     }
     other->Close();
+}
+
+TEST_F(SharedObjectsTest, AnInsertReadsTheIdentityColumnOnceUntilAnotherConnectionOrProcessChangesIt) {
+    provider_->Execute("CREATE TABLE 流水(編號 int IDENTITY(1,1), 名稱 nvarchar(10))");
+    const std::string insert = "INSERT INTO 流水(名稱) VALUES ('甲') SELECT @@IDENTITY";
+    const auto reads_identity = [](const Answer& answer) {
+        return std::any_of(answer.prepared.begin(), answer.prepared.end(),
+                           [](const std::string& sql) { return sql.find("identity <> 0") != std::string::npos; });
+    };
+    EXPECT_EQ(OnFreshConnection(insert).value, "1");
+    const Answer second = OnFreshConnection(insert);
+    EXPECT_EQ(second.value, "2");
+    EXPECT_FALSE(reads_identity(second));
+    // Made again by another connection with another seed and a column more: read anew.
+    auto other = Open("Other");
+    other->Execute("DROP TABLE 流水 CREATE TABLE 流水(編號 int IDENTITY(100,1), 名稱 nvarchar(10), 備註 int)");
+    other->Close();
+    const Answer remade = OnFreshConnection(insert);
+    EXPECT_EQ(remade.value, "100");
+    EXPECT_TRUE(reads_identity(remade));
+    EXPECT_EQ(OnFreshConnection(insert).value, "101");
+    // Another process takes the IDENTITY off the column in the catalogue: an insert then gives none.
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(File(), "UPDATE tsql_columns SET identity = 0 WHERE name = '編號'"));
+    EXPECT_EQ(OnFreshConnection(insert).value, "NULL");
 }
 
 TEST_F(SharedObjectsTest, TablesAnotherConnectionMadeDroppedOrMadeAgainAreReadAsTheyAreNow) {
