@@ -6,12 +6,14 @@ find_package(fmt REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(SQLite3 REQUIRED)
-# libqvlink.so carries SQLite itself, from the static archive of the same Debian package (src/CMakeLists.txt).
-find_library(SQLITE3_STATIC_LIBRARY NAMES libsqlite3.a REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n data)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
+# libqvlink.so carries SQLite and zlib itself, from the static archives of the same Debian packages
+# (src/CMakeLists.txt).
+find_library(SQLITE3_STATIC_LIBRARY NAMES libsqlite3.a REQUIRED)
+find_library(ZLIB_STATIC_LIBRARY NAMES libz.a REQUIRED)
 find_package(Boost 1.74 REQUIRED)  # header-only: Boost.Multiprecision for wide decimal intermediates
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
