@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <list>
+#include <map>
 #include <mutex>
 
 namespace qv::sqlite {
@@ -23,7 +24,8 @@ struct Keeper {
 
 struct Keepers {
     std::mutex mutex;
-    std::list<Keeper> kept;  // most recently used first
+    std::list<Keeper> kept;                       // most recently used first
+    std::map<std::filesystem::path, int> in_use;  // files of open client connections, by their number
 };
 
 Keepers& TheKeepers() {
@@ -78,10 +80,26 @@ void KeepFilesOpen(const std::filesystem::path& folder, const std::vector<std::f
 bool FileKeptOpen(const std::filesystem::path& file) {
     Keepers& keepers = TheKeepers();
     std::lock_guard lock(keepers.mutex);
+    if (keepers.in_use.contains(file)) return true;
     for (const Keeper& keeper : keepers.kept)
         for (const auto& kept : keeper.files)
             if (kept == file) return true;
     return false;
+}
+
+void HoldFilesInUse(const std::vector<std::filesystem::path>& files) {
+    Keepers& keepers = TheKeepers();
+    std::lock_guard lock(keepers.mutex);
+    for (const auto& file : files) ++keepers.in_use[file];
+}
+
+void ReleaseFilesInUse(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files) {
+    KeepFilesOpen(folder, files);
+    Keepers& keepers = TheKeepers();
+    std::lock_guard lock(keepers.mutex);
+    for (const auto& file : files)
+        if (const auto found = keepers.in_use.find(file); found != keepers.in_use.end() && --found->second == 0)
+            keepers.in_use.erase(found);
 }
 
 }  // namespace qv::sqlite

@@ -164,9 +164,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         }
         for (const auto& database : databases) Attach(database);
         AttachTemporaryDatabase();
-        std::vector<std::filesystem::path> files;
-        for (const auto& database : databases_) files.push_back(DatabaseFile(options_.folder, database));
-        KeepFilesOpen(options_.folder, files);
+        HoldFilesInUse(AttachedFiles());
     } catch (...) {
         if (context_.collator) vb::unicode::CloseCollator(context_.collator);
         // A file that failed to open keeps its WAL as it is: closing must not fold it into the file.
@@ -178,8 +176,15 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
 
 SqliteConnection::~SqliteConnection() {
     for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
+    ReleaseFilesInUse(options_.folder, AttachedFiles());
     sqlite3_close_v2(db_);
     if (context_.collator) vb::unicode::CloseCollator(context_.collator);
+}
+
+std::vector<std::filesystem::path> SqliteConnection::AttachedFiles() const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& database : databases_) files.push_back(DatabaseFile(options_.folder, database));
+    return files;
 }
 
 std::optional<std::string> SqliteConnection::KnownDatabase(std::string_view name) const {

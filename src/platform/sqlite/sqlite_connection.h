@@ -126,6 +126,8 @@ public:
 private:
     void Attach(const std::string& database);
     void AttachTemporaryDatabase();
+    // The files of the attached databases.
+    std::vector<std::filesystem::path> AttachedFiles() const;
     // The schema version of tempdb: it changes with every object made or dropped there.
     std::int64_t TemporarySchemaVersion();
     // Finalizes every cached statement nobody uses.

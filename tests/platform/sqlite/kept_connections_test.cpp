@@ -310,6 +310,26 @@ TEST(KeptConnections, TheNextClientSeesRowsAnotherProcessWroteWhileTheConnection
     EXPECT_EQ(Scalar(*second, query), "207");
 }
 
+// A process holds a folder's files open beside its connections only once one of them closes: until then its
+// open connection is the only one on each file, and closing it then is not the last use of the files (their
+// logs stay for the next connection instead of being folded in).
+TEST(KeptConnections, FilesAreHeldOpenBesideTheConnectionsOnlyOnceOneCloses) {
+    qv::testing::TempHome home;
+    const std::filesystem::path file = home.path() / "database" / "northwind.db";
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    first->Execute("CREATE TABLE 價格(收盤 int) INSERT INTO 價格 VALUES (600)");
+    EXPECT_EQ(DescriptorsOf(file), 1);
+    first->Close();
+    EXPECT_EQ(DescriptorsOf(file), 1) << "kept in the pool";
+    CloseKeptConnections();
+    EXPECT_GE(DescriptorsOf(file), 1) << "held open by the process";
+    EXPECT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+    auto next = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    EXPECT_EQ(Scalar(*next, "SELECT SUM(收盤) FROM 價格"), "600");
+    next->Close();
+    CloseKeptConnections();
+}
+
 // A child made by fork() opens its own connection instead of taking one its parent kept, and at its end
 // leaves the parent's connections and their logs alone; the parent goes on with its kept connection.
 TEST(KeptConnections, AForkedChildNeverUsesItsParentsKeptConnection) {
