@@ -26,6 +26,29 @@ const char* LevelFileName(std::int32_t level) {
     }
 }
 
+// The paths of one level's log file and of the folder of its day folders, kept with the log folder and day
+// they were built for: the same on nearly every line, and building them splits every part of the path again.
+struct LevelLogPath {
+    std::string log_folder;
+    std::string day;
+    fs::path logs;
+    fs::path file;
+};
+struct LevelLogPaths {
+    LevelLogPath by_level[4];  // levels 1, 2, 3 and any other
+};
+
+const LevelLogPath& PathOf(const std::string& log_folder, const std::string& day, std::int32_t level) {
+    LevelLogPath& path = ThreadState<LevelLogPaths>().by_level[level >= 1 && level <= 3 ? level - 1 : 3];
+    if (path.file.empty() || path.log_folder != log_folder || path.day != day) {
+        path.log_folder = log_folder;
+        path.day = day;
+        path.logs = fs::path(log_folder) / "QvLink_LOG";
+        path.file = path.logs / day / LevelFileName(level);
+    }
+    return path;
+}
+
 // One calendar month before `now`, the day clipped to the last day of a shorter month.
 double OneMonthBefore(const platform::LocalTime& now) {
     int year = now.year, month = now.month - 1;
@@ -87,8 +110,9 @@ void Sub_EnsureSubFolder(const fs::path& folder, std::string_view name) {
 void Sub_Log(std::string_view message, const std::string& log_folder, std::int32_t level) {
     const auto now = platform::CurrentClock().Now();
     const std::string day = fmt::format(FMT_COMPILE("{:04}-{:02}-{:02}"), now.year, now.month, now.day);
-    const fs::path logs = fs::path(log_folder) / "QvLink_LOG";
-    const fs::path file = logs / day / LevelFileName(level);
+    const LevelLogPath& path = PathOf(log_folder, day, level);
+    const fs::path& logs = path.logs;
+    const fs::path& file = path.file;
     // A file the call holds open had its folders made at the call's first line.
     bool ready = IsHeldOpen(file);
     if (!ready) {

@@ -1,5 +1,6 @@
 #include "foundation/logs.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -51,6 +52,32 @@ TEST_F(LogsTest, EachLevelGoesToItsOwnFile) {
         fs::remove(file);
         Sub_Log("訊息", LogFolder(), c.level);
         EXPECT_EQ(ReadFile(file), "2024-03-05 09:07:02:045,訊息\r\n") << c.level;
+    }
+}
+
+TEST_F(LogsTest, EachLineGoesToTheFileOfItsOwnFolderDayAndLevel) {
+    // Written in turn, so that what one line's file was found from never serves another line.
+    const fs::path second = home_.path() / "second";
+    fs::create_directory(second);
+    const struct {
+        int day;
+        const fs::path* folder;
+        std::int32_t level;
+        const char* file;  // under the folder
+    } lines[] = {{5, &home_.path(), 0, "QvLink_LOG/2024-03-05/General.log"},
+                 {5, &second, 0, "QvLink_LOG/2024-03-05/General.log"},
+                 {6, &second, 0, "QvLink_LOG/2024-03-06/General.log"},
+                 {6, &home_.path(), 0, "QvLink_LOG/2024-03-06/General.log"},
+                 {6, &home_.path(), 1, "QvLink_LOG/2024-03-06/Unusual.log"},
+                 {5, &home_.path(), 1, "QvLink_LOG/2024-03-05/Unusual.log"}};
+    int n = 0;
+    for (const auto& line : lines) {
+        clock_->Set({2024, 3, line.day, 9, 7, 2, 45});
+        const std::string message = "第" + std::to_string(++n);
+        Sub_Log(message, line.folder->string(), line.level);
+        EXPECT_EQ(ReadFile(*line.folder / line.file),
+                  fmt::format("2024-03-{:02} 09:07:02:045,{}\r\n", line.day, message))
+            << n;
     }
 }
 
