@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "platform/vb/ascii.h"
 #include "platform/vb/utf8.h"
 
 namespace qv::vb {
@@ -65,11 +66,14 @@ size_t Cp950CharLength(std::string_view bytes) {
 }  // namespace
 
 std::string ToCp950(std::string_view utf8) {
+    // ASCII, which both encodings write alike, needs no converter, whose opening loads the code page's module.
+    if (ascii::IsAscii(utf8)) return std::string(utf8);
     thread_local Converter converter("CP950", "UTF-8");
     return converter.Run(utf8, [](std::string_view rest) { return utf8::CharLength(rest, 0); });
 }
 
 std::string FromCp950(std::string_view bytes) {
+    if (ascii::IsAscii(bytes)) return std::string(bytes);
     thread_local Converter converter("UTF-8", "CP950");
     return converter.Run(bytes, Cp950CharLength);
 }

@@ -2,6 +2,11 @@
 // as a signed 16-bit number.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "platform/vb/cp950.h"
 #include "platform/vb/text.h"
 #include "qvlink/errors.h"
@@ -25,6 +30,24 @@ TEST(Cp950, WritesAQuestionMarkForWhatHasNoCode) {
     EXPECT_EQ(FromCp950("\xA4\xA4\xFF"
                         "b"),
               "中?b");  // a byte that starts nothing
+}
+
+// ASCII is written alike in both encodings: it converts to itself, and a process whose texts are all ASCII
+// never loads the code page's converter (checked in a process of its own, started afresh).
+TEST(Cp950, AsciiConvertsToItselfWithoutLoadingTheConverter) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string ascii;
+            for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+            if (ToCp950(ascii) != ascii || FromCp950(ascii) != ascii) std::_Exit(2);
+            std::ifstream maps("/proc/self/maps");
+            const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+            std::_Exit(mapped.find("gconv") == std::string::npos ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(Asc, GivesSignedBig5CodesOfDoubleByteCharacters) {
