@@ -313,7 +313,17 @@ SqlValue Like(const FunctionCall& call) {
                             [](void* p) { delete static_cast<CompiledPattern*>(p); });
         kept = &local;
     }
-    const std::string text = TextOf(call.Arg(0));
+    // A text is read where SQLite holds it; any other value as T-SQL writes it.
+    sqlite3_value* raw = call.RawArg(0);
+    std::string written;
+    std::string_view text;
+    if (sqlite3_value_type(raw) == SQLITE_TEXT) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(raw));
+        text = std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(raw)));
+    } else {
+        written = TextOf(call.Arg(0));
+        text = written;
+    }
     if (FailsLead(*kept, text)) return SqlValue::Int(0);
     const std::u32string value = FoldCase(vb::utf8::DecodeAll(text));
     const bool blank_tail = call.Count() > 3 && call.Int(3) != 0;
