@@ -1,6 +1,8 @@
 #include "service/client_options.h"
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "foundation/cipher.h"
 #include "foundation/connection_settings.h"
@@ -132,9 +134,18 @@ public:
     std::int16_t Integer(std::string_view key, std::string_view default_text) const {
         return vb::CInt(vb::Variant(Text(key, default_text)));
     }
+    const std::unordered_map<std::string, std::string>& Texts() const { return texts_; }
 
 private:
     std::unordered_map<std::string, std::string> texts_;  // by name in lower case
+};
+
+// The options of kOtherOptions this thread read last, with the stored texts they were read from: the texts
+// are the same on nearly every call, and reading the options converts every one of them again.
+struct ReadOtherOptions {
+    bool read = false;
+    std::unordered_map<std::string, std::string> texts;
+    std::vector<std::pair<std::string, vb::Variant>> options;
 };
 
 vb::Variant Read(const StoredOptions& stored, const OptionSpec& spec) {
@@ -196,8 +207,14 @@ void Sub_ReadClientOptions() {
         o.DelayedIndicators = stored.Integer(kDelayedIndicatorsKey, "0");
     }
 
-    o.OtherOptions.clear();
-    for (const auto& spec : kOtherOptions) o.OtherOptions.emplace_back(spec.key, Read(stored, spec));
+    ReadOtherOptions& last = ThreadState<ReadOtherOptions>();
+    if (last.read && last.texts == stored.Texts()) {
+        o.OtherOptions = last.options;
+    } else {
+        o.OtherOptions.clear();
+        for (const auto& spec : kOtherOptions) o.OtherOptions.emplace_back(spec.key, Read(stored, spec));
+        last = {true, stored.Texts(), o.OtherOptions};
+    }
 
     o.ServerTimeSetting = foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "TIME", "15");
     o.QuoteDo = vb::CInt(vb::Variant(foundation::GFunStr_GetSysData("QvQuote", "TYPE", "Do", "1")));

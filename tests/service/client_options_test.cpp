@@ -99,6 +99,23 @@ TEST_F(ClientOptionsTest, StoredTextsConvertToTheirTypes) {
     EXPECT_EQ(o.QuoteDo, 0);
 }
 
+TEST_F(ClientOptionsTest, EveryReadAnswersWhatTheStoreHoldsThen) {
+    const auto read = [] {
+        Sub_ReadClientOptions();
+        return ClientOptions().Other("主力大單買賣定義");
+    };
+    EXPECT_EQ(read(), vb::Variant(std::int16_t{15}));
+    Store("主力大單買賣定義", "25");
+    EXPECT_EQ(read(), vb::Variant(std::int16_t{25}));
+    EXPECT_EQ(read(), vb::Variant(std::int16_t{25}));
+    ClientOptions().OtherOptions.clear();  // what the thread changed is read again too
+    EXPECT_EQ(read(), vb::Variant(std::int16_t{25}));
+    Store("主力大單買賣定義", "35");
+    EXPECT_EQ(read(), vb::Variant(std::int16_t{35}));
+    settings::DeleteSetting("Drevona", "ClientOptions");
+    EXPECT_EQ(read(), vb::Variant(std::int16_t{15}));
+}
+
 TEST_F(ClientOptionsTest, TextThatDoesNotConvertEndsTheReadWithError13) {
     struct Case {
         const char* key;
