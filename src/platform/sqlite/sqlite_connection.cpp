@@ -65,6 +65,14 @@ std::string FileFailure(sqlite3* db, const std::filesystem::path& file) {
 
 namespace {
 
+// Whether `sql` names a catalogue table of tempdb, as the engine writes such names.
+bool NamesTemporaryCatalog(std::string_view sql) {
+    static const std::string kTemp = QuoteIdentifier(names::kTempDatabase) + ".";
+    static const std::string kObjects = kTemp + std::string(names::kObjectsTable);
+    static const std::string kColumns = kTemp + std::string(names::kColumnsTable);
+    return sql.find(kObjects) != std::string_view::npos || sql.find(kColumns) != std::string_view::npos;
+}
+
 // SQLite's commit hook; 0 lets the commit go on.
 int ReleaseHeldVersions(void* connection) {
     static_cast<SqliteConnection*>(connection)->ReleaseDataVersions();
@@ -254,8 +262,19 @@ void SqliteConnection::Attach(const std::string& database) {
 
 void SqliteConnection::AttachTemporaryDatabase() {
     Exec(fmt::format("ATTACH DATABASE ':memory:' AS {}", QuoteIdentifier(names::kTempDatabase)));
-    Exec(CatalogDdl(names::kTempDatabase, false));
     empty_temp_schema_version_ = TemporarySchemaVersion();
+}
+
+void SqliteConnection::MakeTemporaryCatalog() {
+    const std::string temp(names::kTempDatabase);
+    const std::string objects(names::kObjectsTable);
+    if (sqlite3_table_column_metadata(db_, temp.c_str(), objects.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK)
+        return;
+    const bool empty = TemporarySchemaVersion() == empty_temp_schema_version_;
+    ExecDirect(CatalogDdl(temp, false));
+    // A tempdb that held nothing before holds no #table now either.
+    if (empty) empty_temp_schema_version_ = TemporarySchemaVersion();
 }
 
 std::int64_t SqliteConnection::TemporarySchemaVersion() {
@@ -272,6 +291,8 @@ void SqliteConnection::ClearTemporaryDatabase() {
     EvictStatements();
     Exec(fmt::format("DETACH DATABASE {}", QuoteIdentifier(names::kTempDatabase)));
     AttachTemporaryDatabase();
+    // Made at once here: a TEMP view the connection keeps may read them, and naming the view names neither.
+    MakeTemporaryCatalog();
     // Its objects are gone with it: every stamp that may have looked at one moves.
     CountAnyObjectChange();
 }
@@ -281,6 +302,7 @@ PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
     ++statements_taken_;
     auto found = cache_.find(sql);
     if (found != cache_.end()) {
+        if (found->second->names_temporary_catalog) MakeTemporaryCatalog();
         for (const std::string& table : found->second->written_tables) CountTableWrite(table);
         found->second->last_use = statements_taken_;
         return *found->second;
@@ -288,6 +310,8 @@ PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
     if (cache_.size() >= kStatementCacheLimit) EvictOldStatements();
     CountPrepare(sql);
     auto prepared = std::make_unique<PreparedStatement>();
+    prepared->names_temporary_catalog = NamesTemporaryCatalog(sql);
+    if (prepared->names_temporary_catalog) MakeTemporaryCatalog();
     prepared->last_use = statements_taken_;
     preparing_ = prepared.get();
     const char* tail = nullptr;
@@ -395,6 +419,11 @@ void SqliteConnection::Step(const std::string& sql) {
 }
 
 void SqliteConnection::Exec(const std::string& sql) {
+    if (NamesTemporaryCatalog(sql)) MakeTemporaryCatalog();
+    ExecDirect(sql);
+}
+
+void SqliteConnection::ExecDirect(const std::string& sql) {
     busy_timed_out_ = false;
     ++Statements().direct;
     char* message = nullptr;

@@ -37,8 +37,9 @@ struct PreparedStatement {
     std::string insert_schema;
     std::string insert_table;
     std::vector<std::string> written_tables;
-    int users = 0;               // StatementUse objects holding it; a used statement is never evicted
-    std::uint64_t last_use = 0;  // when it was last taken, on the connection's count of preparations
+    bool names_temporary_catalog = false;  // it reads or writes the catalogue tables of tempdb
+    int users = 0;                         // StatementUse objects holding it; a used statement is never evicted
+    std::uint64_t last_use = 0;            // when it was last taken, on the connection's count of preparations
 };
 
 class SqliteConnection {
@@ -126,6 +127,12 @@ public:
 private:
     void Attach(const std::string& database);
     void AttachTemporaryDatabase();
+    // Makes the catalogue tables of tempdb when they are missing. A new connection makes them at the first
+    // statement that names them, not when it opens: most connections never make a #table. A transaction
+    // rolled back may take them back, so they are looked for before every such statement.
+    void MakeTemporaryCatalog();
+    // Runs `sql` as Exec does, without looking at what it names.
+    void ExecDirect(const std::string& sql);
     // The files of the attached databases.
     std::vector<std::filesystem::path> AttachedFiles() const;
     // The schema version of tempdb: it changes with every object made or dropped there.
