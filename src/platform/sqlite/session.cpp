@@ -170,13 +170,15 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
         }
         throw ado::ProviderError(message);
     }
+    // What the statement changed, read before a falling IDENTITY's counter is written over it.
+    const int changed = sqlite3_changes(connection_.Handle());
     if (watch && falling) {
         const std::optional<std::int64_t> lowest = watch->Last();
         watch.reset();
         if (lowest) catalog_.KeepIdentityCounters({{{prepared.insert_schema, prepared.insert_table}, *lowest}});
     }
     if (!sqlite3_stmt_readonly(statement)) {
-        result.records_affected = sqlite3_changes(connection_.Handle());
+        result.records_affected = changed;
         // @@IDENTITY: the last value an insert generated; an insert into a table without an IDENTITY
         // column leaves it NULL.
         if (!prepared.insert_table.empty() && result.records_affected > 0) {
