@@ -3,10 +3,15 @@
 // 2 bad arguments, 3 the member answered with an error row or a database error.
 #include <unistd.h>
 
+#include <span>
+#include <string_view>
+#include <vector>
+
 #include <fmt/core.h>
 #include <CLI/CLI.hpp>
 
 #include "exit_status.h"
+#include "named_command.h"
 #include "qvlink/version.h"
 #include "result_output.h"
 #include "service/composition.h"
@@ -15,8 +20,45 @@ namespace qv::app {
 void AddSampleDbCommand(CLI::App& app);
 void AddBacktestCommand(CLI::App& app);
 void AddWizardCommand(CLI::App& app);
-void AddRequestCommands(CLI::App& app, const OutputOptions& options);
+void AddExecuteCommand(CLI::App& app, const OutputOptions& options);
+void AddTranslateCommand(CLI::App& app, const OutputOptions& options);
+void AddDataCommand(CLI::App& app, const OutputOptions& options);
+void AddLoginCommand(CLI::App& app);
+void AddRegisterCommand(CLI::App& app);
+void AddUnregisterCommand(CLI::App& app);
 void AddListCommand(CLI::App& app, const OutputOptions& options);
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    void (*add)(CLI::App& app, const OutputOptions& options);
+};
+
+// Every command, in the order the help lists them.
+constexpr Command kCommands[] = {
+    {"sample-db", [](CLI::App& app, const OutputOptions&) { AddSampleDbCommand(app); }},
+    {"execute", AddExecuteCommand},
+    {"translate", AddTranslateCommand},
+    {"data", AddDataCommand},
+    {"login", [](CLI::App& app, const OutputOptions&) { AddLoginCommand(app); }},
+    {"register", [](CLI::App& app, const OutputOptions&) { AddRegisterCommand(app); }},
+    {"unregister", [](CLI::App& app, const OutputOptions&) { AddUnregisterCommand(app); }},
+    {"list", AddListCommand},
+    {"backtest", [](CLI::App& app, const OutputOptions&) { AddBacktestCommand(app); }},
+    {"wizard", [](CLI::App& app, const OutputOptions&) { AddWizardCommand(app); }},
+};
+
+// Adds the command the line runs, or every command when it runs none by name (help, errors).
+void AddCommands(CLI::App& app, const OutputOptions& options, int argc, char** argv) {
+    std::vector<std::string_view> names;
+    for (const Command& command : kCommands) names.push_back(command.name);
+    const std::string_view named = NamedCommand(std::span<const char* const>(argv + 1, argc - 1), names);
+    for (const Command& command : kCommands)
+        if (named.empty() || command.name == named) command.add(app, options);
+}
+
+}  // namespace
 }  // namespace qv::app
 
 int main(int argc, char** argv) {
@@ -48,11 +90,7 @@ int main(int argc, char** argv) {
     app.add_flag("--verbose", options.verbose,
                  "Print the member's ErrorMessage in full, the enciphered query text of its special records included");
     app.fallthrough();
-    qv::app::AddSampleDbCommand(app);
-    qv::app::AddRequestCommands(app, options);
-    qv::app::AddListCommand(app, options);
-    qv::app::AddBacktestCommand(app);
-    qv::app::AddWizardCommand(app);
+    qv::app::AddCommands(app, options, argc, argv);
     try {
         app.parse(argc, argv);
     } catch (const qv::app::CommandEnded& ended) {

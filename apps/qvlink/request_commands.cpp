@@ -196,7 +196,7 @@ void ReportExport(const char* what, long (*export_function)()) {
 
 }  // namespace
 
-void AddRequestCommands(CLI::App& app, const OutputOptions& options) {
+void AddExecuteCommand(CLI::App& app, const OutputOptions& options) {
     auto execute_arguments = std::make_shared<ExecuteArguments>();
     CLI::App* execute = app.add_subcommand("execute", "Run a command of a kind through a QvExecute member");
     execute->footer(
@@ -215,7 +215,9 @@ void AddRequestCommands(CLI::App& app, const OutputOptions& options) {
             throw CLI::ValidationError("--ip", "QvExecuteWithIP needs --ip SERVER");
         Answer([&] { return RunExecute(*execute_arguments); }, options, execute_arguments->kind);
     });
+}
 
+void AddTranslateCommand(CLI::App& app, const OutputOptions& options) {
     auto translate_arguments = std::make_shared<TranslateArguments>();
     CLI::App* translate = app.add_subcommand("translate", "Print the SQL a command stands for (QvExecute2)");
     translate->add_option("KIND", translate_arguments->kind, "TREE, 1, 2, 3 or 9")->required();
@@ -236,7 +238,9 @@ void AddRequestCommands(CLI::App& app, const OutputOptions& options) {
             },
             options, translate_arguments->kind);
     });
+}
 
+void AddDataCommand(CLI::App& app, const OutputOptions& options) {
     auto data_arguments = std::make_shared<DataArguments>();
     CLI::App* data = app.add_subcommand("data", "Print one field of one report for one code (QvData)");
     data->add_option("REPORT", data_arguments->report, "The report's display name")->required();
@@ -255,7 +259,9 @@ void AddRequestCommands(CLI::App& app, const OutputOptions& options) {
             },
             options, "");
     });
+}
 
+void AddLoginCommand(CLI::App& app) {
     CLI::App* login = app.add_subcommand("login", "Check the account remembered for this computer (QvLogIN)");
     login->callback([] {
         CallMember([] {
@@ -268,10 +274,15 @@ void AddRequestCommands(CLI::App& app, const OutputOptions& options) {
             throw CommandEnded{kErrorAnswer};
         });
     });
+}
 
+void AddRegisterCommand(CLI::App& app) {
     app.add_subcommand("register", "Register the library's classes in the settings registry")->callback([] {
         ReportExport("DllRegisterServer", &DllRegisterServer);
     });
+}
+
+void AddUnregisterCommand(CLI::App& app) {
     app.add_subcommand("unregister", "Remove the library's classes from the settings registry")->callback([] {
         ReportExport("DllUnregisterServer", &DllUnregisterServer);
     });
