@@ -302,11 +302,6 @@ struct GatherSlot {
     GatheredTexts* gathered;
 };
 
-std::string ValueText(sqlite3_value* value) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
-}
-
 // T-SQL's order of two sort keys: NULL first, then numbers, texts under the engine's collation, bytes.
 int CompareKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* b) {
     auto rank = [](int type) {
@@ -327,7 +322,7 @@ int CompareKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* 
             const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
             return (x > y) - (x < y);
         }
-        case 2: return CollateTexts(connection, ValueText(a), ValueText(b));
+        case 2: return CollateTexts(connection, HeldText(a), HeldText(b));
         default: {
             const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
             const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), std::size_t(std::min(na, nb)));
@@ -343,13 +338,13 @@ void StringAggStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
     try {
         if (!slot->gathered) {
             auto gathered = std::make_unique<GatheredTexts>();
-            gathered->separator = ValueText(argv[1]);
+            gathered->separator = HeldText(argv[1]);
             gathered->limit = sqlite3_value_int64(argv[2]);
             for (int i = 4; i < argc; i += 2) gathered->descending.push_back(sqlite3_value_int(argv[i]) != 0);
             slot->gathered = gathered.release();
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;  // no text and no separator
-        GatheredTexts::Item item{ValueText(argv[0]), {}};
+        GatheredTexts::Item item{std::string(HeldText(argv[0])), {}};
         slot->gathered->items.push_back(std::move(item));
         for (int i = 3; i < argc; i += 2) {
             sqlite3_value* key = sqlite3_value_dup(argv[i]);

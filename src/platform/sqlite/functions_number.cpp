@@ -183,8 +183,7 @@ const tsql::SqlType& TypeArg(const FunctionCall& call, int i, std::optional<tsql
     const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
     std::string_view written;
     if (text) {
-        written = {reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                   static_cast<std::size_t>(sqlite3_value_bytes(value))};
+        written = HeldText(value);
         if (const auto found = kept.find(written); found != kept.end()) return found->second;
     }
     parsed = ParseTypeText(TextOf(call.Arg(i)));

@@ -314,16 +314,9 @@ SqlValue Like(const FunctionCall& call) {
         kept = &local;
     }
     // A text is read where SQLite holds it; any other value as T-SQL writes it.
-    sqlite3_value* raw = call.RawArg(0);
-    std::string written;
-    std::string_view text;
-    if (sqlite3_value_type(raw) == SQLITE_TEXT) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(raw));
-        text = std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(raw)));
-    } else {
-        written = TextOf(call.Arg(0));
-        text = written;
-    }
+    const bool held = sqlite3_value_type(call.RawArg(0)) == SQLITE_TEXT;
+    const std::string written = held ? std::string() : TextOf(call.Arg(0));
+    const std::string_view text = held ? HeldText(call.RawArg(0)) : std::string_view(written);
     if (FailsLead(*kept, text)) return SqlValue::Int(0);
     const std::u32string value = FoldCase(vb::utf8::DecodeAll(text));
     const bool blank_tail = call.Count() > 3 && call.Int(3) != 0;

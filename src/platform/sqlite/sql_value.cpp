@@ -25,6 +25,12 @@ namespace qv::sqlite {
 using tsql::SqlType;
 using tsql::TypeKind;
 
+std::string_view HeldText(sqlite3_value* value) {
+    // Text first, then its length: SQLite counts the bytes of the text it made.
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
+}
+
 SqlValue ReadValue(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
         case SQLITE_NULL: return {};
@@ -35,10 +41,7 @@ SqlValue ReadValue(sqlite3_value* value) {
                     tsql::LoadDecimal(sqlite3_value_blob(value), static_cast<std::size_t>(sqlite3_value_bytes(value))))
                 return SqlValue::Exact(*exact);
             [[fallthrough]];
-        default: {
-            const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            return SqlValue::Str(std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))));
-        }
+        default: return SqlValue::Str(std::string(HeldText(value)));
     }
 }
 

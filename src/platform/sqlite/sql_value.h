@@ -48,6 +48,9 @@ struct ConversionError : std::runtime_error {
 inline constexpr std::string_view kDivideByZero = "Divide by zero error encountered.";
 
 SqlValue ReadValue(sqlite3_value* value);
+// The text of `value` where SQLite holds it (a value of another type is turned into text first); valid until
+// the value changes.
+std::string_view HeldText(sqlite3_value* value);
 void ResultValue(sqlite3_context* context, const SqlValue& value);
 
 // "nvarchar(20)", "decimal(18, 4)", "float", "char(19)" … into a type; nothing for an unknown name.
