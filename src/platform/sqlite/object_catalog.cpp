@@ -736,14 +736,12 @@ std::optional<std::int64_t> ObjectCatalog::IdentityIncrement(const std::string& 
     const std::optional<std::string> database = connection_.KnownDatabase(schema);
     const std::optional<FileState> state = database ? ObjectsFileState(connection_, *database) : std::nullopt;
     const std::string shared_key = "identity increment\n" + vb::ascii::Lower(table);
-    std::optional<std::int64_t> increment;
-    if (const auto shared = state ? SharedReading(*state, shared_key) : std::nullopt) {
-        if (!shared->empty()) increment = std::stoll(shared->front().front());
-    } else {
-        increment = ReadIdentityIncrement(schema, table);
-        if (state && StillCurrent(connection_, *state))
-            ShareReading(*state, shared_key, increment ? ObjectReading{{std::to_string(*increment)}} : ObjectReading{});
-    }
+    const ObjectReading reading = SharedOrRead(connection_, state, shared_key, [&] {
+        const std::optional<std::int64_t> read = ReadIdentityIncrement(schema, table);
+        return read ? ObjectReading{{std::to_string(*read)}} : ObjectReading{};
+    });
+    const std::optional<std::int64_t> increment =
+        reading.empty() ? std::nullopt : std::optional<std::int64_t>(std::stoll(reading.front().front()));
     identity_cache_[key] = increment;
     return increment;
 }

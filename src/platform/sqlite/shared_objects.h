@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sqlite/table_changes.h"
@@ -24,5 +25,18 @@ void ShareTable(const FileState& state, const std::string& key, const tsql::Tabl
 using ObjectReading = std::vector<std::vector<std::string>>;
 std::optional<ObjectReading> SharedReading(const FileState& state, const std::string& key);
 void ShareReading(const FileState& state, const std::string& key, const ObjectReading& rows);
+
+// The reading `key` of the file of `state` as another connection of the process stored it with that very
+// state; else what `read()` answers, stored for the others while `connection` still reads the file as it was
+// in `state`. Without a state, `read()` alone.
+template <class Read>
+ObjectReading SharedOrRead(SqliteConnection& connection, const std::optional<FileState>& state, const std::string& key,
+                           Read read) {
+    if (!state) return read();
+    if (std::optional<ObjectReading> shared = SharedReading(*state, key)) return std::move(*shared);
+    ObjectReading rows = read();
+    if (StillCurrent(connection, *state)) ShareReading(*state, key, rows);
+    return rows;
+}
 
 }  // namespace qv::sqlite

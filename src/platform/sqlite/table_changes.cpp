@@ -115,10 +115,8 @@ std::vector<std::vector<std::string>> ObjectRows(SqliteConnection& connection, c
     if (const auto found = kept.find(sql); found != kept.end() && found->second.stamp == stamp)
         return found->second.rows;
     // Another connection of the process may have read it from the file as it is now.
-    const std::optional<FileState> state = ObjectsFileState(connection, database);
-    std::optional<ObjectReading> shared = state ? SharedReading(*state, sql) : std::nullopt;
-    ObjectReading rows = shared ? std::move(*shared) : Rows(connection, sql);
-    if (state && !shared && StillCurrent(connection, *state)) ShareReading(*state, sql, rows);
+    ObjectReading rows =
+        SharedOrRead(connection, ObjectsFileState(connection, database), sql, [&] { return Rows(connection, sql); });
     if (kept.size() >= kReadingsKept) kept.clear();
     kept.insert_or_assign(sql, SqliteConnection::KeptReading{std::move(stamp), rows});
     return rows;
