@@ -1,7 +1,10 @@
 // The kept catalogue load on disk (see kept_catalogue_file.h). Caller's thread.
 #include "catalogue/kept_catalogue_file.h"
 
+#include <bit>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 
@@ -15,7 +18,7 @@ namespace qv::catalogue {
 namespace {
 
 // The first bytes of every such file; the number moves when the layout below changes.
-constexpr std::string_view kMagic = "qvlink kept catalogue 2\n";
+constexpr std::string_view kMagic = "qvlink kept catalogue 3\n";
 
 // Every text and flag of a table definition, in the order the file holds them.
 constexpr std::string TableDefinition::*kTexts[] = {
@@ -96,10 +99,32 @@ constexpr std::string WellKnownViews::*kViews[] = {
 };
 static_assert(sizeof(WellKnownViews) == sizeof(std::string) * std::size(kViews));
 
-// FNV-1a over `bytes`: the file's check sum.
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+// FNV-1a over `bytes`: the name of the file for a set of inputs.
 std::uint64_t CheckSum(std::string_view bytes) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    std::uint64_t hash = kFnvOffset;
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    return hash;
+}
+
+// The eight bytes at `bytes` as a little-endian number.
+std::uint64_t LittleEndianWord(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The file's check sum: FNV-1a over its bytes taken eight at a time (the last few one by one), which waits
+// for one multiplication per eight bytes instead of one per byte. Each step maps the sum one to one, so a
+// change of any one word changes the sum.
+std::uint64_t ContentCheckSum(std::string_view bytes) {
+    std::uint64_t hash = kFnvOffset;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) hash = (hash ^ LittleEndianWord(bytes.data() + at)) * kFnvPrime;
+    for (; at < bytes.size(); ++at) hash = (hash ^ static_cast<unsigned char>(bytes[at])) * kFnvPrime;
     return hash;
 }
 
@@ -130,22 +155,18 @@ class Reader {
 public:
     explicit Reader(std::string_view in) : in_(in) {}
     bool Text(std::string& text) {
-        if (in_.size() < 8) return false;
-        std::uint64_t size = 0;
-        for (int i = 0; i < 8; ++i) size |= static_cast<std::uint64_t>(static_cast<unsigned char>(in_[i])) << (8 * i);
-        in_.remove_prefix(8);
-        if (size > in_.size()) return false;
-        text.assign(in_.substr(0, size));
-        in_.remove_prefix(size);
+        std::string_view piece;
+        if (!Piece(piece)) return false;
+        text.assign(piece);
         return true;
     }
+    // A count or flag: one to nineteen decimal digits, read where the bytes lie.
     bool Number(std::uint64_t& number) {
-        std::string text;
-        if (!Text(text) || text.empty() || text.size() > 19 ||
-            text.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        number = std::stoull(text);
-        return true;
+        std::string_view digits;
+        if (!Piece(digits) || digits.empty() || digits.size() > 19) return false;
+        const char* end = digits.data() + digits.size();
+        const auto [stop, error] = std::from_chars(digits.data(), end, number);
+        return error == std::errc() && stop == end;
     }
     bool Definitions(std::vector<TableDefinition>& definitions) {
         std::uint64_t count = 0;
@@ -166,6 +187,17 @@ public:
     bool AtEnd() const { return in_.empty(); }
 
 private:
+    // The next text's bytes, left where they lie.
+    bool Piece(std::string_view& piece) {
+        if (in_.size() < 8) return false;
+        const std::uint64_t size = LittleEndianWord(in_.data());
+        in_.remove_prefix(8);
+        if (size > in_.size()) return false;
+        piece = in_.substr(0, size);
+        in_.remove_prefix(size);
+        return true;
+    }
+
     std::string_view in_;
 };
 
@@ -181,7 +213,8 @@ std::optional<KeptCatalogue> ReadKeptCatalogue(const std::string& inputs) {
     if (!content || content->size() < kMagic.size() + 16 || content->compare(0, kMagic.size(), kMagic) != 0)
         return std::nullopt;
     const std::string_view body = std::string_view(*content).substr(0, content->size() - 16);
-    if (content->substr(content->size() - 16) != fmt::format("{:016x}", CheckSum(body))) return std::nullopt;
+    if (std::string_view(*content).substr(content->size() - 16) != fmt::format("{:016x}", ContentCheckSum(body)))
+        return std::nullopt;
     Reader in(body.substr(kMagic.size()));
     KeptCatalogue kept;
     std::string version;
@@ -234,7 +267,7 @@ void WriteKeptCatalogue(const KeptCatalogue& kept) {
         out.Number(names.size());
         for (const std::string& name : names) out.Text(name);
     }
-    out.Out() += fmt::format("{:016x}", CheckSum(out.Out()));
+    out.Out() += fmt::format("{:016x}", ContentCheckSum(out.Out()));
     try {
         const std::filesystem::path file = KeptCatalogueFile(kept.inputs);
         std::filesystem::create_directories(file.parent_path());

@@ -205,17 +205,18 @@ TEST_F(KeptCatalogueOnDiskTest, ANewProcessStartsFromTheCatalogueAnEarlierOneKep
     Prepare();
     Prepare();
     const std::string hidden = HiddenFieldsOfM002();
-    const std::size_t permissions = catalogue::Catalogue().TablePermissions.size();
-    const std::size_t definitions = catalogue::Catalogue().TableDefinitions.size();
-    const std::vector<std::string> samples = catalogue::Catalogue().SampleViews;
+    const catalogue::CatalogueState loaded = catalogue::Catalogue();
     const int readings = CatalogueReadings();
     ASSERT_EQ(KeptFiles().size(), 1u);
     PrepareAsNewProcess();
     EXPECT_EQ(CatalogueReadings(), readings);
     EXPECT_EQ(HiddenFieldsOfM002(), hidden);
-    EXPECT_EQ(catalogue::Catalogue().TablePermissions.size(), permissions);
-    EXPECT_EQ(catalogue::Catalogue().TableDefinitions.size(), definitions);
-    EXPECT_EQ(catalogue::Catalogue().SampleViews, samples);
+    // Every text and flag of every entry comes back as the load left it.
+    EXPECT_TRUE(catalogue::Catalogue().TablePermissions == loaded.TablePermissions);
+    EXPECT_TRUE(catalogue::Catalogue().TableDefinitions == loaded.TableDefinitions);
+    EXPECT_EQ(catalogue::Catalogue().SampleViews, loaded.SampleViews);
+    EXPECT_EQ(catalogue::Catalogue().DailyQuoteView, loaded.DailyQuoteView);
+    EXPECT_EQ(catalogue::Catalogue().DailyQuoteAdjView, loaded.DailyQuoteAdjView);
     // The restored catalogue serves a whole call.
     EXPECT_EQ(CallAndReadHiddenFields(), hidden);
 }
