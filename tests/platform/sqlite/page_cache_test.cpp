@@ -1,9 +1,11 @@
 // The pages an engine connection keeps: a table of some megabytes read a second time is read from the
 // connection's own memory, not from the file again, and a row another process changes meanwhile is read
-// as that process committed it.
+// as that process committed it. Pages of the file itself are read through a map of it, not copied into the
+// heap, and a file another process grows or cuts short is read as it is now.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/sqlite/sqlite_connection.h"
@@ -33,9 +35,22 @@ int PagesReadFromFiles(SqliteConnection& connection) {
     return current;
 }
 
+// The bytes of heap the connection's page cache holds now.
+int CacheBytes(SqliteConnection& connection) {
+    int current = 0;
+    int highest = 0;
+    sqlite3_db_status(connection.Handle(), SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+    return current;
+}
+
 class PageCacheTest : public ::testing::Test {
 protected:
     PageCacheTest() : connection_(OptionsIn(home_)) { connection_.Exec(kFill); }
+
+    // Moves what the WAL holds into the database file itself.
+    void Checkpoint() { connection_.Exec("PRAGMA northwind.wal_checkpoint(TRUNCATE)"); }
+
+    std::filesystem::path File() const { return home_.path() / "database" / "northwind.db"; }
 
     qv::testing::TempHome home_;
     SqliteConnection connection_;
@@ -55,6 +70,29 @@ TEST_F(PageCacheTest, ARowAnotherProcessChangedIsReadAsItCommittedIt) {
     EXPECT_EQ(Rows(connection_, kReadAll), "4000 | 15988006");
     EXPECT_EQ(Rows(connection_, "SELECT hex(內容) FROM northwind.行情 WHERE 編號 = 2000"), "0102");
     EXPECT_GT(PagesReadFromFiles(connection_), 0);
+}
+
+TEST_F(PageCacheTest, PagesOfTheFileAreReadThroughItsMapNotCopiedIntoTheHeap) {
+    Checkpoint();
+    SqliteConnection reader(OptionsIn(home_));
+    EXPECT_EQ(Rows(reader, kReadAll), "4000 | 16000000");
+    // 16 MB of pages read: the cache holds their headers only.
+    EXPECT_LT(CacheBytes(reader), 2 * 1024 * 1024);
+}
+
+TEST_F(PageCacheTest, AFileAnotherProcessGrowsOrCutsShortIsReadAsItIsNow) {
+    Checkpoint();
+    EXPECT_EQ(Rows(connection_, kReadAll), "4000 | 16000000");
+    // Grown to twice the size this connection read it at, and the rows moved into the file.
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+        File(), "INSERT INTO 行情 SELECT 編號 + 4000, randomblob(4000) FROM 行情; PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_EQ(Rows(connection_, kReadAll), "8000 | 32000000");
+    // Three rows in four deleted and the file made smaller: the pages cut off are no longer in it.
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+        File(), "DELETE FROM 行情 WHERE 編號 > 2000; VACUUM; PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_LT(std::filesystem::file_size(File()), 12'000'000u);
+    EXPECT_EQ(Rows(connection_, kReadAll), "2000 | 8000000");
+    EXPECT_EQ(Rows(connection_, "SELECT MAX(編號) FROM northwind.行情"), "2000");
 }
 
 }  // namespace
