@@ -207,6 +207,22 @@ private:
     // set numbers, appended to `from`), and each grouping expression reads as NULL in the sets without it.
     // Returns the set number column, the first term of GROUP BY.
     std::string EmitGroupingSets(const SelectCore& core, Scope& scope, std::string& from);
+    // For a query that groups the rows of one table (see RowsOfOneTable) by the leading column of the
+    // table's two-column primary key, reads only that column and MIN, MAX, COUNT or SUM of the source's
+    // columns, and whose WHERE only bounds the key's second column with literals (at least one bound a
+    // range): a condition to add to its WHERE that every row meets (the leading column among the codes the
+    // key holds, which it never leaves NULL), so that SQLite finds the rows code by code through the key
+    // and the groups come out in its order, instead of finding them through another index and sorting
+    // them. A group's rows are read in the order of the second column, as through an index on it. Empty
+    // for any other query.
+    std::string KeyGroupCondition(const SelectCore& core, const Scope& scope);
+    // The table `ref` reads its rows from, every column under its own name: a table named as it is, or a
+    // derived table that adds values of their own names to each row of one table (SELECT *, expr AS name
+    // FROM table, the way formula columns are added); null for anything else.
+    const TableSchema* RowsOfOneTable(const TableRef& ref);
+    // The table `name` stands for in this statement, as it was looked up; null for a view, a common table
+    // or a name not looked up.
+    const TableSchema* KnownTable(const ObjectName& name);
     // GROUPING(x): 1 where x is rolled up (NULL for its set), else 0; GROUPING_ID(a, b …): those bits.
     Emitted EmitGroupingFunction(const Expr& e, const Scope* scope);
     // A grouping expression as the select list, HAVING and ORDER BY read it under grouping sets.

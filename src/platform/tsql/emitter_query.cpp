@@ -468,6 +468,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     if (core.where) {
         const bool rolled_up = std::exchange(rolled_up_on_, false);  // WHERE reads the rows before grouping
         sql += Cat(" WHERE ", Condition(*core.where, &scope));
+        if (const std::string by_key = KeyGroupCondition(core, scope); !by_key.empty()) sql += Cat(" AND ", by_key);
         rolled_up_on_ = rolled_up;
     }
     std::vector<std::string> grouping;

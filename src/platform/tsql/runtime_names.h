@@ -155,6 +155,14 @@ inline constexpr std::string_view kRecursionExhausted = "tsql_recursion_exhauste
 inline constexpr std::string_view kPackRow = "tsql_pack_row";
 inline constexpr std::string_view kUnpackValue = "tsql_unpack_value";
 
+// ---- Names of the emitted SQL's own ---------------------------------------------------------------------
+// A query grouped by the leading column of a table's key reads its rows code by code (see
+// Emitter::KeyGroupCondition): the common table tsql_key_codes(code) enumerates the key's codes, each found
+// by a seek on the table read under the alias tsql_key_seek.
+inline constexpr std::string_view kKeyCodes = "tsql_key_codes";
+inline constexpr std::string_view kKeyCodesColumn = "code";
+inline constexpr std::string_view kKeySeekAlias = "tsql_key_seek";
+
 // ---- Databases ------------------------------------------------------------------------------------------
 // Every database is one file "<lower-case name>.db" in the database folder, attached to each connection
 // under its lower-case name ("northwind", "d06", "master"), whichever is the Initial Catalog. The SQLite

@@ -1,7 +1,8 @@
 // What SQLite makes of emitted queries: a derived table on the right of a LEFT JOIN, its key columns read
 // as they are, is still searched through its table's key for each row of the left side (before, the
 // columns came out wrapped in the engine's collation, which kept SQLite from using any index on them and
-// made it read every row of the day for each stock: a market-wide list report took a minute).
+// made it read every row of the day for each stock: a market-wide list report took a minute); a window of
+// days grouped by code is searched code by code through the key.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -40,6 +41,50 @@ TEST(QueryPlan, LeftJoinedDerivedTableIsSearchedThroughItsKey) {
         ASSERT_EQ(translated.size(), 1u);
         const std::string plan = testing::Rows(connection, "EXPLAIN QUERY PLAN " + translated[0].sql);
         EXPECT_NE(plan.find("(股票代號=? AND 日期=?)"), std::string::npos) << plan;
+    }
+}
+
+// The daily quotes as the sample database keeps them: a key of code and day, and an index on the day.
+void MakeDailyQuotes(EmbeddedSession& session) {
+    tsql::RunBatch(tsql::Parse("CREATE TABLE 日收盤 (股票代號 nvarchar(10) NOT NULL, 日期 nvarchar(8) NOT NULL, "
+                               "收盤價 real, 成交量 int, CONSTRAINT PK_日收盤 PRIMARY KEY (股票代號, 日期)) "
+                               "CREATE INDEX IX_日收盤_日期 ON 日收盤 (日期)"),
+                   session);
+}
+
+// The plan SQLite makes for the one statement `query` emits.
+std::string PlanOf(SqliteConnection& connection, EmbeddedSession& session, const std::string& query) {
+    std::vector<tsql::Translation> translated;
+    tsql::RunBatch(tsql::Parse(query), session, &translated);
+    EXPECT_EQ(translated.size(), 1u);
+    if (translated.empty()) return {};
+    return testing::Rows(connection, "EXPLAIN QUERY PLAN " + translated[0].sql);
+}
+
+// A window of days grouped by code (the extreme of each stock over its last days) finds each code's
+// rows by a range seek on the key and groups them in the key's order: neither the rows of the window
+// found through the day index and looked up one by one, nor a sort of them all.
+TEST(QueryPlan, WindowGroupedByCodeIsSearchedCodeByCodeThroughTheKey) {
+    qv::testing::TempHome home;
+    SqliteConnection connection(testing::OptionsIn(home));
+    EmbeddedSession session(connection);
+    MakeDailyQuotes(session);
+    const char* const queries[] = {
+        "SELECT MAX([收盤價]) AS [20240628最大], 股票代號 FROM 日收盤 q WHERE 日期 <= '20240628' and 日期 >= "
+        "'20240531' GROUP BY 股票代號",
+        // Through the formula columns a screening adds to each row of the table.
+        "SELECT MAX([收盤價]) AS [20240628最大],股票代號 From (SELECT *,(SELECT [收盤價]*[成交量] FROM 日收盤 WHERE "
+        "股票代號=M.股票代號 AND 日期=M.日期) as [成交值估算] FROM 日收盤 M ) 日收盤 WHERE 日期 <= '20240628' and 日期 "
+        ">=  '20240531' GROUP BY 股票代號",
+        "SELECT * FROM (SELECT 股票代號, COUNT(*) n, MIN(收盤價) lo, SUM(成交量) v FROM 日收盤 WHERE 日期 "
+        "BETWEEN '20240531' AND '20240628' GROUP BY 股票代號) x",
+    };
+    for (const char* query : queries) {
+        SCOPED_TRACE(query);
+        const std::string plan = PlanOf(connection, session, query);
+        EXPECT_NE(plan.find("(股票代號=? AND 日期>? AND 日期<?)"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("IX_日收盤_日期"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("GROUP BY"), std::string::npos) << plan;
     }
 }
 

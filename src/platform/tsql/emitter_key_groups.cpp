@@ -1,0 +1,155 @@
+// Grouped queries read group by group through a table's primary key: a query that groups one table by
+// the key's leading column and only bounds the key's second column (a window of days for each stock)
+// gets a condition that makes SQLite enumerate the codes by seeks on the key and search each code's
+// range there, instead of reading the window's rows through another index and sorting them.
+// One Emitter per statement; not shared between threads.
+#include "platform/tsql/emitter.h"
+#include "platform/tsql/lexer.h"
+#include "platform/tsql/types.h"
+
+namespace qv::tsql {
+namespace {
+
+// The column of `source` that `e` names as it stands, or null (an expression, another source's column).
+const TableColumn* OwnColumn(const Expr& e, const Source& source) {
+    if (e.kind != ExprKind::Column || e.collate) return nullptr;
+    if (e.parts.size() > 2 || (e.parts.size() == 2 && !SameName(e.parts[0], source.alias))) return nullptr;
+    for (const TableColumn& c : *source.columns)
+        if (SameName(c.name, e.parts.back())) return &c;
+    return nullptr;
+}
+
+// The column of `table` that `e` reads through `source`, which shows every column of `table` under its
+// own name (see RowsOfOneTable), or null.
+const TableColumn* BaseColumn(const Expr& e, const Source& source, const TableSchema& table) {
+    const TableColumn* own = OwnColumn(e, source);
+    if (!own) return nullptr;
+    for (const TableColumn& c : table.columns)
+        if (SameName(c.name, own->name)) return &c;
+    return nullptr;
+}
+
+const TableColumn* KeyColumnAt(const TableSchema& table, int ordinal) {
+    for (const TableColumn& c : table.columns)
+        if (c.key_ordinal == ordinal) return &c;
+    return nullptr;
+}
+
+// A literal the key column `column` compares with in its own index order: text with text, a whole
+// number with a whole number.
+bool IsBound(const Expr& e, const TableColumn& column) {
+    if (e.collate) return false;
+    if (e.kind == ExprKind::String) return ClassOf(column.type) == TypeClass::Text;
+    return e.kind == ExprKind::Integer && IsIntegerKind(column.type.kind);
+}
+
+// Whether `e` only bounds the column `day` of `table` (comparisons with literals joined by AND), and
+// whether it bounds it from below or above at least once (`ranged`).
+bool OnlyBounds(const Expr& e, const Source& source, const TableSchema& table, const TableColumn& day, bool& ranged) {
+    switch (e.kind) {
+        case ExprKind::And:
+            return OnlyBounds(*e.args[0], source, table, day, ranged) &&
+                   OnlyBounds(*e.args[1], source, table, day, ranged);
+        case ExprKind::Compare:
+            if (e.text == "<>" || BaseColumn(*e.args[0], source, table) != &day || !IsBound(*e.args[1], day))
+                return false;
+            ranged = ranged || e.text != "=";
+            return true;
+        case ExprKind::Between:
+            if (e.negated || BaseColumn(*e.args[0], source, table) != &day || !IsBound(*e.args[1], day) ||
+                !IsBound(*e.args[2], day))
+                return false;
+            ranged = true;
+            return true;
+        default: return false;
+    }
+}
+
+// MIN, MAX, COUNT or SUM of a column of `source`, or COUNT(*).
+bool IsKeyedAggregate(const Expr& e, const Source& source) {
+    if (e.kind != ExprKind::Function || e.distinct || e.clauses || e.collate) return false;
+    if (e.text != "MIN" && e.text != "MAX" && e.text != "COUNT" && e.text != "SUM") return false;
+    if (e.star) return e.text == "COUNT";
+    return e.args.size() == 1 && OwnColumn(*e.args[0], source);
+}
+
+// Whether the key column `column` groups its values as the emitted GROUP BY does (text under the
+// engine's collation, which every declared collation but a case-sensitive or binary one is).
+bool GroupsAsEmitted(const TableColumn& column) {
+    if (IsIntegerKind(column.type.kind)) return true;
+    if (ClassOf(column.type) != TypeClass::Text) return false;
+    const std::string declared = UpperAscii(column.collation);
+    return declared.find("_CS") == std::string::npos && declared.find("BIN") == std::string::npos;
+}
+
+}  // namespace
+
+const TableSchema* Emitter::KnownTable(const ObjectName& name) {
+    if (IsCommonTable(name) || (!name.schema.empty() && !SameName(name.schema, "dbo"))) return nullptr;
+    const auto found = objects_.find(UpperAscii(DatabaseOf(name)) + "." + UpperAscii(name.name));
+    if (found == objects_.end() || !found->second || found->second->kind != ObjectKind::Table) return nullptr;
+    return found->second.get();
+}
+
+const TableSchema* Emitter::RowsOfOneTable(const TableRef& ref) {
+    if (ref.kind == TableRef::Kind::Named) return KnownTable(ref.name);
+    if (ref.kind != TableRef::Kind::Derived || !ref.column_aliases.empty()) return nullptr;
+    const Query& query = *ref.query;
+    if (!query.with.empty() || query.cores.size() != 1 || !query.order_by.empty() || query.offset ||
+        !query.for_clause.empty())
+        return nullptr;
+    const SelectCore& core = query.cores[0];
+    if (core.distinct || core.top || core.into || core.where || !core.group_by.empty() || core.having ||
+        core.from.size() != 1 || core.from[0]->kind != TableRef::Kind::Named)
+        return nullptr;
+    const TableSchema* table = KnownTable(core.from[0]->name);
+    if (!table) return nullptr;
+    // One * of the table; every other item a value of its own name that hides none of the table's columns.
+    int stars = 0;
+    for (const SelectItem& item : core.items) {
+        if (item.expr->kind == ExprKind::Star) {
+            ++stars;
+            continue;
+        }
+        if (!item.variable.empty() || item.alias.empty() || HasAggregate(*item.expr) || HasWindowFunction(*item.expr))
+            return nullptr;
+        for (const TableColumn& c : table->columns)
+            if (SameName(c.name, item.alias)) return nullptr;
+    }
+    return stars == 1 ? table : nullptr;
+}
+
+std::string Emitter::KeyGroupCondition(const SelectCore& core, const Scope& scope) {
+    if (core.distinct || core.top || core.having || !core.grouping_sets.empty() || core.group_by.size() != 1 ||
+        core.from.size() != 1 || !core.where || scope.sources.size() != 1)
+        return {};
+    const Source& source = scope.sources[0];
+    const TableSchema* table = source.packed ? nullptr : RowsOfOneTable(*core.from[0]);
+    if (!table) return {};
+    const TableColumn* code = KeyColumnAt(*table, 1);
+    const TableColumn* day = KeyColumnAt(*table, 2);
+    if (!code || !day || KeyColumnAt(*table, 3) || code->nullable || code->key_descending || day->key_descending ||
+        !GroupsAsEmitted(*code) || BaseColumn(*core.group_by[0], source, *table) != code)
+        return {};
+    bool ranged = false;
+    if (!OnlyBounds(*core.where, source, *table, *day, ranged) || !ranged) return {};
+    for (const SelectItem& item : core.items)
+        if (!item.variable.empty() ||
+            (BaseColumn(*item.expr, source, *table) != code && !IsKeyedAggregate(*item.expr, source)))
+            return {};
+
+    // Every code the key holds, each once under the grouping's comparison: the smallest, then the
+    // smallest above the last one, each found by one seek on the key.
+    Source seek;
+    seek.sql_alias = QuoteName(names::kKeySeekAlias);
+    const std::string key = ColumnSql(seek, *code);
+    const std::string codes = QuoteName(names::kKeyCodes);
+    const std::string last = Cat(codes, ".", QuoteName(names::kKeyCodesColumn));
+    const std::string from = Cat(" FROM ", table->sql_name, " AS ", seek.sql_alias);
+    return Cat(ColumnSql(source, *OwnColumn(*core.group_by[0], source)), " IN (WITH RECURSIVE ", codes, "(",
+               QuoteName(names::kKeyCodesColumn), ") AS (SELECT min(", key, ")", from, " UNION ALL SELECT (SELECT min(",
+               key, ")", from, " WHERE ", key, " > ", last, ") FROM ", codes, " WHERE ", last, " IS NOT NULL) SELECT ",
+               last, " FROM ", codes, " WHERE ", last, " IS NOT NULL)");
+}
+
+}  // namespace qv::tsql
