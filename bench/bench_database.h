@@ -41,9 +41,26 @@ inline bool SkippedWithoutDatabase(benchmark::State& state, const std::filesyste
     return true;
 }
 
+// What a benchmark through the request road reports when a call answers the road's error row instead of data.
+inline constexpr const char* kRoadErrorRow =
+    "error row: the request road answered a first field that starts with Error_ (a saved condition or report "
+    "this computer may not see, or a name the database does not hold)";
+
+// Why `rs`, a call's answer through the request road, is no answer to time, or nothing when it is one: no
+// recordset (or, with `rows_required`, no row), or the road's error row (a first field of the first row that
+// starts with "Error_").
+inline const char* RoadCallFailure(const ado::RecordsetPtr& rs, bool rows_required) {
+    if (!rs || (rows_required && rs->RecordCount() == 0)) return kNoRoadAnswer;
+    if (rs->RecordCount() == 0) return nullptr;
+    const vb::Variant& first = rs->Fields(0L).Value();
+    return first.IsString() && first.Str().starts_with("Error_") ? kRoadErrorRow : nullptr;
+}
+
 // Fresh thread state, this computer PC01 with its logs in `log_folder`, and the database in `folder` as
-// the runner's shared connection.
+// the runner's shared connection. The request road reads the computer's name itself, so it is named PC01
+// for the road's calls as well: the sample's own conditions of PC01 are then seen whatever the host's name.
 inline ado::ConnectionPtr OpenAsRequest(const std::filesystem::path& folder, const std::filesystem::path& log_folder) {
+    ::setenv("QVLINK_COMPUTERNAME", "PC01", 1);
     ResetThreadState();
     foundation::RequestContext& context = foundation::Context();
     context.LogDir = log_folder.string();

@@ -49,7 +49,7 @@ void KindTwoThroughTheRoad(benchmark::State& state) {
     for (auto _ : state) {
         std::string kind = "2";
         auto rs = connection.QvExecute(kind, ReportOf(state));
-        if (!rs || rs->RecordCount() == 0) state.SkipWithError(qv::bench::kNoRoadAnswer);
+        if (const char* failure = qv::bench::RoadCallFailure(rs, true)) state.SkipWithError(failure);
         benchmark::DoNotOptimize(rs);
     }
 }

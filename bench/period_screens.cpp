@@ -87,7 +87,7 @@ void ThroughTheRoad(benchmark::State& state, const std::string& name, bool new_h
     const double seconds = qv::bench::MeanCallSeconds(state, [&] {
         std::string kind = "3";
         auto rs = connection.QvExecute(kind, command);
-        if (!rs) state.SkipWithError(qv::bench::kNoRoadAnswer);
+        if (const char* failure = qv::bench::RoadCallFailure(rs, false)) state.SkipWithError(failure);
         benchmark::DoNotOptimize(rs);
     });
     qv::bench::ReportRatioToFloor(state, seconds, FinalSelectSeconds(new_high, 20));

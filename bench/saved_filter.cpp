@@ -1,5 +1,6 @@
-// One kind "3" screening of a value condition (收盤價 above 100 on the newest day) over the whole market,
-// through the whole request road, next to the same final statements run straight through the engine:
+// One kind "3" screening of a value condition (收盤價 above 100 on the newest day; the sample's condition of
+// computer PC01) over the whole market, through the whole request road, next to the same final statements
+// run straight through the engine:
 // the field condition's SELECT and the SELECT of the stocks it lists. Build the database with
 // `qvlink sample-db --profile large` in $QVLINK_HOME, whose connection settings the road run uses;
 // QV_BENCH_DATABASE may name its folder for the straight runs. The road run prints its ratio to the
@@ -65,7 +66,7 @@ void KindThreeValueCondition(benchmark::State& state) {
     const double seconds = qv::bench::MeanCallSeconds(state, [&] {
         std::string kind = "3";
         auto rs = connection.QvExecute(kind, command);
-        if (!rs || rs->RecordCount() == 0) state.SkipWithError(qv::bench::kNoRoadAnswer);
+        if (const char* failure = qv::bench::RoadCallFailure(rs, true)) state.SkipWithError(failure);
         benchmark::DoNotOptimize(rs);
     });
     // The floor in the same process: the fastest of twenty straight runs.
