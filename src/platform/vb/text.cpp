@@ -36,25 +36,29 @@ bool HasAsciiLetter(std::string_view text) {
 // A text searched for another, both counted in characters. When both are ASCII alone a character is a
 // byte and Text compare folds no more than its case, so the bytes are searched as they are, and a text
 // sought without letters (a quoted stock code) is found byte for byte as Binary compare finds it; any
-// other pair is searched as the characters Chars gives.
+// other pair is searched as the characters Chars gives. A caller that reads only slices of the text
+// (`slices_only`: no character positions) has a Binary search for well-formed UTF-8 made on the bytes
+// too: such a text starts with no trail byte and each of its characters decodes from its own bytes alone,
+// so it matches bytes exactly where it matches characters.
 class Search {
 public:
-    Search(std::string_view text, std::string_view find, CompareMode mode)
+    Search(std::string_view text, std::string_view find, CompareMode mode, bool slices_only = false)
         : text_(text),
           find_(find),
           text_mode_(mode == CompareMode::Text && HasAsciiLetter(find)),
-          ascii_(ascii::IsAscii(text) && ascii::IsAscii(find)) {
-        if (ascii_) return;
+          bytes_((ascii::IsAscii(text) && ascii::IsAscii(find)) ||
+                 (slices_only && mode == CompareMode::Binary && utf8::IsValid(find))) {
+        if (bytes_) return;
         hay_ = Chars(text, mode);
         needle_ = Chars(find, mode);
     }
 
-    std::size_t Size() const { return ascii_ ? text_.size() : hay_.chars.size(); }
-    std::size_t FindSize() const { return ascii_ ? find_.size() : needle_.chars.size(); }
+    std::size_t Size() const { return bytes_ ? text_.size() : hay_.chars.size(); }
+    std::size_t FindSize() const { return bytes_ ? find_.size() : needle_.chars.size(); }
 
     // Index (0-based) of the first match at or after `from`, or npos.
     std::size_t First(std::size_t from) const {
-        if (!ascii_) return hay_.chars.find(needle_.chars, from);
+        if (!bytes_) return hay_.chars.find(needle_.chars, from);
         if (!text_mode_) return FindBytes(text_, find_, from);
         if (find_.empty()) return from <= text_.size() ? from : std::string_view::npos;
         const char first = ascii::Lower(find_.front());
@@ -65,7 +69,7 @@ public:
 
     // Index (0-based) of the last match that begins at or before `last`, or npos.
     std::size_t Last(std::size_t last) const {
-        if (!ascii_) return hay_.chars.rfind(needle_.chars, last);
+        if (!bytes_) return hay_.chars.rfind(needle_.chars, last);
         if (!text_mode_) return text_.rfind(find_, last);
         if (find_.size() > text_.size()) return std::string_view::npos;
         for (std::size_t at = std::min(last, text_.size() - find_.size()) + 1; at-- > 0;)
@@ -75,7 +79,7 @@ public:
 
     // The text of the characters [from, to).
     std::string_view Slice(std::size_t from, std::size_t to) const {
-        if (ascii_) return text_.substr(from, to - from);
+        if (bytes_) return text_.substr(from, to - from);
         return text_.substr(hay_.offsets[from], hay_.offsets[to] - hay_.offsets[from]);
     }
 
@@ -83,7 +87,7 @@ private:
     bool Matches(std::size_t at) const { return ascii::EqualsNoCase(text_.substr(at, find_.size()), find_); }
 
     std::string_view text_, find_;
-    bool text_mode_, ascii_;
+    bool text_mode_, bytes_;
     CharText hay_, needle_;
 };
 
@@ -151,7 +155,7 @@ std::string Replace(std::string_view text, std::string_view find, std::string_vi
     if (start < 1 || count < -1) Raise(5);
     const std::string rest = Mid(text, start);
     if (rest.empty() || find.empty() || count == 0) return rest;
-    const Search search(rest, find, mode);
+    const Search search(rest, find, mode, true);
     std::string out;
     std::size_t from = 0;
     for (long done = 0; count == -1 || done < count; ++done) {
@@ -173,7 +177,7 @@ std::vector<std::string> Split(std::string_view text, std::string_view delimiter
         parts.emplace_back(text);
         return parts;
     }
-    const Search search(text, delimiter, mode);
+    const Search search(text, delimiter, mode, true);
     std::size_t from = 0;
     while (limit == -1 || static_cast<long>(parts.size()) < limit - 1) {
         const std::size_t at = search.First(from);

@@ -134,6 +134,30 @@ TEST(Replace, ReplacesFromStartWithCountAndMode) {
     EXPECT_EQ(ErrorNumberOf([] { Replace("a", "a", "b", 0); }), 5);
 }
 
+// Binary Replace and Split find a text of Chinese characters where its characters stand and nowhere else:
+// not in the bytes of another character, and not across a byte that starts no character.
+TEST(Replace, BinaryFindsChineseTextOnlyWhereItsCharactersStand) {
+    const struct {
+        const char* text;
+        const char* find;
+        const char* with;
+        const char* result;
+    } cases[] = {
+        {"SELECT 股票代號 FROM [t] WHERE [股票代號]<>'股票代號'", "股票代號", "代號",
+         "SELECT 代號 FROM [t] WHERE [代號]<>'代號'"},
+        {"台積電台積", "台積", "積", "積電積"},
+        {"\xE5股票", "股票", "x", "\xE5x"},                // a lead byte without its trail bytes before the match
+        {"台\xB0台", "\xB0", "x", "台x台"},                // 台 ends in the byte B0 too
+        {"\xE5\x8F\xB0\xE5\x8F", "\xE5\x8F", "x", "台x"},  // the lead bytes of 台 alone
+        {"股股股", "股股", "x", "x股"},
+        {"ＡＢａｂAB", "ＡＢ", "x", "xａｂAB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Replace(c.text, c.find, c.with), c.result) << c.text;
+        EXPECT_EQ(Join(Split(c.text, c.find), c.with), c.result) << c.text;
+    }
+}
+
 TEST(Split, SplitsAsVbDoes) {
     EXPECT_EQ(Split(""), Parts{});
     EXPECT_EQ(Split("", ","), Parts{});
