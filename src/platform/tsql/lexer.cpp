@@ -17,12 +17,31 @@
 namespace qv::tsql {
 namespace {
 
+// What a byte can be in a text, looked up in one table: the scan tests every byte of a batch.
+enum ByteClass : std::uint8_t { kNameStart = 1, kNamePart = 2, kBlank = 4 };
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '#' || c >= 0x80;
+        const bool part = start || (c >= '0' && c <= '9') || c == '@' || c == '$';
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+        classes[std::size_t(c)] =
+            std::uint8_t((start ? kNameStart : 0) | (part ? kNamePart : 0) | (blank ? kBlank : 0));
+    }
+    return classes;
+}();
+
+bool Is(ByteClass byte_class, unsigned char c) {
+    return (kByteClasses[c] & byte_class) != 0;
+}
+
 bool IsNameStart(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '#' || c >= 0x80;
+    return Is(kNameStart, c);
 }
 
 bool IsNamePart(unsigned char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '@' || c == '$';
+    return Is(kNamePart, c);
 }
 
 bool IsDigit(unsigned char c) {
@@ -130,8 +149,9 @@ void ScanTokens(std::string_view s, std::deque<std::string>& unescaped, Take tak
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         std::size_t start = i;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+        if (Is(kBlank, c)) {
             ++i;
+            while (i < n && Is(kBlank, static_cast<unsigned char>(s[i]))) ++i;
         } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
             std::size_t eol = s.find('\n', i);
             i = eol == std::string_view::npos ? n : eol + 1;

@@ -39,6 +39,26 @@ TEST(TsqlLexer, ReadsNamesStringsNumbersAndSkipsComments) {
     EXPECT_EQ(got, want);
 }
 
+// Every blank the server knows ends a name, and a name goes on through the bytes that continue one
+// ($, @, #, _, digits, UTF-8).
+TEST(TsqlLexer, SplitsNamesAtEveryBlankAndKeepsTheirOtherBytes) {
+    const struct {
+        const char* text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"a b\tc\rd\ne\ff\vg", {"a", "b", "c", "d", "e", "f", "g"}},
+        {"x$1 #t@2 _3 股票代號9", {"x$1", "#t@2", "_3", "股票代號9"}},
+        {" \t\r\n\f\v 名 \n\n", {"名"}},
+        {"a+b<c", {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        for (const Token& token : Tokenize(c.text).tokens)
+            if (token.kind == TokenKind::Name) names.emplace_back(token.text);
+        EXPECT_EQ(names, c.names) << c.text;
+    }
+}
+
 TEST(TsqlParser, AcceptsTheFormsTheSystemWrites) {
     const char* cases[] = {
         "SELECT TOP 100 PERCENT A.[代號], B.* FROM dbo.T A WITH (NOLOCK) INNER JOIN [dbo].[U] B ON A.k = B.k OR A.j = "
