@@ -12,6 +12,7 @@
 
 #include "exit_status.h"
 #include "named_command.h"
+#include "platform/sqlite/sqlite_connection.h"
 #include "qvlink/version.h"
 #include "result_output.h"
 #include "service/composition.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     // The sample database, back-test, wizard and list commands reach the library's modules directly, not
     // only through the members of its public classes, which compose the system themselves.
     qv::service::ComposeSystem();
+    // The program runs one command and ends: its connections read their files through maps.
+    qv::sqlite::SetFilesReadThroughMaps(true);
     using qv::app::OutputFormat;
     qv::app::OutputOptions options;
     CLI::App app{"qvlink: one gateway to the stock-market database"};

@@ -34,6 +34,8 @@ constexpr int kBloomFilterOptimization = 0x00080000;
 constexpr int kPageCacheKib = 64 * 1024;
 // The most of each file a connection maps into memory to read it (SQLite trims it to its own limit, 2 GB).
 constexpr std::int64_t kMappedBytes = std::int64_t{1} << 31;
+// See SetFilesReadThroughMaps.
+std::atomic<bool> files_read_through_maps{false};
 // How long a statement waits for another connection's lock before it reports the time-out.
 constexpr std::chrono::milliseconds kBusyWait{30'000};
 // SQLite virtual-machine steps between two readings of the clock while a deadline is set.
@@ -114,6 +116,10 @@ int PastDeadline(void* user) {
     if (std::chrono::steady_clock::now() < self->deadline_) return 0;
     self->timed_out_ = true;
     return 1;  // SQLite stops the statement with SQLITE_INTERRUPT
+}
+
+void SetFilesReadThroughMaps(bool on) {
+    files_read_through_maps.store(on, std::memory_order_relaxed);
 }
 
 bool IsBusy(int code) {
@@ -260,12 +266,11 @@ void SqliteConnection::Attach(const std::string& database) {
     // and the next day's rows mostly sit on the same pages. The cache grows only as pages are read, and
     // a commit of another connection still empties it at this one's next read.
     Exec(fmt::format("PRAGMA {}.cache_size=-{}", s, kPageCacheKib));
-    // The file's own pages are read through a shared memory map of it instead of a read() each into a page
-    // buffer of the heap: a call no longer copies every page it reads, nor grows the process's heap page by
-    // page. Pages in the WAL are read as before. A file another process grows or cuts short is read as it is
-    // then: SQLite maps it anew when another connection changed it, and cuts a file short only while no
-    // reader can be reading the pages cut off.
-    Exec(fmt::format("PRAGMA {}.mmap_size={}", s, kMappedBytes));
+    // A file another process grows or cuts short is read through its map as it is then: SQLite maps it
+    // anew when another connection changed it, and cuts a file short only while no reader can be reading
+    // the pages cut off.
+    if (files_read_through_maps.load(std::memory_order_relaxed))
+        Exec(fmt::format("PRAGMA {}.mmap_size={}", s, kMappedBytes));
 }
 
 void SqliteConnection::AttachTemporaryDatabase() {

@@ -236,6 +236,15 @@ private:
     SqliteConnection& connection_;
 };
 
+// Whether the engine connections this process opens from now on read their files' own pages through a
+// shared memory map of each file instead of a read() each into a page buffer of the heap (pages in the WAL
+// are read as before). Off unless a program turns it on: it pays in a process that runs one command and
+// ends, whose heap is new, so that each page read into it costs a new page of memory besides the read,
+// while a map costs one page fault for a run of pages already in the system's cache. In a process that
+// opens connection after connection, each new map faults on every page again, where a read into memory an
+// earlier connection freed costs less. Any thread.
+void SetFilesReadThroughMaps(bool on);
+
 // Whether an SQLite result code says another connection holds a lock.
 bool IsBusy(int code);
 

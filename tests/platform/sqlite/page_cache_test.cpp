@@ -1,7 +1,7 @@
 // The pages an engine connection keeps: a table of some megabytes read a second time is read from the
 // connection's own memory, not from the file again, and a row another process changes meanwhile is read
-// as that process committed it. Pages of the file itself are read through a map of it, not copied into the
-// heap, and a file another process grows or cuts short is read as it is now.
+// as that process committed it. Where the process chose so, pages of the file itself are read through a map
+// of it instead of copied into the heap, and a file another process grows or cuts short is read as it is now.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -72,27 +72,44 @@ TEST_F(PageCacheTest, ARowAnotherProcessChangedIsReadAsItCommittedIt) {
     EXPECT_GT(PagesReadFromFiles(connection_), 0);
 }
 
-TEST_F(PageCacheTest, PagesOfTheFileAreReadThroughItsMapNotCopiedIntoTheHeap) {
+// Connections opened in its lifetime read their files through maps (SetFilesReadThroughMaps).
+class FilesReadThroughMaps {
+public:
+    FilesReadThroughMaps() { SetFilesReadThroughMaps(true); }
+    ~FilesReadThroughMaps() { SetFilesReadThroughMaps(false); }
+    FilesReadThroughMaps(const FilesReadThroughMaps&) = delete;
+    FilesReadThroughMaps& operator=(const FilesReadThroughMaps&) = delete;
+};
+
+TEST_F(PageCacheTest, PagesOfTheFileAreCopiedIntoTheHeapOrReadThroughItsMapAsTheProcessChose) {
     Checkpoint();
+    {
+        SqliteConnection reader(OptionsIn(home_));
+        EXPECT_EQ(Rows(reader, kReadAll), "4000 | 16000000");
+        EXPECT_GT(CacheBytes(reader), 16'000'000);
+    }
+    const FilesReadThroughMaps maps;
     SqliteConnection reader(OptionsIn(home_));
     EXPECT_EQ(Rows(reader, kReadAll), "4000 | 16000000");
     // 16 MB of pages read: the cache holds their headers only.
     EXPECT_LT(CacheBytes(reader), 2 * 1024 * 1024);
 }
 
-TEST_F(PageCacheTest, AFileAnotherProcessGrowsOrCutsShortIsReadAsItIsNow) {
+TEST_F(PageCacheTest, AFileAnotherProcessGrowsOrCutsShortIsReadThroughItsMapAsItIsNow) {
+    const FilesReadThroughMaps maps;
+    SqliteConnection connection(OptionsIn(home_));
     Checkpoint();
-    EXPECT_EQ(Rows(connection_, kReadAll), "4000 | 16000000");
+    EXPECT_EQ(Rows(connection, kReadAll), "4000 | 16000000");
     // Grown to twice the size this connection read it at, and the rows moved into the file.
     ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
         File(), "INSERT INTO 行情 SELECT 編號 + 4000, randomblob(4000) FROM 行情; PRAGMA wal_checkpoint(TRUNCATE)"));
-    EXPECT_EQ(Rows(connection_, kReadAll), "8000 | 32000000");
+    EXPECT_EQ(Rows(connection, kReadAll), "8000 | 32000000");
     // Three rows in four deleted and the file made smaller: the pages cut off are no longer in it.
     ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
         File(), "DELETE FROM 行情 WHERE 編號 > 2000; VACUUM; PRAGMA wal_checkpoint(TRUNCATE)"));
     EXPECT_LT(std::filesystem::file_size(File()), 12'000'000u);
-    EXPECT_EQ(Rows(connection_, kReadAll), "2000 | 8000000");
-    EXPECT_EQ(Rows(connection_, "SELECT MAX(編號) FROM northwind.行情"), "2000");
+    EXPECT_EQ(Rows(connection, kReadAll), "2000 | 8000000");
+    EXPECT_EQ(Rows(connection, "SELECT MAX(編號) FROM northwind.行情"), "2000");
 }
 
 }  // namespace
