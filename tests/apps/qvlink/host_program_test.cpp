@@ -105,6 +105,16 @@ TEST_F(HostProgram, WithoutADisplayNoWindowLibraryIsLoaded) {
         EXPECT_EQ(outcome.out.find(library), std::string::npos) << library;
 }
 
+// The program formats with fmt's headers alone, as the library carries fmt's compiled part inside: starting
+// it loads no libfmt.so.
+TEST_F(HostProgram, AnExecuteLoadsNoFormattingLibrary) {
+    const Outcome outcome =
+        RunProgram("--format csv execute 1 'select top 1 股票代號 from 日收盤表排行'", true, "LD_DEBUG=files");
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    EXPECT_NE(outcome.out.find("libqvlink.so"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("libfmt"), std::string::npos) << outcome.out.substr(0, 4000);
+}
+
 // The program holds forms of its own (the wizard's, the progress window): their default instances are
 // statics of a template the library uses too, and the library must use the program's copies, not copies
 // of its own (the dynamic loader names the object each reference of the library binds to).
