@@ -138,18 +138,19 @@ std::string Emitter::KeyGroupCondition(const SelectCore& core, const Scope& scop
             (BaseColumn(*item.expr, source, *table) != code && !IsKeyedAggregate(*item.expr, source)))
             return {};
 
-    // Every code the key holds, each once under the grouping's comparison: the smallest, then the
-    // smallest above the last one, each found by one seek on the key.
+    // Every code the key holds, each once under the grouping's comparison: the first, then the first above
+    // the last one, each the first entry one seek on the key finds (cheaper than MIN's aggregate).
     Source seek;
     seek.sql_alias = QuoteName(names::kKeySeekAlias);
     const std::string key = ColumnSql(seek, *code);
     const std::string codes = QuoteName(names::kKeyCodes);
     const std::string last = Cat(codes, ".", QuoteName(names::kKeyCodesColumn));
-    const std::string from = Cat(" FROM ", table->sql_name, " AS ", seek.sql_alias);
+    const std::string first = Cat("(SELECT ", key, " FROM ", table->sql_name, " AS ", seek.sql_alias);
+    const std::string in_order = Cat(" ORDER BY ", key, " LIMIT 1)");
     return Cat(ColumnSql(source, *OwnColumn(*core.group_by[0], source)), " IN (WITH RECURSIVE ", codes, "(",
-               QuoteName(names::kKeyCodesColumn), ") AS (SELECT min(", key, ")", from, " UNION ALL SELECT (SELECT min(",
-               key, ")", from, " WHERE ", key, " > ", last, ") FROM ", codes, " WHERE ", last, " IS NOT NULL) SELECT ",
-               last, " FROM ", codes, " WHERE ", last, " IS NOT NULL)");
+               QuoteName(names::kKeyCodesColumn), ") AS (SELECT ", first, in_order, " UNION ALL SELECT ", first,
+               " WHERE ", key, " > ", last, in_order, " FROM ", codes, " WHERE ", last, " IS NOT NULL) SELECT ", last,
+               " FROM ", codes, " WHERE ", last, " IS NOT NULL)");
 }
 
 }  // namespace qv::tsql

@@ -83,6 +83,7 @@ TEST(QueryPlan, WindowGroupedByCodeIsSearchedCodeByCodeThroughTheKey) {
         SCOPED_TRACE(query);
         const std::string plan = PlanOf(connection, session, query);
         EXPECT_NE(plan.find("(股票代號=? AND 日期>? AND 日期<?)"), std::string::npos) << plan;
+        EXPECT_NE(plan.find("(股票代號>?)"), std::string::npos) << plan;  // the next code, by a seek
         EXPECT_EQ(plan.find("IX_日收盤_日期"), std::string::npos) << plan;
         EXPECT_EQ(plan.find("GROUP BY"), std::string::npos) << plan;
     }
