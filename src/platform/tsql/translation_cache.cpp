@@ -79,6 +79,11 @@ std::uint64_t& BatchesTranslated() {
     return translated;
 }
 
+std::uint64_t& TextsLifted() {
+    thread_local std::uint64_t lifted = 0;
+    return lifted;
+}
+
 struct TranslationCache::Shared {
     std::mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const Kept>, TextHash, std::equal_to<>> kept;
@@ -109,14 +114,20 @@ TranslationCache::Shared& TranslationCache::Process() {
 }
 
 std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session& session) {
+    const std::size_t hash = TextHash{}(text);
+    if (std::optional<std::vector<ado::ResultSet>> results = RunServedAgain(text, hash, session))
+        return std::move(*results);
+    ++TextsLifted();
     const TextLiterals literals = LiftTextLiterals(text);
     const auto found = kept_.find(literals.shape);
     if (found != kept_.end()) {
         const Kept& kept = found->second;
         const Snapshot snapshot(session, OnlyRead(kept.translations));
         if (auto params = ParamsOf(kept, literals);
-            params && session.TranslationSettingsNow(kept.lookups) == kept.settings)
+            params && session.TranslationSettingsNow(kept.lookups) == kept.settings) {
+            NoteServed(text, hash, literals.shape, kept, *params);
             return RunTranslated(kept.translations, session, *params);
+        }
         return RunAndKeep(literals, ParseCounted(text, literals), session);
     }
     if (const std::shared_ptr<const Kept> shared = Process().Find(literals.shape)) {
@@ -151,7 +162,28 @@ const TranslationCache::Kept* TranslationCache::TakeOver(const std::string& shap
 
 const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, Kept kept) {
     if (kept_.size() >= kTextsKept && !kept_.contains(shape)) kept_.clear();
+    kept.serial = ++serials_;
     return kept_.insert_or_assign(shape, std::move(kept)).first->second;
+}
+
+std::optional<std::vector<ado::ResultSet>> TranslationCache::RunServedAgain(std::string_view text, std::size_t hash,
+                                                                            Session& session) {
+    const auto served = served_.find(hash);
+    if (served == served_.end() || served->second.text != text) return std::nullopt;
+    const auto found = kept_.find(served->second.shape);
+    if (found == kept_.end() || found->second.serial != served->second.serial) return std::nullopt;
+    const Kept& kept = found->second;
+    const Snapshot snapshot(session, OnlyRead(kept.translations));
+    if (session.TranslationSettingsNow(kept.lookups) != kept.settings) return std::nullopt;
+    return RunTranslated(kept.translations, session, served->second.params);
+}
+
+void TranslationCache::NoteServed(std::string_view text, std::size_t hash, const std::string& shape, const Kept& kept,
+                                  const std::vector<std::vector<vb::Variant>>& params) {
+    if (served_once_.size() >= kTextsKept) served_once_.clear();
+    if (served_once_.insert(hash).second) return;
+    if (served_.size() >= kTextsKept && !served_.contains(hash)) served_.clear();
+    served_.insert_or_assign(hash, Served{std::string(text), shape, kept.serial, params});
 }
 
 std::optional<std::vector<std::vector<vb::Variant>>> TranslationCache::ParamsOf(const Kept& kept,

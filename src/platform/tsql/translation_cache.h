@@ -13,6 +13,8 @@
 // translation kept is also kept for the whole process, so that another connection, a new one included,
 // takes it over when its lookups, asked again there, answer exactly as they did (the same objects with
 // the same columns, the same databases) under equal options: a translation made there would be the same.
+// A text the connection served from a kept translation twice keeps the parameter values it gave, so its
+// third run and later ones skip lifting its literals again (the settings are still checked each time).
 // One cache per connection, used from one thread at a time; the process's translations take a mutex.
 #pragma once
 
@@ -38,6 +40,10 @@ namespace qv::tsql {
 // copy before the call and subtract.
 std::uint64_t& BatchesTranslated();
 
+// The batch texts whose literals this thread's translation caches lifted out (LiftTextLiterals) to find
+// their shape; a text the connection served from a kept translation before is not lifted again.
+std::uint64_t& TextsLifted();
+
 class TranslationCache {
 public:
     // Runs the T-SQL batch `text` on `session` as RunBatch(Parse(text), session) does.
@@ -50,6 +56,16 @@ private:
         std::vector<Translation> translations;  // one per query of the batch
         std::vector<std::string> values;        // the text literals of the text it was made from
         std::vector<std::int32_t> fixed;        // the places of those no parameter takes
+        std::uint64_t serial = 0;               // tells this entry from any other kept for its shape
+    };
+    // A text served from the kept translation of its shape, with the values it gave that translation's
+    // parameters: those values depend on the text and the entry alone, so while the entry is kept (its
+    // serial the same) they serve the same text again without its literals lifted and read once more.
+    struct Served {
+        std::string text;
+        std::string shape;
+        std::uint64_t serial = 0;
+        std::vector<std::vector<vb::Variant>> params;
     };
     // Lets the texts be found by a string_view without copying them.
     struct TextHash {
@@ -69,7 +85,19 @@ private:
     // Keeps `kept` for `shape` on this connection.
     const Kept& Keep(const std::string& shape, Kept kept);
 
+    // Runs `text` (whose hash is `hash`) as the translation kept for its shape when this connection served
+    // the very same text from that entry before and the settings it read are still equal; nothing otherwise.
+    std::optional<std::vector<ado::ResultSet>> RunServedAgain(std::string_view text, std::size_t hash,
+                                                              Session& session);
+    // Notes that `text` (hash `hash`), of shape `shape`, was served from `kept` with `params`, once it was
+    // served before: a text that carries a new literal every time (a day, a time) is not copied each time.
+    void NoteServed(std::string_view text, std::size_t hash, const std::string& shape, const Kept& kept,
+                    const std::vector<std::vector<vb::Variant>>& params);
+
     std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
+    std::unordered_map<std::size_t, Served> served_;  // by the hash of the text served
+    std::unordered_set<std::size_t> served_once_;     // the hashes of texts served once
+    std::uint64_t serials_ = 0;
     // The process's kept translations and the texts it ran once.
     struct Shared;
     static Shared& Process();

@@ -415,6 +415,42 @@ TEST_F(TranslationCacheTest, ABatchOfQueriesIsTranslatedOnceForEveryTextOfItsSha
     EXPECT_EQ(ResultsOf(*provider_, either("2317", "2317")), "收盤:600 / 檔數:1");
 }
 
+// Texts of one shape run again and again (the same setting read under several keys, say) are served from
+// the kept translation without their literals lifted once more, each with its own values, and answer as a
+// fresh translation would after the data, the table or an option changed.
+TEST_F(TranslationCacheTest, ATextServedBeforeRunsAgainWithItsOwnValuesAndTheObjectsOfNow) {
+    provider_->Execute("INSERT INTO 價格 VALUES ('2317', 100)");
+    const auto query = [](const std::string& code) {
+        return "SELECT DATEPART(weekday, '2024-01-01') AS 星期, 收盤 FROM 價格 WHERE 代號 = '" + code + "'";
+    };
+    for (int run = 0; run < 3; ++run) {
+        ResultsOf(*provider_, query("2330"));
+        ResultsOf(*provider_, query("2317"));
+    }
+    // How many texts the runs of `codes` lifted, and what they answered.
+    const auto lifted = [&](std::initializer_list<const char*> codes) {
+        const std::uint64_t before = tsql::TextsLifted();
+        std::string answers;
+        for (const char* code : codes) answers += ResultsOf(*provider_, query(code)) + "; ";
+        return std::to_string(tsql::TextsLifted() - before) + ": " + answers;
+    };
+    EXPECT_EQ(lifted({"2330", "2317", "2330"}), "0: 星期,收盤:2,600; 星期,收盤:2,100; 星期,收盤:2,600; ");
+    // Rows another connection wrote, another table of the name, another option: each is read as it is now,
+    // and the texts, translated anew where they must be, are served again from then on.
+    auto other = Open("Other");
+    other->Execute("UPDATE 價格 SET 收盤 = 601 WHERE 代號 = '2330'");
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(lifted({"2330", "2317"}).substr(1), ": 星期,收盤:2,601; 星期,收盤:2,100; ");
+    EXPECT_EQ(lifted({"2330", "2317"}), "0: 星期,收盤:2,601; 星期,收盤:2,100; ");
+    other->Execute(
+        "DROP TABLE 價格 CREATE TABLE 價格(收盤 float, 代號 nvarchar(10)) INSERT INTO 價格 VALUES (1.5, '2317')");
+    EXPECT_EQ(lifted({"2317", "2330"}), "2: 星期,收盤:2,1.5; 星期,收盤:; ");
+    provider_->Execute("SET DATEFIRST 1");
+    EXPECT_EQ(lifted({"2317", "2317"}), "2: 星期,收盤:1,1.5; 星期,收盤:1,1.5; ");
+    EXPECT_EQ(lifted({"2317", "2317"}), "0: 星期,收盤:1,1.5; 星期,收盤:1,1.5; ");
+    other->Close();
+}
+
 TEST_F(TranslationCacheTest, ABatchOfQueriesReadsTheTablesAsAnotherConnectionOrProcessLeftThem) {
     const std::string batch = "SELECT * FROM 價格 WHERE 代號 = '2330';SELECT COUNT(*) AS 檔數 FROM 價格";
     EXPECT_EQ(KeptResultsOf(*provider_, batch), "代號,收盤:2330,600 / 檔數:1");
