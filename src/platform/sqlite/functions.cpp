@@ -58,21 +58,6 @@ std::size_t SharedPrefix(const char* a, const char* b, std::size_t n) {
     return i;
 }
 
-// A collation cannot fail in SQLite: when the collator cannot be opened, the statement is stopped and the
-// connection reports why (SqliteConnection::LastError).
-int CollationCallback(void* context, int a_length, const void* a, int b_length, const void* b) {
-    auto& connection = *static_cast<ConnectionContext*>(context);
-    const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(a_length));
-    const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(b_length));
-    try {
-        return CollateTexts(connection, x, y);
-    } catch (const std::exception& e) {
-        connection.collation_failure = e.what();
-        sqlite3_interrupt(connection.db);
-        return x < y ? -1 : x == y ? 0 : 1;
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -117,6 +102,17 @@ int OrderWithoutCollator(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+// The order of two texts, trailing blanks trimmed, that the bytes alone cannot tell.
+int CollatorOrder(UCollator* collator, std::string_view a, std::string_view b) {
+    const std::optional<int> order = vb::unicode::CollateUtf8(collator, a, b);
+    return order ? *order : a < b ? -1 : 1;
+}
+
+UCollator* CollatorOf(ConnectionContext& context) {
+    if (!context.collator) context.collator = OpenCollator();
+    return context.collator;
+}
+
 // The order of two texts under the collation, trailing blanks trimmed; `collator` gives the collator when
 // the bytes alone cannot tell.
 template <class GetCollator>
@@ -124,8 +120,23 @@ int Collate(std::string_view a, std::string_view b, GetCollator collator) {
     a = TrimTrailingBlanks(a);
     b = TrimTrailingBlanks(b);
     if (const int order = OrderWithoutCollator(a, b); order != kNeedsCollator) return order;
-    const std::optional<int> order = vb::unicode::CollateUtf8(collator(), a, b);
-    return order ? *order : a < b ? -1 : 1;
+    return CollatorOrder(collator(), a, b);
+}
+
+// A collation cannot fail in SQLite: when the collator cannot be opened, the statement is stopped and the
+// connection reports why (SqliteConnection::LastError). The texts a statement compares most (codes, dates)
+// are told by their bytes, in this one call.
+int CollationCallback(void* context, int a_length, const void* a, int b_length, const void* b) {
+    auto& connection = *static_cast<ConnectionContext*>(context);
+    const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(a_length));
+    const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(b_length));
+    try {
+        return Collate(x, y, [&connection] { return CollatorOf(connection); });
+    } catch (const std::exception& e) {
+        connection.collation_failure = e.what();
+        sqlite3_interrupt(connection.db);
+        return x < y ? -1 : x == y ? 0 : 1;
+    }
 }
 
 }  // namespace
@@ -135,10 +146,7 @@ int CollateTexts(UCollator* collator, std::string_view a, std::string_view b) {
 }
 
 int CollateTexts(ConnectionContext& context, std::string_view a, std::string_view b) {
-    return Collate(a, b, [&context] {
-        if (!context.collator) context.collator = OpenCollator();
-        return context.collator;
-    });
+    return Collate(a, b, [&context] { return CollatorOf(context); });
 }
 
 void RegisterScalars(sqlite3* db, ConnectionContext* context, std::span<const ScalarSpec> specs) {

@@ -48,6 +48,16 @@ constexpr SumLimit kIntSum{INT32_MIN, INT32_MAX, "Arithmetic overflow error conv
 constexpr SumLimit kBigIntSum{INT64_MIN, INT64_MAX,
                               "Arithmetic overflow error converting expression to data type bigint."};
 
+// A float, or a stored exact value, as a double, read where SQLite holds it; nothing for any other value.
+std::optional<double> RealOrExact(sqlite3_value* value, int type) {
+    if (type == SQLITE_FLOAT) return sqlite3_value_double(value);
+    if (type != SQLITE_BLOB) return std::nullopt;
+    const std::optional<tsql::Decimal> exact =
+        tsql::LoadDecimal(sqlite3_value_blob(value), static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    if (!exact) return std::nullopt;
+    return tsql::ToDouble(*exact);
+}
+
 // Adds the argument; false (with the error set) when it is no number or the sum of integers leaves
 // `limit`.
 bool Accumulate(sqlite3_context* context, sqlite3_value* value, const char* function, const SumLimit& limit) {
@@ -59,8 +69,6 @@ bool Accumulate(sqlite3_context* context, sqlite3_value* value, const char* func
         return false;
     }
     double x = 0;
-    // A blob is read once: it is a number only as a stored exact value.
-    const std::optional<SqlValue> blob = type == SQLITE_BLOB ? std::optional(ReadValue(value)) : std::nullopt;
     if (type == SQLITE_INTEGER) {
         const std::int64_t v = sqlite3_value_int64(value);
         if (__builtin_add_overflow(a->integer_sum, v, &a->integer_sum) || a->integer_sum < limit.low ||
@@ -69,8 +77,8 @@ bool Accumulate(sqlite3_context* context, sqlite3_value* value, const char* func
             return false;
         }
         x = static_cast<double>(v);
-    } else if (type == SQLITE_FLOAT || (blob && blob->kind == SqlValue::Kind::Exact)) {
-        x = blob ? blob->AsDouble() : ReadValue(value).AsDouble();
+    } else if (const std::optional<double> number = RealOrExact(value, type)) {
+        x = *number;
         a->real_sum += x;
         a->any_real = true;
     } else {

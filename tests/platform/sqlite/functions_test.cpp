@@ -166,6 +166,14 @@ TEST_F(RuntimeFunctions, ConversionsStoreValuesByTheTargetType) {
     });
 }
 
+TEST_F(RuntimeFunctions, SpreadsAndAveragesReadStoredExactValuesAndFloatsAlike) {
+    const std::string values = "(VALUES (tsql_convert(2.5, 'decimal(10,2)')), (4.5), (tsql_convert(6, 'money')))";
+    EXPECT_EQ(Rows(connection_, "SELECT tsql_avg(column1), tsql_stdev(column1), tsql_varp(column1) FROM " + values),
+              "4.33333333333333 | 1.75594229214212 | 2.05555555555556");
+    EXPECT_EQ(Rows(connection_, "SELECT tsql_stdev(column1) FROM (VALUES (1.0), (x'ff80'))"),
+              "error: Operand data type nvarchar is invalid for stdev operator.");
+}
+
 TEST_F(RuntimeFunctions, FloatsBecomeTextWithAtMostSixSignificantDigits) {
     Check({
         {"tsql_convert(100.0, 'nvarchar(30)')", "100"},
