@@ -335,8 +335,35 @@ Decimal ExactFromInteger(std::int64_t value, const SqlType& target) {
     return Fitted(Wide(value), 0, target, is_int ? "int" : "bigint");
 }
 
+namespace {
+
+// 10^0 through 10^22, every one a double exactly.
+constexpr std::array<double, 23> kExactDoublePowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The units of `value` at `scale` read without writing its text, when that gives the units its shortest text
+// gives: the value scaled is below 2^48 and further from a half than the text and the product can be apart
+// (the text lies within half a unit of the double's last place, the product within half of its own; both
+// together less than two of the product's last places). Nothing otherwise: a half, or too near one to tell.
+std::optional<Int128> UnitsFarFromAHalf(double value, int scale) {
+    if (scale < 0 || static_cast<std::size_t>(scale) >= kExactDoublePowers.size()) return std::nullopt;
+    const double scaled = std::fabs(value) * kExactDoublePowers[static_cast<std::size_t>(scale)];
+    if (!(scaled < 0x1p48)) return std::nullopt;
+    const double whole = std::floor(scaled);
+    const double part = scaled - whole;                // exact: both are below 2^48
+    const double margin = scaled * 0x1p-48 + 0x1p-60;  // many times the product's last place
+    if (std::fabs(part - 0.5) <= margin) return std::nullopt;
+    const auto units = static_cast<Int128>(static_cast<std::int64_t>(whole) + (part > 0.5 ? 1 : 0));
+    return value < 0 ? -units : units;
+}
+
+}  // namespace
+
 Decimal ExactFromDouble(double value, const SqlType& target) {
     if (!std::isfinite(value)) FailOverflow("float", target.kind);
+    if (const std::optional<Int128> units = UnitsFarFromAHalf(value, target.scale); units && FitsNarrow(*units, target))
+        return Decimal{*units, target};
     // The shortest text that reads back as the same double: the number as it was written.
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -357,11 +384,6 @@ Decimal RoundExact(const Decimal& value, int digits, bool truncate) {
     if (!narrow) FailOverflow("expression", value.type.kind);
     return Decimal{*narrow, value.type};
 }
-
-// 10^0 through 10^22, every one a double exactly.
-constexpr std::array<double, 23> kExactDoublePowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 double ToDouble(const Decimal& value) {
     const Int128 magnitude = value.units < 0 ? -value.units : value.units;

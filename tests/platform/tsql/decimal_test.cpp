@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <random>
+#include <string_view>
 #include <vector>
 
 namespace qv::tsql {
@@ -157,6 +161,49 @@ TEST(ExactDecimal, FloatConversionsRoundTheWrittenNumberThenCheckTheRange) {
             continue;
         }
         EXPECT_EQ(DecimalText(ExactFromDouble(c.value, c.target)), c.expected) << c.value;
+    }
+}
+
+// Every float converts to the units its shortest text converts to, at every scale: halves and the floats
+// next to them, values written with more digits than the scale keeps, floats widened from real, and values
+// too large for the type.
+TEST(ExactDecimal, FloatsConvertAsTheirShortestTextConvertsAtEveryScale) {
+    std::mt19937_64 random(36);
+    std::vector<double> values = {0.0, -0.0, 2.675, 1.005, 0.125, 0.0000005, 1e-300, 4e-324, 922337203685477.5};
+    for (int scale = 0; scale <= 8; ++scale) {
+        const double unit = std::pow(10.0, -scale);
+        for (int i = 0; i < 400; ++i) {
+            const double half = (static_cast<double>(random() % 100000000) + 0.5) * unit;
+            values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)});
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = static_cast<int>(random() % 10);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 2000000000000) - 1000000000000) /
+                         std::pow(10.0, digits));
+        values.push_back(static_cast<float>(std::ldexp(static_cast<double>(random() % 1000000), -(i % 30))));
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 60));
+    }
+    std::vector<SqlType> types = {Money(), SmallMoney()};
+    for (int scale = 0; scale <= 10; ++scale) types.push_back(Dec(scale == 10 ? 38 : 20 + scale, scale));
+    for (const double value : values) {
+        for (const double signed_value : {value, -value}) {
+            char text[400];
+            const auto written = std::to_chars(text, text + sizeof text, signed_value, std::chars_format::fixed);
+            const std::string_view shortest(text, static_cast<std::size_t>(written.ptr - text));
+            for (const SqlType& type : types) {
+                std::optional<Decimal> expected;
+                try {
+                    expected = ExactFromText(shortest, type);
+                } catch (const DecimalError&) {
+                    EXPECT_THROW(ExactFromDouble(signed_value, type), DecimalError) << shortest;
+                    continue;
+                }
+                ASSERT_TRUE(expected) << shortest;
+                EXPECT_EQ(DecimalText(ExactFromDouble(signed_value, type)), DecimalText(*expected))
+                    << shortest << " scale " << type.scale;
+            }
+        }
     }
 }
 
