@@ -1,7 +1,8 @@
 // The pages an engine connection keeps: a table of some megabytes read a second time is read from the
 // connection's own memory, not from the file again, and a row another process changes meanwhile is read
 // as that process committed it. Where the process chose so, pages of the file itself are read through a map
-// of it instead of copied into the heap, and a file another process grows or cuts short is read as it is now.
+// of it instead of copied into the heap, and a file another process grows or cuts short is read as it is now,
+// or, while a transaction of the reader is open, as it was when that transaction began.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -110,6 +111,27 @@ TEST_F(PageCacheTest, AFileAnotherProcessGrowsOrCutsShortIsReadThroughItsMapAsIt
     EXPECT_LT(std::filesystem::file_size(File()), 12'000'000u);
     EXPECT_EQ(Rows(connection, kReadAll), "2000 | 8000000");
     EXPECT_EQ(Rows(connection, "SELECT MAX(編號) FROM northwind.行情"), "2000");
+}
+
+// Another process empties most of the table and makes the file smaller while this connection reads in one
+// transaction: the pages it maps are not cut off under it, and it reads the rows of its transaction's start
+// until that ends.
+TEST_F(PageCacheTest, AFileAnotherProcessCutsShortDuringAReadTransactionIsReadAsItWasWhenItBegan) {
+    const FilesReadThroughMaps maps;
+    SqliteConnection connection(OptionsIn(home_));
+    Checkpoint();
+    connection.Exec("BEGIN");
+    EXPECT_EQ(Rows(connection, kReadAll), "4000 | 16000000");
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+        File(), "DELETE FROM 行情 WHERE 編號 > 1000; VACUUM; PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_EQ(Rows(connection, kReadAll), "4000 | 16000000");
+    EXPECT_EQ(Rows(connection, "SELECT SUM(LENGTH(內容)) FROM northwind.行情 WHERE 編號 > 3990"), "40000");
+    connection.Exec("COMMIT");
+    EXPECT_EQ(Rows(connection, kReadAll), "1000 | 4000000");
+    // Once no reader holds the old rows, a checkpoint cuts the file short and the map follows it.
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(File(), "PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_LT(std::filesystem::file_size(File()), 6'000'000u);
+    EXPECT_EQ(Rows(connection, kReadAll), "1000 | 4000000");
 }
 
 }  // namespace
