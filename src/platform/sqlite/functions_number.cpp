@@ -1,6 +1,7 @@
 // The T-SQL numeric functions as SQLite functions: an integer or exact argument keeps its type where
 // the server keeps it (ROUND, ABS, POWER; FLOOR, CEILING and SIGN drop a decimal's scale); NULL
 // propagates. Connection's thread only.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -176,20 +177,31 @@ struct TypeTextHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-// The type named by argument `i`; a text not kept is parsed into `parsed`.
+using KeptTypes = std::unordered_map<std::string, tsql::SqlType, TypeTextHash, std::equal_to<>>;
+
+// The type named by argument `i`; a text not kept is parsed into `parsed`. A statement names the same type
+// in the same place on every row, so the text kept for that place last is compared first, before hashing.
 const tsql::SqlType& TypeArg(const FunctionCall& call, int i, std::optional<tsql::SqlType>& parsed) {
-    thread_local std::unordered_map<std::string, tsql::SqlType, TypeTextHash, std::equal_to<>> kept;
+    thread_local KeptTypes kept;  // never loses an entry, so pointers to them stay valid
+    thread_local std::array<const KeptTypes::value_type*, 4> last_at{};
+    const KeptTypes::value_type** last = static_cast<std::size_t>(i) < last_at.size() ? &last_at[i] : nullptr;
     sqlite3_value* value = call.RawArg(i);
     const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
     std::string_view written;
     if (text) {
         written = HeldText(value);
-        if (const auto found = kept.find(written); found != kept.end()) return found->second;
+        if (last && *last && (*last)->first == written) return (*last)->second;
+        if (const auto found = kept.find(written); found != kept.end()) {
+            if (last) *last = &*found;
+            return found->second;
+        }
     }
     parsed = ParseTypeText(TextOf(call.Arg(i)));
     if (!parsed) throw ConversionError("Type " + TextOf(call.Arg(i)) + " is not a defined system type.");
-    if (text && kept.size() < kTypeTextsKept) return kept.emplace(std::string(written), *parsed).first->second;
-    return *parsed;
+    if (!text || kept.size() >= kTypeTextsKept) return *parsed;
+    const KeptTypes::value_type& entry = *kept.emplace(std::string(written), *parsed).first;
+    if (last) *last = &entry;
+    return entry.second;
 }
 
 SqlValue ConvertTo(const FunctionCall& call) {

@@ -166,6 +166,19 @@ TEST_F(RuntimeFunctions, ConversionsStoreValuesByTheTargetType) {
     });
 }
 
+TEST_F(RuntimeFunctions, ConversionsTakeEachRowsOwnTypeWhereTheTypeChangesFromRowToRow) {
+    // A type text that changes from row to row in the same place of the same statement, run twice: each row
+    // converts by its own type, never by the one read for the row before.
+    const std::string rows =
+        "SELECT tsql_convert(tsql_convert(column1, column2), 'varchar(20)'), "
+        "tsql_convert(tsql_convert(column1, 'decimal(10,1)', NULL, column2), 'varchar(20)') FROM (VALUES ('2.25', "
+        "'decimal(10,2)'), (2.25, 'float'), ('7', 'int'), ('2.25', 'nvarchar(2)'), (2.25, 'money'))";
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(Rows(connection_, rows), "2.25 | 2.3\n2.25 | 2.3\n7 | 7.0\n2. | 2.3\n2.25 | 2.3");
+    EXPECT_EQ(Rows(connection_, "SELECT tsql_convert(1.5, column1) FROM (VALUES ('int'), ('geometry'))"),
+              "error: Type geometry is not a defined system type.");
+}
+
 TEST_F(RuntimeFunctions, SpreadsAndAveragesReadStoredExactValuesAndFloatsAlike) {
     const std::string values = "(VALUES (tsql_convert(2.5, 'decimal(10,2)')), (4.5), (tsql_convert(6, 'money')))";
     EXPECT_EQ(Rows(connection_, "SELECT tsql_avg(column1), tsql_stdev(column1), tsql_varp(column1) FROM " + values),
