@@ -313,7 +313,30 @@ std::vector<std::string> EmbeddedSession::IdentityInsertTables() const {
 }
 
 std::string EmbeddedSession::ObjectsStamp(const tsql::Lookups& lookups) {
-    return connection_.ObjectsStamp(lookups.databases, lookups.names);
+    // This connection and its own changes of objects of those names, then the objects epoch of each file
+    // (tempdb is this connection's alone).
+    std::string stamp = connection_.ObjectsStamp({}, lookups.names);
+    for (const std::string& database : lookups.databases)
+        if (database != tsql::names::kTempDatabase) stamp += "," + std::to_string(ObjectsEpochOf(database));
+    return stamp;
+}
+
+std::uint64_t EmbeddedSession::ObjectsEpochOf(const std::string& database) {
+    // Another connection's commit moves the file's data version whatever it wrote (a usage record, say);
+    // the file's objects are the same while its state (schema version, catalogue counters) is. This
+    // connection's own changes leave the data version as it is: ObjectsStamp counts them by name.
+    const std::int64_t data_version = connection_.FileDataVersion(database);
+    const auto found = epochs_.find(database);
+    if (found != epochs_.end() && found->second.data_version == data_version) return found->second.number;
+    const std::optional<FileState> state = ObjectsFileState(connection_, database);
+    const std::string now = state ? state->file + "\n" + state->state : std::string();
+    if (found != epochs_.end() && !now.empty() && found->second.state == now) {
+        found->second.data_version = data_version;
+        return found->second.number;
+    }
+    ObjectsEpoch& epoch = epochs_[database];
+    epoch = {data_version, now, ++epochs_begun_};
+    return epoch.number;
 }
 
 tsql::Lookups EmbeddedSession::TakeLookups() {

@@ -88,6 +88,18 @@ private:
     // unchanged, otherwise what the catalogue holds now.
     std::optional<tsql::TableSchema> KeptOrFound(const std::string& database, std::string_view asked_database,
                                                  std::string_view name);
+    // Of each file whose objects a translation read: a number that moves only when the file's objects may have
+    // changed under other connections, and the data version and file state it was last seen at (a commit of
+    // another connection that left the state as it was, rows written alone, keeps the number).
+    struct ObjectsEpoch {
+        std::int64_t data_version = 0;
+        std::string state;  // the file and its state (ObjectsFileState); empty when it could not be told
+        std::uint64_t number = 0;
+    };
+    std::unordered_map<std::string, ObjectsEpoch> epochs_;  // by canonical database name
+    std::uint64_t epochs_begun_ = 0;
+    // The number of the objects epoch of the file of `database` now.
+    std::uint64_t ObjectsEpochOf(const std::string& database);
     tsql::TranslationCache translations_;
 };
 

@@ -468,6 +468,33 @@ TEST_F(TranslationCacheTest, ABatchOfQueriesReadsTheTablesAsAnotherConnectionOrP
     EXPECT_EQ(ResultsOf(*provider_, batch), "error: Invalid object name '價格'.");
 }
 
+// Rows another connection or process writes change no object: the kept translations stay in use (they read
+// the rows as they are now), until another connection changes an object they read.
+TEST_F(TranslationCacheTest, RowsAnotherConnectionOrProcessWritesLeaveKeptTranslationsInUse) {
+    const std::string batch = "SELECT * FROM 價格 WHERE 代號 = '2330';SELECT COUNT(*) AS 檔數 FROM 價格";
+    EXPECT_EQ(KeptResultsOf(*provider_, batch), "代號,收盤:2330,600 / 檔數:1");
+    // What `batch` answers now, after how many translations.
+    const auto answer = [&] {
+        const std::uint64_t before = tsql::BatchesTranslated();
+        const std::string results = ResultsOf(*provider_, batch);
+        return std::to_string(tsql::BatchesTranslated() - before) + ": " + results;
+    };
+    auto other = Open("Other");
+    other->Execute("CREATE TABLE 紀錄(甲 int)");
+    EXPECT_EQ(answer().substr(1), ": 代號,收盤:2330,600 / 檔數:1");
+    other->Execute("INSERT INTO 紀錄 VALUES (1) UPDATE 價格 SET 收盤 = 601 INSERT INTO 價格 VALUES ('1101', 40)");
+    EXPECT_EQ(answer(), "0: 代號,收盤:2330,601 / 檔數:2");
+    const auto file = home_.path() / "database" / "northwind.db";
+    ASSERT_TRUE(
+        qv::testing::RunSqlInOtherProcess(file, "INSERT INTO 紀錄 VALUES (2); DELETE FROM 價格 WHERE 代號 = '1101'"));
+    EXPECT_EQ(answer(), "0: 代號,收盤:2330,601 / 檔數:1");
+    other->Execute(
+        "DROP TABLE 價格 CREATE TABLE 價格(代號 nvarchar(10), 收盤 float, 成交量 int) "
+        "INSERT INTO 價格 VALUES ('2330', 1.5, 7)");
+    EXPECT_EQ(answer(), "1: 代號,收盤,成交量:2330,1.5,7 / 檔數:1");
+    other->Close();
+}
+
 TEST_F(TranslationCacheTest, ABatchOfQueriesReadsTheOptionsAndTemporaryTablesOfNow) {
     const std::string batch = "SELECT DATEPART(weekday, '2024-01-01') AS 星期;SELECT * FROM #暫存";
     provider_->Execute("CREATE TABLE #暫存(甲 int) INSERT INTO #暫存 VALUES (1)");
