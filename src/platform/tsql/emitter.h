@@ -132,6 +132,10 @@ public:
     // and how it reads them.
     const std::vector<std::vector<std::int32_t>>& ParamLiterals() const { return param_literals_; }
     const std::vector<LiteralReading>& ParamReadings() const { return param_readings_; }
+    // The statement is a definition kept to be read later without being translated again (a view): what
+    // it emits may rest on the columns of the tables it names, never on more of them (their keys, a column
+    // that holds no NULL), since a table can be made again under its name with the same columns.
+    void EmitStoredDefinition() { stored_definition_ = true; }
 
     // The database name as the session knows it, failing for an unknown one.
     std::string DatabaseOf(const ObjectName& name);
@@ -214,7 +218,7 @@ private:
     // key holds, which it never leaves NULL), so that SQLite finds the rows code by code through the key
     // and the groups come out in its order, instead of finding them through another index and sorting
     // them. A group's rows are read in the order of the second column, as through an index on it. Empty
-    // for any other query.
+    // for any other query, and in a stored definition (the table's key may be gone when it is read).
     std::string KeyGroupCondition(const SelectCore& core, const Scope& scope);
     // The table `ref` reads its rows from, every column under its own name: a table named as it is, or a
     // derived table that adds values of their own names to each row of one table (SELECT *, expr AS name
@@ -245,6 +249,7 @@ private:
     std::vector<vb::Variant> params_;
     std::map<std::string, int> variable_params_;
     bool lift_text_literals_ = false;
+    bool stored_definition_ = false;                         // see EmitStoredDefinition
     std::vector<std::vector<std::int32_t>> param_literals_;  // by parameter, as ParamLiterals gives them
     std::vector<LiteralReading> param_readings_;             // by parameter, as ParamReadings gives them
     std::map<std::string, int> literal_params_;              // by a lifted literal's value: its parameter

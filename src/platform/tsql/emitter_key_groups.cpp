@@ -120,8 +120,8 @@ const TableSchema* Emitter::RowsOfOneTable(const TableRef& ref) {
 }
 
 std::string Emitter::KeyGroupCondition(const SelectCore& core, const Scope& scope) {
-    if (core.distinct || core.top || core.having || !core.grouping_sets.empty() || core.group_by.size() != 1 ||
-        core.from.size() != 1 || !core.where || scope.sources.size() != 1)
+    if (stored_definition_ || core.distinct || core.top || core.having || !core.grouping_sets.empty() ||
+        core.group_by.size() != 1 || core.from.size() != 1 || !core.where || scope.sources.size() != 1)
         return {};
     const Source& source = scope.sources[0];
     const TableSchema* table = source.packed ? nullptr : RowsOfOneTable(*core.from[0]);

@@ -137,6 +137,7 @@ void StatementRunner::RunNode(const CreateIndexStmt& s) {
 
 void StatementRunner::RunNode(const CreateViewStmt& s) {
     Emitter emitter(session_, variables_);
+    emitter.EmitStoredDefinition();
     FailIfExists(emitter, s.view);
     EmittedQuery q = emitter.EmitNestedQuery(*s.query, nullptr);
     if (!emitter.Params().empty()) Refuse("Variables are not allowed in a view definition.");
