@@ -495,6 +495,25 @@ TEST_F(TranslationCacheTest, RowsAnotherConnectionOrProcessWritesLeaveKeptTransl
     other->Close();
 }
 
+// A window grouped by a key's codes, its text served again and again, then its table made anew by another
+// connection under the same name with the same columns, but codes that may be NULL and no key: the text
+// reads the new table, its NULL codes one group, and is not served as it was translated for the key.
+TEST_F(TranslationCacheTest, AGroupingByAKeyReadsATableRemadeWithoutTheKeyByAnotherConnection) {
+    provider_->Execute(
+        "CREATE TABLE 窗表(代號 int NOT NULL, 年度 int NOT NULL, 量 int NULL, PRIMARY KEY (代號, 年度)) "
+        "INSERT INTO 窗表 VALUES (1, 2020, 1), (1, 2021, 2), (2, 2021, 4), (2, 2019, 8)");
+    const std::string query =
+        "SELECT COUNT(*) AS 組數, SUM(總) AS 合計 FROM (SELECT 代號, SUM(量) AS 總 FROM 窗表 WHERE 年度 >= 2020 "
+        "GROUP BY 代號) x";
+    for (int run = 0; run < 4; ++run) EXPECT_EQ(ResultsOf(*provider_, query), "組數,合計:2,7");
+    auto other = Open("Other");
+    other->Execute(
+        "DROP TABLE 窗表 CREATE TABLE 窗表(代號 int NULL, 年度 int NOT NULL, 量 int NULL) "
+        "INSERT INTO 窗表 VALUES (NULL, 2020, 16), (NULL, 2021, 32), (3, 2021, 64)");
+    EXPECT_EQ(ResultsOf(*provider_, query), "組數,合計:2,112");
+    other->Close();
+}
+
 TEST_F(TranslationCacheTest, ABatchOfQueriesReadsTheOptionsAndTemporaryTablesOfNow) {
     const std::string batch = "SELECT DATEPART(weekday, '2024-01-01') AS 星期;SELECT * FROM #暫存";
     provider_->Execute("CREATE TABLE #暫存(甲 int) INSERT INTO #暫存 VALUES (1)");
