@@ -133,11 +133,14 @@ int NestingDepth(vb::Variant value) {
     int depth = 0;
     for (;;) {
         if (value.Type() != vb::VarType::Object) return depth;
+        // The member is copied out before `value` lets go of the container that holds it.
         if (const auto* dictionary = dynamic_cast<const vb::Dictionary*>(value.Obj().get())) {
-            value = *dictionary->Find(vb::Variant("k"));
+            const vb::Variant member = *dictionary->Find(vb::Variant("k"));
+            value = member;
         } else if (const auto* collection = dynamic_cast<const vb::Collection*>(value.Obj().get())) {
             if (collection->Count() == 0) return depth + 1;
-            value = collection->Item(1L);
+            const vb::Variant element = collection->Item(1L);
+            value = element;
         } else {
             return depth;
         }

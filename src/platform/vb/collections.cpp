@@ -85,7 +85,8 @@ std::string KeyId(const Variant& key) {
 
 Dictionary::KeyText::KeyText(std::string_view text) : bytes_{} {
     if (text.size() <= kTag) {
-        std::memcpy(bytes_.data(), text.data(), text.size());
+        // An empty text may have no bytes at all to copy from.
+        if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());
         bytes_[kTag] = static_cast<char>(text.size());
         return;
     }
