@@ -1,10 +1,9 @@
 // The daily level logs, their pruning and the folder helpers they use.
-#include <fmt/compile.h>
-#include <fmt/format.h>
-
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <system_error>
+#include <tuple>
 
 #include "foundation/local_time.h"
 #include "foundation/logs.h"
@@ -88,6 +87,50 @@ struct PrunedLogs {
     double last_deleted_day = 0;
 };
 
+// Appends `value` in decimal with at least `width` characters, zeros after the sign, as fmt writes it under
+// "{:0N}": the log writes its times on every line, and this takes under half the instructions of fmt's padded
+// formatting.
+void AppendZeroPadded(std::string& out, int value, int width) {
+    unsigned magnitude = static_cast<unsigned>(value);
+    if (value < 0) {
+        out += '-';
+        magnitude = 0U - magnitude;
+        --width;
+    }
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (count < width) out.append(static_cast<std::size_t>(width - count), '0');
+    while (count > 0) out += digits[--count];
+}
+
+// Appends the day of `now` as "yyyy-mm-dd", the name of its log folder.
+void AppendDay(std::string& out, const platform::LocalTime& now) {
+    AppendZeroPadded(out, now.year, 4);
+    out += '-';
+    AppendZeroPadded(out, now.month, 2);
+    out += '-';
+    AppendZeroPadded(out, now.day, 2);
+}
+
+// The length of a log time of four-digit years: "yyyy-mm-dd hh:mm:ss:mmm".
+constexpr std::size_t kLogTimestampSize = 23;
+
+// Appends the clock's time now as a log line starts with it.
+void AppendLogTimestamp(std::string& out) {
+    const auto now = platform::CurrentClock().Now();
+    AppendDay(out, now);
+    for (const auto& [separator, value, width] :
+         {std::tuple{' ', now.hour, 2}, std::tuple{':', now.minute, 2}, std::tuple{':', now.second, 2},
+          std::tuple{':', now.millisecond, 3}}) {
+        out += separator;
+        AppendZeroPadded(out, value, width);
+    }
+}
+
 }  // namespace
 
 LogState& Logs() {
@@ -95,9 +138,10 @@ LogState& Logs() {
 }
 
 std::string FunStr_LogTimestamp() {
-    const auto now = platform::CurrentClock().Now();
-    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02}:{:03}"), now.year, now.month, now.day, now.hour,
-                       now.minute, now.second, now.millisecond);
+    std::string stamp;
+    stamp.reserve(kLogTimestampSize);
+    AppendLogTimestamp(stamp);
+    return stamp;
 }
 
 void Sub_EnsureSubFolder(const fs::path& folder, std::string_view name) {
@@ -109,7 +153,8 @@ void Sub_EnsureSubFolder(const fs::path& folder, std::string_view name) {
 
 void Sub_Log(std::string_view message, const std::string& log_folder, std::int32_t level) {
     const auto now = platform::CurrentClock().Now();
-    const std::string day = fmt::format(FMT_COMPILE("{:04}-{:02}-{:02}"), now.year, now.month, now.day);
+    std::string day;
+    AppendDay(day, now);
     const LevelLogPath& path = PathOf(log_folder, day, level);
     const fs::path& logs = path.logs;
     const fs::path& file = path.file;
@@ -121,7 +166,15 @@ void Sub_Log(std::string_view message, const std::string& log_folder, std::int32
         std::error_code ignored;
         ready = !log_folder.empty() && fs::is_directory(logs / day, ignored);
     }
-    if (ready) AppendToFile(file, FunStr_LogTimestamp() + "," + std::string(message) + "\r\n");
+    if (ready) {
+        std::string line;
+        line.reserve(kLogTimestampSize + 1 + message.size() + 2);
+        AppendLogTimestamp(line);
+        line += ',';
+        line += message;
+        line += "\r\n";
+        AppendToFile(file, line);
+    }
     if (std::vector<LoggedLine>* noted = Logs().NotedLines) noted->push_back({std::string(message), log_folder, level});
     if (level == 1) {
         auto& unusual = Logs().UnusualLog;

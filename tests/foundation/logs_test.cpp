@@ -41,6 +41,33 @@ TEST_F(LogsTest, TimestampHasAColonBeforeTheMilliseconds) {
     EXPECT_EQ(FunStr_LogTimestamp(), "2024-03-05 09:07:02:045");
 }
 
+TEST_F(LogsTest, TimestampPadsEachPartWithZerosToItsWidth) {
+    const struct {
+        platform::LocalTime now;
+        const char* stamp;
+    } cases[] = {
+        {{1, 2, 3, 4, 5, 6, 7}, "0001-02-03 04:05:06:007"},
+        {{2024, 12, 31, 23, 59, 59, 999}, "2024-12-31 23:59:59:999"},
+        {{10, 10, 10, 10, 10, 10, 10}, "0010-10-10 10:10:10:010"},
+        {{0, 0, 0, 0, 0, 0, 0}, "0000-00-00 00:00:00:000"},
+        {{12345, 1, 1, 0, 0, 0, 1000}, "12345-01-01 00:00:00:1000"},
+        {{-5, 1, 1, 0, 0, 0, -7}, "-005-01-01 00:00:00:-07"},
+    };
+    for (const auto& c : cases) {
+        clock_->Set(c.now);
+        EXPECT_EQ(FunStr_LogTimestamp(), c.stamp);
+        EXPECT_EQ(FunStr_LogTimestamp(),
+                  fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}:{:03}", c.now.year, c.now.month, c.now.day,
+                              c.now.hour, c.now.minute, c.now.second, c.now.millisecond));
+    }
+}
+
+TEST_F(LogsTest, LineGoesToTheFolderOfItsDayPaddedWithZeros) {
+    clock_->Set({987, 1, 2, 3, 4, 5, 6});
+    Sub_Log("訊息", LogFolder(), 0);
+    EXPECT_EQ(ReadFile(DayFolder("0987-01-02") / "General.log"), "0987-01-02 03:04:05:006,訊息\r\n");
+}
+
 TEST_F(LogsTest, EachLevelGoesToItsOwnFile) {
     const struct {
         std::int32_t level;
