@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/settings/atomic_file.h"
@@ -70,8 +71,20 @@ std::string Unescape(std::string_view field) {
     return out;
 }
 
-std::filesystem::path StorePath() {
-    return platform::DataFolder() / kStoreFile;
+// The store file of the data folder now: built again only when the folder's text changed, since building a
+// path splits every part of it again and the store is read several times a call.
+const std::filesystem::path& StorePath() {
+    struct BuiltPath {
+        std::string folder;
+        std::filesystem::path store;
+    };
+    BuiltPath& built = ThreadState<BuiltPath>();
+    std::filesystem::path folder = platform::DataFolder();
+    if (built.store.empty() || built.folder != folder.native()) {
+        built.folder = folder.native();
+        built.store = std::move(folder) / kStoreFile;
+    }
+    return built.store;
 }
 
 // The entries of the store text; lines that are not three fields are skipped.
@@ -107,9 +120,9 @@ StoreCache& Cache() {
 // The entries of the store file; a missing or unreadable store is empty.
 const std::vector<Entry>& Load() {
     auto& cache = Cache();
-    const auto path = StorePath();
+    const std::filesystem::path& path = StorePath();
     if (const auto identity = IdentifyFile(path);
-        identity && cache.identity && cache.path == path && *cache.identity == *identity)
+        identity && cache.identity && cache.path.native() == path.native() && *cache.identity == *identity)
         return cache.entries;
     auto snapshot = ReadFileSnapshot(path);
     if (!snapshot) {

@@ -48,6 +48,20 @@ TEST(Registry, DefaultValueAndNamedValueAreDistinct) {
     EXPECT_FALSE(ReadRegistry("HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Drevona.exe\\"));
 }
 
+TEST(Registry, ReadsTheStoreOfTheDataFolderOfTheMoment) {
+    const std::string value = "HKCU\\Software\\VB and VBA Program Settings\\Drevona\\Home\\Name";
+    testing::TempHome first;
+    WriteRegistry(value, "first");
+    EXPECT_EQ(ReadRegistry(value), "first");
+    {
+        testing::TempHome second;
+        EXPECT_FALSE(ReadRegistry(value));
+        WriteRegistry(value, "second");
+        EXPECT_EQ(ReadRegistry(value), "second");
+    }
+    EXPECT_EQ(ReadRegistry(value), "first");
+}
+
 TEST(Registry, KeepsEveryByteOfAValue) {
     testing::TempHome home;
     const std::string values[] = {"",
