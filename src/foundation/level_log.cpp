@@ -30,7 +30,9 @@ const char* LevelFileName(std::int32_t level) {
 struct LevelLogPath {
     std::string log_folder;
     std::string day;
+    fs::path folder;  // the log folder itself
     fs::path logs;
+    fs::path day_folder;
     fs::path file;
 };
 struct LevelLogPaths {
@@ -42,8 +44,10 @@ const LevelLogPath& PathOf(const std::string& log_folder, const std::string& day
     if (path.file.empty() || path.log_folder != log_folder || path.day != day) {
         path.log_folder = log_folder;
         path.day = day;
-        path.logs = fs::path(log_folder) / "QvLink_LOG";
-        path.file = path.logs / day / LevelFileName(level);
+        path.folder = log_folder;
+        path.logs = path.folder / "QvLink_LOG";
+        path.day_folder = path.logs / day;
+        path.file = path.day_folder / LevelFileName(level);
     }
     return path;
 }
@@ -86,6 +90,13 @@ struct PrunedLogs {
     fs::file_time_type changed;
     double last_deleted_day = 0;
 };
+
+// Makes `sub`, a folder in `folder`, when `folder` is a folder and `sub` does not exist.
+void EnsureFolderIn(const fs::path& folder, const fs::path& sub) {
+    std::error_code ignored;
+    if (!fs::is_directory(folder, ignored)) return;
+    if (!fs::exists(sub, ignored)) fs::create_directory(sub, ignored);
+}
 
 // Appends `value` in decimal with at least `width` characters, zeros after the sign, as fmt writes it under
 // "{:0N}": the log writes its times on every line, and this takes under half the instructions of fmt's padded
@@ -145,10 +156,7 @@ std::string FunStr_LogTimestamp() {
 }
 
 void Sub_EnsureSubFolder(const fs::path& folder, std::string_view name) {
-    std::error_code ignored;
-    if (!fs::is_directory(folder, ignored)) return;
-    const fs::path sub = folder / fs::path(std::string(name));
-    if (!fs::exists(sub, ignored)) fs::create_directory(sub, ignored);
+    EnsureFolderIn(folder, folder / fs::path(std::string(name)));
 }
 
 void Sub_Log(std::string_view message, const std::string& log_folder, std::int32_t level) {
@@ -156,15 +164,14 @@ void Sub_Log(std::string_view message, const std::string& log_folder, std::int32
     std::string day;
     AppendDay(day, now);
     const LevelLogPath& path = PathOf(log_folder, day, level);
-    const fs::path& logs = path.logs;
     const fs::path& file = path.file;
     // A file the call holds open had its folders made at the call's first line.
     bool ready = IsHeldOpen(file);
     if (!ready) {
-        Sub_EnsureSubFolder(log_folder, "QvLink_LOG");
-        Sub_EnsureSubFolder(logs, day);
+        EnsureFolderIn(path.folder, path.logs);
+        EnsureFolderIn(path.logs, path.day_folder);
         std::error_code ignored;
-        ready = !log_folder.empty() && fs::is_directory(logs / day, ignored);
+        ready = !log_folder.empty() && fs::is_directory(path.day_folder, ignored);
     }
     if (ready) {
         std::string line;

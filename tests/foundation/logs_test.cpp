@@ -68,6 +68,15 @@ TEST_F(LogsTest, LineGoesToTheFolderOfItsDayPaddedWithZeros) {
     EXPECT_EQ(ReadFile(DayFolder("0987-01-02") / "General.log"), "0987-01-02 03:04:05:006,訊息\r\n");
 }
 
+TEST_F(LogsTest, ALineMakesItsFoldersAgainWhenTheyWereRemovedAfterTheLastLine) {
+    Sub_Log("一", LogFolder(), 0);
+    for (const fs::path& removed : {DayFolder("2024-03-05"), home_.path() / "QvLink_LOG"}) {
+        fs::remove_all(removed);
+        Sub_Log("二", LogFolder(), 0);
+        EXPECT_EQ(ReadFile(DayFolder("2024-03-05") / "General.log"), "2024-03-05 09:07:02:045,二\r\n") << removed;
+    }
+}
+
 TEST_F(LogsTest, EachLevelGoesToItsOwnFile) {
     const struct {
         std::int32_t level;
