@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -256,12 +257,11 @@ void CreateDatabaseFiles(const fs::path& folder, const std::vector<std::string>&
 }
 
 std::optional<std::string> DatabaseFileFault(const fs::path& file) {
-    std::error_code ec;
-    const auto status = fs::status(file, ec);
-    if (!fs::exists(status)) return "the file is missing";
-    if (!fs::is_regular_file(status)) return "it is not a file";
-    const auto size = fs::file_size(file, ec);
-    if (ec) return ec.message();
+    // One look at the file answers whether it is there, what it is and its size.
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return "the file is missing";
+    if (!S_ISREG(info.st_mode)) return "it is not a file";
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size == 0) return "the file is empty";
     std::array<unsigned char, 100> header{};
     std::ifstream in(file, std::ios::binary);

@@ -140,6 +140,40 @@ TEST(DatabaseFiles, AMissingOrDamagedDatabaseIsRefusedAndLeftByteForByteAsItWas)
     }
 }
 
+TEST(DatabaseFiles, EachFaultOfAFileIsNamedByItsOwnReason) {
+    struct Case {
+        const char* name;
+        void (*apply)(const fs::path& file);
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {"whole", [](const fs::path&) {}, std::nullopt},
+        {"deleted", [](const fs::path& file) { fs::remove(file); }, "the file is missing"},
+        {"a folder in its place",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         "it is not a file"},
+        {"zero length", [](const fs::path& file) { fs::resize_file(file, 0); }, "the file is empty"},
+        {"not a database",
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+         },
+         "the file is not a database"},
+        {"a page cut off its end", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 1); },
+         "the file is shorter than its header says"},
+        {"WAL deleted", [](const fs::path& file) { fs::remove(file.string() + "-wal"); }, "its WAL is missing"},
+    };
+    for (const Case& c : cases) {
+        qv::testing::TempHome home;
+        const fs::path folder = home.path() / "database";
+        MakeFolderWithPagesInTheWal(folder);
+        c.apply(folder / "northwind.db");
+        EXPECT_EQ(DatabaseFileFault(folder / "northwind.db"), c.reason) << c.name;
+    }
+}
+
 TEST(DatabaseFiles, AClientNeverMakesAFolderOrAFile) {
     qv::testing::TempHome home;
     const fs::path folder = home.path() / "nowhere" / "database";
