@@ -96,7 +96,8 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
     if (const auto kept = tables_kept_.find(key); kept != tables_kept_.end() && kept->second.stamp == stamp)
         return kept->second.schema;
     // Another connection of the process may have read the table from the file as it is now.
-    const std::optional<FileState> state = ObjectsFileState(connection_, database);
+    const std::optional<FileState> state =
+        ObjectsFileState(connection_, database, connection_.LastDataVersion(database));
     std::optional<tsql::TableSchema> found = state ? SharedTable(*state, key) : std::nullopt;
     const bool shared = found.has_value();
     if (!shared) found = catalog_.Find(asked_database, name, state ? &*state : nullptr);
@@ -328,7 +329,7 @@ std::uint64_t EmbeddedSession::ObjectsEpochOf(const std::string& database) {
     const std::int64_t data_version = connection_.FileDataVersion(database);
     const auto found = epochs_.find(database);
     if (found != epochs_.end() && found->second.data_version == data_version) return found->second.number;
-    const std::optional<FileState> state = ObjectsFileState(connection_, database);
+    const std::optional<FileState> state = ObjectsFileState(connection_, database, data_version);
     const std::string now = state ? state->file + "\n" + state->state : std::string();
     if (found != epochs_.end() && !now.empty() && found->second.state == now) {
         found->second.data_version = data_version;

@@ -414,9 +414,14 @@ std::int64_t SqliteConnection::DataVersionOf(const std::string& database) {
     DataVersion& version = found->second;
     // A transaction ended early (a failed statement rolls it back) holds nothing any more.
     if (data_versions_held_ && sqlite3_get_autocommit(db_)) ReleaseDataVersions();
-    if (!data_versions_held_) return PragmaValue(version.pragma);
+    if (!data_versions_held_) return *(version.last = PragmaValue(version.pragma));
     if (!version.held) version.held = PragmaValue(version.pragma);
-    return *version.held;
+    return *(version.last = version.held);
+}
+
+std::optional<std::int64_t> SqliteConnection::LastDataVersion(const std::string& database) const {
+    const auto found = data_versions_.find(database);
+    return found == data_versions_.end() ? std::nullopt : found->second.last;
 }
 
 std::int64_t SqliteConnection::PragmaValue(const std::string& pragma) {

@@ -90,6 +90,9 @@ public:
     void EndObjectChange();
     // The data version of the known, attached file of `database` (see ObjectsStamp).
     std::int64_t FileDataVersion(const std::string& database) { return DataVersionOf(database); }
+    // The data version of the known, attached file of `database` as its last reading (by ObjectsStamp or
+    // FileDataVersion) gave it; nothing before the first.
+    std::optional<std::int64_t> LastDataVersion(const std::string& database) const;
     // Moves with every change of an object this connection counted (see BeginObjectChange).
     std::uint64_t ObjectClock() const { return object_clock_; }
 
@@ -147,10 +150,11 @@ private:
     sqlite3* db_ = nullptr;
     ConnectionContext context_;
     std::vector<std::string> databases_;
-    // A file's data version: the pragma that reads it, and its value while held.
+    // A file's data version: the pragma that reads it, its value while held, and the value read last.
     struct DataVersion {
         std::string pragma;
         std::optional<std::int64_t> held;
+        std::optional<std::int64_t> last;
     };
     std::unordered_map<std::string, DataVersion> data_versions_;  // by canonical database name
     bool data_versions_held_ = false;

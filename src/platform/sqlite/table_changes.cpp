@@ -116,7 +116,8 @@ std::vector<std::vector<std::string>> ObjectRows(SqliteConnection& connection, c
         return found->second.rows;
     // Another connection of the process may have read it from the file as it is now.
     ObjectReading rows =
-        SharedOrRead(connection, ObjectsFileState(connection, database), sql, [&] { return Rows(connection, sql); });
+        SharedOrRead(connection, ObjectsFileState(connection, database, connection.LastDataVersion(database)), sql,
+                     [&] { return Rows(connection, sql); });
     if (kept.size() >= kReadingsKept) kept.clear();
     kept.insert_or_assign(sql, SqliteConnection::KeptReading{std::move(stamp), rows});
     return rows;
@@ -204,7 +205,8 @@ bool CatalogTablesCounted(SqliteConnection& connection, const std::string& schem
 
 }  // namespace
 
-std::optional<FileState> ObjectsFileState(SqliteConnection& connection, const std::string& database) {
+std::optional<FileState> ObjectsFileState(SqliteConnection& connection, const std::string& database,
+                                          std::optional<std::int64_t> version_read) {
     if (database == names::kTempDatabase) return std::nullopt;
     const std::string schema = SqliteConnection::SchemaOf(database);
     sqlite3* db = connection.Handle();
@@ -213,7 +215,8 @@ std::optional<FileState> ObjectsFileState(SqliteConnection& connection, const st
         if (sqlite3_txn_state(db, schema.c_str()) == SQLITE_TXN_WRITE) return std::nullopt;
         FileState result;
         result.database = database;
-        result.data_version = connection.FileDataVersion(database);
+        // Once the counters were made the version is read again.
+        result.data_version = version_read && !made_counters ? *version_read : connection.FileDataVersion(database);
         result.object_clock = connection.ObjectClock();
         // Every schema change this connection makes to a file counts as an object change.
         if (const auto found = kept.find(database); found != kept.end() &&

@@ -27,7 +27,10 @@ using FileState = SqliteConnection::FileState;
 // The state of the file of `database` as `connection` sees it now; nothing when it cannot tell: tempdb, a
 // file that the connection's open transaction wrote, a file whose catalogue tables have no counting triggers
 // and cannot get them now (a transaction is open, the file cannot be written), a file that cannot be read.
-std::optional<FileState> ObjectsFileState(SqliteConnection& connection, const std::string& database);
+// `version_read` is the file's data version the caller read just now, taken for the state's instead of
+// reading it once more: a version read earlier can only name the state stale sooner, never current longer.
+std::optional<FileState> ObjectsFileState(SqliteConnection& connection, const std::string& database,
+                                          std::optional<std::int64_t> version_read = std::nullopt);
 
 // Whether what `connection` read from the file since ObjectsFileState answered `state` is of that state: no
 // other connection committed to the file, this one changed no object and its transaction wrote no row there.

@@ -113,6 +113,24 @@ TEST_F(KeptTableColumnsTest, AfterAWriteOfAnotherProcessTheTableIsReadAgainOnlyW
     EXPECT_EQ(ObjectReadsOf("INSERT INTO 價格 VALUES ('123', 1)"), 0U);
 }
 
+TEST_F(KeptTableColumnsTest, ATableOfAnotherFileChangedByAnotherProcessIsReadAsItIsNowByEveryConnection) {
+    // Each connection reads the table of D06 and keeps it while the main file stays as it was.
+    auto other = Open("Other");
+    provider_->Execute("CREATE TABLE D06.dbo.行情(代號 nvarchar(10), 收盤 int)");
+    for (ado::Provider* reader : {provider_.get(), other.get()})
+        EXPECT_EQ(ErrorOf(*reader, "INSERT INTO D06.dbo.行情 VALUES ('2330', 600)"), "ran");
+    // Another process declares a column shorter in D06 alone: both connections read the table as it is now.
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(home_.path() / "database" / "d06.db",
+                                                  "UPDATE tsql_columns SET type = 'nvarchar(3)' WHERE name = '代號'"));
+    for (ado::Provider* reader : {provider_.get(), other.get()}) {
+        EXPECT_EQ(ErrorOf(*reader, "INSERT INTO D06.dbo.行情 VALUES ('2330', 600)"),
+                  "String or binary data would be truncated.");
+        EXPECT_EQ(ErrorOf(*reader, "INSERT INTO D06.dbo.行情 VALUES ('123', 1)"), "ran");
+    }
+    EXPECT_EQ(Scalar(*provider_, "SELECT SUM(收盤) FROM D06.dbo.行情"), "1202");
+    other->Close();
+}
+
 TEST_F(KeptTableColumnsTest, WhatARolledBackTransactionChangedIsReadAsItIsAfterwards) {
     provider_->Execute("BEGIN TRANSACTION");
     provider_->Execute("CREATE TABLE 暫存(甲 int)");
