@@ -51,9 +51,7 @@ constexpr SumLimit kBigIntSum{INT64_MIN, INT64_MAX,
 // A float, or a stored exact value, as a double, read where SQLite holds it; nothing for any other value.
 std::optional<double> RealOrExact(sqlite3_value* value, int type) {
     if (type == SQLITE_FLOAT) return sqlite3_value_double(value);
-    if (type != SQLITE_BLOB) return std::nullopt;
-    const std::optional<tsql::Decimal> exact =
-        tsql::LoadDecimal(sqlite3_value_blob(value), static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    const std::optional<tsql::Decimal> exact = HeldExact(value);
     if (!exact) return std::nullopt;
     return tsql::ToDouble(*exact);
 }

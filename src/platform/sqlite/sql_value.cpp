@@ -31,15 +31,18 @@ std::string_view HeldText(sqlite3_value* value) {
     return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
 }
 
+std::optional<tsql::Decimal> HeldExact(sqlite3_value* value) {
+    if (sqlite3_value_type(value) != SQLITE_BLOB) return std::nullopt;
+    return tsql::LoadDecimal(sqlite3_value_blob(value), static_cast<std::size_t>(sqlite3_value_bytes(value)));
+}
+
 SqlValue ReadValue(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
         case SQLITE_NULL: return {};
         case SQLITE_INTEGER: return SqlValue::Int(sqlite3_value_int64(value));
         case SQLITE_FLOAT: return SqlValue::Dbl(sqlite3_value_double(value));
         case SQLITE_BLOB:
-            if (auto exact =
-                    tsql::LoadDecimal(sqlite3_value_blob(value), static_cast<std::size_t>(sqlite3_value_bytes(value))))
-                return SqlValue::Exact(*exact);
+            if (auto exact = HeldExact(value)) return SqlValue::Exact(*exact);
             [[fallthrough]];
         default: return SqlValue::Str(std::string(HeldText(value)));
     }

@@ -51,6 +51,9 @@ SqlValue ReadValue(sqlite3_value* value);
 // The text of `value` where SQLite holds it (a value of another type is turned into text first); valid until
 // the value changes.
 std::string_view HeldText(sqlite3_value* value);
+// The stored exact value (decimal, numeric, money) a blob `value` holds, read where SQLite holds it; nothing
+// for any other blob or value.
+std::optional<tsql::Decimal> HeldExact(sqlite3_value* value);
 void ResultValue(sqlite3_context* context, const SqlValue& value);
 
 // "nvarchar(20)", "decimal(18, 4)", "float", "char(19)" … into a type; nothing for an unknown name.
