@@ -29,7 +29,9 @@ TEST_F(FreshConnectionStatements, ACallOnANewEngineConnectionCompilesNoStatement
         ASSERT_TRUE(rs && rs->RecordCount() == 3);
         // The call's clean-up reads sysobjects and sysprocesses.
         EXPECT_GT(tally.executions, 0u);
-        if (call > 0) EXPECT_EQ(tally.reprepares, 0u);
+        if (call > 0) {
+            EXPECT_EQ(tally.reprepares, 0u);
+        }
         tally = {};
     }
 }
