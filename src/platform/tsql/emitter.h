@@ -139,6 +139,8 @@ public:
 
     // The database name as the session knows it, failing for an unknown one.
     std::string DatabaseOf(const ObjectName& name);
+    // The key in objects_ of the object `name` of `database`: its upper-cased "database.name".
+    static std::string ObjectKey(const std::string& database, const std::string& name);
 
 private:
     struct ResolvedColumn {

@@ -86,7 +86,7 @@ bool GroupsAsEmitted(const TableColumn& column) {
 
 const TableSchema* Emitter::KnownTable(const ObjectName& name) {
     if (IsCommonTable(name) || (!name.schema.empty() && !SameName(name.schema, "dbo"))) return nullptr;
-    const auto found = objects_.find(UpperAscii(DatabaseOf(name)) + "." + UpperAscii(name.name));
+    const auto found = objects_.find(ObjectKey(DatabaseOf(name), name.name));
     if (found == objects_.end() || !found->second || found->second->kind != ObjectKind::Table) return nullptr;
     return found->second.get();
 }

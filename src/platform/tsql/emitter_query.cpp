@@ -39,6 +39,10 @@ std::string Emitter::DatabaseOf(const ObjectName& name) {
     return name.database;
 }
 
+std::string Emitter::ObjectKey(const std::string& database, const std::string& name) {
+    return UpperAscii(database) + "." + UpperAscii(name);
+}
+
 Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, TableSchema* schema_out) {
     if (name.database.empty() && name.schema.empty() && !schema_out) {
         // A common table expression of the statement hides a table of the same name.
@@ -54,8 +58,8 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
     }
     if (!name.schema.empty() && !SameName(name.schema, "dbo"))
         Refuse(fmt::format("Invalid object name '{}'.", WrittenName(name)));
-    std::string database = DatabaseOf(name);
-    std::string key = UpperAscii(database) + "." + UpperAscii(name.name);
+    const std::string database = DatabaseOf(name);
+    const std::string key = ObjectKey(database, name.name);
     auto cached = objects_.find(key);
     if (cached == objects_.end()) {
         std::optional<TableSchema> found = session_.FindObject(database, name.name);
