@@ -45,6 +45,27 @@ void CloseAll(HeldFiles& held) {
     held.open_files.clear();
 }
 
+// Appends `text` to `file` through the descriptor the call holds for it, or one opened now (held for the rest
+// of a call); 0 once written, the system error when the file did not open.
+int Append(const std::filesystem::path& file, std::string_view text) {
+    auto& held = Held();
+    if (held.depth == 0) {
+        const int descriptor = OpenForAppend(file);
+        if (descriptor < 0) return errno;
+        WriteAll(file, descriptor, text);
+        ::close(descriptor);
+        return 0;
+    }
+    auto found = held.open_files.find(file.string());
+    if (found == held.open_files.end()) {
+        const int descriptor = OpenForAppend(file);
+        if (descriptor < 0) return errno;
+        found = held.open_files.emplace(file.string(), descriptor).first;
+    }
+    WriteAll(file, found->second, text);
+    return 0;
+}
+
 }  // namespace
 
 CallLogFiles::CallLogFiles() {
@@ -56,11 +77,6 @@ CallLogFiles::~CallLogFiles() {
     if (--held.depth == 0) CloseAll(held);
 }
 
-bool IsHeldOpen(const std::filesystem::path& file) {
-    const auto& held = Held();
-    return held.depth > 0 && held.open_files.contains(file.string());
-}
-
 void ReleaseHeldFile(const std::filesystem::path& file) {
     auto& held = Held();
     const auto found = held.open_files.find(file.string());
@@ -70,21 +86,11 @@ void ReleaseHeldFile(const std::filesystem::path& file) {
 }
 
 void AppendToFile(const std::filesystem::path& file, std::string_view text) {
-    auto& held = Held();
-    if (held.depth == 0) {
-        const int descriptor = OpenForAppend(file);
-        if (descriptor < 0) return KeepUnwrittenLogLine(file, errno, text);
-        WriteAll(file, descriptor, text);
-        ::close(descriptor);
-        return;
-    }
-    auto found = held.open_files.find(file.string());
-    if (found == held.open_files.end()) {
-        const int descriptor = OpenForAppend(file);
-        if (descriptor < 0) return KeepUnwrittenLogLine(file, errno, text);
-        found = held.open_files.emplace(file.string(), descriptor).first;
-    }
-    WriteAll(file, found->second, text);
+    if (const int error = Append(file, text); error != 0) KeepUnwrittenLogLine(file, error, text);
+}
+
+bool AppendIfFileOpens(const std::filesystem::path& file, std::string_view text) {
+    return Append(file, text) == 0;
 }
 
 }  // namespace qv::foundation

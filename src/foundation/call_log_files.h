@@ -17,13 +17,14 @@ public:
     CallLogFiles& operator=(const CallLogFiles&) = delete;
 };
 
-// True when `file` is held open by this thread's call: its folder was there at the call's first line.
-bool IsHeldOpen(const std::filesystem::path& file);
-
 // Closes `file` when this thread holds it: the path now names another file (a rolled log).
 void ReleaseHeldFile(const std::filesystem::path& file);
 
 // Appends `text` to `file` (created when missing); errors are ignored. The one write of every log.
 void AppendToFile(const std::filesystem::path& file, std::string_view text);
+
+// Appends `text` to `file` as AppendToFile does when the file opens (or the call holds it open); when it does
+// not open (its folder may be missing) answers false, having written and kept nothing.
+bool AppendIfFileOpens(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace qv::foundation

@@ -164,23 +164,22 @@ void Sub_Log(std::string_view message, const std::string& log_folder, std::int32
     std::string day;
     AppendDay(day, now);
     const LevelLogPath& path = PathOf(log_folder, day, level);
-    const fs::path& file = path.file;
-    // A file the call holds open had its folders made at the call's first line.
-    bool ready = IsHeldOpen(file);
-    if (!ready) {
-        EnsureFolderIn(path.folder, path.logs);
-        EnsureFolderIn(path.logs, path.day_folder);
-        std::error_code ignored;
-        ready = !log_folder.empty() && fs::is_directory(path.day_folder, ignored);
-    }
-    if (ready) {
+    // An empty log folder names no folder at all, not the current one.
+    if (!log_folder.empty()) {
         std::string line;
         line.reserve(kLogTimestampSize + 1 + message.size() + 2);
         AppendLogTimestamp(line);
         line += ',';
         line += message;
         line += "\r\n";
-        AppendToFile(file, line);
+        // The file's open tells that its folders are there: they are looked at, and made when missing, only
+        // when it does not open (the day's first line, or folders removed since the last one).
+        if (!AppendIfFileOpens(path.file, line)) {
+            EnsureFolderIn(path.folder, path.logs);
+            EnsureFolderIn(path.logs, path.day_folder);
+            std::error_code ignored;
+            if (fs::is_directory(path.day_folder, ignored)) AppendToFile(path.file, line);
+        }
     }
     if (std::vector<LoggedLine>* noted = Logs().NotedLines) noted->push_back({std::string(message), log_folder, level});
     if (level == 1) {

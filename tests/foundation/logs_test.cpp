@@ -9,6 +9,7 @@
 
 #include "foundation/component_folder.h"
 #include "foundation/local_time.h"
+#include "foundation/unwritten_logs.h"
 #include "platform/system/thread_state.h"
 #include "support/manual_clock.h"
 #include "support/temp_home.h"
@@ -136,6 +137,29 @@ TEST_F(LogsTest, MissingLogFolderWritesNoFileButStillCollects) {
     fs::current_path(previous);
     EXPECT_FALSE(fs::exists(home_.path() / "QvLink_LOG/2024-03-05/Unusual.log"));
     EXPECT_EQ(Logs().UnusualLog, "失敗\r\n未設定\r\n");
+}
+
+TEST_F(LogsTest, ALineWithNoFolderToGoToIsNeitherWrittenNorKeptAsUnwritten) {
+    // Each case puts a file where a folder of the line's path belongs, or leaves the log folder missing.
+    const struct {
+        const char* name;
+        const char* file_in_the_way;  // relative to the log folder; nothing: the log folder is missing
+    } cases[] = {{"missing log folder", nullptr},
+                 {"a file named like the logs' folder", "QvLink_LOG"},
+                 {"a file named like the day folder", "QvLink_LOG/2024-03-05"}};
+    for (const auto& c : cases) {
+        const fs::path folder = home_.path() / c.name;
+        if (c.file_in_the_way) {
+            fs::create_directories((folder / c.file_in_the_way).parent_path());
+            std::ofstream(folder / c.file_in_the_way) << "not a folder";
+        }
+        Logs().UnusualLog.clear();
+        Sub_Log("無處", folder.string(), 1);
+        EXPECT_TRUE(TakeUnwrittenLogLines().empty()) << c.name;
+        EXPECT_FALSE(fs::exists(folder / "QvLink_LOG/2024-03-05/Unusual.log")) << c.name;
+        EXPECT_EQ(fs::exists(folder), c.file_in_the_way != nullptr) << c.name;
+        EXPECT_EQ(Logs().UnusualLog, "無處\r\n") << c.name;
+    }
 }
 
 TEST_F(LogsTest, ErrorLogRollsOnlyWhenPastOneMebibyte) {
