@@ -390,7 +390,7 @@ void StatementRunner::RunNode(const ExecStmt& s) {
     results_.push_back(std::move(rs));
 }
 
-void StatementRunner::RunTranslation(Translation translation, const std::vector<vb::Variant>& params) {
+void StatementRunner::RunKept(const Translation& translation, const std::vector<vb::Variant>& params) {
     ado::ResultSet rs =
         session_.Execute(translation.sql, params, translation.columns ? &*translation.columns : nullptr);
     if (translation.columns) {
@@ -400,6 +400,10 @@ void StatementRunner::RunTranslation(Translation translation, const std::vector<
     } else {
         Changed(rs.records_affected);
     }
+}
+
+void StatementRunner::RunTranslation(Translation translation, const std::vector<vb::Variant>& params) {
+    RunKept(translation, params);
     // Kept when every parameter takes a text literal's value, none a variable's.
     const auto& literals = translation.literals;
     if (params.empty() || (literals.size() == params.size() &&
@@ -469,7 +473,7 @@ std::vector<ado::ResultSet> RunTranslated(const std::vector<Translation>& transl
                                           const std::vector<std::vector<vb::Variant>>& params) {
     StatementRunner runner(session);
     RunGuarded(runner, session, [&] {
-        for (std::size_t i = 0; i < translations.size(); ++i) runner.RunTranslation(translations[i], params[i]);
+        for (std::size_t i = 0; i < translations.size(); ++i) runner.RunKept(translations[i], params[i]);
     });
     return runner.TakeResults();
 }

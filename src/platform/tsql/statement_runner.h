@@ -23,7 +23,10 @@ public:
     bool XactAbort() const { return session_.options.xact_abort; }
     std::vector<ado::ResultSet> TakeResults() { return std::move(results_); }
     // Runs one translated query or change with `params` bound: a query gives its rows, a change its count.
+    // The translation is noted for TakeTranslations.
     void RunTranslation(Translation translation, const std::vector<vb::Variant>& params);
+    // Runs a translation kept from an earlier run the same way, without copying or noting it again.
+    void RunKept(const Translation& translation, const std::vector<vb::Variant>& params);
     // The translations the statements ran, in order, when each one's parameters take text literals only;
     // nothing otherwise.
     std::vector<Translation> TakeTranslations();
