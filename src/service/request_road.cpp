@@ -16,6 +16,7 @@
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
 #include "foundation/ui_helpers.h"
+#include "platform/settings/registry.h"
 #include "platform/vb/text.h"
 #include "qvlink/version.h"
 #include "service/call_end.h"
@@ -167,11 +168,17 @@ RoadResult RunRequestRoad(const RoadMember& member, std::string& kind, const std
         prefix = "E";
         kind = vb::Mid(kind, 2);
     }
-    Sub_InitLogFolder();
-    LogG(ComponentNameLine());
-    LogC(fmt::format("呼叫方法{}、命令長度={}輸入參數{}", member.name, vb::Len(command), kind));
-    LogG("命令=" + command);
-    const bool prepared = FunBool_PrepareRequest(kind, prefix, member.ap_auth, request.explicit_server);
+    bool prepared = false;
+    {
+        // The preparation reads its settings from one reading of the store, not from a look at its file for
+        // each value; a call after it reads what was written meanwhile.
+        const settings::StoreReading settings_reading;
+        Sub_InitLogFolder();
+        LogG(ComponentNameLine());
+        LogC(fmt::format("呼叫方法{}、命令長度={}輸入參數{}", member.name, vb::Len(command), kind));
+        LogG("命令=" + command);
+        prepared = FunBool_PrepareRequest(kind, prefix, member.ap_auth, request.explicit_server);
+    }
 
     RoadResult result;
     {

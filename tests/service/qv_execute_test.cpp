@@ -10,6 +10,7 @@
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
 #include "platform/ado/connection.h"
+#include "platform/settings/vb_settings.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 #include "qvlink/qv_connection.h"
@@ -17,6 +18,8 @@
 #include "sampledb/sample_database.h"
 #include "service/call_log.h"
 #include "service/request_road.h"
+#include "support/other_process.h"
+#include "wizard/wizard_client_options.h"
 
 namespace qv::service::testing {
 namespace {
@@ -144,6 +147,19 @@ TEST_F(QvExecuteTest, AnErrorEscapingTheRoadStillReleasesTheConnectionAndKeepsTh
     kind = "TREE";
     connection.QvExecute(kind, "");
     EXPECT_EQ(connection.get_ErrorMessage().rfind("自訂報表讀取失敗\r\n", 0), 0u) << connection.get_ErrorMessage();
+}
+
+TEST_F(QvExecuteTest, ASettingAnotherProcessSavesBetweenTwoCallsIsReadByTheSecond) {
+    QvConnection connection;
+    for (const char* days : {"41", "42"}) {
+        ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+            settings::SaveSetting("Drevona", "ClientOptions", "歷史報酬分析精靈預設計算天數", days);
+            return true;
+        }));
+        std::string kind = "1";
+        ASSERT_TRUE(connection.QvExecute(kind, kListedCloses));
+        EXPECT_EQ(wizard::ClientOptionsOfWizard().DefaultBacktestDays, std::stoi(days));
+    }
 }
 
 TEST_F(QvExecuteTest, KindThreeWithoutCommandStillLogsTheUsageSteps) {

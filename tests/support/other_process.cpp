@@ -19,19 +19,31 @@ int CompareBytes(void*, int a_size, const void* a, int b_size, const void* b) {
 
 }  // namespace
 
-bool RunSqlInOtherProcess(const std::filesystem::path& file, const std::string& sql) {
+bool RunInOtherProcess(const std::function<bool()>& work) {
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
+        bool done = false;
+        try {
+            done = work();
+        } catch (...) {
+            done = false;
+        }
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunSqlInOtherProcess(const std::filesystem::path& file, const std::string& sql) {
+    return RunInOtherProcess([&] {
         sqlite3* handle = nullptr;
         bool ran = sqlite3_open(file.c_str(), &handle) == SQLITE_OK;
         ran = ran && sqlite3_create_collation(handle, "tsql_ci", SQLITE_UTF8, nullptr, CompareBytes) == SQLITE_OK;
         ran = ran && sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(handle);
-        ::_exit(ran ? 0 : 1);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return ran;
+    });
 }
 
 }  // namespace qv::testing

@@ -1,8 +1,9 @@
-// Runs SQL on a database file from another process, through a plain SQLite handle, as another program
-// sharing the data folder would. Test thread.
+// Work done from another process, as another program sharing the data folder would do it: any work, or SQL
+// on a database file through a plain SQLite handle. Test thread.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace qv::testing {
@@ -10,5 +11,8 @@ namespace qv::testing {
 // Forks, runs `sql` on `file` in the child (texts compared byte for byte under the engine's collation
 // name) and answers whether the child opened the file and ran every statement.
 bool RunSqlInOtherProcess(const std::filesystem::path& file, const std::string& sql);
+
+// Forks, runs `work` in the child and answers whether it answered true there (an exception counts as false).
+bool RunInOtherProcess(const std::function<bool()>& work);
 
 }  // namespace qv::testing

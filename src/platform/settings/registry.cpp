@@ -111,26 +111,33 @@ struct StoreCache {
     std::filesystem::path path;
     std::optional<FileIdentity> identity;
     std::vector<Entry> entries;
+    int readings = 0;        // StoreReading objects alive on this thread
+    bool looked_at = false;  // the file of `path` was looked at within them: `entries` answer for it
 };
 
 StoreCache& Cache() {
     return ThreadState<StoreCache>();
 }
 
-// The entries of the store file; a missing or unreadable store is empty.
-const std::vector<Entry>& Load() {
+// The entries of the store file; a missing or unreadable store is empty. Within a StoreReading the file
+// is looked at once, unless `anew` (a write reads it under its lock).
+const std::vector<Entry>& Load(bool anew = false) {
     auto& cache = Cache();
     const std::filesystem::path& path = StorePath();
+    const bool same_path = cache.path.native() == path.native();
+    if (!anew && cache.looked_at && same_path) return cache.entries;
+    cache.looked_at = cache.readings > 0;
     if (const auto identity = IdentifyFile(path);
-        identity && cache.identity && cache.path.native() == path.native() && *cache.identity == *identity)
+        identity && cache.identity && same_path && *cache.identity == *identity)
         return cache.entries;
     auto snapshot = ReadFileSnapshot(path);
+    cache.path = path;
     if (!snapshot) {
-        cache = {};
+        cache.identity.reset();
+        cache.entries.clear();
         return cache.entries;
     }
     cache.entries = Parse(snapshot->content);
-    cache.path = path;
     cache.identity = snapshot->identity;
     return cache.entries;
 }
@@ -146,6 +153,8 @@ void Save(const std::vector<Entry>& entries) {
         content += '\n';
     }
     ReplaceFileAtomically(StorePath(), content);
+    // The entries kept are those before the write: the next read looks at the new file.
+    Cache().looked_at = false;
 }
 
 std::string FullKey(const RegistryPath& p) {
@@ -157,7 +166,7 @@ template <typename Change>
 bool Update(Change change) {
     const auto folder = platform::EnsureDataFolder();
     FolderLock lock(folder);
-    auto entries = Load();
+    auto entries = Load(true);
     if (!change(entries)) return false;
     Save(entries);
     return true;
@@ -196,6 +205,15 @@ std::optional<RegistryPath> ParseRegistryPath(std::string_view path) {
     }
     while (result.key.ends_with('\\')) result.key.pop_back();
     return result;
+}
+
+StoreReading::StoreReading() {
+    ++Cache().readings;
+}
+
+StoreReading::~StoreReading() {
+    auto& cache = Cache();
+    if (--cache.readings == 0) cache.looked_at = false;
 }
 
 std::optional<std::string> ReadRegistry(std::string_view path) {

@@ -34,6 +34,19 @@ void WriteRegistry(std::string_view path, std::string_view value);
 // True when something was deleted.
 bool DeleteRegistry(std::string_view path);
 
+// While one lives on a thread, that thread's reads of the store answer from one reading of its file, as a
+// read transaction does: the file is looked at by the first read, not again by each one. A value this thread
+// writes meanwhile is read at once (a write reads the file anew under its lock, and the next read looks at
+// the file again); what another thread or process writes is read once the outermost StoreReading has ended.
+// For a short run of reads, such as those of a call's preparation. This thread.
+class StoreReading {
+public:
+    StoreReading();
+    ~StoreReading();
+    StoreReading(const StoreReading&) = delete;
+    StoreReading& operator=(const StoreReading&) = delete;
+};
+
 // The values directly in the key `key_path` ("HKCU\Software\x", no trailing "\" needed), in the order
 // they were first written; the default value appears under the empty name.
 std::vector<std::pair<std::string, std::string>> RegistryValues(std::string_view key_path);

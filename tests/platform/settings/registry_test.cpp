@@ -4,6 +4,7 @@
 
 #include "platform/settings/registry.h"
 #include "platform/settings/system_folders.h"
+#include "support/other_process.h"
 #include "support/temp_home.h"
 
 namespace qv::settings {
@@ -60,6 +61,47 @@ TEST(Registry, ReadsTheStoreOfTheDataFolderOfTheMoment) {
         EXPECT_EQ(ReadRegistry(value), "second");
     }
     EXPECT_EQ(ReadRegistry(value), "first");
+}
+
+// Writes `value` at `path` from another process, as another program sharing the data folder would.
+bool WriteInOtherProcess(const std::string& path, const std::string& value) {
+    return testing::RunInOtherProcess([&] {
+        WriteRegistry(path, value);
+        return true;
+    });
+}
+
+TEST(Registry, AReadingAnswersFromTheStoreItFirstReadAndTheNextReadsSeeOtherProcessesWrites) {
+    testing::TempHome home;
+    const std::string value = "HKCU\\Software\\VB and VBA Program Settings\\Drevona\\Home\\Name";
+    WriteRegistry(value, "1");
+    {
+        const StoreReading reading;
+        EXPECT_EQ(ReadRegistry(value), "1");
+        ASSERT_TRUE(WriteInOtherProcess(value, "2"));
+        {
+            const StoreReading inner;
+            EXPECT_EQ(ReadRegistry(value), "1") << "the store as the reading's first read found it";
+        }
+        EXPECT_EQ(ReadRegistry(value), "1") << "an inner reading's end leaves the outer one as it was";
+    }
+    EXPECT_EQ(ReadRegistry(value), "2") << "the reading ended";
+    const StoreReading next;
+    EXPECT_EQ(ReadRegistry(value), "2");
+}
+
+TEST(Registry, AValueWrittenWithinAReadingIsReadAtOnceAndKeepsWhatAnotherProcessWroteMeanwhile) {
+    testing::TempHome home;
+    const std::string mine = "HKCU\\Software\\VB and VBA Program Settings\\Drevona\\Home\\Mine";
+    const std::string theirs = "HKCU\\Software\\VB and VBA Program Settings\\Drevona\\Home\\Theirs";
+    const StoreReading reading;
+    EXPECT_FALSE(ReadRegistry(mine));
+    ASSERT_TRUE(WriteInOtherProcess(theirs, "theirs"));
+    WriteRegistry(mine, "mine");
+    EXPECT_EQ(ReadRegistry(mine), "mine");
+    EXPECT_EQ(ReadRegistry(theirs), "theirs") << "the write read the store anew under its lock";
+    EXPECT_TRUE(DeleteRegistry(mine));
+    EXPECT_FALSE(ReadRegistry(mine));
 }
 
 TEST(Registry, KeepsEveryByteOfAValue) {
