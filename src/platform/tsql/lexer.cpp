@@ -6,7 +6,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -68,7 +67,7 @@ constexpr std::array<std::string_view, 99> kReserved = {
 
 // Reads a quoted run starting after the opening quote at `i`; `close` doubled stands for itself.
 // The text is a slice of `s` unless escapes had to be undone (then it lives in `unescaped`).
-std::string_view ReadQuoted(std::string_view s, std::size_t& i, char close, std::deque<std::string>& unescaped) {
+std::string_view ReadQuoted(std::string_view s, std::size_t& i, char close, std::list<std::string>& unescaped) {
     std::size_t start = i;
     std::string* value = nullptr;
     while (true) {
@@ -138,7 +137,7 @@ namespace {
 // Hands each token of `s` in order to `take` as the Token it is (without `reserved` and `symbol`, which only
 // the parser reads), the End token excepted; undone escapes live in `unescaped`.
 template <class Take>
-void ScanTokens(std::string_view s, std::deque<std::string>& unescaped, Take take) {
+void ScanTokens(std::string_view s, std::list<std::string>& unescaped, Take take) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     // SQLite would end the emitted statement at a NUL byte; no text of the system carries one.
@@ -261,21 +260,13 @@ bool LiftsNumbers(const std::vector<Token>& tokens) {
     return StartsChange(tokens.front());
 }
 
-bool IsLiftedLiteral(const Token& token, bool numbers) {
-    if (IsTextLiteral(token.kind)) return true;
-    if (!numbers) return false;
-    if (token.kind == TokenKind::Integer) return token.text.size() <= 9;
-    return token.kind == TokenKind::Number && token.text.size() <= 30 &&
-           token.text.find_first_of("eE") == std::string_view::npos;
-}
-
 TextLiterals LiftTextLiterals(std::string_view text) {
     // A mark is the byte 0x01, "N" for N'…', the count and 0x01 again (for a number "#" and "i" for a
     // whole number or "n" for a decimal one); a text that holds that byte itself is its own shape, with no
     // literal lifted.
     constexpr char kMark = '\x01';
     TextLiterals literals;
-    std::deque<std::string> unescaped;
+    std::list<std::string> unescaped;
     if (text.find(kMark) != std::string_view::npos) {
         ScanTokens(text, unescaped, [](const Token&) {});  // throws as Tokenize does
         literals.shape = text;

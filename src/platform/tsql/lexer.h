@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +41,10 @@ constexpr std::uint16_t SymbolCode(std::string_view symbol) {
 }
 
 // The tokens of a text; the texts of quoted tokens whose escapes were undone live in `unescaped`
-// (a deque, so they stay in place).
+// (a list, so they stay in place, and an empty one costs no memory).
 struct TokenList {
     std::vector<Token> tokens;
-    std::deque<std::string> unescaped;
+    std::list<std::string> unescaped;
 };
 
 // Tokens of `text`, ending with one End token; they refer to `text`, which must outlive them.
@@ -62,8 +62,15 @@ bool LiftsNumbers(const std::vector<Token>& tokens);
 
 // Whether `token` is lifted out of the shape of a text (see LiftsNumbers for `numbers`): a text literal, or
 // with `numbers` a whole number of up to nine digits (always an int) or a decimal number without an
-// exponent of up to thirty characters (always a decimal that fits).
-bool IsLiftedLiteral(const Token& token, bool numbers);
+// exponent of up to thirty characters (always a decimal that fits). Inline: the lifting of a text asks it
+// of every token.
+inline bool IsLiftedLiteral(const Token& token, bool numbers) {
+    if (IsTextLiteral(token.kind)) return true;
+    if (!numbers) return false;
+    if (token.kind == TokenKind::Integer) return token.text.size() <= 9;
+    return token.kind == TokenKind::Number && token.text.size() <= 30 &&
+           token.text.find_first_of("eE") == std::string_view::npos;
+}
 
 // The literals of a batch text lifted out of its shape (IsLiftedLiteral) in the order written, and the
 // text's shape: the text with each of them replaced by a mark of its kind (for a text literal with its
