@@ -353,6 +353,12 @@ void SqliteConnection::CountWrite(std::string_view table) {
 }
 
 void SqliteConnection::CountTableWrite(const std::string& table) {
+    constexpr std::size_t kTablesCounted = 4096;
+    if (table_written_.size() >= kTablesCounted) {
+        table_written_.clear();
+        any_table_written_ = ++write_clock_;
+    }
+    table_written_[table] = ++write_clock_;
     // The catalog's own writes are counted by the name of the object they change.
     if (object_changes_open_ == 0 && (table == names::kObjectsTable || table == names::kColumnsTable))
         CountAnyObjectChange();
@@ -383,6 +389,15 @@ std::uint64_t SqliteConnection::LastObjectChange(const std::vector<std::string>&
     for (const std::string& name : names) {
         const auto found = object_changed_.find(vb::ascii::Lower(name));
         if (found != object_changed_.end()) last = std::max(last, found->second);
+    }
+    return last;
+}
+
+std::uint64_t SqliteConnection::LastTableWrite(const std::vector<std::string>& tables) const {
+    std::uint64_t last = any_table_written_;
+    for (const std::string& table : tables) {
+        const auto found = table_written_.find(vb::ascii::Lower(table));
+        if (found != table_written_.end()) last = std::max(last, found->second);
     }
     return last;
 }

@@ -95,6 +95,10 @@ public:
     std::optional<std::int64_t> LastDataVersion(const std::string& database) const;
     // Moves with every change of an object this connection counted (see BeginObjectChange).
     std::uint64_t ObjectClock() const { return object_clock_; }
+    // Moves with every statement this connection takes to run (or SQLite compiles again) that may write a
+    // table of one of `tables` (names compared ignoring case; in any database, the writes of its triggers
+    // included): a table's rows can change on this connection only while this moves.
+    std::uint64_t LastTableWrite(const std::vector<std::string>& tables) const;
 
     // Rows of a reading of the files' object lists, kept by the reading's text with the ObjectsStamp of
     // its file and names taken just before it was read: while that stamp stays, the rows stay current.
@@ -103,6 +107,15 @@ public:
         std::vector<std::vector<std::string>> rows;
     };
     std::unordered_map<std::string, KeptReading>& KeptReadings() { return kept_readings_; }
+
+    // Change stamps answered on this connection outside a transaction, by the names they were asked for,
+    // with the check (the files' data versions and this connection's object changes and writes of those
+    // names) taken before they were read: while the check is the same, nothing the stamp read has moved.
+    struct KeptStamp {
+        std::string check;
+        std::string stamp;
+    };
+    std::unordered_map<std::string, KeptStamp>& KeptStamps() { return kept_stamps_; }
 
     // The state of the objects of one attached database file as a connection read it. `file` names the
     // file (its path and its identity on disk); `state` holds the token its change table drew, its schema
@@ -165,14 +178,15 @@ private:
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
     std::unordered_map<std::string, KeptReading> kept_readings_;
     std::unordered_map<std::string, FileState> kept_file_states_;
+    std::unordered_map<std::string, KeptStamp> kept_stamps_;
     std::uint64_t statements_taken_ = 0;          // Prepare calls, the clock of last_use
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes
     std::uint64_t serial_ = 0;                    // this connection among every one the process opened
     // Counts a statement that may write `table`, noting it on the statement being prepared.
     void CountWrite(std::string_view table);
-    // Counts a statement that may write the lower-case `table`: one that writes the catalog's object or
-    // column table outside BeginObjectChange may change any object.
+    // Counts a statement that may write the lower-case `table` (see LastTableWrite): one that writes the
+    // catalog's object or column table outside BeginObjectChange may change any object.
     void CountTableWrite(const std::string& table);
     // Object changes are counted on one clock: a name's entry holds the clock when an object of that
     // name (lower case, as the catalog compares names) last changed; a change that may concern any name
@@ -182,6 +196,12 @@ private:
     std::uint64_t object_clock_ = 0;
     std::uint64_t any_object_changed_ = 0;
     std::unordered_map<std::string, std::uint64_t> object_changed_;
+    // Writes are counted the same way on a clock of their own: a table's entry holds the clock when a
+    // statement that may write a table of that name was last taken; past a number of names (scratch tables
+    // are named once each) the entries go, as one write that may concern any table.
+    std::uint64_t write_clock_ = 0;
+    std::uint64_t any_table_written_ = 0;
+    std::unordered_map<std::string, std::uint64_t> table_written_;
     int object_changes_open_ = 0;  // BeginObjectChange calls not yet ended
     // The latest change that may concern an object of one of `names`.
     std::uint64_t LastObjectChange(const std::vector<std::string>& names) const;

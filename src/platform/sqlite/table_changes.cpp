@@ -203,6 +203,80 @@ bool CatalogTablesCounted(SqliteConnection& connection, const std::string& schem
     return rows.size() == 1 && rows[0][0] == std::to_string(triggers.size());
 }
 
+// The stamp of `tables` and `objects` as the files hold it now (see TableChangeStamp), read from them.
+std::optional<std::string> ReadTableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
+                                                const std::vector<std::string>& objects) {
+    std::set<std::string> watched;
+    for (const std::string& table : tables) watched.insert(vb::ascii::Lower(table));
+    std::set<std::string> named;
+    for (const std::string& object : objects) named.insert(vb::ascii::Lower(object));
+    std::set<std::string> both = watched;
+    both.insert(named.begin(), named.end());
+    const std::vector<std::string> stamped_names(both.begin(), both.end());
+    std::string stamp;
+    for (const std::string& database : connection.Databases()) {
+        const std::string schema = SqliteConnection::SchemaOf(database);
+        const StampReadings& readings = ReadingsOf(schema, watched, both);
+        const std::string& reading = readings.objects;
+        const auto rows = ObjectRows(connection, database, stamped_names, reading);
+        std::map<std::string, int> triggers;  // watched table -> its counting triggers
+        std::vector<std::string> watched_here;
+        std::set<std::string> watched_objects;  // watched tables the catalogue records
+        std::set<std::string> parts;
+        for (const auto& row : rows) {
+            const std::string& type = row[0];
+            const std::string& name = row[1];
+            if (type == "table") {
+                if (watched.count(name) > 0) watched_here.push_back(name);
+                if (named.count(name) > 0) parts.insert(name);
+            } else if (type == "trigger") {
+                if (watched.count(row[2]) > 0 && name.rfind(kChangesTable + std::string("."), 0) == 0)
+                    ++triggers[row[2]];
+            } else {
+                // A view's rows come from other tables, which nothing here watches.
+                if (row[2] == "V" && watched.count(name) > 0) return std::nullopt;
+                if (watched.count(name) > 0) watched_objects.insert(name);
+                if (named.count(name) > 0) parts.insert(name);
+            }
+        }
+        // A watched table stored in a table of another name (one kept for reuse) has no triggers counting it.
+        for (const std::string& table : watched_objects)
+            if (std::find(watched_here.begin(), watched_here.end(), table) == watched_here.end()) return std::nullopt;
+        for (const std::string& table : watched_here) {
+            if (triggers[table] == static_cast<int>(std::size(kTriggerEvents))) continue;
+            // Triggers made inside a caller's transaction would go with its rollback.
+            if (!sqlite3_get_autocommit(connection.Handle())) return std::nullopt;
+            // The reading kept no longer lists the file's triggers.
+            connection.KeptReadings().erase(reading);
+            try {
+                Watch(connection, schema, table);
+            } catch (const ado::ProviderError&) {
+                return std::nullopt;
+            }
+        }
+        if (!watched_here.empty())
+            for (const auto& row : Rows(connection, readings.counters)) parts.insert(row[0] + "=" + row[1]);
+        stamp += schema + ":";
+        for (const std::string& part : parts) stamp += part + ",";
+        stamp += ";";
+    }
+    return stamp;
+}
+
+// Stamps kept per connection at most; past this many they start afresh.
+constexpr std::size_t kStampsKept = 64;
+
+// What a stamp of `tables` and `objects` read from the files depends on besides their committed rows and
+// objects: the data version of each file, which other connections' commits move, and this connection's
+// changes of an object and writes of a table of those names.
+std::string StampCheck(SqliteConnection& connection, const std::vector<std::string>& tables,
+                       const std::vector<std::string>& objects) {
+    std::vector<std::string> names = tables;
+    names.insert(names.end(), objects.begin(), objects.end());
+    return connection.ObjectsStamp(connection.Databases(), names) + "," +
+           std::to_string(connection.LastTableWrite(tables));
+}
+
 }  // namespace
 
 std::optional<FileState> ObjectsFileState(SqliteConnection& connection, const std::string& database,
@@ -266,60 +340,22 @@ bool StillCurrent(SqliteConnection& connection, const FileState& state) {
 
 std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
                                             const std::vector<std::string>& objects) {
-    std::set<std::string> watched;
-    for (const std::string& table : tables) watched.insert(vb::ascii::Lower(table));
-    std::set<std::string> named;
-    for (const std::string& object : objects) named.insert(vb::ascii::Lower(object));
-    std::set<std::string> both = watched;
-    both.insert(named.begin(), named.end());
-    const std::vector<std::string> stamped_names(both.begin(), both.end());
-    std::string stamp;
-    for (const std::string& database : connection.Databases()) {
-        const std::string schema = SqliteConnection::SchemaOf(database);
-        const StampReadings& readings = ReadingsOf(schema, watched, both);
-        const std::string& reading = readings.objects;
-        const auto rows = ObjectRows(connection, database, stamped_names, reading);
-        std::map<std::string, int> triggers;  // watched table -> its counting triggers
-        std::vector<std::string> watched_here;
-        std::set<std::string> watched_objects;  // watched tables the catalogue records
-        std::set<std::string> parts;
-        for (const auto& row : rows) {
-            const std::string& type = row[0];
-            const std::string& name = row[1];
-            if (type == "table") {
-                if (watched.count(name) > 0) watched_here.push_back(name);
-                if (named.count(name) > 0) parts.insert(name);
-            } else if (type == "trigger") {
-                if (watched.count(row[2]) > 0 && name.rfind(kChangesTable + std::string("."), 0) == 0)
-                    ++triggers[row[2]];
-            } else {
-                // A view's rows come from other tables, which nothing here watches.
-                if (row[2] == "V" && watched.count(name) > 0) return std::nullopt;
-                if (watched.count(name) > 0) watched_objects.insert(name);
-                if (named.count(name) > 0) parts.insert(name);
-            }
-        }
-        // A watched table stored in a table of another name (one kept for reuse) has no triggers counting it.
-        for (const std::string& table : watched_objects)
-            if (std::find(watched_here.begin(), watched_here.end(), table) == watched_here.end()) return std::nullopt;
-        for (const std::string& table : watched_here) {
-            if (triggers[table] == static_cast<int>(std::size(kTriggerEvents))) continue;
-            // Triggers made inside a caller's transaction would go with its rollback.
-            if (!sqlite3_get_autocommit(connection.Handle())) return std::nullopt;
-            // The reading kept no longer lists the file's triggers.
-            connection.KeptReadings().erase(reading);
-            try {
-                Watch(connection, schema, table);
-            } catch (const ado::ProviderError&) {
-                return std::nullopt;
-            }
-        }
-        if (!watched_here.empty())
-            for (const auto& row : Rows(connection, readings.counters)) parts.insert(row[0] + "=" + row[1]);
-        stamp += schema + ":";
-        for (const std::string& part : parts) stamp += part + ",";
-        stamp += ";";
+    // Inside a transaction a rollback may take back what this connection wrote: the stamp is read each time.
+    if (!sqlite3_get_autocommit(connection.Handle())) return ReadTableChangeStamp(connection, tables, objects);
+    std::string key;
+    for (const std::vector<std::string>* list : {&tables, &objects}) {
+        for (const std::string& name : *list) key += name + '\1';
+        key += '\0';
     }
+    // Taken before the files are read: a change meanwhile moves the check of the next call.
+    std::string check = StampCheck(connection, tables, objects);
+    auto& kept = connection.KeptStamps();
+    if (const auto found = kept.find(key); found != kept.end() && found->second.check == check)
+        return found->second.stamp;
+    std::optional<std::string> stamp = ReadTableChangeStamp(connection, tables, objects);
+    if (!stamp) return stamp;
+    if (kept.size() >= kStampsKept) kept.clear();
+    kept.insert_or_assign(std::move(key), SqliteConnection::KeptStamp{std::move(check), *stamp});
     return stamp;
 }
 

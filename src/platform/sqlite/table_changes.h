@@ -21,7 +21,11 @@ namespace qv::sqlite {
 // is open, the file cannot be written), when one of `tables` is a view, whose rows come from other
 // tables, or when one is stored in a table of another name (one kept for reuse, see kept_tables.h), which
 // nothing counts. The reading of a file's objects is kept on the connection while its ObjectsStamp stays.
-// Throws ado::ProviderError when a file cannot be read.
+// Outside a transaction the stamp a connection answered for the same names is answered again without
+// reading the files while nothing it read can have moved: no other connection committed to a file (its data
+// version stays), and this connection changed no object of those names and took no statement that may write
+// a watched table (the counters themselves are written only by the triggers and by the engine when it
+// watches a table, which T-SQL cannot name). Throws ado::ProviderError when a file cannot be read.
 using FileState = SqliteConnection::FileState;
 
 // The state of the file of `database` as `connection` sees it now; nothing when it cannot tell: tempdb, a

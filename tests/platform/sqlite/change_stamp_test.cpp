@@ -6,8 +6,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/sqlite/statement_tally.h"
@@ -235,6 +237,83 @@ TEST_F(ChangeStampTest, GivesNoneInsideATransactionUntilTheTableIsWatched) {
     provider_->BeginTrans();
     EXPECT_EQ(provider_->ChangeStamp({"新目錄"}, {}), watched);
     provider_->RollbackTrans();
+}
+
+// The texts of the statements a stamp taken now runs, the reading of each file's data version left out.
+std::vector<std::string> FileReadsOf(const std::function<void()>& stamp) {
+    StatementTally& tally = Statements();
+    tally = {};
+    tally.keep_texts = true;
+    stamp();
+    std::vector<std::string> reads;
+    for (const std::string& text : tally.executed_texts)
+        if (text.find("data_version") == std::string::npos) reads.push_back(text);
+    tally = {};
+    return reads;
+}
+
+TEST_F(ChangeStampTest, IsServedAgainWithoutReadingTheFilesWhileOnlyOtherTablesAreWritten) {
+    // The first stamp gives the watched table its triggers, the second reads them.
+    Stamp();
+    const std::string before = Stamp();
+    provider_->Execute("SELECT * FROM 目錄");
+    provider_->Execute("INSERT INTO 使用紀錄 VALUES (1)");
+    provider_->Execute("CREATE TABLE 暫存表(編號 int)");
+    provider_->Execute("DROP TABLE 暫存表");
+    std::string served;
+    EXPECT_EQ(FileReadsOf([&] { served = Stamp(); }), std::vector<std::string>{});
+    EXPECT_EQ(served, before);
+    // Inside a transaction the files are read each time.
+    provider_->BeginTrans();
+    EXPECT_NE(FileReadsOf([&] { served = Stamp(); }), std::vector<std::string>{});
+    EXPECT_EQ(served, before);
+    provider_->RollbackTrans();
+}
+
+// A stamp served again from what this connection kept goes stale with every change of what it read: after
+// each change it is the stamp a connection that kept nothing reads from the files.
+TEST_F(ChangeStampTest, AServedStampMovesWithEachChangeOfWhatItRead) {
+    const auto file = home_.path() / "database" / "northwind.db";
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases{
+        {"a row this connection writes", [&] { provider_->Execute("INSERT INTO 目錄 VALUES (1)"); }},
+        {"a row this connection updates in a transaction",
+         [&] {
+             provider_->BeginTrans();
+             provider_->Execute("UPDATE 目錄 SET 編號 = 2");
+             provider_->CommitTrans();
+         }},
+        {"a row a forked process writes",
+         [&] { ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, "INSERT INTO 目錄 VALUES (3)")); }},
+        {"a named object this connection makes", [&] { provider_->Execute("CREATE TABLE 群組(編號 int)"); }},
+        {"a named object this connection drops", [&] { provider_->Execute("DROP TABLE 群組"); }},
+        {"a named object a forked process makes",
+         [&] { ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, "CREATE TABLE 群組(編號 int)")); }},
+        {"a row another connection deletes",
+         [&] {
+             auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+             other->Execute("DELETE FROM 目錄 WHERE 編號 = 3");
+             other->Close();
+         }},
+        {"the watched table this connection drops and makes again",
+         [&] { provider_->Execute("DROP TABLE 目錄 CREATE TABLE 目錄(編號 int)"); }},
+    };
+    for (const Case& change : cases) {
+        // Served once from what this connection kept before the change.
+        Stamp();
+        Stamp();
+        const std::string before = Stamp();
+        ASSERT_EQ(FileReadsOf([&] { Stamp(); }), std::vector<std::string>{}) << change.change;
+        change.make();
+        const std::string after = Stamp();
+        EXPECT_NE(after, before) << change.change;
+        auto fresh = OpenEmbeddedProvider(ProviderSettings(home_, "Fresh"));
+        EXPECT_EQ(after, StampOf(*fresh)) << change.change;
+        fresh->Close();
+    }
 }
 
 }  // namespace
