@@ -256,9 +256,16 @@ void SqliteConnection::Attach(const std::string& database) {
             case WalSwitch::kFailed: throw ado::ProviderError(cannot_open());
         }
     }
+    // The catalogue tables are looked for in the schema that ATTACH read from the file in its own read
+    // transaction, so the file is not read again for them; only where one seems missing is it read to tell.
     const auto tables = CatalogTables(schema);
-    if (first_value(fmt::format("SELECT count(*) FROM {}.sqlite_master WHERE type = 'table' AND name IN ('{}')", s,
-                                fmt::join(tables, "', '"))) != std::to_string(tables.size()))
+    const bool all_attached = std::all_of(tables.begin(), tables.end(), [&](const std::string& table) {
+        return sqlite3_table_column_metadata(db_, schema.c_str(), table.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                             nullptr, nullptr) == SQLITE_OK;
+    });
+    if (!all_attached && first_value(fmt::format("SELECT count(*) FROM {}.sqlite_master WHERE type = 'table' AND "
+                                                 "name IN ('{}')",
+                                                 s, fmt::join(tables, "', '"))) != std::to_string(tables.size()))
         throw ado::ProviderError(CannotOpen(database, file.string() + ": the engine's catalog tables are missing"));
     Exec(fmt::format("PRAGMA {}.synchronous=NORMAL", s));
     // Up to 64 MB of the file's pages stay in this connection's cache instead of SQLite's 2 MB: a day of a

@@ -200,6 +200,29 @@ TEST(DatabaseFiles, AnSqliteFileWithoutTheEngineCatalogIsNotADatabaseOfTheEngine
                                      ": the engine's catalog tables are missing)");
 }
 
+TEST(DatabaseFiles, AFileLackingOneCatalogTableOrHoldingAViewInItsPlaceIsNotADatabaseOfTheEngine) {
+    const struct {
+        const char* name;
+        const char* change;
+    } cases[] = {
+        {"the columns table missing", "DROP TABLE tsql_columns"},
+        {"the objects table missing", "DROP TABLE tsql_objects"},
+        {"a view in the columns table's place", "DROP TABLE tsql_columns; CREATE VIEW tsql_columns AS SELECT 1 AS n"},
+    };
+    for (const auto& c : cases) {
+        qv::testing::TempHome home;
+        const fs::path folder = home.path() / "database";
+        CreateDatabaseFiles(folder);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder / "northwind.db").c_str(), &db), SQLITE_OK);
+        Exec(db, c.change);
+        sqlite3_close(db);
+        EXPECT_EQ(OpenError(folder), std::string(kCannotOpenNorthwind) + " (" + (folder / "northwind.db").string() +
+                                         ": the engine's catalog tables are missing)")
+            << c.name;
+    }
+}
+
 TEST(DatabaseFiles, AFileWhoseWalWasFoldedInIsCompleteWithoutItsWal) {
     qv::testing::TempHome home;
     const fs::path folder = home.path() / "database";
