@@ -68,6 +68,10 @@ std::string EvaluationScratchTableName(int number) {
     return "temp多空評鑑_" + Context().ComputerName + "_" + CallScratchStamp() + std::to_string(number);
 }
 
+bool IsCallScratchTableName(std::string_view name) {
+    return FindCallTag(name).has_value();
+}
+
 bool ScratchTableIsUnowned(std::string_view name) {
     const std::optional<CallTagParts> tag = FindCallTag(name);
     if (!tag) return true;

@@ -25,6 +25,10 @@ std::string EvaluationScratchTableName(int number);
 // The stamp that follows a scratch table's computer part: ServerTime and the call's tag.
 std::string CallScratchStamp();
 
+// Whether `name` carries a call's tag: the name of a scratch table that a call made under a name of its
+// own.
+bool IsCallScratchTableName(std::string_view name);
+
 // Whether the clean-up of the current call may drop scratch table `name` of this computer when no other
 // connection of its programs is open: a table of this call, of a process that no longer runs, or one that
 // carries no tag. A table of another live call, in this process or another, is never taken.

@@ -12,9 +12,11 @@
 #include "conditions/main_table_sql.h"
 #include "conditions/market_analysis.h"
 #include "conditions/saved_query_columns.h"
+#include "foundation/scratch_tables.h"
 #include "indexes/index_compilation.h"
 #include "platform/odbc/odbc_provider.h"
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/tsql/scratch_names.h"
 #include "screening/face_builders.h"
 #include "screening/field_builders.h"
 #include "screening/list_view_builder.h"
@@ -31,6 +33,7 @@ void ComposeSystem() {
     std::call_once(composed, [] {
         sqlite::RegisterEmbeddedProvider();
         odbc::RegisterOdbcProvider();
+        tsql::SetScratchNameTest(&foundation::IsCallScratchTableName);
         conditions::SetConditionSqlBuilder(conditions::ConditionBuilder::List, &screening::ListViewSqlBuilder);
         catalogue::SetSavedCommandSources({&FunStr_CustomReportSql, &FunStr_Kind3Branch, &FunStr_Kind9Branch});
         catalogue::SetConditionSources({&conditions::FunStr_LatestValueNotAfter, &conditions::FunStr_ConditionListSql,

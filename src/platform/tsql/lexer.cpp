@@ -254,13 +254,20 @@ bool StartsChange(const Token& first) {
     return first.kind == TokenKind::Name && (SameName(first.text, "INSERT") || SameName(first.text, "UPDATE"));
 }
 
+// Whether `token` is a scratch-table name that `scratch` tells, lifted out of a shape: a quoted name, not
+// that of a temporary table or a table variable.
+bool IsLiftedScratchName(const Token& token, ScratchNameTest scratch) {
+    return scratch && token.kind == TokenKind::QuotedName && !token.text.empty() && token.text[0] != '#' &&
+           token.text[0] != '@' && scratch(token.text);
+}
+
 }  // namespace
 
 bool LiftsNumbers(const std::vector<Token>& tokens) {
     return StartsChange(tokens.front());
 }
 
-TextLiterals LiftTextLiterals(std::string_view text) {
+TextLiterals LiftTextLiterals(std::string_view text, ScratchNameTest scratch) {
     // A mark is the byte 0x01, "N" for N'…', the count and 0x01 again (for a number "#" and "i" for a
     // whole number or "n" for a decimal one); a text that holds that byte itself is its own shape, with no
     // literal lifted.
@@ -279,10 +286,18 @@ TextLiterals LiftTextLiterals(std::string_view text) {
     // Only the literals are kept, read straight off the scan: no list of every token is made.
     ScanTokens(text, unescaped, [&](const Token& token) {
         if (std::exchange(first, false)) numbers = StartsChange(token);
-        if (!IsLiftedLiteral(token, numbers)) return;
+        const bool name = IsLiftedScratchName(token, scratch);
+        if (!name && !IsLiftedLiteral(token, numbers)) return;
         std::string& shape = literals.shape;
         shape.append(text.substr(copied, token.pos - copied));
         shape += kMark;
+        if (name) {
+            shape += "T";
+            shape += kMark;
+            literals.scratch_names.emplace_back(token.text);
+            copied = token.end;
+            return;
+        }
         if (!IsTextLiteral(token.kind)) {
             shape += token.kind == TokenKind::Integer ? "#i" : "#n";
         } else {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tsql/scratch_names.h"
+
 namespace qv::tsql {
 
 enum class TokenKind {
@@ -75,15 +77,18 @@ inline bool IsLiftedLiteral(const Token& token, bool numbers) {
 // The literals of a batch text lifted out of its shape (IsLiftedLiteral) in the order written, and the
 // text's shape: the text with each of them replaced by a mark of its kind (for a text literal with its
 // length in characters, which decides its type). Texts of one shape differ in the values of those
-// literals only.
+// literals only, and in the scratch-table names lifted out as well (those `scratch` tells, see
+// scratch_names.h), each replaced by one mark.
 struct TextLiterals {
     std::string shape;
     std::vector<std::string> values;
+    std::vector<std::string> scratch_names;  // the names lifted out, quotes removed, in the order written
     bool lifted = false;  // false: the text could hold a mark itself, so it is its own shape and has no values
 };
 
-// The lifted literals of `text`. Throws as Tokenize does.
-TextLiterals LiftTextLiterals(std::string_view text);
+// The lifted literals of `text`, and its scratch-table names when `scratch` is given. Throws as Tokenize
+// does.
+TextLiterals LiftTextLiterals(std::string_view text, ScratchNameTest scratch = nullptr);
 
 // The characters of UTF-8 text.
 int CharacterCount(std::string_view text);

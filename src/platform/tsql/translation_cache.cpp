@@ -9,6 +9,8 @@
 #include <variant>
 
 #include "platform/tsql/parser.h"
+#include "platform/tsql/scratch_names.h"
+#include "platform/tsql/scratch_renaming.h"
 
 namespace qv::tsql {
 namespace {
@@ -54,15 +56,6 @@ bool OnlyReads(const Batch& batch) {
         for (const SelectCore& core : select->query.cores)
             if (core.into) return false;
     }
-    return true;
-}
-
-// Whether `session` answers the lookups of `lookups` as they were answered then.
-bool AnswersAgain(const Lookups& lookups, Session& session) {
-    for (const auto& [database, known] : lookups.known_databases)
-        if (session.HasDatabase(database) != known) return false;
-    for (const auto& [asked, found] : lookups.objects)
-        if (session.FindObject(asked.first, asked.second) != found) return false;
     return true;
 }
 
@@ -118,23 +111,30 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
     if (std::optional<std::vector<ado::ResultSet>> results = RunServedAgain(text, hash, session))
         return std::move(*results);
     ++TextsLifted();
-    const TextLiterals literals = LiftTextLiterals(text);
+    const TextLiterals literals = LiftTextLiterals(text, ScratchNames());
     const auto found = kept_.find(literals.shape);
     if (found != kept_.end()) {
         const Kept& kept = found->second;
         const Snapshot snapshot(session, OnlyRead(kept.translations));
-        if (auto params = ParamsOf(kept, literals);
-            params && session.TranslationSettingsNow(kept.lookups) == kept.settings) {
-            NoteServed(text, hash, literals.shape, kept, *params);
-            return RunTranslated(kept.translations, session, *params);
+        if (auto params = ParamsOf(kept, literals)) {
+            if (kept.scratch_names != literals.scratch_names) {
+                if (const Kept* renamed = TakeRenamed(literals, kept, session))
+                    return RunTranslated(renamed->translations, session, *params);
+            } else if (session.TranslationSettingsNow(kept.lookups) == kept.settings) {
+                NoteServed(text, hash, literals.shape, kept, *params);
+                return RunTranslated(kept.translations, session, *params);
+            }
         }
         return RunAndKeep(literals, ParseCounted(text, literals), session);
     }
     if (const std::shared_ptr<const Kept> shared = Process().Find(literals.shape)) {
         const Snapshot snapshot(session, OnlyRead(shared->translations));
-        if (auto params = ParamsOf(*shared, literals))
-            if (const Kept* kept = TakeOver(literals.shape, *shared, session))
-                return RunTranslated(kept->translations, session, *params);
+        if (auto params = ParamsOf(*shared, literals)) {
+            const Kept* kept = shared->scratch_names == literals.scratch_names
+                                   ? TakeOver(literals.shape, *shared, session)
+                                   : TakeRenamed(literals, *shared, session);
+            if (kept) return RunTranslated(kept->translations, session, *params);
+        }
         return RunAndKeep(literals, ParseCounted(text, literals), session);
     }
     // What earlier batches looked up (with the objects found) is of no use from here on.
@@ -158,6 +158,31 @@ const TranslationCache::Kept* TranslationCache::TakeOver(const std::string& shap
     kept.lookups = session.TakeLookups();
     kept.settings = std::move(settings);
     return &Keep(shape, std::move(kept));
+}
+
+const TranslationCache::Kept* TranslationCache::TakeRenamed(const TextLiterals& literals, const Kept& made,
+                                                            Session& session) {
+    if (session.options != made.settings.options || session.IdentityInsertTables() != made.settings.identity_insert)
+        return nullptr;
+    std::optional<ScratchRenaming> renaming = RenamingOf(made.scratch_names, literals.scratch_names);
+    if (!renaming) return nullptr;
+    // Asked before the settings are read, and asked again after them outside a snapshot (a batch that
+    // writes), as a batch translated afresh is kept (RunAndKeep).
+    session.TakeLookups();
+    if (!AnswersAgain(made.lookups, session, &*renaming)) return nullptr;
+    std::optional<std::vector<Translation>> translations = Renamed(made.translations, *renaming);
+    if (!translations) return nullptr;
+    Lookups lookups = session.TakeLookups();
+    TranslationSettings settings = session.TranslationSettingsNow(lookups);
+    if (!OnlyRead(*translations)) {
+        ScratchRenaming again{renaming->from, renaming->to, {}};
+        const bool same = AnswersAgain(made.lookups, session, &again) && again.found == renaming->found;
+        session.TakeLookups();
+        if (!same) return nullptr;
+    }
+    Kept kept{std::move(lookups), std::move(settings), std::move(*translations),
+              literals.values,    made.fixed,          literals.scratch_names};
+    return &Keep(literals.shape, std::move(kept));
 }
 
 const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, Kept kept) {
@@ -239,7 +264,7 @@ std::vector<ado::ResultSet> TranslationCache::RunAndKeep(const TextLiterals& lit
         if (!taken[place]) fixed.push_back(std::int32_t(place));
     Process().Keep(literals.shape,
                    Keep(literals.shape, Kept{std::move(lookups), std::move(settings), std::move(translations),
-                                             literals.values, std::move(fixed)}));
+                                             literals.values, std::move(fixed), literals.scratch_names}));
     return results;
 }
 

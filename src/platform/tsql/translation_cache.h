@@ -13,6 +13,9 @@
 // translation kept is also kept for the whole process, so that another connection, a new one included,
 // takes it over when its lookups, asked again there, answer exactly as they did (the same objects with
 // the same columns, the same databases) under equal options: a translation made there would be the same.
+// Texts that differ in the names of a caller's scratch tables as well (see scratch_names.h) share one
+// kept translation: it serves another such text once the objects it looked up, asked again under that
+// text's names, answer as they did but for the tables' names (scratch_renaming.h).
 // A text the connection served from a kept translation twice keeps the parameter values it gave, so its
 // third run and later ones skip lifting its literals again (the settings are still checked each time).
 // One cache per connection, used from one thread at a time; the process's translations take a mutex.
@@ -53,10 +56,11 @@ private:
     struct Kept {
         Lookups lookups;  // its names and where they were looked up
         TranslationSettings settings;
-        std::vector<Translation> translations;  // one per query of the batch
-        std::vector<std::string> values;        // the text literals of the text it was made from
-        std::vector<std::int32_t> fixed;        // the places of those no parameter takes
-        std::uint64_t serial = 0;               // tells this entry from any other kept for its shape
+        std::vector<Translation> translations;   // one per query of the batch
+        std::vector<std::string> values;         // the text literals of the text it was made from
+        std::vector<std::int32_t> fixed;         // the places of those no parameter takes
+        std::vector<std::string> scratch_names;  // the scratch-table names of that text
+        std::uint64_t serial = 0;                // tells this entry from any other kept for its shape
     };
     // A text served from the kept translation of its shape, with the values it gave that translation's
     // parameters: those values depend on the text and the entry alone, so while the entry is kept (its
@@ -82,6 +86,11 @@ private:
     // Keeps `shared`, a translation another connection made, on this connection when `session`'s lookups
     // answer now, within the snapshot, as they did for it, under equal options; nothing otherwise.
     const Kept* TakeOver(const std::string& shape, const Kept& shared, Session& session);
+    // Keeps `made`, a translation of a text of the shape of `literals` that named other scratch tables, for
+    // the text of `literals` when `session`'s lookups under its names answer now, within the snapshot, as
+    // they did for it but for the tables' names, under equal options (see scratch_renaming.h); nothing
+    // otherwise.
+    const Kept* TakeRenamed(const TextLiterals& literals, const Kept& made, Session& session);
     // Keeps `kept` for `shape` on this connection.
     const Kept& Keep(const std::string& shape, Kept kept);
 

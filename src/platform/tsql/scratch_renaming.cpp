@@ -1,0 +1,108 @@
+// Kept translations taken for texts that name other scratch tables (see scratch_renaming.h).
+#include "platform/tsql/scratch_renaming.h"
+
+#include <algorithm>
+
+#include "platform/tsql/lexer.h"
+
+namespace qv::tsql {
+namespace {
+
+// The place in `names` of a name equal to `name` ignoring case, or nothing.
+std::optional<std::size_t> PlaceOf(const std::vector<std::string>& names, std::string_view name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (SameName(names[i], name)) return i;
+    return std::nullopt;
+}
+
+char FoldedAscii(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+// Whether `text` holds one of `names`, ASCII letters compared ignoring case.
+bool HoldsAny(std::string_view text, const std::vector<std::string>& names) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return std::search(text.begin(), text.end(), name.begin(), name.end(),
+                           [](char a, char b) { return FoldedAscii(a) == FoldedAscii(b); }) != text.end();
+    });
+}
+
+// Whether `name` is written as it is in SQL text wherever SQL writes it: a quote in it would be doubled
+// there (and the name so written not found as it is).
+bool WrittenAsItIs(std::string_view name) {
+    return name.find_first_of("\"'") == std::string_view::npos;
+}
+
+// Whether `name` is one of either text's scratch names.
+bool Renames(const ScratchRenaming& renaming, std::string_view name) {
+    return PlaceOf(renaming.from, name) || PlaceOf(renaming.to, name);
+}
+
+// Whether `found`, the answer now for a renamed name, is `then` (the answer for the name it replaces) but
+// for the object's name; notes the pair of names found.
+bool SameButName(const std::optional<TableSchema>& then, std::optional<TableSchema> found, ScratchRenaming& renaming) {
+    if (!then || !found) return !then && !found;
+    std::string name = std::exchange(found->name, then->name);
+    if (*found != *then) return false;
+    renaming.found.emplace_back(then->name, std::move(name));
+    return true;
+}
+
+}  // namespace
+
+std::optional<ScratchRenaming> RenamingOf(const std::vector<std::string>& from, const std::vector<std::string>& to) {
+    if (from.size() != to.size()) return std::nullopt;
+    if (!std::all_of(from.begin(), from.end(), WrittenAsItIs) || !std::all_of(to.begin(), to.end(), WrittenAsItIs))
+        return std::nullopt;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        for (std::size_t j = i + 1; j < from.size(); ++j)
+            if (SameName(from[i], from[j]) != SameName(to[i], to[j])) return std::nullopt;
+    return ScratchRenaming{from, to, {}};
+}
+
+bool AnswersAgain(const Lookups& lookups, Session& session, ScratchRenaming* renaming) {
+    for (const auto& [database, known] : lookups.known_databases) {
+        if (renaming && Renames(*renaming, database)) return false;
+        if (session.HasDatabase(database) != known) return false;
+    }
+    for (const auto& [asked, found] : lookups.objects) {
+        const auto& [database, name] = asked;
+        if (!renaming) {
+            if (session.FindObject(database, name) != found) return false;
+            continue;
+        }
+        if (Renames(*renaming, database)) return false;
+        if (const std::optional<std::size_t> place = PlaceOf(renaming->from, name)) {
+            if (!SameButName(found, session.FindObject(database, renaming->to[*place]), *renaming)) return false;
+        } else if (PlaceOf(renaming->to, name) || session.FindObject(database, name) != found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<Translation>> Renamed(const std::vector<Translation>& translations,
+                                                const ScratchRenaming& renaming) {
+    std::vector<std::string> names = renaming.from;
+    for (const auto& [then, now] : renaming.found) names.push_back(then);
+    std::vector<Translation> renamed = translations;
+    for (Translation& translation : renamed) {
+        if (HoldsAny(translation.sql, names)) return std::nullopt;
+        if (!translation.columns) continue;
+        for (ado::ColumnInfo& column : *translation.columns) {
+            if (HoldsAny(column.name, names) || HoldsAny(column.base_column, names) ||
+                HoldsAny(column.base_database, names))
+                return std::nullopt;
+            const auto found = std::find_if(renaming.found.begin(), renaming.found.end(),
+                                            [&](const auto& pair) { return pair.first == column.base_table; });
+            if (found != renaming.found.end()) {
+                column.base_table = found->second;
+            } else if (HoldsAny(column.base_table, names)) {
+                return std::nullopt;
+            }
+        }
+    }
+    return renamed;
+}
+
+}  // namespace qv::tsql

@@ -1,0 +1,159 @@
+// Texts that differ only in the names of a caller's scratch tables (made, read and dropped call after
+// call under new names): one kept translation serves them all, each reads its own table's rows, and a
+// table made with other columns, types, collations or keys, or named so that its text could be read
+// otherwise, is translated afresh.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ado/provider.h"
+#include "platform/sqlite/embedded_provider.h"
+#include "platform/tsql/scratch_names.h"
+#include "platform/tsql/translation_cache.h"
+#include "sqlite_test_support.h"
+#include "support/temp_home.h"
+
+namespace qv::sqlite {
+namespace {
+
+using testing::ProviderSettings;
+using testing::Scalar;
+
+// The scratch tables of these tests carry "(call" in their names, as a caller's carry its call's tag.
+bool CallScratchName(std::string_view name) {
+    return name.find("(call") != std::string_view::npos;
+}
+
+// `name` written as a bracketed T-SQL name.
+std::string Bracketed(const std::string& name) {
+    std::string text = "[";
+    for (const char c : name) text += c == ']' ? std::string("]]") : std::string(1, c);
+    return text + "]";
+}
+
+class ScratchNameTranslations : public ::testing::Test {
+protected:
+    ScratchNameTranslations() : provider_(OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"))) {
+        tsql::SetScratchNameTest(&CallScratchName);
+    }
+    ~ScratchNameTranslations() override {
+        tsql::SetScratchNameTest(nullptr);
+        provider_->Close();
+    }
+
+    // Makes scratch table `name` with `columns` and the rows `values`, reads it with `query` (whose "@"
+    // stands for the table), drops it as a call's clean-up does, and answers what the query gave; counts
+    // the query in queries_translated_ when it was translated afresh.
+    std::string Call(const std::string& name, const std::string& columns, const std::string& values,
+                     const std::string& query) {
+        const std::string table = Bracketed(name);
+        provider_->Execute("CREATE TABLE " + table + " (" + columns + ") INSERT INTO " + table + " VALUES " + values);
+        std::string text = query;
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + table.size()))
+            text.replace(at, 1, table);
+        const std::uint64_t translated = tsql::BatchesTranslated();
+        const std::string answer = Scalar(*provider_, text);
+        queries_translated_ += tsql::BatchesTranslated() - translated;
+        provider_->Execute("DROP TABLE " + table);
+        return answer;
+    }
+
+    qv::testing::TempHome home_;
+    std::unique_ptr<ado::Provider> provider_;
+    std::uint64_t queries_translated_ = 0;
+};
+
+constexpr const char* kColumns = "代號 nvarchar(10), 收盤 int";
+constexpr const char* kSumOf2330 = "SELECT SUM(收盤) AS 合計 FROM (SELECT * FROM @) [1] WHERE 代號 = '2330'";
+
+TEST_F(ScratchNameTranslations, CallsOfOtherNamesShareOneTranslationAndReadTheirOwnRows) {
+    const auto call = [&](int n) {
+        const std::string value = std::to_string(n * 100);
+        return Call("PC01_temp2026/12/16 01:31:32(call-" + std::to_string(n) + ")新高1", kColumns,
+                    "('2330', " + value + "), ('2317', 7), ('2330', 1)", kSumOf2330);
+    };
+    EXPECT_EQ(call(1), "101");
+    EXPECT_EQ(call(2), "201");
+    queries_translated_ = 0;
+    for (int n = 3; n <= 6; ++n) EXPECT_EQ(call(n), std::to_string(n * 100 + 1));
+    EXPECT_EQ(queries_translated_, 0u);
+}
+
+// A query over a table made with another definition than the tables before it (another type, collation or
+// key) is translated for it: where the change decides the answer, the translation kept for the tables
+// before would answer otherwise.
+TEST_F(ScratchNameTranslations, ATableOfAnotherDefinitionIsTranslatedAfresh) {
+    struct Case {
+        const char* what;
+        const char* columns;  // instead of kColumns
+        const char* values;
+        const char* query;
+        const char* kept_answer;  // over kColumns
+        const char* answer;       // over `columns`
+    };
+    const Case cases[] = {
+        {"a column's type", "代號 nvarchar(10), 收盤 float", "('ab', 1.25), ('ab', 1.5)", "SELECT SUM(收盤) FROM @",
+         "2", "2.75"},
+        {"a column's collation", "代號 nvarchar(10) COLLATE Latin1_General_CI_AI, 收盤 int", "('ab', 1), ('AB', 2)",
+         "SELECT COUNT(*) FROM @ WHERE 代號 = 'ab'", "2", "2"},
+        {"a key", "代號 nvarchar(10) NOT NULL PRIMARY KEY, 收盤 int", "('ab', 1), ('AC', 2)",
+         "SELECT COUNT(*) FROM @ WHERE 代號 = 'ab'", "1", "1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto name = [&] { return "PC01_temp(call-" + std::to_string(++n) + ")表"; };
+        for (int run = 0; run < 3; ++run) EXPECT_EQ(Call(name(), kColumns, c.values, c.query), c.kept_answer);
+        queries_translated_ = 0;
+        EXPECT_EQ(Call(name(), c.columns, c.values, c.query), c.answer);
+        EXPECT_EQ(queries_translated_, 1u);
+        EXPECT_EQ(Call(name(), kColumns, c.values, c.query), c.kept_answer);
+    }
+}
+
+// Names that must be quoted in T-SQL ("]" written "]]") share the translation as well; a name that holds a
+// quote, which SQL text writes doubled, is translated afresh every time. Each reads its own rows.
+TEST_F(ScratchNameTranslations, NamesThatNeedQuoting) {
+    struct Case {
+        const char* base;
+        std::uint64_t translated;  // by the last three calls
+    };
+    for (const Case& c : {Case{"甲 ]表[ (call-", 0}, Case{"乙 \"表' (call-", 3}}) {
+        SCOPED_TRACE(c.base);
+        const auto call = [&](int n) {
+            return Call(c.base + std::to_string(n) + ")]", kColumns, "('2330', " + std::to_string(n) + ")", kSumOf2330);
+        };
+        EXPECT_EQ(call(1), "1");
+        EXPECT_EQ(call(2), "2");
+        queries_translated_ = 0;
+        for (int n = 3; n <= 5; ++n) EXPECT_EQ(call(n), std::to_string(n));
+        EXPECT_EQ(queries_translated_, c.translated);
+    }
+}
+
+// Two places that name one table in one text and two tables in the next: the next is translated afresh
+// and joins its two tables.
+TEST_F(ScratchNameTranslations, ATextThatNamesItsTablesOtherwiseIsTranslatedAfresh) {
+    const auto make = [&](const std::string& name, int value) {
+        provider_->Execute("CREATE TABLE [" + name + "] (代號 nvarchar(10), 收盤 int) INSERT INTO [" + name +
+                           "] VALUES ('2330', " + std::to_string(value) + ")");
+    };
+    const auto joined = [&](const std::string& first, const std::string& second) {
+        return Scalar(*provider_,
+                      "SELECT a.收盤 * 10 + b.收盤 FROM [" + first + "] a JOIN [" + second + "] b ON a.代號 = b.代號");
+    };
+    make("A(call-1)", 1);
+    make("B(call-2)", 2);
+    make("C(call-3)", 3);
+    EXPECT_EQ(joined("A(call-1)", "A(call-1)"), "11");
+    EXPECT_EQ(joined("B(call-2)", "B(call-2)"), "22");
+    EXPECT_EQ(joined("C(call-3)", "C(call-3)"), "33");
+    EXPECT_EQ(joined("B(call-2)", "C(call-3)"), "23");
+    EXPECT_EQ(joined("c(CALL-3)", "A(call-1)"), "31");
+}
+
+}  // namespace
+}  // namespace qv::sqlite
