@@ -8,6 +8,7 @@
 #include "foundation/ui_helpers.h"
 #include "foundation/waits.h"
 #include "indexes/index_sample_source.h"
+#include "indexes/member_changes.h"
 #include "indexes/member_sums.h"
 #include "indexes/series_values.h"
 #include "platform/ui/controls.h"
@@ -97,34 +98,34 @@ private:
                 " is not null) AND (日期 = '" + day + "') AND (" + quotes_ + ".股票代號 IN (select 股票代號 from [" +
                 w_ + "]))  ",
             "錯誤'180'：");
-        std::string joined, departed;
+        bool any_joined = false;
+        std::string departed;
         double joined_sum = 0;
         if (HasRow(rows)) {
+            std::vector<std::string> codes;
+            std::vector<vb::Variant> closes, weights;  // 前一天收盤價 and 權重 of each code
             std::string today;
             for (; !rows->Eof(); rows->MoveNext()) {
                 ui::Yield();
-                const std::string code = "'" + vb::TextOf(rows->Fields(0L).Value()) + "'";
-                today += code + ",";
-                if (counter == 0) continue;
-                if (vb::InStr(yesterday_, code, vb::CompareMode::Text) > 0) {
-                    yesterday_ =
-                        vb::Replace(vb::Replace(yesterday_, code, "", 1, -1, vb::CompareMode::Text), ",,", ",");
-                } else {
-                    joined += code + ",";
-                    joined_sum += DoubleOrZero(rows->Fields(1L).Value()) * DoubleOrZero(rows->Fields(2L).Value());
-                }
+                codes.push_back("'" + vb::TextOf(rows->Fields(0L).Value()) + "'");
+                closes.push_back(rows->Fields(1L).Value());
+                weights.push_back(rows->Fields(2L).Value());
+                today += codes.back() + ",";
             }
             if (!today.empty()) today.pop_back();
             if (counter > 0) {
-                if (!joined.empty()) joined.pop_back();
-                if (vb::Left(yesterday_, 1) == ",") yesterday_.erase(0, 1);
-                if (vb::Right(yesterday_, 1) == ",") yesterday_.pop_back();
-                departed = yesterday_;
+                MemberChanges changes = CompareMembers(yesterday_, codes);
+                for (std::size_t i = 0; i < codes.size(); ++i) {
+                    if (!changes.joined[i]) continue;
+                    any_joined = true;
+                    joined_sum += DoubleOrZero(closes[i]) * DoubleOrZero(weights[i]);
+                }
+                departed = std::move(changes.departed);
             }
             yesterday_ = today;
         }
         foundation::Sub_CloseRecordset(rows);
-        if (!joined.empty()) coefficients_.push_back(previous_raw_ / (previous_raw_ + joined_sum));
+        if (any_joined) coefficients_.push_back(previous_raw_ / (previous_raw_ + joined_sum));
         if (!departed.empty()) {
             ado::RecordsetPtr left =
                 RequiredQuery(" SELECT top 100 percent SUM(收盤價 *" + e + ") as 收盤價股本乘積合 From " + quotes_ +
