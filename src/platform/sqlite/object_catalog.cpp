@@ -482,8 +482,11 @@ ObjectCatalog::IdentityCounters ObjectCatalog::ReadIdentityCounters() {
 void ObjectCatalog::KeepIdentityCounters(const IdentityCounters& kept) {
     for (const auto& [key, value] : kept) {
         const auto& [s, table] = key;
-        Run exists(connection_, fmt::format("SELECT 1 FROM {}.sqlite_master WHERE type = 'table' AND name = ?1", Q(s)));
-        if (!exists.Bind(1, table).Step()) continue;
+        // Done with before the increment is looked up, which may take a read transaction of its own.
+        if (!Run(connection_, fmt::format("SELECT 1 FROM {}.sqlite_master WHERE type = 'table' AND name = ?1", Q(s)))
+                 .Bind(1, table)
+                 .Step())
+            continue;
         const bool rising = IdentityIncrement(s, table).value_or(1) > 0;
         Run move(connection_, fmt::format("UPDATE {}.sqlite_sequence SET seq = ?1 WHERE name = ?2 AND seq {} ?1", Q(s),
                                           rising ? "<" : ">"));
@@ -732,8 +735,10 @@ std::optional<std::int64_t> ObjectCatalog::IdentityIncrement(const std::string& 
     auto found = identity_cache_.find(key);
     if (found != identity_cache_.end()) return found->second;
     // Another connection of the process may have read it from the file as it is now; tempdb's tables are
-    // this connection's own.
+    // this connection's own. The file's state and the column are read in one read transaction: the file is
+    // locked once, and the state read at its start holds for the reading.
     const std::optional<std::string> database = connection_.KnownDatabase(schema);
+    const ReadTransaction read(connection_);
     const std::optional<FileState> state = database ? ObjectsFileState(connection_, *database) : std::nullopt;
     const std::string shared_key = "identity increment\n" + vb::ascii::Lower(table);
     const ObjectReading reading = SharedOrRead(connection_, state, shared_key, [&] {

@@ -355,13 +355,12 @@ void EmbeddedSession::BeginSnapshot() {
     if (snapshot_depth_++ > 0 && in_snapshot_) return;
     if (!sqlite3_get_autocommit(connection_.Handle())) return;
     try {
-        connection_.Step("BEGIN");
+        connection_.BeginRead();
     } catch (...) {
         --snapshot_depth_;
         throw;
     }
     in_snapshot_ = true;
-    connection_.HoldDataVersions();
 }
 
 void EmbeddedSession::EndSnapshot() {
@@ -372,15 +371,7 @@ void EmbeddedSession::EndSnapshot() {
 void EmbeddedSession::PauseSnapshot() {
     if (!in_snapshot_) return;
     in_snapshot_ = false;
-    connection_.ReleaseDataVersions();
-    // A statement interrupted within the snapshot may have ended it already.
-    if (sqlite3_get_autocommit(connection_.Handle())) return;
-    try {
-        connection_.Step("COMMIT");
-    } catch (const ado::ProviderError&) {
-        // A read transaction that cannot end is rolled back: it wrote nothing.
-        sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    connection_.EndRead();
 }
 
 void EmbeddedSession::EndAllSnapshots() {

@@ -429,6 +429,33 @@ void SqliteConnection::ReleaseDataVersions() {
     for (auto& [database, version] : data_versions_) version.held.reset();
 }
 
+void SqliteConnection::BeginRead() {
+    Step("BEGIN");
+    HoldDataVersions();
+}
+
+void SqliteConnection::EndRead() {
+    ReleaseDataVersions();
+    // A statement interrupted within the transaction may have ended it already.
+    if (sqlite3_get_autocommit(db_)) return;
+    try {
+        Step("COMMIT");
+    } catch (const ado::ProviderError&) {
+        // A read transaction that cannot end is rolled back: it wrote nothing.
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+ReadTransaction::ReadTransaction(SqliteConnection& connection) : connection_(connection) {
+    if (!sqlite3_get_autocommit(connection_.Handle())) return;
+    connection_.BeginRead();
+    begun_ = true;
+}
+
+ReadTransaction::~ReadTransaction() {
+    if (begun_) connection_.EndRead();
+}
+
 std::int64_t SqliteConnection::DataVersionOf(const std::string& database) {
     const auto found = data_versions_.find(database);
     if (found == data_versions_.end())

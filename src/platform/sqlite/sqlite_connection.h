@@ -87,6 +87,10 @@ public:
     // the version cannot move. For a read snapshot, after its BEGIN; its end releases them.
     void HoldDataVersions();
     void ReleaseDataVersions();
+    // Begins a read transaction that holds the data versions (BEGIN, then HoldDataVersions); EndRead ends
+    // it (COMMIT, a ROLLBACK where that fails: it wrote nothing) and lets them go. Outside any transaction.
+    void BeginRead();
+    void EndRead();
     void EndObjectChange();
     // The data version of the known, attached file of `database` (see ObjectsStamp).
     std::int64_t FileDataVersion(const std::string& database) { return DataVersionOf(database); }
@@ -244,6 +248,20 @@ public:
 private:
     PreparedStatement& prepared_;
     int reprepares_;  // SQLite's count of the statement's recompilations when the use began
+};
+
+// The reads made while it lives, in one read transaction when no transaction is open: each file they read is
+// locked once, and its data version is read once for all of them (see HoldDataVersions).
+class ReadTransaction {
+public:
+    explicit ReadTransaction(SqliteConnection& connection);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    SqliteConnection& connection_;
+    bool begun_ = false;
 };
 
 // A change of one object while it lives (see SqliteConnection::BeginObjectChange).

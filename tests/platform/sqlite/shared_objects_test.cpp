@@ -33,6 +33,7 @@ struct Answer {
     std::string value;
     std::uint64_t object_reads = 0;
     std::vector<std::string> prepared;  // the statements compiled for it
+    std::vector<std::string> executed;  // the statements run for it, in order
 };
 
 class SharedObjectsTest : public ::testing::Test {
@@ -66,9 +67,11 @@ protected:
         const std::uint64_t before = Statements().object_reads;
         Statements().keep_texts = true;
         Statements().prepared_texts.clear();
+        Statements().executed_texts.clear();
         answer.value = ValueOrError(*provider, batch);
         answer.object_reads = Statements().object_reads - before;
         answer.prepared = std::exchange(Statements().prepared_texts, {});
+        answer.executed = std::exchange(Statements().executed_texts, {});
         Statements().keep_texts = false;
         provider->Close();
         return answer;
@@ -153,6 +156,27 @@ TEST_F(SharedObjectsTest, AnInsertReadsTheIdentityColumnOnceUntilAnotherConnecti
     // Another process takes the IDENTITY off the column in the catalogue: an insert then gives none.
     ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(File(), "UPDATE tsql_columns SET identity = 0 WHERE name = '編號'"));
     EXPECT_EQ(OnFreshConnection(insert).value, "NULL");
+}
+
+TEST_F(SharedObjectsTest, AnInsertReadsItsIdentityColumnInOneReadTransactionWithTheFilesState) {
+    provider_->Execute("CREATE TABLE 流水(編號 int IDENTITY(1,1), 名稱 nvarchar(10))");
+    const Answer first = OnFreshConnection("INSERT INTO 流水(名稱) VALUES ('甲') SELECT @@IDENTITY");
+    EXPECT_EQ(first.value, "1");
+    const auto& texts = first.executed;
+    const auto has = [](const char* part) {
+        return [part](const std::string& sql) { return sql.find(part) != std::string::npos; };
+    };
+    const auto read = std::find_if(texts.begin(), texts.end(), has("identity <> 0"));
+    ASSERT_NE(read, texts.end());
+    const auto begun = std::find_if(std::make_reverse_iterator(read), texts.rend(), has("BEGIN"));
+    const auto ended = std::find_if(read, texts.end(), has("COMMIT"));
+    ASSERT_NE(begun, texts.rend());
+    ASSERT_NE(ended, texts.end());
+    // The file's state was read once, in the transaction, and holds for the reading: its data version is not
+    // read again before the transaction ends.
+    EXPECT_EQ(std::count_if(begun.base(), ended, has("data_version")), 1);
+    EXPECT_EQ(std::count_if(read, ended, has("data_version")), 0);
+    EXPECT_EQ(std::count_if(begun.base(), ended, has("INSERT INTO")), 0) << "the INSERT writes outside it";
 }
 
 TEST_F(SharedObjectsTest, TablesAnotherConnectionMadeDroppedOrMadeAgainAreReadAsTheyAreNow) {
