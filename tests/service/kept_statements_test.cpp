@@ -3,13 +3,18 @@
 // again (its transaction control and the making and dropping of its scratch tables run straight). Once its
 // scratch tables were dropped (and kept for reuse) SQLite recompiles none of its kept statements either: a
 // scratch table made over a kept one leaves the database's schema as it is; and the statements that read
-// such a table, under the new name each call gives it, are the same statements as the call before.
+// such a table, under the new name each call gives it, are the same statements as the call before, and
+// their T-SQL is translated once, not once a call.
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "foundation/scratch_tables.h"
 #include "platform/sqlite/statement_tally.h"
+#include "platform/tsql/scratch_names.h"
+#include "platform/tsql/translation_cache.h"
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
 #include "support/manual_clock.h"
@@ -59,6 +64,24 @@ TEST_F(KeptStatements, ARepeatedScreeningCompilesNoStatementItCompiledBefore) {
             EXPECT_TRUE(text.find("_temp") == std::string::npos && text.find("tsql_table.") == std::string::npos)
                 << command << ": " << text;
     }
+}
+
+TEST_F(KeptStatements, TheQueriesOfARepeatedScreeningsScratchTablesAreTranslatedOnce) {
+    const tsql::ScratchNameTest scratch = tsql::ScratchNames();
+    ASSERT_NE(scratch, nullptr);
+    foundation::TagNewCall();
+    EXPECT_TRUE(scratch(foundation::HostScratchTableName("新高1")));
+    EXPECT_FALSE(scratch("sysdbase"));
+    // From the third call on, only the batches that make and drop the call's scratch table are translated
+    // (each makes or drops a table, so neither is kept). A call whose tag gains a digit lengthens the text
+    // literals that carry it, so that call may translate the texts that hold them once more.
+    std::uint64_t fewest = UINT64_MAX;
+    for (int call = 1; call <= 6; ++call) {
+        const std::uint64_t before = tsql::BatchesTranslated();
+        Call("技術面篩選/二十日新高/20240628");
+        if (call >= 3) fewest = std::min(fewest, tsql::BatchesTranslated() - before);
+    }
+    EXPECT_LE(fewest, 2u);
 }
 
 }  // namespace
