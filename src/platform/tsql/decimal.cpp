@@ -3,9 +3,12 @@
 #include "platform/tsql/decimal.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <fmt/format.h>
@@ -404,17 +407,34 @@ Int128 WholePart(const Decimal& value) {
     return whole;
 }
 
+namespace {
+
+// Eight bytes, most significant first, written at `out` / read from `in`: a stored value's two halves.
+void PutBigEndian(std::uint64_t half, unsigned char* out) {
+    if constexpr (std::endian::native == std::endian::little) half = __builtin_bswap64(half);
+    std::memcpy(out, &half, sizeof half);
+}
+
+std::uint64_t GetBigEndian(const unsigned char* in) {
+    std::uint64_t half = 0;
+    std::memcpy(&half, in, sizeof half);
+    if constexpr (std::endian::native == std::endian::little) half = __builtin_bswap64(half);
+    return half;
+}
+
+}  // namespace
+
 StoredDecimal StoreDecimal(const Decimal& value) {
     StoredDecimal bytes{};
     bytes[0] = kMarker;
     bytes[1] = value.type.kind == TypeKind::Money ? 2 : value.type.kind == TypeKind::SmallMoney ? 3 : 1;
     bytes[2] = static_cast<unsigned char>(value.type.precision);
     bytes[3] = static_cast<unsigned char>(value.type.scale);
-    unsigned __int128 u = static_cast<unsigned __int128>(value.units) ^ (static_cast<unsigned __int128>(1) << 127);
-    for (int i = 19; i >= 4; --i) {
-        bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(u & 0xFF);
-        u >>= 8;
-    }
+    // The units with their sign bit flipped, most significant byte first, so that the bytes sort as the numbers.
+    const unsigned __int128 u =
+        static_cast<unsigned __int128>(value.units) ^ (static_cast<unsigned __int128>(1) << 127);
+    PutBigEndian(static_cast<std::uint64_t>(u >> 64), bytes.data() + 4);
+    PutBigEndian(static_cast<std::uint64_t>(u), bytes.data() + 12);
     return bytes;
 }
 
@@ -425,8 +445,8 @@ std::optional<Decimal> LoadDecimal(const void* data, std::size_t size) {
     value.type.kind = bytes[1] == 2 ? TypeKind::Money : bytes[1] == 3 ? TypeKind::SmallMoney : TypeKind::Decimal;
     value.type.precision = bytes[2];
     value.type.scale = bytes[3];
-    unsigned __int128 u = 0;
-    for (std::size_t i = 4; i < kStoredDecimalSize; ++i) u = (u << 8) | bytes[i];
+    const unsigned __int128 u =
+        (static_cast<unsigned __int128>(GetBigEndian(bytes + 4)) << 64) | GetBigEndian(bytes + 12);
     value.units = static_cast<Int128>(u ^ (static_cast<unsigned __int128>(1) << 127));
     return value;
 }

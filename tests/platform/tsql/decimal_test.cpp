@@ -246,6 +246,25 @@ TEST(ExactDecimal, StoredBytesSortAsTheNumbersAndReadBack) {
     }
     EXPECT_EQ(DecimalBlobLiteral(ConvertExact(Parsed("-1.00"), Dec(10, 2))),
               "X'DE010A027FFFFFFFFFFFFFFFFFFFFFFFFFFFFF9C'");
+    // Units beyond 64 bits: the high half is written first, each half most significant byte first.
+    struct Case {
+        const char* text;
+        const char* blob;
+    };
+    for (const Case& c : {
+             Case{"18446744073709551616", "X'DE01260080000000000000010000000000000000'"},
+             Case{"-18446744073709551617", "X'DE0126007FFFFFFFFFFFFFFEFFFFFFFFFFFFFFFF'"},
+             Case{"99999999999999999999999999999999999999", "X'DE012600CB3B4CA85A86C47A098A223FFFFFFFFF'"},
+             Case{"-99999999999999999999999999999999999999", "X'DE01260034C4B357A5793B85F675DDC000000001'"},
+             Case{"81985529216486895", "X'DE01260080000000000000000123456789ABCDEF'"},
+         }) {
+        const Decimal value = ConvertExact(Parsed(c.text), Dec(38, 0));
+        EXPECT_EQ(DecimalBlobLiteral(value), c.blob) << c.text;
+        const StoredDecimal bytes = StoreDecimal(value);
+        const auto back = LoadDecimal(bytes.data(), bytes.size());
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->units, value.units) << c.text;
+    }
     const unsigned char other[kStoredDecimalSize] = {0x12, 0x34};
     EXPECT_FALSE(LoadDecimal(other, sizeof other).has_value());
 }
