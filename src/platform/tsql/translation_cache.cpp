@@ -2,6 +2,7 @@
 // the process's under a mutex.
 #include "platform/tsql/translation_cache.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -223,7 +224,8 @@ std::optional<std::vector<std::vector<vb::Variant>>> TranslationCache::ParamsOf(
         // The translation gave text literals of one value one parameter (LiteralReading::SharedText): the
         // same literals must still agree, and the values of two such parameters still differ.
         std::vector<vb::Variant>& own = params.emplace_back();
-        std::unordered_set<std::string_view> taken;
+        own.reserve(translation.literals.size());
+        std::vector<std::string_view> taken;  // the values of its shared parameters: a statement has few
         for (std::size_t i = 0; i < translation.literals.size(); ++i) {
             const std::vector<std::int32_t>& places = translation.literals[i];
             const std::string& value = values[std::size_t(places.front())];
@@ -231,7 +233,8 @@ std::optional<std::vector<std::vector<vb::Variant>>> TranslationCache::ParamsOf(
             if (reading == LiteralReading::SharedText) {
                 for (const std::int32_t place : places)
                     if (values[std::size_t(place)] != value) return std::nullopt;
-                if (!taken.insert(value).second) return std::nullopt;
+                if (std::find(taken.begin(), taken.end(), value) != taken.end()) return std::nullopt;
+                taken.push_back(value);
             }
             own.push_back(LiteralValue(reading, value));
         }
