@@ -102,6 +102,53 @@ int OrderWithoutCollator(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+// Texts of at most this many bytes fit one word.
+constexpr std::size_t kWordBytes = 8;
+
+// `text` (at most kWordBytes bytes) as one word, its first byte highest and zeros after its end, so that
+// words compare as their texts do byte by byte, a text before every longer one it begins.
+[[gnu::always_inline]] inline std::uint64_t WordOf(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n == kWordBytes) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes, kWordBytes);
+            return __builtin_bswap64(word);
+        }
+        if (n >= 4) {
+            // The first four bytes and the last four, which overlap.
+            std::uint32_t head = 0, tail = 0;
+            std::memcpy(&head, bytes, 4);
+            std::memcpy(&tail, bytes + n - 4, 4);
+            return std::uint64_t{__builtin_bswap32(head)} << 32 | std::uint64_t{__builtin_bswap32(tail)}
+                                                                      << (8 * (kWordBytes - n));
+        }
+    }
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{bytes[i]} << (8 * (kWordBytes - 1 - i));
+    return word;
+}
+
+// The order of two texts of digits only, each at most eight bytes (codes, dates), from their bytes alone:
+// digits have no case and no blanks to trim, so this is the order OrderWithoutCollator gives them. Every
+// other pair gives kNeedsCollator.
+[[gnu::always_inline]] inline int OrderOfShortDigits(std::string_view a, std::string_view b) {
+    if (std::max(a.size(), b.size()) > kWordBytes) return kNeedsCollator;
+    constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0, kZeros = 0x3030303030303030;
+    // Bytes past a text's end read as '0' for the test of its digits.
+    const auto zeros_after = [](std::size_t n) { return n < kWordBytes ? kZeros >> (8 * n) : 0; };
+    const std::uint64_t x = WordOf(a), y = WordOf(b);
+    const std::uint64_t padded_x = x | zeros_after(a.size()), padded_y = y | zeros_after(b.size());
+    // A byte is a digit when its high half is 3 and adding 6 keeps it so; bits stay set where one is not
+    // (a byte whose high half is not 3 is caught by the first test, whatever the addition carries).
+    const std::uint64_t not_digits = ((padded_x & kHighNibbles) ^ kZeros) | ((padded_y & kHighNibbles) ^ kZeros) |
+                                     (((padded_x + 0x0606060606060606) & kHighNibbles) ^ kZeros) |
+                                     (((padded_y + 0x0606060606060606) & kHighNibbles) ^ kZeros);
+    if (not_digits != 0) return kNeedsCollator;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
 // The order of two texts, trailing blanks trimmed, that the bytes alone cannot tell.
 int CollatorOrder(UCollator* collator, std::string_view a, std::string_view b) {
     const std::optional<int> order = vb::unicode::CollateUtf8(collator, a, b);
@@ -113,30 +160,43 @@ UCollator* CollatorOf(ConnectionContext& context) {
     return context.collator;
 }
 
-// The order of two texts under the collation, trailing blanks trimmed; `collator` gives the collator when
-// the bytes alone cannot tell.
+// The order of two texts under the collation, trailing blanks trimmed, when they are not both short texts
+// of digits; `collator` gives the collator when the bytes alone cannot tell.
 template <class GetCollator>
-int Collate(std::string_view a, std::string_view b, GetCollator collator) {
+int CollateOthers(std::string_view a, std::string_view b, GetCollator collator) {
     a = TrimTrailingBlanks(a);
     b = TrimTrailingBlanks(b);
     if (const int order = OrderWithoutCollator(a, b); order != kNeedsCollator) return order;
     return CollatorOrder(collator(), a, b);
 }
 
+// The order of two texts under the collation, trailing blanks trimmed.
+template <class GetCollator>
+int Collate(std::string_view a, std::string_view b, GetCollator collator) {
+    if (const int order = OrderOfShortDigits(a, b); order != kNeedsCollator) return order;
+    return CollateOthers(a, b, collator);
+}
+
 // A collation cannot fail in SQLite: when the collator cannot be opened, the statement is stopped and the
-// connection reports why (SqliteConnection::LastError). The texts a statement compares most (codes, dates)
-// are told by their bytes, in this one call.
-int CollationCallback(void* context, int a_length, const void* a, int b_length, const void* b) {
-    auto& connection = *static_cast<ConnectionContext*>(context);
-    const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(a_length));
-    const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(b_length));
+// connection reports why (SqliteConnection::LastError). Kept out of line, so that the callback's road for
+// short texts of digits saves no registers for it.
+[[gnu::noinline]] int CollateOthersOnConnection(ConnectionContext& connection, std::string_view x, std::string_view y) {
     try {
-        return Collate(x, y, [&connection] { return CollatorOf(connection); });
+        return CollateOthers(x, y, [&connection] { return CollatorOf(connection); });
     } catch (const std::exception& e) {
         connection.collation_failure = e.what();
         sqlite3_interrupt(connection.db);
         return x < y ? -1 : x == y ? 0 : 1;
     }
+}
+
+// The texts a statement compares most (codes, dates) are told by their bytes, in this one call, short texts
+// of digits by one word each.
+int CollationCallback(void* context, int a_length, const void* a, int b_length, const void* b) {
+    const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(a_length));
+    const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(b_length));
+    if (const int order = OrderOfShortDigits(x, y); order != kNeedsCollator) return order;
+    return CollateOthersOnConnection(*static_cast<ConnectionContext*>(context), x, y);
 }
 
 }  // namespace

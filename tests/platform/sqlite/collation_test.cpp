@@ -64,6 +64,53 @@ TEST(Collation, TextsThatBeginAlikeOrAreLongerThanEightBytesOrderAsTheStrokeColl
     if (context.collator) ucol_close(context.collator);
 }
 
+// Texts of digits up to eight bytes are told by one word each; texts of nine digits, and digits next to
+// the bytes just outside '0'-'9' ('/', ':'), blanks, letters or a NUL, must still order as the collator
+// orders them.
+TEST(Collation, ShortDigitTextsAndTheirNeighboursOrderAsTheStrokeCollatorOrdersThem) {
+    UCollator* collator = OpenCollator();
+    std::mt19937 random(13);
+    const std::string digits = "0123456789";
+    const std::string others = std::string("/: aZ?@\x10") + '\0';
+    auto word = [&] {
+        std::string w(random() % 10, '0');
+        for (auto& c : w) c = random() % 12 == 0 ? others[random() % others.size()] : digits[random() % 10];
+        return w;
+    };
+    for (int i = 0; i < 40000; ++i) {
+        const std::string a = word();
+        const std::string b =
+            i % 2 == 0 ? a.substr(0, random() % (a.size() + 1)) + word().substr(0, random() % 4) : word();
+        std::string ta = a, tb = b;
+        while (!ta.empty() && ta.back() == ' ') ta.pop_back();
+        while (!tb.empty() && tb.back() == ' ') tb.pop_back();
+        UErrorCode status = U_ZERO_ERROR;
+        const int icu = ucol_strcollUTF8(collator, ta.data(), static_cast<int32_t>(ta.size()), tb.data(),
+                                         static_cast<int32_t>(tb.size()), &status);
+        ASSERT_EQ(Sign(CollateTexts(collator, a, b)), Sign(icu)) << a << " vs " << b;
+    }
+    const struct {
+        std::string a;
+        std::string b;
+        int sign;
+    } cases[] = {
+        {"", "", 0},
+        {"", "0", -1},
+        {"2330", "23301", -1},
+        {"20240628", "20240531", 1},
+        {"1", "9", -1},
+        {"99999999", "100000000", 1},
+        {"123", "123 ", 0},
+        {"12345678", "12345678", 0},
+        {"1234567", "12345678", -1},
+        {"0", "00", -1},
+        {"9", ":", 1},
+        {"0", "/", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Sign(CollateTexts(collator, c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+    ucol_close(collator);
+}
+
 TEST(Collation, TextsCompareIgnoringCaseWidthAndTrailingBlanksButNotAccents) {
     UCollator* collator = OpenCollator();
     const struct {
