@@ -360,53 +360,23 @@ void SqliteConnection::CountWrite(std::string_view table) {
 }
 
 void SqliteConnection::CountTableWrite(const std::string& table) {
-    constexpr std::size_t kTablesCounted = 4096;
-    if (table_written_.size() >= kTablesCounted) {
-        table_written_.clear();
-        any_table_written_ = ++write_clock_;
-    }
-    table_written_[table] = ++write_clock_;
+    table_writes_.Note(table);
     // The catalog's own writes are counted by the name of the object they change.
     if (object_changes_open_ == 0 && (table == names::kObjectsTable || table == names::kColumnsTable))
         CountAnyObjectChange();
 }
 
 void SqliteConnection::CountAnyObjectChange() {
-    any_object_changed_ = ++object_clock_;
+    object_changes_.NoteAny();
 }
 
 void SqliteConnection::BeginObjectChange(std::string_view name) {
-    // Names made once each (scratch tables named after the time) would pile up: past this many the
-    // entries are dropped, as one change that may concern any object.
-    constexpr std::size_t kNamesCounted = 4096;
-    if (object_changed_.size() >= kNamesCounted) {
-        object_changed_.clear();
-        CountAnyObjectChange();
-    }
-    object_changed_[vb::ascii::Lower(name)] = ++object_clock_;
+    object_changes_.Note(vb::ascii::Lower(name));
     ++object_changes_open_;
 }
 
 void SqliteConnection::EndObjectChange() {
     --object_changes_open_;
-}
-
-std::uint64_t SqliteConnection::LastObjectChange(const std::vector<std::string>& names) const {
-    std::uint64_t last = any_object_changed_;
-    for (const std::string& name : names) {
-        const auto found = object_changed_.find(vb::ascii::Lower(name));
-        if (found != object_changed_.end()) last = std::max(last, found->second);
-    }
-    return last;
-}
-
-std::uint64_t SqliteConnection::LastTableWrite(const std::vector<std::string>& tables) const {
-    std::uint64_t last = any_table_written_;
-    for (const std::string& table : tables) {
-        const auto found = table_written_.find(vb::ascii::Lower(table));
-        if (found != table_written_.end()) last = std::max(last, found->second);
-    }
-    return last;
 }
 
 std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& databases,
@@ -417,7 +387,7 @@ std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& datab
         if (database == names::kTempDatabase) continue;
         stamp += "," + std::to_string(DataVersionOf(database));
     }
-    return stamp + "," + std::to_string(LastObjectChange(names));
+    return stamp + "," + std::to_string(object_changes_.Last(names));
 }
 
 void SqliteConnection::HoldDataVersions() {

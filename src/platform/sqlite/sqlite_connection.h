@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/sqlite/connection_context.h"
+#include "platform/sqlite/name_clock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -98,11 +99,11 @@ public:
     // FileDataVersion) gave it; nothing before the first.
     std::optional<std::int64_t> LastDataVersion(const std::string& database) const;
     // Moves with every change of an object this connection counted (see BeginObjectChange).
-    std::uint64_t ObjectClock() const { return object_clock_; }
+    std::uint64_t ObjectClock() const { return object_changes_.Now(); }
     // Moves with every statement this connection takes to run (or SQLite compiles again) that may write a
     // table of one of `tables` (names compared ignoring case; in any database, the writes of its triggers
     // included): a table's rows can change on this connection only while this moves.
-    std::uint64_t LastTableWrite(const std::vector<std::string>& tables) const;
+    std::uint64_t LastTableWrite(const std::vector<std::string>& tables) const { return table_writes_.Last(tables); }
 
     // Rows of a reading of the files' object lists, kept by the reading's text with the ObjectsStamp of
     // its file and names taken just before it was read: while that stamp stays, the rows stay current.
@@ -192,23 +193,13 @@ private:
     // Counts a statement that may write the lower-case `table` (see LastTableWrite): one that writes the
     // catalog's object or column table outside BeginObjectChange may change any object.
     void CountTableWrite(const std::string& table);
-    // Object changes are counted on one clock: a name's entry holds the clock when an object of that
-    // name (lower case, as the catalog compares names) last changed; a change that may concern any name
-    // (the object or column table written outside BeginObjectChange, tempdb emptied) moves the
-    // whole-catalog entry. A stamp holds the latest entry of its names, which only a change of one of
-    // them can move.
-    std::uint64_t object_clock_ = 0;
-    std::uint64_t any_object_changed_ = 0;
-    std::unordered_map<std::string, std::uint64_t> object_changed_;
-    // Writes are counted the same way on a clock of their own: a table's entry holds the clock when a
-    // statement that may write a table of that name was last taken; past a number of names (scratch tables
-    // are named once each) the entries go, as one write that may concern any table.
-    std::uint64_t write_clock_ = 0;
-    std::uint64_t any_table_written_ = 0;
-    std::unordered_map<std::string, std::uint64_t> table_written_;
+    // Object changes by the name of the object; a change that may concern any name (the object or column
+    // table written outside BeginObjectChange, tempdb emptied) counts for all. A stamp holds the latest
+    // change of its names, which only a change of one of them can move.
+    NameClock object_changes_;
+    // Statements taken that may write a table, by the table's name, on a clock of their own.
+    NameClock table_writes_;
     int object_changes_open_ = 0;  // BeginObjectChange calls not yet ended
-    // The latest change that may concern an object of one of `names`.
-    std::uint64_t LastObjectChange(const std::vector<std::string>& names) const;
     // Counts a change that may concern any object.
     void CountAnyObjectChange();
     std::chrono::steady_clock::time_point deadline_;

@@ -1,0 +1,33 @@
+// Events counted by name on one clock: a name's entry holds the clock when an event of that name (lower
+// case, as the catalog compares names) last happened, and an event that may concern any name moves one
+// entry for all of them. The latest entry of some names moves only with an event of one of them, so a
+// reader that kept it can tell that none happened since. Names made once each (scratch tables named
+// after the time) would pile up: past a number of names the entries go, as one event of any name.
+// Plain data of one connection; its thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qv::sqlite {
+
+class NameClock {
+public:
+    // An event of the lower-case `name`.
+    void Note(const std::string& name);
+    // An event that may concern any name.
+    void NoteAny() { any_ = ++clock_; }
+    // The latest event of one of `names` (compared ignoring case), an event of any name included.
+    std::uint64_t Last(const std::vector<std::string>& names) const;
+    // Moves with every event.
+    std::uint64_t Now() const { return clock_; }
+
+private:
+    std::uint64_t clock_ = 0;
+    std::uint64_t any_ = 0;
+    std::unordered_map<std::string, std::uint64_t> noted_;
+};
+
+}  // namespace qv::sqlite
