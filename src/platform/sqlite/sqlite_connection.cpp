@@ -354,7 +354,13 @@ PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
 void SqliteConnection::CountWrite(std::string_view table) {
     const std::string key = vb::ascii::Lower(table);
     CountTableWrite(key);
-    if (!preparing_) return;
+    if (!preparing_) {
+        // Outside Prepare while a statement is in use: SQLite may be compiling it again (see EndUse).
+        if (uses_open_ > 0 &&
+            std::find(recompile_writes_.begin(), recompile_writes_.end(), key) == recompile_writes_.end())
+            recompile_writes_.push_back(key);
+        return;
+    }
     auto& written = preparing_->written_tables;
     if (std::find(written.begin(), written.end(), key) == written.end()) written.push_back(key);
 }
@@ -499,9 +505,27 @@ void SqliteConnection::EvictOldStatements() {
     }
 }
 
+std::size_t SqliteConnection::BeginUse() {
+    ++uses_open_;
+    return recompile_writes_.size();
+}
+
+void SqliteConnection::EndUse(PreparedStatement& prepared, std::size_t writes_from, bool compiled_again) {
+    // The tables written in SQL compiled outside Prepare since the use began, the statement's own among them
+    // when SQLite compiled it again: it may write them each time it runs from now on.
+    if (compiled_again)
+        for (std::size_t i = writes_from; i < recompile_writes_.size(); ++i)
+            if (std::find(prepared.written_tables.begin(), prepared.written_tables.end(), recompile_writes_[i]) ==
+                prepared.written_tables.end())
+                prepared.written_tables.push_back(recompile_writes_[i]);
+    if (--uses_open_ == 0) recompile_writes_.clear();
+}
+
 StatementUse::StatementUse(SqliteConnection& connection, const std::string& sql)
-    : prepared_(connection.Prepare(sql)),
-      reprepares_(sqlite3_stmt_status(prepared_.statement, SQLITE_STMTSTATUS_REPREPARE, 0)) {
+    : connection_(connection),
+      prepared_(connection.Prepare(sql)),
+      reprepares_(sqlite3_stmt_status(prepared_.statement, SQLITE_STMTSTATUS_REPREPARE, 0)),
+      writes_from_(connection.BeginUse()) {
     ++prepared_.users;
     StatementTally& tally = Statements();
     ++tally.executions;
@@ -509,8 +533,9 @@ StatementUse::StatementUse(SqliteConnection& connection, const std::string& sql)
 }
 
 StatementUse::~StatementUse() {
-    Statements().reprepares += static_cast<std::uint64_t>(
-        sqlite3_stmt_status(prepared_.statement, SQLITE_STMTSTATUS_REPREPARE, 0) - reprepares_);
+    const int compiled_again = sqlite3_stmt_status(prepared_.statement, SQLITE_STMTSTATUS_REPREPARE, 0) - reprepares_;
+    Statements().reprepares += static_cast<std::uint64_t>(compiled_again);
+    connection_.EndUse(prepared_, writes_from_, compiled_again > 0);
     sqlite3_reset(prepared_.statement);
     sqlite3_clear_bindings(prepared_.statement);
     --prepared_.users;

@@ -187,7 +187,19 @@ private:
     std::uint64_t statements_taken_ = 0;          // Prepare calls, the clock of last_use
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes
-    std::uint64_t serial_ = 0;                    // this connection among every one the process opened
+    int uses_open_ = 0;                           // StatementUse objects alive
+    // The tables written in SQL compiled outside Prepare while a StatementUse is alive, in lower case; emptied
+    // when the last one ends.
+    std::vector<std::string> recompile_writes_;
+    std::uint64_t serial_ = 0;  // this connection among every one the process opened
+    // A StatementUse begins: answers where the tables written in SQL compiled outside Prepare from now on
+    // are noted, for EndUse.
+    std::size_t BeginUse();
+    // A use of `prepared` that began at `writes_from` ends; `compiled_again` when SQLite compiled the
+    // statement again meanwhile (its schema changed), which the authorizer sees outside Prepare: the tables
+    // written in what was compiled outside Prepare since are noted as its own, so that each later run counts
+    // them (a trigger made since on its table may write another).
+    void EndUse(PreparedStatement& prepared, std::size_t writes_from, bool compiled_again);
     // Counts a statement that may write `table`, noting it on the statement being prepared.
     void CountWrite(std::string_view table);
     // Counts a statement that may write the lower-case `table` (see LastTableWrite): one that writes the
@@ -207,6 +219,7 @@ private:
     bool timed_out_ = false;  // the last interruption came from the deadline, not from Interrupt()
     std::chrono::steady_clock::time_point busy_since_;  // when the current wait for a lock began
     bool busy_timed_out_ = false;                       // the last statement gave up waiting for a lock
+    friend class StatementUse;
     friend int Authorize(void*, int, const char*, const char*, const char*, const char*);
     friend int PastDeadline(void*);
     friend int WaitWhileBusy(void*, int);
@@ -237,8 +250,10 @@ public:
     const PreparedStatement& Prepared() const { return prepared_; }
 
 private:
+    SqliteConnection& connection_;
     PreparedStatement& prepared_;
-    int reprepares_;  // SQLite's count of the statement's recompilations when the use began
+    int reprepares_;           // SQLite's count of the statement's recompilations when the use began
+    std::size_t writes_from_;  // SqliteConnection::BeginUse's answer
 };
 
 // The reads made while it lives, in one read transaction when no transaction is open: each file they read is

@@ -316,5 +316,24 @@ TEST_F(ChangeStampTest, AServedStampMovesWithEachChangeOfWhatItRead) {
     }
 }
 
+// A statement this connection keeps prepared is compiled again by SQLite when the file's schema changed
+// since; what it writes then (a trigger another program gave its table) moves the stamp every time it runs.
+TEST_F(ChangeStampTest, MovesWithAKeptStatementWhoseTableGotATriggerWritingAWatchedTable) {
+    const char* write = "INSERT INTO 使用紀錄 VALUES (1)";
+    provider_->Execute(write);
+    Stamp();
+    RunOnRawHandle("CREATE TRIGGER 抄錄 AFTER INSERT ON 使用紀錄 BEGIN INSERT INTO 目錄 VALUES (new.編號); END");
+    for (int run = 0; run < 3; ++run) {
+        Stamp();
+        const std::string before = Stamp();
+        provider_->Execute(write);
+        const std::string after = Stamp();
+        EXPECT_NE(after, before) << "run " << run;
+        auto fresh = OpenEmbeddedProvider(ProviderSettings(home_, "Fresh"));
+        EXPECT_EQ(after, StampOf(*fresh)) << "run " << run;
+        fresh->Close();
+    }
+}
+
 }  // namespace
 }  // namespace qv::sqlite
