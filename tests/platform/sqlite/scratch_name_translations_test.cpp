@@ -13,6 +13,7 @@
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/tsql/scratch_names.h"
 #include "platform/tsql/translation_cache.h"
+#include "platform/vb/conversions.h"
 #include "sqlite_test_support.h"
 #include "support/temp_home.h"
 
@@ -153,6 +154,65 @@ TEST_F(ScratchNameTranslations, ATextThatNamesItsTablesOtherwiseIsTranslatedAfre
     EXPECT_EQ(joined("C(call-3)", "C(call-3)"), "33");
     EXPECT_EQ(joined("B(call-2)", "C(call-3)"), "23");
     EXPECT_EQ(joined("c(CALL-3)", "A(call-1)"), "31");
+}
+
+// A call's name written where it names no table (a result column, a derived table, a text literal, a
+// column of the table) shapes what the text answers: each call's answer carries its own name.
+TEST_F(ScratchNameTranslations, ACallsNameElsewhereThanAsItsTableIsReadAsThatCallsName) {
+    struct Case {
+        const char* what;
+        const char* columns;  // "$" stands for the call's name
+        const char* query;    // "@" stands for the table, "$" for its name
+        const char* column;   // the answer's column; "$" stands for the call's name
+    };
+    const Case cases[] = {
+        {"a result column", "代號 nvarchar(10), 張數 int", "SELECT SUM(張數) AS @ FROM @", "$"},
+        {"a derived table qualifying its column", "代號 nvarchar(10), 張數 int",
+         "SELECT SUM(@.張數) AS 合計 FROM (SELECT * FROM @) AS @", "合計"},
+        {"a text literal", "代號 nvarchar(10), 張數 int",
+         "SELECT SUM(張數) AS 合計 FROM @ WHERE OBJECT_ID('$') IS NOT NULL AND OBJECT_ID('$x') IS NULL", "合計"},
+        {"a column of the table", "代號 nvarchar(10), [張數$] int", "SELECT SUM([張數$]) AS 合計 FROM @", "合計"},
+    };
+    const auto with_name = [](std::string text, const std::string& mark, const std::string& name) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + name.size()))
+            text.replace(at, mark.size(), name);
+        return text;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int run = 1; run <= 4; ++run) {
+            const std::string name = "PC01_temp(call-" + std::to_string(++n) + ")表";
+            const std::string table = Bracketed(name);
+            const auto named = [&](const std::string& text) {
+                return with_name(with_name(text, "@", table), "$", name);
+            };
+            provider_->Execute(named("CREATE TABLE @ (" + std::string(c.columns) + ")"));
+            provider_->Execute("INSERT INTO " + table + " VALUES ('2330', " + std::to_string(run) + "), ('2317', 1)");
+            const auto results = provider_->Execute(named(c.query));
+            ASSERT_EQ(results.size(), 1u);
+            ASSERT_EQ(results[0].rows.size(), 1u);
+            EXPECT_EQ(results[0].columns.at(0).name, with_name(c.column, "$", name));
+            EXPECT_EQ(vb::CStr(results[0].rows[0].at(0)), std::to_string(run + 1));
+            provider_->Execute("DROP TABLE " + table);
+        }
+    }
+}
+
+// Another connection drops a call's table and makes the next call's with other columns: the text over the
+// next table, run here, is translated for the table as it is made.
+TEST_F(ScratchNameTranslations, ATableAnotherConnectionMakesWithOtherColumnsIsTranslatedAfresh) {
+    auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+    const char* query = "SELECT SUM(收盤) FROM @";
+    EXPECT_EQ(Call("PC01_temp(call-1)表", kColumns, "('2330', 1), ('2330', 2)", query), "3");
+    EXPECT_EQ(Call("PC01_temp(call-2)表", kColumns, "('2330', 1), ('2330', 2)", query), "3");
+    other->Execute(
+        "CREATE TABLE [PC01_temp(call-3)表] (代號 nvarchar(10), 收盤 float) "
+        "INSERT INTO [PC01_temp(call-3)表] VALUES ('2330', 1.25), ('2330', 1.5)");
+    EXPECT_EQ(Scalar(*provider_, "SELECT SUM(收盤) FROM [PC01_temp(call-3)表]"), "2.75");
+    other->Execute("DROP TABLE [PC01_temp(call-3)表]");
+    EXPECT_EQ(Call("PC01_temp(call-4)表", kColumns, "('2330', 1), ('2330', 2)", query), "3");
+    other->Close();
 }
 
 }  // namespace
