@@ -355,9 +355,10 @@ void SqliteConnection::CountWrite(std::string_view table) {
     const std::string key = vb::ascii::Lower(table);
     CountTableWrite(key);
     if (!preparing_) {
-        // Outside Prepare while a statement is in use: SQLite may be compiling it again (see EndUse).
-        if (uses_open_ > 0 &&
-            std::find(recompile_writes_.begin(), recompile_writes_.end(), key) == recompile_writes_.end())
+        // Outside Prepare while a statement is in use: SQLite may be compiling it again (see EndUse). Noted
+        // once since the last use began, the name lies within the notes of every use still open.
+        const auto since_last_use = recompile_writes_.begin() + static_cast<std::ptrdiff_t>(last_use_writes_from_);
+        if (uses_open_ > 0 && std::find(since_last_use, recompile_writes_.end(), key) == recompile_writes_.end())
             recompile_writes_.push_back(key);
         return;
     }
@@ -507,7 +508,7 @@ void SqliteConnection::EvictOldStatements() {
 
 std::size_t SqliteConnection::BeginUse() {
     ++uses_open_;
-    return recompile_writes_.size();
+    return last_use_writes_from_ = recompile_writes_.size();
 }
 
 void SqliteConnection::EndUse(PreparedStatement& prepared, std::size_t writes_from, bool compiled_again) {
@@ -518,7 +519,10 @@ void SqliteConnection::EndUse(PreparedStatement& prepared, std::size_t writes_fr
             if (std::find(prepared.written_tables.begin(), prepared.written_tables.end(), recompile_writes_[i]) ==
                 prepared.written_tables.end())
                 prepared.written_tables.push_back(recompile_writes_[i]);
-    if (--uses_open_ == 0) recompile_writes_.clear();
+    if (--uses_open_ == 0) {
+        recompile_writes_.clear();
+        last_use_writes_from_ = 0;
+    }
 }
 
 StatementUse::StatementUse(SqliteConnection& connection, const std::string& sql)

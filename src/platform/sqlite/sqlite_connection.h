@@ -191,7 +191,8 @@ private:
     // The tables written in SQL compiled outside Prepare while a StatementUse is alive, in lower case; emptied
     // when the last one ends.
     std::vector<std::string> recompile_writes_;
-    std::uint64_t serial_ = 0;  // this connection among every one the process opened
+    std::size_t last_use_writes_from_ = 0;  // where the notes of the use begun last start
+    std::uint64_t serial_ = 0;              // this connection among every one the process opened
     // A StatementUse begins: answers where the tables written in SQL compiled outside Prepare from now on
     // are noted, for EndUse.
     std::size_t BeginUse();
