@@ -118,6 +118,15 @@ int PastDeadline(void* user) {
     return 1;  // SQLite stops the statement with SQLITE_INTERRUPT
 }
 
+namespace {
+
+// Adds `table` to the tables a statement may write, unless it is there already.
+void NoteTable(std::vector<std::string>& tables, const std::string& table) {
+    if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
+}
+
+}  // namespace
+
 void SetFilesReadThroughMaps(bool on) {
     files_read_through_maps.store(on, std::memory_order_relaxed);
 }
@@ -362,8 +371,7 @@ void SqliteConnection::CountWrite(std::string_view table) {
             recompile_writes_.push_back(key);
         return;
     }
-    auto& written = preparing_->written_tables;
-    if (std::find(written.begin(), written.end(), key) == written.end()) written.push_back(key);
+    NoteTable(preparing_->written_tables, key);
 }
 
 void SqliteConnection::CountTableWrite(const std::string& table) {
@@ -516,9 +524,7 @@ void SqliteConnection::EndUse(PreparedStatement& prepared, std::size_t writes_fr
     // when SQLite compiled it again: it may write them each time it runs from now on.
     if (compiled_again)
         for (std::size_t i = writes_from; i < recompile_writes_.size(); ++i)
-            if (std::find(prepared.written_tables.begin(), prepared.written_tables.end(), recompile_writes_[i]) ==
-                prepared.written_tables.end())
-                prepared.written_tables.push_back(recompile_writes_[i]);
+            NoteTable(prepared.written_tables, recompile_writes_[i]);
     if (--uses_open_ == 0) {
         recompile_writes_.clear();
         last_use_writes_from_ = 0;

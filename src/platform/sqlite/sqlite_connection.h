@@ -105,22 +105,21 @@ public:
     // included): a table's rows can change on this connection only while this moves.
     std::uint64_t LastTableWrite(const std::vector<std::string>& tables) const { return table_writes_.Last(tables); }
 
-    // Rows of a reading of the files' object lists, kept by the reading's text with the ObjectsStamp of
-    // its file and names taken just before it was read: while that stamp stays, the rows stay current.
-    struct KeptReading {
-        std::string stamp;
-        std::vector<std::vector<std::string>> rows;
-    };
-    std::unordered_map<std::string, KeptReading>& KeptReadings() { return kept_readings_; }
-
-    // Change stamps answered on this connection outside a transaction, by the names they were asked for,
-    // with the check (the files' data versions and this connection's object changes and writes of those
-    // names) taken before they were read: while the check is the same, nothing the stamp read has moved.
-    struct KeptStamp {
+    // What the connection read outside a transaction, with the check taken just before it was read (see
+    // KeptOrRead in table_changes.cpp): while the check is the same, nothing it read has moved.
+    template <class Value>
+    struct Checked {
         std::string check;
-        std::string stamp;
+        Value value;
     };
-    std::unordered_map<std::string, KeptStamp>& KeptStamps() { return kept_stamps_; }
+    // Rows of a reading of the files' object lists, by the reading's text, checked by the ObjectsStamp of its
+    // file and names.
+    std::unordered_map<std::string, Checked<std::vector<std::vector<std::string>>>>& KeptReadings() {
+        return kept_readings_;
+    }
+    // Change stamps, by the names they were asked for, checked by the files' data versions and this
+    // connection's object changes and writes of those names.
+    std::unordered_map<std::string, Checked<std::string>>& KeptStamps() { return kept_stamps_; }
 
     // The state of the objects of one attached database file as a connection read it. `file` names the
     // file (its path and its identity on disk); `state` holds the token its change table drew, its schema
@@ -181,9 +180,9 @@ private:
     // Reads one number that `pragma` returns.
     std::int64_t PragmaValue(const std::string& pragma);
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
-    std::unordered_map<std::string, KeptReading> kept_readings_;
+    std::unordered_map<std::string, Checked<std::vector<std::vector<std::string>>>> kept_readings_;
     std::unordered_map<std::string, FileState> kept_file_states_;
-    std::unordered_map<std::string, KeptStamp> kept_stamps_;
+    std::unordered_map<std::string, Checked<std::string>> kept_stamps_;
     std::uint64_t statements_taken_ = 0;          // Prepare calls, the clock of last_use
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes

@@ -99,8 +99,23 @@ std::vector<std::vector<std::string>> Rows(SqliteConnection& connection, const s
     }
 }
 
-// Readings of object lists kept per connection at most; past this many they start afresh.
+// Readings kept per connection in each of its maps at most; past this many a map starts afresh.
 constexpr std::size_t kReadingsKept = 64;
+
+// What `read` reads outside a transaction, served from `kept` by `key` while `check` (taken before the
+// reading: a change meanwhile moves the next check) is the one it was kept with; nothing is kept when `read`
+// gives nothing.
+template <class Value, class Read>
+std::optional<Value> KeptOrRead(std::unordered_map<std::string, SqliteConnection::Checked<Value>>& kept,
+                                std::string key, std::string check, Read read) {
+    if (const auto found = kept.find(key); found != kept.end() && found->second.check == check)
+        return found->second.value;
+    std::optional<Value> value = read();
+    if (!value) return value;
+    if (kept.size() >= kReadingsKept) kept.clear();
+    kept.insert_or_assign(std::move(key), SqliteConnection::Checked<Value>{std::move(check), *value});
+    return value;
+}
 
 // The rows of `sql`, a reading of the object list of `database` for `names`, kept from this connection's
 // last reading of it while its stamp stays (no other connection committed to the file and this one changed
@@ -109,18 +124,12 @@ constexpr std::size_t kReadingsKept = 64;
 std::vector<std::vector<std::string>> ObjectRows(SqliteConnection& connection, const std::string& database,
                                                  const std::vector<std::string>& names, const std::string& sql) {
     if (!sqlite3_get_autocommit(connection.Handle())) return Rows(connection, sql);
-    auto& kept = connection.KeptReadings();
-    // Taken before the rows are read: a change between the two moves the stamp of the next reading.
-    std::string stamp = connection.ObjectsStamp({database}, names);
-    if (const auto found = kept.find(sql); found != kept.end() && found->second.stamp == stamp)
-        return found->second.rows;
-    // Another connection of the process may have read it from the file as it is now.
-    ObjectReading rows =
-        SharedOrRead(connection, ObjectsFileState(connection, database, connection.LastDataVersion(database)), sql,
-                     [&] { return Rows(connection, sql); });
-    if (kept.size() >= kReadingsKept) kept.clear();
-    kept.insert_or_assign(sql, SqliteConnection::KeptReading{std::move(stamp), rows});
-    return rows;
+    return *KeptOrRead(connection.KeptReadings(), sql, connection.ObjectsStamp({database}, names), [&] {
+        // Another connection of the process may have read it from the file as it is now.
+        return std::optional(SharedOrRead(connection,
+                                          ObjectsFileState(connection, database, connection.LastDataVersion(database)),
+                                          sql, [&] { return Rows(connection, sql); }));
+    });
 }
 
 // Gives `table` of `schema` the triggers that count its rows, and moves its counter, in one transaction.
@@ -263,9 +272,6 @@ std::optional<std::string> ReadTableChangeStamp(SqliteConnection& connection, co
     return stamp;
 }
 
-// Stamps kept per connection at most; past this many they start afresh.
-constexpr std::size_t kStampsKept = 64;
-
 // What a stamp of `tables` and `objects` read from the files depends on besides their committed rows and
 // objects: the data version of each file, which other connections' commits move, and this connection's
 // changes of an object and writes of a table of those names.
@@ -347,16 +353,8 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
         for (const std::string& name : *list) key += name + '\1';
         key += '\0';
     }
-    // Taken before the files are read: a change meanwhile moves the check of the next call.
-    std::string check = StampCheck(connection, tables, objects);
-    auto& kept = connection.KeptStamps();
-    if (const auto found = kept.find(key); found != kept.end() && found->second.check == check)
-        return found->second.stamp;
-    std::optional<std::string> stamp = ReadTableChangeStamp(connection, tables, objects);
-    if (!stamp) return stamp;
-    if (kept.size() >= kStampsKept) kept.clear();
-    kept.insert_or_assign(std::move(key), SqliteConnection::KeptStamp{std::move(check), *stamp});
-    return stamp;
+    return KeptOrRead(connection.KeptStamps(), std::move(key), StampCheck(connection, tables, objects),
+                      [&] { return ReadTableChangeStamp(connection, tables, objects); });
 }
 
 }  // namespace qv::sqlite
