@@ -49,6 +49,12 @@ bool OnlyRead(const std::vector<Translation>& translations) {
     return true;
 }
 
+// Whether `session` runs under the SET options and IDENTITY_INSERT tables `settings` were read under: a
+// translation made under others may differ.
+bool UnderEqualOptions(Session& session, const TranslationSettings& settings) {
+    return session.options == settings.options && session.IdentityInsertTables() == settings.identity_insert;
+}
+
 // Whether `batch` only reads: queries only, none of them SELECT INTO.
 bool OnlyReads(const Batch& batch) {
     for (const Statement& statement : batch.statements) {
@@ -148,8 +154,7 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
 
 const TranslationCache::Kept* TranslationCache::TakeOver(const std::string& shape, const Kept& shared,
                                                          Session& session) {
-    if (session.options != shared.settings.options || session.IdentityInsertTables() != shared.settings.identity_insert)
-        return nullptr;
+    if (!UnderEqualOptions(session, shared.settings)) return nullptr;
     // Read before the objects are asked again: outside a snapshot (a batch that writes), an object another
     // connection changes in between moves the reading, so the translation is not served afterwards.
     TranslationSettings settings = session.TranslationSettingsNow(shared.lookups);
@@ -163,8 +168,7 @@ const TranslationCache::Kept* TranslationCache::TakeOver(const std::string& shap
 
 const TranslationCache::Kept* TranslationCache::TakeRenamed(const TextLiterals& literals, const Kept& made,
                                                             Session& session) {
-    if (session.options != made.settings.options || session.IdentityInsertTables() != made.settings.identity_insert)
-        return nullptr;
+    if (!UnderEqualOptions(session, made.settings)) return nullptr;
     std::optional<ScratchRenaming> renaming = RenamingOf(made.scratch_names, literals.scratch_names);
     if (!renaming) return nullptr;
     // Asked before the settings are read, and asked again after them outside a snapshot (a batch that
