@@ -89,6 +89,8 @@ private:
                                                                                           std::string_view name);
     std::optional<std::string> PlainTable(const std::string& schema, std::string_view name);
     std::vector<tsql::TableColumn> PlainColumns(const std::string& schema, const std::string& table);
+    // The columns that lead an index of the SQLite table `table` of `schema` other than a partial one.
+    std::vector<std::string> IndexLeads(const std::string& schema, const std::string& table);
     std::optional<tsql::TableSchema> SystemObject(const std::string& database, std::string_view name);
     void RecordObject(const std::string& schema, const std::string& name, std::string_view xtype,
                       std::string_view key_name, std::string_view definition, std::string_view emitted,

@@ -222,6 +222,15 @@ private:
     // them. A group's rows are read in the order of the second column, as through an index on it. Empty
     // for any other query, and in a stored definition (the table's key may be gone when it is read).
     std::string KeyGroupCondition(const SelectCore& core, const Scope& scope);
+    // For a query of one table's column alone (SELECT TOP n c FROM t WHERE … GROUP BY c ORDER BY c [DESC], the
+    // latest n days of a table of daily rows) whose WHERE only bounds that column with literals, the column
+    // leading an index of the table: a FROM source to read in place of the table, under its alias, that
+    // holds the first n values of the column in that order within the bounds (`where`, as emitted), each
+    // once, as the index reads it first. SQLite finds them by n seeks on the index instead of reading every
+    // row of the n values, and groups and orders only those. Empty for any other query, and in a stored
+    // definition (the index may be gone when it is read).
+    std::string DistinctStepsSource(const SelectCore& core, const Scope& scope, const Query* whole,
+                                    const std::string& where);
     // The table `ref` reads its rows from, every column under its own name: a table named as it is, or a
     // derived table that adds values of their own names to each row of one table (SELECT *, expr AS name
     // FROM table, the way formula columns are added); null for anything else.

@@ -4,65 +4,17 @@
 // range there, instead of reading the window's rows through another index and sorting them.
 // One Emitter per statement; not shared between threads.
 #include "platform/tsql/emitter.h"
+#include "platform/tsql/emitter_column_bounds.h"
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/types.h"
 
 namespace qv::tsql {
 namespace {
 
-// The column of `source` that `e` names as it stands, or null (an expression, another source's column).
-const TableColumn* OwnColumn(const Expr& e, const Source& source) {
-    if (e.kind != ExprKind::Column || e.collate) return nullptr;
-    if (e.parts.size() > 2 || (e.parts.size() == 2 && !SameName(e.parts[0], source.alias))) return nullptr;
-    for (const TableColumn& c : *source.columns)
-        if (SameName(c.name, e.parts.back())) return &c;
-    return nullptr;
-}
-
-// The column of `table` that `e` reads through `source`, which shows every column of `table` under its
-// own name (see RowsOfOneTable), or null.
-const TableColumn* BaseColumn(const Expr& e, const Source& source, const TableSchema& table) {
-    const TableColumn* own = OwnColumn(e, source);
-    if (!own) return nullptr;
-    for (const TableColumn& c : table.columns)
-        if (SameName(c.name, own->name)) return &c;
-    return nullptr;
-}
-
 const TableColumn* KeyColumnAt(const TableSchema& table, int ordinal) {
     for (const TableColumn& c : table.columns)
         if (c.key_ordinal == ordinal) return &c;
     return nullptr;
-}
-
-// A literal the key column `column` compares with in its own index order: text with text, a whole
-// number with a whole number.
-bool IsBound(const Expr& e, const TableColumn& column) {
-    if (e.collate) return false;
-    if (e.kind == ExprKind::String) return ClassOf(column.type) == TypeClass::Text;
-    return e.kind == ExprKind::Integer && IsIntegerKind(column.type.kind);
-}
-
-// Whether `e` only bounds the column `day` of `table` (comparisons with literals joined by AND), and
-// whether it bounds it from below or above at least once (`ranged`).
-bool OnlyBounds(const Expr& e, const Source& source, const TableSchema& table, const TableColumn& day, bool& ranged) {
-    switch (e.kind) {
-        case ExprKind::And:
-            return OnlyBounds(*e.args[0], source, table, day, ranged) &&
-                   OnlyBounds(*e.args[1], source, table, day, ranged);
-        case ExprKind::Compare:
-            if (e.text == "<>" || BaseColumn(*e.args[0], source, table) != &day || !IsBound(*e.args[1], day))
-                return false;
-            ranged = ranged || e.text != "=";
-            return true;
-        case ExprKind::Between:
-            if (e.negated || BaseColumn(*e.args[0], source, table) != &day || !IsBound(*e.args[1], day) ||
-                !IsBound(*e.args[2], day))
-                return false;
-            ranged = true;
-            return true;
-        default: return false;
-    }
 }
 
 // MIN, MAX, COUNT or SUM of a column of `source`, or COUNT(*).
@@ -71,15 +23,6 @@ bool IsKeyedAggregate(const Expr& e, const Source& source) {
     if (e.text != "MIN" && e.text != "MAX" && e.text != "COUNT" && e.text != "SUM") return false;
     if (e.star) return e.text == "COUNT";
     return e.args.size() == 1 && OwnColumn(*e.args[0], source);
-}
-
-// Whether the key column `column` groups its values as the emitted GROUP BY does (text under the
-// engine's collation, which every declared collation but a case-sensitive or binary one is).
-bool GroupsAsEmitted(const TableColumn& column) {
-    if (IsIntegerKind(column.type.kind)) return true;
-    if (ClassOf(column.type) != TypeClass::Text) return false;
-    const std::string declared = UpperAscii(column.collation);
-    return declared.find("_CS") == std::string::npos && declared.find("BIN") == std::string::npos;
 }
 
 }  // namespace

@@ -471,8 +471,11 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     for (const ExprPtr& g : core.group_by) no_window(g);
     if (core.where) {
         const bool rolled_up = std::exchange(rolled_up_on_, false);  // WHERE reads the rows before grouping
-        sql += Cat(" WHERE ", Condition(*core.where, &scope));
+        const std::string where = Condition(*core.where, &scope);
+        sql += Cat(" WHERE ", where);
         if (const std::string by_key = KeyGroupCondition(core, scope); !by_key.empty()) sql += Cat(" AND ", by_key);
+        if (const std::string steps = DistinctStepsSource(core, scope, whole, where); !steps.empty())
+            sql = Cat(" FROM ", steps, " WHERE ", where);
         rolled_up_on_ = rolled_up;
     }
     std::vector<std::string> grouping;

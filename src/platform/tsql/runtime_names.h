@@ -162,6 +162,10 @@ inline constexpr std::string_view kUnpackValue = "tsql_unpack_value";
 inline constexpr std::string_view kKeyCodes = "tsql_key_codes";
 inline constexpr std::string_view kKeyCodesColumn = "code";
 inline constexpr std::string_view kKeySeekAlias = "tsql_key_seek";
+// The latest (or earliest) values of a column, each once, read by steps down (or up) an index on it (see
+// Emitter::DistinctStepsSource): the common table tsql_distinct_steps(value) holds them in the query's order.
+inline constexpr std::string_view kDistinctSteps = "tsql_distinct_steps";
+inline constexpr std::string_view kDistinctStepsColumn = "value";
 
 // ---- Databases ------------------------------------------------------------------------------------------
 // Every database is one file "<lower-case name>.db" in the database folder, attached to each connection

@@ -45,6 +45,9 @@ struct TableSchema {
     // A table stored in a SQLite table of another name: that name, quoted (a reference that writes no alias
     // is emitted under it, so its emitted SQL does not change with the table's own name); else empty.
     std::string stored_alias;
+    // Tables: the columns that lead an index of the table (not a partial one), in no particular order. Emitted
+    // SQL may choose a form that seeks on such an index; what it answers never rests on the index being there.
+    std::vector<std::string> index_leads;
     bool operator==(const TableSchema&) const = default;
 };
 

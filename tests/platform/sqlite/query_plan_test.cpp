@@ -2,7 +2,8 @@
 // as they are, is still searched through its table's key for each row of the left side (before, the
 // columns came out wrapped in the engine's collation, which kept SQLite from using any index on them and
 // made it read every row of the day for each stock: a market-wide list report took a minute); a window of
-// days grouped by code is searched code by code through the key.
+// days grouped by code is searched code by code through the key; the latest days up to a day are found by
+// one seek each down the day index, not by reading every row of those days.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -86,6 +87,49 @@ TEST(QueryPlan, WindowGroupedByCodeIsSearchedCodeByCodeThroughTheKey) {
         EXPECT_NE(plan.find("(股票代號>?)"), std::string::npos) << plan;  // the next code, by a seek
         EXPECT_EQ(plan.find("IX_日收盤_日期"), std::string::npos) << plan;
         EXPECT_EQ(plan.find("GROUP BY"), std::string::npos) << plan;
+    }
+}
+
+// The latest days up to a day (the first day of a screening's window) are found by steps down the day index,
+// one seek each, not by reading every stock's row of each of those days; a table without an index on the
+// day keeps the plain grouping.
+TEST(QueryPlan, LatestDaysAreFoundByOneSeekEachDownTheDayIndex) {
+    qv::testing::TempHome home;
+    SqliteConnection connection(testing::OptionsIn(home));
+    EmbeddedSession session(connection);
+    MakeDailyQuotes(session);
+    tsql::RunBatch(tsql::Parse("CREATE TABLE 無索引 (股票代號 nvarchar(10) NOT NULL, 日期 nvarchar(8) NOT NULL)"),
+                   session);
+    struct Case {
+        const char* query;
+        const char* step;  // the search of each step, or null for the plain grouping
+    };
+    const Case cases[] = {
+        {"SELECT MIN([日期]) as MIN FROM (SELECT  TOP 20 日期  From 日收盤  WHERE  日期 <= '20240628' GROUP BY 日期  "
+         "ORDER BY 日期 DESC )[最小日期]",
+         "IX_日收盤_日期 (日期<?)"},
+        {"select top 1  日期  from 日收盤 where 日期<='20240628'  GROUP BY  日期 order by 日期  desc",
+         "IX_日收盤_日期 (日期<?)"},
+        {"SELECT TOP 5 日期 FROM 日收盤 WHERE 日期 >= '20240601' GROUP BY 日期 ORDER BY 日期",
+         "IX_日收盤_日期 (日期>?)"},
+        {"SELECT TOP 20 日期 FROM 無索引 WHERE 日期 <= '20240628' GROUP BY 日期 ORDER BY 日期 DESC", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const std::string plan = PlanOf(connection, session, c.query);
+        if (!c.step) {
+            EXPECT_EQ(plan.find("RECURSIVE STEP"), std::string::npos) << plan;
+            continue;
+        }
+        const std::size_t step = plan.find("RECURSIVE STEP");
+        ASSERT_NE(step, std::string::npos) << plan;
+        EXPECT_NE(plan.find(c.step, step), std::string::npos) << plan;
+        // The quotes are read by the first step and the steps after it, nowhere else.
+        std::size_t reads = 0;
+        for (std::size_t at = plan.find("日收盤 USING"); at != std::string::npos;
+             at = plan.find("日收盤 USING", at + 1))
+            ++reads;
+        EXPECT_EQ(reads, 2u) << plan;
     }
 }
 
