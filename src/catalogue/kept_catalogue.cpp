@@ -46,22 +46,26 @@ std::optional<std::string> ChangeStamp(const WellKnownViews* views) {
                              views ? UserGroupObjectNames(*views) : std::vector<std::string>{});
 }
 
-void Restore(const KeptCatalogue& kept, bool with_permissions) {
-    CatalogueState& state = Catalogue();
-    // Mostly the entries the last call left: only those it filled or changed are copied again.
-    std::vector<TableDefinition>& entries = state.TableDefinitions;
-    const std::vector<TableDefinition>& kept_entries = kept.state.TableDefinitions;
+// Makes `entries` equal to `kept_entries`. They mostly hold what the last call left, which is the kept list
+// again: comparing an entry costs less than copying its sixty fields, so only those the call filled or
+// changed are copied.
+void RestoreEntries(std::vector<TableDefinition>& entries, const std::vector<TableDefinition>& kept_entries) {
     if (entries.size() != kept_entries.size()) {
         entries = kept_entries;
-    } else {
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i] != kept_entries[i]) entries[i] = kept_entries[i];
+        return;
     }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] != kept_entries[i]) entries[i] = kept_entries[i];
+}
+
+void Restore(const KeptCatalogue& kept, bool with_permissions) {
+    CatalogueState& state = Catalogue();
+    RestoreEntries(state.TableDefinitions, kept.state.TableDefinitions);
     state.SampleViews = kept.state.SampleViews;
     state.DailyQuoteView = kept.state.DailyQuoteView;
     state.DailyQuoteAdjView = kept.state.DailyQuoteAdjView;
     state.SampleMemberCache.assign(state.SampleViews.size(), std::vector<StockListEntry>(1));
-    if (with_permissions) state.TablePermissions = kept.state.TablePermissions;
+    if (with_permissions) RestoreEntries(state.TablePermissions, kept.state.TablePermissions);
     Views() = kept.views;
 }
 
