@@ -76,7 +76,9 @@ public:
     std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables,
                                            const std::vector<std::string>& objects) override {
         Require();
-        // The stamp may give a table its counting triggers, which a snapshot's read transaction cannot hold.
+        // A kept stamp that still holds is answered within the snapshot, whose read transaction stays open.
+        if (std::optional<std::string> kept = KeptTableChangeStamp(*engine_.connection, tables, objects)) return kept;
+        // Reading it may give a table its counting triggers, which a snapshot's read transaction cannot hold.
         engine_.session->PauseSnapshot();
         return TableChangeStamp(*engine_.connection, tables, objects);
     }

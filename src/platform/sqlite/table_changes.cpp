@@ -283,6 +283,16 @@ std::string StampCheck(SqliteConnection& connection, const std::vector<std::stri
            std::to_string(connection.LastTableWrite(tables));
 }
 
+// The key a stamp of `tables` and `objects` is kept under on a connection.
+std::string StampKey(const std::vector<std::string>& tables, const std::vector<std::string>& objects) {
+    std::string key;
+    for (const std::vector<std::string>* list : {&tables, &objects}) {
+        for (const std::string& name : *list) key += name + '\1';
+        key += '\0';
+    }
+    return key;
+}
+
 }  // namespace
 
 std::optional<FileState> ObjectsFileState(SqliteConnection& connection, const std::string& database,
@@ -348,13 +358,18 @@ std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const 
                                             const std::vector<std::string>& objects) {
     // Inside a transaction a rollback may take back what this connection wrote: the stamp is read each time.
     if (!sqlite3_get_autocommit(connection.Handle())) return ReadTableChangeStamp(connection, tables, objects);
-    std::string key;
-    for (const std::vector<std::string>* list : {&tables, &objects}) {
-        for (const std::string& name : *list) key += name + '\1';
-        key += '\0';
-    }
-    return KeptOrRead(connection.KeptStamps(), std::move(key), StampCheck(connection, tables, objects),
+    return KeptOrRead(connection.KeptStamps(), StampKey(tables, objects), StampCheck(connection, tables, objects),
                       [&] { return ReadTableChangeStamp(connection, tables, objects); });
+}
+
+std::optional<std::string> KeptTableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
+                                                const std::vector<std::string>& objects) {
+    // A transaction that wrote may be rolled back, taking back what this connection wrote and counted.
+    if (sqlite3_txn_state(connection.Handle(), nullptr) == SQLITE_TXN_WRITE) return std::nullopt;
+    const auto& kept = connection.KeptStamps();
+    const auto found = kept.find(StampKey(tables, objects));
+    if (found == kept.end() || found->second.check != StampCheck(connection, tables, objects)) return std::nullopt;
+    return found->second.value;
 }
 
 }  // namespace qv::sqlite

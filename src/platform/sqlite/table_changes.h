@@ -43,4 +43,12 @@ bool StillCurrent(SqliteConnection& connection, const FileState& state);
 std::optional<std::string> TableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
                                             const std::vector<std::string>& objects);
 
+// The stamp TableChangeStamp kept for the same names when nothing it read can have moved since, asked
+// inside a read transaction as well as outside one: the data versions such a transaction reads are those of
+// the files as it reads them, so an equal check tells that it reads what the stamp was kept for. Nothing when
+// no stamp is kept, when its check moved, or when the connection's transaction wrote (a rollback may take
+// back what it counted); it reads nothing but the files' data versions and writes nothing.
+std::optional<std::string> KeptTableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
+                                                const std::vector<std::string>& objects);
+
 }  // namespace qv::sqlite

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,14 +35,47 @@ protected:
         return provider.ChangeStamp({"目錄"}, {"群組"}).value_or("(none)");
     }
 
+    std::filesystem::path Northwind() const { return home_.path() / "database" / "northwind.db"; }
+
     // Runs `sql` on the northwind file through a plain SQLite handle, as another program would.
     void RunOnRawHandle(const char* sql) {
         sqlite3* handle = nullptr;
-        ASSERT_EQ(sqlite3_open((home_.path() / "database" / "northwind.db").c_str(), &handle), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(Northwind().c_str(), &handle), SQLITE_OK);
         char* error = nullptr;
         EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(handle);
+    }
+
+    struct Change {
+        const char* change;
+        std::function<void()> make;
+    };
+    // Changes of what a stamp of 目錄 and 群組 reads, made in turn: each one moves it.
+    std::vector<Change> ChangesOfWhatAStampReads() {
+        return {
+            {"a row this connection writes", [this] { provider_->Execute("INSERT INTO 目錄 VALUES (1)"); }},
+            {"a row this connection updates in a transaction",
+             [this] {
+                 provider_->BeginTrans();
+                 provider_->Execute("UPDATE 目錄 SET 編號 = 2");
+                 provider_->CommitTrans();
+             }},
+            {"a row a forked process writes",
+             [this] { ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(Northwind(), "INSERT INTO 目錄 VALUES (3)")); }},
+            {"a named object this connection makes", [this] { provider_->Execute("CREATE TABLE 群組(編號 int)"); }},
+            {"a named object this connection drops", [this] { provider_->Execute("DROP TABLE 群組"); }},
+            {"a named object a forked process makes",
+             [this] { ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(Northwind(), "CREATE TABLE 群組(編號 int)")); }},
+            {"a row another connection deletes",
+             [this] {
+                 auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+                 other->Execute("DELETE FROM 目錄 WHERE 編號 = 3");
+                 other->Close();
+             }},
+            {"the watched table this connection drops and makes again",
+             [this] { provider_->Execute("DROP TABLE 目錄 CREATE TABLE 目錄(編號 int)"); }},
+        };
     }
 
     qv::testing::TempHome home_;
@@ -273,35 +307,7 @@ TEST_F(ChangeStampTest, IsServedAgainWithoutReadingTheFilesWhileOnlyOtherTablesA
 // A stamp served again from what this connection kept goes stale with every change of what it read: after
 // each change it is the stamp a connection that kept nothing reads from the files.
 TEST_F(ChangeStampTest, AServedStampMovesWithEachChangeOfWhatItRead) {
-    const auto file = home_.path() / "database" / "northwind.db";
-    struct Case {
-        const char* change;
-        std::function<void()> make;
-    };
-    const std::vector<Case> cases{
-        {"a row this connection writes", [&] { provider_->Execute("INSERT INTO 目錄 VALUES (1)"); }},
-        {"a row this connection updates in a transaction",
-         [&] {
-             provider_->BeginTrans();
-             provider_->Execute("UPDATE 目錄 SET 編號 = 2");
-             provider_->CommitTrans();
-         }},
-        {"a row a forked process writes",
-         [&] { ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, "INSERT INTO 目錄 VALUES (3)")); }},
-        {"a named object this connection makes", [&] { provider_->Execute("CREATE TABLE 群組(編號 int)"); }},
-        {"a named object this connection drops", [&] { provider_->Execute("DROP TABLE 群組"); }},
-        {"a named object a forked process makes",
-         [&] { ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, "CREATE TABLE 群組(編號 int)")); }},
-        {"a row another connection deletes",
-         [&] {
-             auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
-             other->Execute("DELETE FROM 目錄 WHERE 編號 = 3");
-             other->Close();
-         }},
-        {"the watched table this connection drops and makes again",
-         [&] { provider_->Execute("DROP TABLE 目錄 CREATE TABLE 目錄(編號 int)"); }},
-    };
-    for (const Case& change : cases) {
+    for (const Change& change : ChangesOfWhatAStampReads()) {
         // Served once from what this connection kept before the change.
         Stamp();
         Stamp();
@@ -314,6 +320,48 @@ TEST_F(ChangeStampTest, AServedStampMovesWithEachChangeOfWhatItRead) {
         EXPECT_EQ(after, StampOf(*fresh)) << change.change;
         fresh->Close();
     }
+}
+
+// Inside a snapshot a stamp kept from before is served while the files read as they did then, and the
+// snapshot's read transaction stays open: after each change made before the snapshot began it is the stamp a
+// connection that kept nothing reads from the files.
+TEST_F(ChangeStampTest, InsideASnapshotAServedStampMovesWithEachChangeMadeBeforeIt) {
+    for (const Change& change : ChangesOfWhatAStampReads()) {
+        Stamp();
+        const std::string before = Stamp();
+        change.make();
+        provider_->BeginSnapshot();
+        testing::Scalar(*provider_, "SELECT COUNT(*) FROM 使用紀錄");
+        const std::string after = Stamp();
+        provider_->EndSnapshot();
+        EXPECT_NE(after, before) << change.change;
+        auto fresh = OpenEmbeddedProvider(ProviderSettings(home_, "Fresh"));
+        EXPECT_EQ(after, StampOf(*fresh)) << change.change;
+        fresh->Close();
+    }
+}
+
+// A stamp served inside a snapshot is that of the files as the snapshot reads them, and asking it leaves the
+// snapshot reading as it began: a row another process writes to the watched table meanwhile is neither
+// counted nor read until the snapshot ends.
+TEST_F(ChangeStampTest, AStampServedInsideASnapshotLeavesItReadingAsItBegan) {
+    const char* count = "SELECT COUNT(*) FROM 目錄";
+    Stamp();
+    const std::string before = Stamp();
+    provider_->BeginSnapshot();
+    EXPECT_EQ(testing::Scalar(*provider_, count), "0");
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(Northwind(), "INSERT INTO 目錄 VALUES (1)"));
+    std::string served;
+    EXPECT_EQ(FileReadsOf([&] { served = Stamp(); }), std::vector<std::string>{});
+    EXPECT_EQ(served, before);
+    EXPECT_EQ(testing::Scalar(*provider_, count), "0");
+    provider_->EndSnapshot();
+    const std::string after = Stamp();
+    EXPECT_NE(after, before);
+    auto fresh = OpenEmbeddedProvider(ProviderSettings(home_, "Fresh"));
+    EXPECT_EQ(after, StampOf(*fresh));
+    fresh->Close();
+    EXPECT_EQ(testing::Scalar(*provider_, count), "1");
 }
 
 // A statement this connection keeps prepared is compiled again by SQLite when the file's schema changed
