@@ -71,6 +71,9 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
             Refuse(fmt::format("Must declare the table variable \"{}\".", name.name.substr(1)));
         Refuse(fmt::format("Invalid object name '{}'.", WrittenName(name)));
     }
+    // A table kept from before the engine refused its column's collation would be compared under another.
+    for (const TableColumn& column : schema->columns)
+        if (!column.collation.empty()) CheckCollation(column.collation);
     Source source;
     source.alias = alias.empty() ? name.name : alias;
     source.sql_alias = alias.empty() && !schema->stored_alias.empty() ? schema->stored_alias : QuoteName(source.alias);
@@ -244,6 +247,9 @@ std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const s
     for (std::size_t i = 0; i < query.order_by.size(); ++i) {
         const OrderItem& item = query.order_by[i];
         const Expr& e = *item.expr;
+        // The collation an item names is checked here too: an item that names a column of the select list
+        // orders by that column, under the engine's collation.
+        if (e.collate) CheckCollation(*e.collate);
         std::string term;
         std::string ranked;
         SqlType type;
@@ -426,6 +432,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
             continue;
         }
         if (e.kind == ExprKind::Column) {
+            if (e.collate) CheckCollation(*e.collate);  // the column is read as it is, under the engine's collation
             ResolvedColumn r = ResolveColumn(e, &scope);
             Emitted v{ColumnSql(*r.source, *r.column), r.column->type};
             RollUp(v);

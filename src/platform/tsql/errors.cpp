@@ -55,10 +55,25 @@ void RefuseUnsupported(std::string_view what) {
     Refuse(fmt::format("{} is not supported by the embedded database.", what));
 }
 
+namespace {
+
+// Whether the collation `name` treats case and accents as the engine's one collation does.
+bool ComparesAsEngine(std::string_view name) {
+    const std::string upper = UpperAscii(name);
+    if (upper == "DATABASE_DEFAULT") return true;
+    // A collation name ends in its comparison style: case (CI or CS), then accents (AS or AI), then what
+    // else it tells apart (_KS, _WS …); a binary one ends in _BIN or _BIN2. The engine ignores case and
+    // counts accents.
+    const std::size_t style = upper.find("_CI_");
+    if (style == std::string::npos) return false;
+    const std::string_view accents = std::string_view(upper).substr(style + 4);
+    return accents.starts_with("AS") && (accents.size() == 2 || accents[2] == '_');
+}
+
+}  // namespace
+
 void CheckCollation(std::string_view name) {
-    std::string upper = UpperAscii(name);
-    if (upper != "DATABASE_DEFAULT" && upper.find("_CI_") == std::string::npos)
-        RefuseUnsupported(fmt::format("The collation '{}'", name));
+    if (!ComparesAsEngine(name)) RefuseUnsupported(fmt::format("The collation '{}'", name));
 }
 
 }  // namespace qv::tsql

@@ -26,8 +26,9 @@ int ErrorNumberOf(std::string_view message);
 [[noreturn]] void Refuse(std::string message);
 [[noreturn]] void RefuseUnsupported(std::string_view what);
 
-// Accepts the name of a case-insensitive collation (all of them compare as the engine's one
-// collation); refuses any other, whose comparisons would mean something else.
+// Accepts the name of a case-insensitive, accent-sensitive collation (Chinese_Taiwan_Stroke_CI_AS,
+// Latin1_General_CI_AS …: all of them compare as the engine's one collation) and DATABASE_DEFAULT; refuses
+// any other (case-sensitive, binary, accent-insensitive), whose comparisons would mean something else.
 void CheckCollation(std::string_view name);
 
 }  // namespace qv::tsql

@@ -98,7 +98,7 @@ TEST_F(ScratchNameTranslations, ATableOfAnotherDefinitionIsTranslatedAfresh) {
     const Case cases[] = {
         {"a column's type", "代號 nvarchar(10), 收盤 float", "('ab', 1.25), ('ab', 1.5)", "SELECT SUM(收盤) FROM @",
          "2", "2.75"},
-        {"a column's collation", "代號 nvarchar(10) COLLATE Latin1_General_CI_AI, 收盤 int", "('ab', 1), ('AB', 2)",
+        {"a column's collation", "代號 nvarchar(10) COLLATE Latin1_General_CI_AS, 收盤 int", "('ab', 1), ('AB', 2)",
          "SELECT COUNT(*) FROM @ WHERE 代號 = 'ab'", "2", "2"},
         {"a key", "代號 nvarchar(10) NOT NULL PRIMARY KEY, 收盤 int", "('ab', 1), ('AC', 2)",
          "SELECT COUNT(*) FROM @ WHERE 代號 = 'ab'", "1", "1"},
