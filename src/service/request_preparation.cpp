@@ -3,6 +3,7 @@
 #include "service/request_preparation.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/kept_catalogue.h"
@@ -101,7 +102,11 @@ std::string FunStr_ConnectServer(const std::string& server, const std::string& p
     return message;
 }
 
-void Sub_LoadEnvironment(bool ap_auth, std::string& message) {
+namespace {
+
+// Sub_LoadEnvironment, whose queries after the connect read in `snapshot`, begun there on the connection: the
+// caller may go on reading in it.
+void LoadEnvironment(bool ap_auth, std::string& message, std::optional<foundation::ReadSnapshot>& snapshot) {
     auto& context = Context();
     AddTrace("準備 讀取機碼取得伺服器電腦名稱");
     context.ServerName = foundation::ReadClientData("servername" + context.AccessMode);
@@ -139,6 +144,7 @@ void Sub_LoadEnvironment(bool ap_auth, std::string& message) {
     message = FunStr_ConnectServer(context.ServerName, context.DbPassword, context.DbAccount,
                                    std::string(kMainDatabase), context.ServerAlias, context.UserPort);
     AddTrace("完成 更改伺服器名稱");
+    snapshot.emplace();
     ui::Yield();
     if (foundation::IsLanMode()) {
         context.AdminName = "\\管理者";
@@ -153,9 +159,19 @@ void Sub_LoadEnvironment(bool ap_auth, std::string& message) {
     if (ui::DefaultInstance<windows::frmSplash>::Exists()) windows::frmSplash::Default().Unload();
 }
 
+}  // namespace
+
+void Sub_LoadEnvironment(bool ap_auth, std::string& message) {
+    std::optional<foundation::ReadSnapshot> snapshot;
+    LoadEnvironment(ap_auth, message, snapshot);
+}
+
 bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix*/, bool ap_auth,
                             const std::string& explicit_server) {
     auto& context = Context();
+    // The environment's queries after the connect, the options kept in the database, the catalogue and the
+    // usage table are read in one snapshot, which the usage record's write ends.
+    std::optional<foundation::ReadSnapshot> snapshot;
     RestartTrace("準備 取得本機呼叫遠端主機方式");
     context.AccessMode = settings::GetSetting(foundation::kDrevonaApp, "ClientOptions", "本機上次呼叫遠端主機方式", "");
     AddTrace("完成 取得本機呼叫遠端主機方式");
@@ -176,7 +192,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
         context.ServerTime = vb::GeneralDateText(foundation::NowSerial());
         foundation::TagNewCall();
     } else {
-        Sub_LoadEnvironment(ap_auth, message);
+        LoadEnvironment(ap_auth, message, snapshot);
         if (!message.empty()) {
             AddTrace("錯誤 " + message);
             return false;
@@ -185,9 +201,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     AddTrace("完成 取得連接字串及本機資料");
     ui::Yield();
     AddTrace("準備 讀出本機登錄檔資料");
-    // The options kept in the database, the catalogue and the usage table are read in one snapshot, which
-    // the usage record's write ends.
-    const foundation::ReadSnapshot snapshot;
+    if (!snapshot) snapshot.emplace();
     Sub_ReadClientOptions();
     screening::ScreeningOptions() = {ClientOptions().AdvancedFilterPeriodRule, ClientOptions().UseCache};
     conditions::AdvancedQueryOptions() = {ClientOptions().IndexAutoRecalcDailyIndex,

@@ -1,14 +1,19 @@
 // Request preparation on the sample database: the log folder from the App Paths key, the trace of a
 // successful preparation, the permission list reloaded only for kinds "1" and "5", the client options
-// handed to the wizard, and the explicit server that cannot be reached.
+// handed to the wizard, the one read transaction of its reads, and the explicit server that cannot be reached.
 #include "service/request_preparation.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "catalogue/catalogue_state.h"
 #include "foundation/request_context.h"
 #include "platform/settings/registry.h"
 #include "platform/settings/vb_settings.h"
+#include "platform/sqlite/statement_tally.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/text.h"
 #include "road_database.h"
@@ -63,6 +68,28 @@ TEST_F(PreparationTest, SuccessfulPreparationTracesEveryStepAndLoadsPermissionsF
     ASSERT_TRUE(FunBool_PrepareRequest("5", "", true, ""));
     EXPECT_GT(catalogue::Catalogue().TablePermissions.size(), 1u);
     EXPECT_EQ(Value("select count(*) from Clients where Program = 'QvLink6'"), "5");
+}
+
+// What the preparation reads after the connect (the environment's setting and the server time, the options
+// kept in the database, the catalogue and the usage table) is read in one read transaction, which ends before
+// the usage record is written.
+TEST_F(PreparationTest, ReadsInOneReadTransactionUntilTheUsageRecordIsWritten) {
+    Sub_InitLogFolder();
+    ASSERT_TRUE(FunBool_PrepareRequest("1", "", true, ""));
+    sqlite::StatementTally& tally = sqlite::Statements();
+    tally = {};
+    tally.keep_texts = true;
+    ASSERT_TRUE(FunBool_PrepareRequest("1", "", true, ""));
+    const std::vector<std::string> texts = tally.executed_texts;
+    tally = {};
+    const auto write = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.starts_with("INSERT INTO \"northwind\".\"Clients\"");
+    });
+    ASSERT_NE(write, texts.end());
+    EXPECT_EQ(std::count(texts.begin(), write, "BEGIN"), 1);
+    EXPECT_EQ(std::count(texts.begin(), write, "COMMIT"), 1);
+    EXPECT_TRUE(std::any_of(texts.begin(), write,
+                            [](const std::string& text) { return text.find("sysdata") != std::string::npos; }));
 }
 
 TEST_F(PreparationTest, TheWizardReceivesTheUsersDefaultPeriodAndWhetherDayRecordsAreStored) {
