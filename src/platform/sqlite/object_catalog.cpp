@@ -270,11 +270,12 @@ std::vector<TableColumn> ObjectCatalog::PlainColumns(const std::string& schema, 
     return columns;
 }
 
-std::vector<std::string> ObjectCatalog::IndexLeads(const std::string& schema, const std::string& table) {
+std::vector<std::string> ObjectCatalog::IndexLeads(const TableSchema& table) {
+    if (table.kind != ObjectKind::Table || !table.stored_alias.empty()) return {};
     Run run(connection_,
             "SELECT ii.name FROM pragma_index_list(?1, ?2) AS il, pragma_index_info(il.name, ?2) AS ii "
             "WHERE il.partial = 0 AND ii.seqno = 0 AND ii.name IS NOT NULL");
-    run.Bind(1, table).Bind(2, schema);
+    run.Bind(1, table.name).Bind(2, SqliteConnection::SchemaOf(table.database));
     std::vector<std::string> leads;
     while (run.Step()) leads.push_back(run.Text(0));
     return leads;
@@ -351,7 +352,6 @@ std::optional<TableSchema> ObjectCatalog::Find(std::string_view database, std::s
             const std::string stored = StoredName(*row);
             result.sql_name = Q(schema) + "." + Q(stored);
             if (stored != row->name) result.stored_alias = Q(stored);
-            result.index_leads = IndexLeads(schema, stored);
         }
         return result;
     }

@@ -27,6 +27,8 @@ public:
     // the process found missing from the file's catalogue at that very state is not looked up there again.
     std::optional<tsql::TableSchema> Find(std::string_view database, std::string_view name,
                                           const SqliteConnection::FileState* state = nullptr);
+    // See tsql::Session::IndexLeads; read from SQLite's schema, none for a table stored in a kept table.
+    std::vector<std::string> IndexLeads(const tsql::TableSchema& table);
 
     void CreateTable(const tsql::TableSchema& schema);
     void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
@@ -89,8 +91,6 @@ private:
                                                                                           std::string_view name);
     std::optional<std::string> PlainTable(const std::string& schema, std::string_view name);
     std::vector<tsql::TableColumn> PlainColumns(const std::string& schema, const std::string& table);
-    // The columns that lead an index of the SQLite table `table` of `schema` other than a partial one.
-    std::vector<std::string> IndexLeads(const std::string& schema, const std::string& table);
     std::optional<tsql::TableSchema> SystemObject(const std::string& database, std::string_view name);
     void RecordObject(const std::string& schema, const std::string& name, std::string_view xtype,
                       std::string_view key_name, std::string_view definition, std::string_view emitted,

@@ -64,6 +64,10 @@ bool EmbeddedSession::HasDatabase(std::string_view database) {
     return known.has_value();
 }
 
+std::vector<std::string> EmbeddedSession::IndexLeads(const tsql::TableSchema& table) {
+    return catalog_.IndexLeads(table);
+}
+
 std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view database, std::string_view name) {
     const std::optional<std::string> known =
         database.empty() ? std::optional<std::string>(MainDatabase()) : connection_.KnownDatabase(database);

@@ -24,6 +24,7 @@ public:
     std::string MainDatabase() const override;
     bool HasDatabase(std::string_view database) override;
     std::optional<tsql::TableSchema> FindObject(std::string_view database, std::string_view name) override;
+    std::vector<std::string> IndexLeads(const tsql::TableSchema& table) override;
     ado::ResultSet Execute(const std::string& sql, const std::vector<vb::Variant>& params,
                            const std::vector<ado::ColumnInfo>* columns) override;
     void CreateTable(const tsql::TableSchema& schema) override;

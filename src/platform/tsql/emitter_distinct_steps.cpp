@@ -11,8 +11,8 @@
 namespace qv::tsql {
 namespace {
 
-bool LeadsAnIndex(const TableSchema& table, const TableColumn& column) {
-    for (const std::string& lead : table.index_leads)
+bool Leads(const std::vector<std::string>& index_leads, const TableColumn& column) {
+    for (const std::string& lead : index_leads)
         if (SameName(lead, column.name)) return true;
     return false;
 }
@@ -34,14 +34,15 @@ std::string Emitter::DistinctStepsSource(const SelectCore& core, const Scope& sc
     const TableSchema* table = source.packed ? nullptr : KnownTable(core.from[0]->name);
     if (!table) return {};
     const TableColumn* column = BaseColumn(*core.group_by[0], source, *table);
-    if (!column || !GroupsAsEmitted(*column) || !LeadsAnIndex(*table, *column)) return {};
+    if (!column || !GroupsAsEmitted(*column)) return {};
     const OrderItem& order = whole->order_by[0];
     if (BaseColumn(*order.expr, source, *table) != column) return {};
     for (const SelectItem& item : core.items)
         if (!item.variable.empty() || BaseColumn(*item.expr, source, *table) != column) return {};
     // Bounds alone keep NULL out and leave one run of values in the column's order.
     bool ranged = false;
-    if (!OnlyBounds(*core.where, source, *table, *column, ranged)) return {};
+    if (!OnlyBounds(*core.where, source, *table, *column, ranged) || !Leads(session_.IndexLeads(*table), *column))
+        return {};
 
     // Each step is the first index entry past the value of the step before, in the query's order: the entry
     // a grouping that reads the index in that order takes its value from. Only the first step needs the

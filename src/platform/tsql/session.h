@@ -45,9 +45,6 @@ struct TableSchema {
     // A table stored in a SQLite table of another name: that name, quoted (a reference that writes no alias
     // is emitted under it, so its emitted SQL does not change with the table's own name); else empty.
     std::string stored_alias;
-    // Tables: the columns that lead an index of the table (not a partial one), in no particular order. Emitted
-    // SQL may choose a form that seeks on such an index; what it answers never rests on the index being there.
-    std::vector<std::string> index_leads;
     bool operator==(const TableSchema&) const = default;
 };
 
@@ -96,6 +93,11 @@ public:
     // The table or view `name` of `database` (empty: the main database), names compared ignoring
     // case; system objects (sysobjects, sysprocesses) included. Nothing when it does not exist.
     virtual std::optional<TableSchema> FindObject(std::string_view database, std::string_view name) = 0;
+
+    // The columns that lead an index of `table` (a table FindObject answered) other than a partial one, in no
+    // particular order; none when the runtime cannot tell. Asked only where emitted SQL may take a form that
+    // seeks on such an index: what that SQL answers never rests on the index being there.
+    virtual std::vector<std::string> IndexLeads(const TableSchema& table) = 0;
 
     // Runs one emitted SQLite statement with `params` bound to ?1, ?2 … in order.
     // With `columns` (the result columns the interpreter inferred, one per SQLite result column) the
