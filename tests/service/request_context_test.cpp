@@ -35,6 +35,29 @@ TEST_F(RequestContextTest, RestartDropsTheLinesOfTheEarlierCall) {
               "2024/3/5 09:07:02\t完成 取得本機呼叫遠端主機方式\r\n");
 }
 
+// Each line carries the clock's reading when it was added, whether the clock stood still, moved by a
+// millisecond, a second or a day, or went back.
+TEST_F(RequestContextTest, EachLineCarriesTheTimeOfItsOwnClockReading) {
+    const struct {
+        platform::LocalTime now;
+        const char* time;
+    } readings[] = {
+        {{2024, 3, 5, 9, 7, 2, 45}, "2024/3/5 09:07:02"}, {{2024, 3, 5, 9, 7, 2, 45}, "2024/3/5 09:07:02"},
+        {{2024, 3, 5, 9, 7, 2, 46}, "2024/3/5 09:07:02"}, {{2024, 3, 5, 9, 7, 3, 0}, "2024/3/5 09:07:03"},
+        {{2024, 3, 6, 9, 7, 3, 0}, "2024/3/6 09:07:03"},  {{2024, 3, 6, 0, 0, 0, 0}, "2024/3/6"},
+        {{2024, 3, 5, 9, 7, 2, 45}, "2024/3/5 09:07:02"},
+    };
+    std::string expected;
+    RestartTrace("準備");
+    expected += "2024/3/5 09:07:02\t準備\r\n";
+    for (const auto& reading : readings) {
+        clock_->Set(reading.now);
+        foundation::AddTrace("步驟");
+        expected += std::string(reading.time) + "\t步驟\r\n";
+    }
+    EXPECT_EQ(Context().Trace, expected);
+}
+
 TEST_F(RequestContextTest, ValuesAPathDoesNotSetSurviveOnTheThread) {
     Context().ComputerName = "PC01";
     Context().AccessMode = "Personal";  // a remote call after a LAN call keeps the LAN name
