@@ -74,6 +74,7 @@ struct ColumnInfo {
     bool key = false;           // part of the base table's primary key
     bool identity = false;      // an IDENTITY column
     bool nullable = true;
+    friend bool operator==(const ColumnInfo&, const ColumnInfo&) = default;
 };
 
 class Connection;

@@ -29,7 +29,7 @@ bool EnglishNames() {
 std::string LoadStockListFrom(const std::string& view) {
     ado::RecordsetPtr rs;
     try {
-        rs = foundation::FunRs_Execute(
+        rs = foundation::FunRs_ExecuteKept(
             vb::Trim("select 股票代號 ,股票名稱,上市上櫃,英文名稱 FROM " + view + " order by  股票代號 "),
             "錯誤'78'：");
         if (!foundation::QueryRunner().QueryOk || !rs || rs->State() != ado::adStateOpen || rs->Eof())

@@ -76,6 +76,13 @@ ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view tag) {
     return FunRs_Execute(sql, tag, conn);
 }
 
+ado::RecordsetPtr FunRs_ExecuteKept(std::string_view sql, std::string_view tag) {
+    ado::ConnectionPtr conn = QueryRunner().Conn;
+    if (!conn) return FunRs_Execute(sql, tag);
+    const ado::KeptReading keep(conn);
+    return FunRs_Execute(sql, tag, conn);
+}
+
 ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int lock_type, std::string_view,
                                       ado::ConnectionPtr& conn) {
     auto& runner = QueryRunner();

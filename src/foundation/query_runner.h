@@ -30,6 +30,10 @@ QueryRunnerState& QueryRunner();
 // `tag` names the call site and is not used.
 ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view tag, ado::ConnectionPtr& conn);
 ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view tag);
+// FunRs_Execute on Conn, whose reading the engine may answer from what it kept of the same reading while
+// nothing it read has changed (ado::KeptReading): for a lookup whose answer depends on nothing but the rows
+// of the tables it reads, run again and again on a kept connection.
+ado::RecordsetPtr FunRs_ExecuteKept(std::string_view sql, std::string_view tag);
 
 // Opens `sql` with the given ADO cursor and lock types on `conn` (Conn when empty, even when Conn is
 // not open either). No recordset on failure.

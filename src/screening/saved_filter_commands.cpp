@@ -66,7 +66,7 @@ std::string MainRowSql(const std::string& aspect, const std::string& name, Looku
 // Finds the main row of the condition named `name` (by id for an empty aspect); the "Error_" text of a
 // failed or empty lookup, or the empty text when found.
 std::string FunStr_FindMainRow(const std::string& aspect, const std::string& name, Lookup lookup, MainRow& main) {
-    ado::RecordsetPtr found = foundation::FunRs_Execute(MainRowSql(aspect, name, lookup), "");
+    ado::RecordsetPtr found = foundation::FunRs_ExecuteKept(MainRowSql(aspect, name, lookup), "");
     if (!foundation::QueryRunner().QueryOk || !found) return kSavedFilterLookupFailed;
     if (found->Eof()) {
         foundation::Sub_CloseRecordset(found);

@@ -61,7 +61,7 @@ std::vector<ResultSet> Connection::Run(std::string_view batch) {
     return Guarded([&] {
         Provider& provider = RequireProvider();
         if (batch.empty()) Raise(kErrNoCommandText);  // ADO refuses an empty command text before the server sees it
-        return provider.Execute(batch);
+        return keep_readings_ ? provider.ExecuteKept(batch) : provider.Execute(batch);
     });
 }
 

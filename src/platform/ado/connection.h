@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/provider.h"
@@ -64,6 +65,7 @@ public:
     const std::vector<ErrorItem>& Errors() const { return errors_; }
 
 private:
+    friend class KeptReading;
     Provider& RequireProvider();
     template <typename Action>
     auto Guarded(Action&& action) -> decltype(action());
@@ -74,6 +76,22 @@ private:
     long command_timeout_ = 30;
     int cursor_location_ = adUseServer;
     std::vector<ErrorItem> errors_;
+    bool keep_readings_ = false;  // a KeptReading is alive
+};
+
+// While it lives, the batches its connection runs go through Provider::ExecuteKept: a caller's opt-in for
+// one lookup whose answer depends on nothing but the rows of the tables it reads.
+class KeptReading {
+public:
+    explicit KeptReading(ConnectionPtr connection) : connection_(std::move(connection)) {
+        connection_->keep_readings_ = true;
+    }
+    ~KeptReading() { connection_->keep_readings_ = false; }
+    KeptReading(const KeptReading&) = delete;
+    KeptReading& operator=(const KeptReading&) = delete;
+
+private:
+    ConnectionPtr connection_;
 };
 
 }  // namespace qv::ado

@@ -67,6 +67,11 @@ public:
     // Runs every statement of `batch` in order and returns one ResultSet per statement that produced
     // one (rows or not). Throws ProviderError; statements before the failing one keep their effect.
     virtual std::vector<ResultSet> Execute(std::string_view batch) = 0;
+    // Runs `batch` as Execute does, but the engine may answer a reading of it from what it kept of the same
+    // reading on this connection while nothing that reading read can have changed. Only for readings whose
+    // answer depends on nothing but the rows of the tables they read (no clock, no session state). An
+    // engine that cannot tell (a server) runs it afresh.
+    virtual std::vector<ResultSet> ExecuteKept(std::string_view batch) { return Execute(batch); }
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
     virtual void RollbackTrans() = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct UCollator;
 struct sqlite3;
@@ -20,6 +21,9 @@ struct ConnectionContext {
     std::string host_name;
     std::string program_name;
     std::optional<std::int64_t> last_identity;  // @@IDENTITY / SCOPE_IDENTITY()
+    // The registered functions whose answer may differ between two calls with the same arguments (the
+    // clock, the connection's state), in lower case.
+    std::vector<std::string> varying_functions;
 };
 
 }  // namespace qv::sqlite

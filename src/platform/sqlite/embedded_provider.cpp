@@ -47,6 +47,11 @@ public:
         DeadlineScope deadline(*engine_.connection, command_timeout_);
         return engine_.session->Translations().Run(batch, *engine_.session);
     }
+    std::vector<ado::ResultSet> ExecuteKept(std::string_view batch) override {
+        Require();
+        const KeepingReadings keeping(*engine_.session);
+        return Execute(batch);
+    }
     void BeginTrans() override {
         Require();
         engine_.session->BeginTransaction();

@@ -16,6 +16,7 @@
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/utf8_text.h"
 #include "platform/tsql/runtime_names.h"
+#include "platform/vb/ascii.h"
 #include "platform/vb/unicode.h"
 
 namespace qv::sqlite {
@@ -213,6 +214,7 @@ void RegisterScalars(sqlite3* db, ConnectionContext* context, std::span<const Sc
     for (const auto& spec : specs) {
         const std::string name(spec.name);
         int flags = SQLITE_UTF8 | (spec.deterministic ? SQLITE_DETERMINISTIC : 0);
+        if (!spec.deterministic) context->varying_functions.push_back(vb::ascii::Lower(name));
         if (sqlite3_create_function_v2(db, name.c_str(), spec.args, flags, context, spec.function, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
             throw ado::ProviderError(fmt::format("Cannot register the function {}: {}", name, sqlite3_errmsg(db)));

@@ -121,9 +121,15 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
 
 ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vector<vb::Variant>& params,
                                         const std::vector<ado::ColumnInfo>* columns) {
-    const StatementUse use(connection_, sql);
+    const bool keeping = keep_readings_ && columns;
+    if (keeping)
+        if (std::optional<ado::ResultSet> kept = kept_readings_.Find(connection_, sql, params, *columns)) return *kept;
+    StatementUse use(connection_, sql);
     const PreparedStatement& prepared = use.Prepared();
     sqlite3_stmt* statement = use.Statement();
+    // Taken before the rows are read: a change meanwhile moves the next check.
+    const std::optional<std::string> check =
+        keeping ? KeptReadings::CheckBefore(connection_, use) : std::optional<std::string>();
     for (std::size_t i = 0; i < params.size(); ++i) BindVariant(statement, static_cast<int>(i) + 1, params[i]);
     // The IDENTITY values an INSERT writes: SQLite's counter follows a rising IDENTITY by itself, a falling
     // one is moved here; values an INSERT generated stay taken even when it fails.
@@ -182,6 +188,7 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
         watch.reset();
         if (lowest) catalog_.KeepIdentityCounters({{{prepared.insert_schema, prepared.insert_table}, *lowest}});
     }
+    if (check) kept_readings_.Keep(sql, params, *columns, use, *check, result);
     if (!sqlite3_stmt_readonly(statement)) {
         result.records_affected = changed;
         // @@IDENTITY: the last value an insert generated; an insert into a table without an IDENTITY

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/sqlite/kept_readings.h"
 #include "platform/sqlite/object_catalog.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/tsql/session.h"
@@ -57,6 +58,7 @@ public:
 
     // The translations of the batches this connection ran, kept across its clients.
     tsql::TranslationCache& Translations() { return translations_; }
+    friend class KeepingReadings;
 
     // For the connection's next client: default options, no IDENTITY_INSERT, no identity value, and the
     // IDENTITY columns read again.
@@ -67,6 +69,8 @@ public:
 private:
     SqliteConnection& connection_;
     ObjectCatalog catalog_;
+    KeptReadings kept_readings_;
+    bool keep_readings_ = false;
     int transaction_depth_ = 0;
     std::string transaction_name_;               // the outermost BEGIN TRANSACTION's name
     std::vector<std::string> savepoints_;        // SAVE TRANSACTION names in order (SQLite's "save 1", "save 2" ...)
@@ -102,6 +106,19 @@ private:
     // The number of the objects epoch of the file of `database` now.
     std::uint64_t ObjectsEpochOf(const std::string& database);
     tsql::TranslationCache translations_;
+};
+
+// While it lives, the rows of each read-only statement its session runs are kept and answered again while
+// what they were read from is unchanged (see KeptReadings): for the batches of ado::Provider::ExecuteKept.
+class KeepingReadings {
+public:
+    explicit KeepingReadings(EmbeddedSession& session) : session_(session) { session_.keep_readings_ = true; }
+    ~KeepingReadings() { session_.keep_readings_ = false; }
+    KeepingReadings(const KeepingReadings&) = delete;
+    KeepingReadings& operator=(const KeepingReadings&) = delete;
+
+private:
+    EmbeddedSession& session_;
 };
 
 }  // namespace qv::sqlite

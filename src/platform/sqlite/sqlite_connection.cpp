@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -85,9 +87,15 @@ int ReleaseHeldVersions(void* connection) {
 
 }  // namespace
 
-int Authorize(void* user, int action, const char* a, const char*, const char* schema, const char*) {
+int Authorize(void* user, int action, const char* a, const char* b, const char* schema, const char* view) {
     auto* self = static_cast<SqliteConnection*>(user);
+    if (action == SQLITE_FUNCTION && self->preparing_ && b) self->NoteCall(b);
     if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && a) self->CountWrite(a);
+    if (action == SQLITE_READ && self->preparing_) {
+        self->NoteRead(a, schema);
+        // A column read through a view: the view's name is read as well.
+        if (view) self->NoteRead(view, schema);
+    }
     if (action == SQLITE_INSERT && self->preparing_ && a && schema) {
         self->preparing_->insert_table = a;
         self->preparing_->insert_schema = schema;
@@ -374,6 +382,35 @@ void SqliteConnection::CountWrite(std::string_view table) {
     NoteTable(preparing_->written_tables, key);
 }
 
+void SqliteConnection::NoteRead(const char* table, const char* schema) {
+    StatementReads& reads = preparing_->reads;
+    NoteTable(reads.tables, vb::ascii::Lower(table ? table : ""));
+    NoteTable(reads.schemas, schema ? schema : "");
+}
+
+StatementReads SqliteConnection::ReadsOf(const std::string& sql) {
+    PreparedStatement noted;
+    preparing_ = &noted;
+    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &noted.statement, nullptr);
+    preparing_ = nullptr;
+    sqlite3_finalize(noted.statement);
+    if (rc != SQLITE_OK) throw ado::ProviderError(LastError());
+    return std::move(noted.reads);
+}
+
+void SqliteConnection::NoteCall(std::string_view function) {
+    // SQLite's own functions that read the clock, draw random values or tell the connection's last changes.
+    static constexpr std::string_view kVaryingBuiltIns[] = {
+        "random",    "randomblob",   "changes",      "total_changes",    "last_insert_rowid",
+        "date",      "time",         "datetime",     "julianday",        "strftime",
+        "unixepoch", "current_date", "current_time", "current_timestamp"};
+    const std::string name = vb::ascii::Lower(function);
+    const auto& registered = context_.varying_functions;
+    if (std::find(std::begin(kVaryingBuiltIns), std::end(kVaryingBuiltIns), name) != std::end(kVaryingBuiltIns) ||
+        std::find(registered.begin(), registered.end(), name) != registered.end())
+        preparing_->reads.varies = true;
+}
+
 void SqliteConnection::CountTableWrite(const std::string& table) {
     table_writes_.Note(table);
     // The catalog's own writes are counted by the name of the object they change.
@@ -540,6 +577,15 @@ StatementUse::StatementUse(SqliteConnection& connection, const std::string& sql)
     StatementTally& tally = Statements();
     ++tally.executions;
     if (tally.keep_texts) tally.executed_texts.push_back(sql);
+}
+
+const StatementReads& StatementUse::Reads() {
+    const int compiled = sqlite3_stmt_status(prepared_.statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (compiled != prepared_.reads_compilation) {
+        prepared_.reads = connection_.ReadsOf(sqlite3_sql(prepared_.statement));
+        prepared_.reads_compilation = compiled;
+    }
+    return prepared_.reads;
 }
 
 StatementUse::~StatementUse() {

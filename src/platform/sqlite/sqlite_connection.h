@@ -31,13 +31,25 @@ struct ConnectionOptions {
     std::string program_name;
 };
 
-// A prepared statement kept for reuse, with the table its INSERT writes to (if any) and every table it
-// may write (its triggers' writes included), in lower case.
+// What a statement reads as SQLite compiled it: the tables and views it reads, in lower case, and the
+// schemas they lie in ("main", "temp" or no schema included when it reads there), and whether it calls a
+// function whose answer may differ between two runs over the same rows (the clock, random values, the
+// connection's state).
+struct StatementReads {
+    std::vector<std::string> tables;
+    std::vector<std::string> schemas;
+    bool varies = false;
+};
+
+// A prepared statement kept for reuse, with the table its INSERT writes to (if any), every table it
+// may write (its triggers' writes included), in lower case, and what it reads when it was prepared.
 struct PreparedStatement {
     sqlite3_stmt* statement = nullptr;
     std::string insert_schema;
     std::string insert_table;
     std::vector<std::string> written_tables;
+    StatementReads reads;
+    int reads_compilation = 0;             // SQLite's count of the statement's recompilations when `reads` were noted
     bool names_temporary_catalog = false;  // it reads or writes the catalogue tables of tempdb
     int users = 0;                         // StatementUse objects holding it; a used statement is never evicted
     std::uint64_t last_use = 0;            // when it was last taken, on the connection's count of preparations
@@ -202,6 +214,12 @@ private:
     void EndUse(PreparedStatement& prepared, std::size_t writes_from, bool compiled_again);
     // Counts a statement that may write `table`, noting it on the statement being prepared.
     void CountWrite(std::string_view table);
+    // Notes on the statement being prepared that it reads `table` (or a view of that name) of `schema`.
+    void NoteRead(const char* table, const char* schema);
+    // Notes on the statement being prepared that it calls `function`.
+    void NoteCall(std::string_view function);
+    // What `sql` reads as SQLite compiles it now, from a preparation of its own that is not kept.
+    StatementReads ReadsOf(const std::string& sql);
     // Counts a statement that may write the lower-case `table` (see LastTableWrite): one that writes the
     // catalog's object or column table outside BeginObjectChange may change any object.
     void CountTableWrite(const std::string& table);
@@ -248,6 +266,9 @@ public:
 
     sqlite3_stmt* Statement() const { return prepared_.statement; }
     const PreparedStatement& Prepared() const { return prepared_; }
+    // What the statement reads as SQLite compiled it last: noted again when SQLite compiled it since it was
+    // prepared (a schema change may have changed what its names stand for).
+    const StatementReads& Reads();
 
 private:
     SqliteConnection& connection_;

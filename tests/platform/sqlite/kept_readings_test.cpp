@@ -1,0 +1,230 @@
+// Readings a caller asked the engine to keep: answered again without running while nothing they read has
+// changed, and read afresh after any change a fresh connection would see: this connection's writes, its
+// open transaction, another connection's, another process's, a table made again, a trigger that writes the
+// table read. Readings that call the clock or read through the connection's own views are never kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/statement_tally.h"
+#include "platform/vb/conversions.h"
+#include "sqlite_test_support.h"
+#include "support/other_process.h"
+#include "support/temp_home.h"
+
+namespace qv::sqlite {
+namespace {
+
+using testing::ProviderSettings;
+
+// The rows of `results`, values joined by " | ", rows by "\n".
+std::string Text(const std::vector<ado::ResultSet>& results) {
+    std::string text;
+    for (const ado::ResultSet& result : results)
+        for (const auto& row : result.rows) {
+            for (std::size_t i = 0; i < row.size(); ++i) text += (i ? " | " : "") + vb::TextOf(row[i]);
+            text += "\n";
+        }
+    return text;
+}
+
+// Database files with two small tables and a view of the first, and this connection to them.
+class KeptReadingFiles {
+public:
+    KeptReadingFiles() : provider(Open("QvLink")) {
+        provider->Execute(
+            "CREATE TABLE 目錄(編號 int, 名稱 nvarchar(20)) CREATE TABLE 別表(編號 int, 名稱 nvarchar(20)) "
+            "INSERT INTO 目錄 VALUES (1, N'甲') INSERT INTO 目錄 VALUES (2, N'乙') "
+            "INSERT INTO 別表 VALUES (7, N'庚')");
+        provider->Execute("CREATE VIEW 目錄檢視 AS SELECT 編號, 名稱 FROM 目錄");
+    }
+    ~KeptReadingFiles() { provider->Close(); }
+
+    std::unique_ptr<ado::Provider> Open(const std::string& program) {
+        return OpenEmbeddedProvider(ProviderSettings(home, program));
+    }
+    std::string Kept(const std::string& sql) { return Text(provider->ExecuteKept(sql)); }
+    // What a connection opened now reads.
+    std::string Fresh(const std::string& sql) {
+        auto fresh = Open("Fresh");
+        const std::string rows = Text(fresh->Execute(sql));
+        fresh->Close();
+        return rows;
+    }
+    // Whether a kept reading of `sql` now runs a statement that reads the tables or the view.
+    bool KeptRuns(const std::string& sql) {
+        StatementTally& tally = Statements();
+        tally = {};
+        tally.keep_texts = true;
+        provider->ExecuteKept(sql);
+        const bool ran =
+            std::any_of(tally.executed_texts.begin(), tally.executed_texts.end(), [](const std::string& text) {
+                return text.find("\"目錄") != std::string::npos || text.find("\"別表") != std::string::npos;
+            });
+        tally = {};
+        return ran;
+    }
+    bool InOtherProcess(const std::string& sql) {
+        return qv::testing::RunSqlInOtherProcess(home.path() / "database" / "northwind.db", sql);
+    }
+
+    qv::testing::TempHome home;
+    std::unique_ptr<ado::Provider> provider;
+};
+
+constexpr const char* kReading = "SELECT 編號, 名稱 FROM 目錄 ORDER BY 編號";
+constexpr const char* kViewReading = "SELECT 編號, 名稱 FROM 目錄檢視 ORDER BY 編號";
+
+TEST(KeptReadings, AreAnsweredAgainWithoutRunningWhileNothingTheyReadChanged) {
+    KeptReadingFiles files;
+    const std::string first = files.Kept(kReading);
+    ASSERT_EQ(first, "1 | 甲\n2 | 乙\n");
+    // Another table of the file written by this connection, and another file written by another connection,
+    // leave the reading as it was.
+    files.provider->Execute("INSERT INTO 別表 VALUES (8, N'辛')");
+    auto other = files.Open("Other");
+    other->Execute("CREATE TABLE D06.dbo.暫存(編號 int) INSERT INTO D06.dbo.暫存 VALUES (1)");
+    other->Close();
+    EXPECT_FALSE(files.KeptRuns(kReading));
+    EXPECT_EQ(files.Kept(kReading), first);
+}
+
+// The connection keeps its views as views of its own, outside the files: a reading through one is read
+// afresh every time.
+TEST(KeptReadings, ReadingsThroughAViewRunEveryTime) {
+    KeptReadingFiles files;
+    EXPECT_EQ(files.Kept(kViewReading), "1 | 甲\n2 | 乙\n");
+    EXPECT_TRUE(files.KeptRuns(kViewReading));
+    files.provider->Execute("UPDATE 目錄 SET 名稱 = N'戊' WHERE 編號 = 2");
+    EXPECT_EQ(files.Kept(kViewReading), "1 | 甲\n2 | 戊\n");
+}
+
+TEST(KeptReadings, OnlyTheCallersOptInKeepsAReading) {
+    KeptReadingFiles files;
+    files.provider->Execute(kReading);
+    EXPECT_TRUE(files.KeptRuns(kReading));
+    EXPECT_FALSE(files.KeptRuns(kReading));
+    // A plain run of the same text reads the table every time.
+    StatementTally& tally = Statements();
+    tally = {};
+    files.provider->Execute(kReading);
+    EXPECT_GT(tally.executions, 0u);
+    tally = {};
+}
+
+TEST(KeptReadings, AnswerEachReadingsOwnValues) {
+    KeptReadingFiles files;
+    // The literals are lifted out: the three texts share one statement with other values bound.
+    const std::string first = "SELECT 名稱 FROM 目錄 WHERE 編號 = 1", second = "SELECT 名稱 FROM 目錄 WHERE 編號 = 2";
+    EXPECT_EQ(files.Kept(first), "甲\n");
+    EXPECT_EQ(files.Kept(second), "乙\n");
+    EXPECT_EQ(files.Kept(first), "甲\n");
+    EXPECT_EQ(files.Kept(second), "乙\n");
+    EXPECT_EQ(files.Kept("SELECT 名稱 FROM 目錄 WHERE 編號 = 3"), "");
+}
+
+TEST(KeptReadings, ReadingsThatCallTheClockOrTheConnectionsStateRunEveryTime) {
+    KeptReadingFiles files;
+    for (const char* reading :
+         {"SELECT getdate() AS 現在, 編號 FROM 目錄", "SELECT host_name() AS 主機, 編號 FROM 目錄",
+          "SELECT 編號 FROM 目錄 WHERE 編號 < datepart(year, getdate())",
+          "SELECT object_id('目錄') AS 物件, 編號 FROM 目錄"}) {
+        files.Kept(reading);
+        EXPECT_TRUE(files.KeptRuns(reading)) << reading;
+    }
+}
+
+TEST(KeptReadings, InsideThisConnectionsTransactionAnswerItsOwnRowsAndAfterItsRollbackTheRowsBefore) {
+    KeptReadingFiles files;
+    const std::string before = files.Kept(kReading);
+    files.provider->BeginTrans();
+    files.provider->Execute("INSERT INTO 目錄 VALUES (3, N'丙')");
+    EXPECT_EQ(files.Kept(kReading), "1 | 甲\n2 | 乙\n3 | 丙\n");
+    EXPECT_EQ(files.Kept(kReading), "1 | 甲\n2 | 乙\n3 | 丙\n");
+    files.provider->RollbackTrans();
+    EXPECT_EQ(files.Kept(kReading), before);
+    // A transaction that only read keeps what was read before it.
+    files.provider->BeginTrans();
+    EXPECT_EQ(files.Kept(kReading), before);
+    files.provider->CommitTrans();
+    EXPECT_FALSE(files.KeptRuns(kReading));
+}
+
+// A change made after a reading was kept, after which the reading must answer what a fresh connection reads.
+struct Change {
+    const char* name;
+    std::function<void(KeptReadingFiles&)> make;
+};
+
+const Change kChanges[] = {
+    {"this connection's INSERT",
+     [](KeptReadingFiles& f) { f.provider->Execute("INSERT INTO 目錄 VALUES (3, N'丙')"); }},
+    {"this connection's UPDATE",
+     [](KeptReadingFiles& f) { f.provider->Execute("UPDATE 目錄 SET 名稱 = N'丁' WHERE 編號 = 1"); }},
+    {"this connection's DELETE", [](KeptReadingFiles& f) { f.provider->Execute("DELETE FROM 目錄"); }},
+    {"this connection's committed transaction",
+     [](KeptReadingFiles& f) {
+         f.provider->BeginTrans();
+         f.provider->Execute("DELETE FROM 目錄 WHERE 編號 = 2");
+         f.provider->CommitTrans();
+     }},
+    {"this connection's write of another table whose trigger writes the table read",
+     [](KeptReadingFiles& f) {
+         ASSERT_TRUE(f.InOtherProcess(
+             "CREATE TRIGGER 抄寫 AFTER INSERT ON 別表 BEGIN INSERT INTO 目錄 VALUES (NEW.編號, NEW.名稱); END"));
+         f.Kept(kReading);
+         f.Kept(kReading);
+         f.provider->Execute("INSERT INTO 別表 VALUES (5, N'己')");
+     }},
+    {"this connection's table dropped and made again",
+     [](KeptReadingFiles& f) {
+         f.provider->Execute("DROP VIEW 目錄檢視");
+         f.provider->Execute("DROP TABLE 目錄");
+         f.provider->Execute("CREATE TABLE 目錄(編號 int, 名稱 nvarchar(20)) INSERT INTO 目錄 VALUES (4, N'丁')");
+     }},
+    {"another connection's INSERT",
+     [](KeptReadingFiles& f) {
+         auto other = f.Open("Other");
+         other->Execute("INSERT INTO 目錄 VALUES (3, N'丙')");
+         other->Close();
+     }},
+    {"another process's UPDATE",
+     [](KeptReadingFiles& f) { ASSERT_TRUE(f.InOtherProcess("UPDATE 目錄 SET 名稱 = '辛' WHERE 編號 = 2")); }},
+    {"another process's new table, after which SQLite compiles the reading again, then this connection's INSERT",
+     [](KeptReadingFiles& f) {
+         ASSERT_TRUE(f.InOtherProcess("CREATE TABLE 新表(編號 int)"));
+         f.Kept(kReading);
+         f.Kept(kReading);
+         f.provider->Execute("INSERT INTO 目錄 VALUES (3, N'丙')");
+     }},
+    {"another process's table made again with other rows",
+     [](KeptReadingFiles& f) {
+         ASSERT_TRUE(
+             f.InOtherProcess("DROP TABLE 目錄; CREATE TABLE 目錄(編號 int, 名稱 nvarchar(20)); "
+                              "INSERT INTO 目錄 VALUES (6, '己')"));
+     }},
+};
+
+TEST(KeptReadings, AfterAnyChangeAFreshConnectionWouldSeeAnswerWhatItReads) {
+    for (const Change& change : kChanges) {
+        KeptReadingFiles files;
+        const std::string before = files.Kept(kReading);
+        ASSERT_EQ(files.Kept(kReading), before) << change.name;
+        change.make(files);
+        const std::string after = files.Kept(kReading);
+        EXPECT_EQ(after, files.Fresh(kReading)) << change.name;
+        EXPECT_NE(after, before) << change.name;
+        // Kept again from here on, once SQLite compiled the reading again after a change of the schema.
+        files.Kept(kReading);
+        EXPECT_FALSE(files.KeptRuns(kReading)) << change.name;
+        EXPECT_EQ(files.Kept(kReading), after) << change.name;
+    }
+}
+
+}  // namespace
+}  // namespace qv::sqlite

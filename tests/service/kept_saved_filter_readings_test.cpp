@@ -1,0 +1,88 @@
+// A kind "3" value condition called again on the client's kept connection finds its saved condition and
+// the stock list from what the connection kept, and reads them again once another process or another
+// connection changed them: a condition hidden from this computer meanwhile is not found, a stock taken off
+// the list meanwhile is not answered.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/sqlite/statement_tally.h"
+#include "platform/vb/conversions.h"
+#include "qvlink/qv_connection.h"
+#include "road_database.h"
+#include "support/other_process.h"
+
+namespace qv::service::testing {
+namespace {
+
+constexpr const char* kValueCondition = "技術面篩選/收盤價百元以上/20240628";
+
+class KeptSavedFilterReadings : public RoadDatabase {
+protected:
+    // One kind "3" call of the value condition: the texts of the statements it ran, and its answer's first
+    // column.
+    struct CallFacts {
+        std::vector<std::string> executed;
+        std::vector<std::string> answer;
+    };
+    CallFacts Call() {
+        sqlite::StatementTally& tally = sqlite::Statements();
+        tally = {};
+        tally.keep_texts = true;
+        std::string kind = "3";
+        auto rs = connection_.QvExecute(kind, kValueCondition);
+        CallFacts facts;
+        facts.executed = tally.executed_texts;
+        tally = {};
+        for (; rs && !rs->Eof(); rs->MoveNext()) facts.answer.push_back(vb::CStr(rs->Fields(0L).Value()));
+        return facts;
+    }
+
+    static bool Reads(const CallFacts& facts, const std::string& table) {
+        return std::any_of(facts.executed.begin(), facts.executed.end(), [&](const std::string& text) {
+            return text.find("FROM \"northwind\".\"" + table + "\"") != std::string::npos;
+        });
+    }
+
+    QvConnection connection_;
+};
+
+TEST_F(KeptSavedFilterReadings, ARepeatedCallReadsNeitherTheConditionNorTheStockListAgain) {
+    const CallFacts first = Call();
+    ASSERT_TRUE(Reads(first, "sysdisher"));
+    ASSERT_TRUE(Reads(first, "sysb001"));
+    ASSERT_FALSE(first.answer.empty());
+    // The first call of a fresh home gives the catalogue tables of the files their counting triggers.
+    Call();
+    const CallFacts third = Call();
+    EXPECT_FALSE(Reads(third, "sysdisher"));
+    EXPECT_FALSE(Reads(third, "sysb001"));
+    EXPECT_EQ(third.answer, first.answer);
+}
+
+TEST_F(KeptSavedFilterReadings, AConditionAnotherProcessHidesFromThisComputerIsNotFoundByTheNextCall) {
+    Call();
+    ASSERT_FALSE(Call().answer.at(0).starts_with("Error_"));
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+        Home() / "database" / "northwind.db",
+        "UPDATE sysclece SET 條件自訂不顯示之電腦名稱 = '\\PC01\\' WHERE 條件名稱 = '收盤價百元以上'"));
+    const CallFacts hidden = Call();
+    EXPECT_TRUE(Reads(hidden, "sysdisher"));
+    EXPECT_EQ(hidden.answer, std::vector<std::string>{"Error_找不到指定的進階篩選！:4"});
+}
+
+TEST_F(KeptSavedFilterReadings, AStockAnotherConnectionTakesOffTheListIsNotAnsweredByTheNextCall) {
+    Call();
+    const CallFacts before = Call();
+    ASSERT_GE(before.answer.size(), 2u);
+    const std::string gone = before.answer.front();
+    Run("delete from sysb001 where 股票代號='" + gone + "'");
+    const CallFacts after = Call();
+    EXPECT_TRUE(Reads(after, "sysb001"));
+    EXPECT_EQ(after.answer, std::vector<std::string>(before.answer.begin() + 1, before.answer.end()));
+}
+
+}  // namespace
+}  // namespace qv::service::testing
