@@ -101,7 +101,8 @@ void GSub_DropHostTempTables() {
 
     const std::string saved_mode = runner.ExecuteMode;
     runner.ExecuteMode = "2";
-    auto listing = foundation::FunRs_Execute(sql, "錯誤'15'：");
+    // The listing reads only the objects of the file: while none was made or dropped, the last one serves.
+    auto listing = foundation::FunRs_ExecuteKept(sql, "錯誤'15'：");
     try {
         if (runner.QueryOk && listing && listing->State() == ado::adStateOpen && !listing->Eof()) {
             listing->MoveLast();

@@ -1,7 +1,8 @@
 // A kind "3" value condition called again on the client's kept connection finds its saved condition and
 // the stock list from what the connection kept, and reads them again once another process or another
 // connection changed them: a condition hidden from this computer meanwhile is not found, a stock taken off
-// the list meanwhile is not answered.
+// the list meanwhile is not answered. So does the listing of this computer's scratch tables that each call
+// cleans up: a table another connection left meanwhile is dropped by the next call.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -82,6 +83,20 @@ TEST_F(KeptSavedFilterReadings, AStockAnotherConnectionTakesOffTheListIsNotAnswe
     const CallFacts after = Call();
     EXPECT_TRUE(Reads(after, "sysb001"));
     EXPECT_EQ(after.answer, std::vector<std::string>(before.answer.begin() + 1, before.answer.end()));
+}
+
+TEST_F(KeptSavedFilterReadings, AScratchTableAnotherConnectionLeftIsDroppedByTheNextCall) {
+    const auto lists_scratch_tables = [](const CallFacts& facts) {
+        return std::any_of(facts.executed.begin(), facts.executed.end(), [](const std::string& text) {
+            return text.find("tsql_objects") != std::string::npos && text.find("tsql_like") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(lists_scratch_tables(Call()));
+    Call();
+    EXPECT_FALSE(lists_scratch_tables(Call()));
+    Run("create table [PC01_temp留下] (編號 int)");
+    EXPECT_TRUE(lists_scratch_tables(Call()));
+    EXPECT_EQ(Value("select count(*) from sysobjects where name = 'PC01_temp留下'"), "0");
 }
 
 }  // namespace
