@@ -13,7 +13,7 @@ std::string FunStr_LatestValueNotAfter(const std::string& column, const std::str
     std::string sql = "select top 1 " + column + " from " + table;
     if (!limit.empty()) sql += " where " + column + "<='" + foundation::SqlTextValue(limit) + "' ";
     sql += " order by " + column + " desc";
-    auto recordset = foundation::FunRs_Execute(sql, "錯誤'13'：");
+    auto recordset = foundation::FunRs_ExecuteKept(sql, "錯誤'13'：");
     std::string result = limit;
     if (foundation::QueryRunner().QueryOk && recordset && recordset->State() == ado::adStateOpen && !recordset->Eof())
         result = vb::Trim(vb::TextOf(recordset->Fields(0L).Value()));

@@ -1,5 +1,7 @@
 // The latest value of a period column that is not after a limit: builders use it to snap a date to the
-// last period a table holds. One query through the query runner's shared connection; caller's thread.
+// last period a table holds. One query through the query runner's shared connection, answered from what the
+// connection kept of the same query while the rows it read stay (foundation::FunRs_ExecuteKept); caller's
+// thread.
 #pragma once
 
 #include <string>

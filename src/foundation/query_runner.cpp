@@ -77,10 +77,8 @@ ado::RecordsetPtr FunRs_Execute(std::string_view sql, std::string_view tag) {
 }
 
 ado::RecordsetPtr FunRs_ExecuteKept(std::string_view sql, std::string_view tag) {
-    ado::ConnectionPtr conn = QueryRunner().Conn;
-    if (!conn) return FunRs_Execute(sql, tag);
-    const ado::KeptReading keep(conn);
-    return FunRs_Execute(sql, tag, conn);
+    const ado::KeptReading keep(QueryRunner().Conn);
+    return FunRs_Execute(sql, tag);
 }
 
 ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int lock_type, std::string_view,

@@ -7,6 +7,7 @@
 #include "catalogue/sample_members.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
+#include "platform/ado/connection.h"
 #include "platform/vb/text.h"
 #include "screening/field_settings.h"
 #include "screening/screening_failure.h"
@@ -26,10 +27,17 @@ std::string Threshold(const std::string& op, const std::string& value) {
     return op == "<" || op == "<=" ? FunStr_NegatedNumber(value) : FunStr_CheckedNumber(value);
 }
 
+// The codes `sql` lists, read from the rows alone: what the connection kept of the same reading serves while
+// they stay (ado::KeptReading).
+std::string KeptCodes(const std::string& sql) {
+    const ado::KeptReading keep(foundation::QueryRunner().Conn);
+    return catalogue::GFunStr_取得符合條件的股票(sql, "", "");
+}
+
 // The periods a window query finds, as a quoted list ("''" when none); a failed query is a refusal.
 std::string WindowPeriods(const std::string& sql) {
     foundation::QueryRunner().QueryOk = true;
-    const std::string periods = catalogue::GFunStr_取得符合條件的股票(sql, "", "");
+    const std::string periods = KeptCodes(sql);
     if (!foundation::QueryRunner().QueryOk) {
         throw FieldConditionRefusal(kScreeningQueryFailed, "期間查詢失敗：" + sql);
     }

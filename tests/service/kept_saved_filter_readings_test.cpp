@@ -1,8 +1,9 @@
 // A kind "3" value condition called again on the client's kept connection finds its saved condition and
 // the stock list from what the connection kept, and reads them again once another process or another
 // connection changed them: a condition hidden from this computer meanwhile is not found, a stock taken off
-// the list meanwhile is not answered. So does the listing of this computer's scratch tables that each call
-// cleans up: a table another connection left meanwhile is dropped by the next call.
+// the list meanwhile is not answered, a newest day moved away meanwhile is not screened. So does the listing of this
+// computer's scratch tables that each call cleans up: a table another connection left meanwhile is dropped by the next
+// call.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -83,6 +84,42 @@ TEST_F(KeptSavedFilterReadings, AStockAnotherConnectionTakesOffTheListIsNotAnswe
     const CallFacts after = Call();
     EXPECT_TRUE(Reads(after, "sysb001"));
     EXPECT_EQ(after.answer, std::vector<std::string>(before.answer.begin() + 1, before.answer.end()));
+}
+
+// Whether `facts` read the days of the daily quotes: the latest day not after the asked one.
+bool ReadsTheDays(const std::vector<std::string>& executed) {
+    return std::any_of(executed.begin(), executed.end(), [](const std::string& text) {
+        return text.starts_with("SELECT \"sysdbase\".\"日期\" AS \"日期\" FROM \"northwind\".\"sysdbase\"");
+    });
+}
+
+TEST_F(KeptSavedFilterReadings, ANewestDayAnotherProcessMovesAwayIsNotScreenedByTheNextCall) {
+    const CallFacts first = Call();
+    ASSERT_TRUE(ReadsTheDays(first.executed));
+    Call();
+    const CallFacts kept = Call();
+    EXPECT_FALSE(ReadsTheDays(kept.executed));
+    EXPECT_EQ(kept.answer, first.answer);
+    // A listed stock that does not meet the condition on the newest day meets it on the day before; the newest
+    // day then moves past the asked one.
+    const auto listed_below = Rows(
+        "select d.股票代號 from sysdbase d where d.日期='20240628' and d.收盤價<=100 and d.股票代號 in (select "
+        "股票代號 "
+        "from sysb001) order by d.股票代號");
+    ASSERT_FALSE(listed_below.empty());
+    const std::string raised = listed_below.front().at(0);
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+        Home() / "database" / "northwind.db",
+        "UPDATE sysdbase SET 收盤價 = 500 WHERE 日期 = '20240627' AND 股票代號 = '" + raised +
+            "'; UPDATE sysdbase SET 日期 = '20240629' WHERE 日期 = '20240628'"));
+    const CallFacts moved = Call();
+    EXPECT_TRUE(ReadsTheDays(moved.executed));
+    std::vector<std::string> expected;
+    for (const auto& row : Rows("select 股票代號 from sysdbase where 日期='20240627' and 收盤價>100 and 股票代號 in "
+                                "(select 股票代號 from sysb001) order by 股票代號"))
+        expected.push_back(row.at(0));
+    EXPECT_NE(std::find(expected.begin(), expected.end(), raised), expected.end());
+    EXPECT_EQ(moved.answer, expected);
 }
 
 TEST_F(KeptSavedFilterReadings, AScratchTableAnotherConnectionLeftIsDroppedByTheNextCall) {

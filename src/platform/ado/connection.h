@@ -79,14 +79,16 @@ private:
     bool keep_readings_ = false;  // a KeptReading is alive
 };
 
-// While it lives, the batches its connection runs go through Provider::ExecuteKept: a caller's opt-in for
-// one lookup whose answer depends on nothing but the rows of the tables it reads.
+// While it lives, the batches its connection (if any) runs go through Provider::ExecuteKept: a caller's
+// opt-in for one lookup whose answer depends on nothing but the rows of the tables it reads.
 class KeptReading {
 public:
     explicit KeptReading(ConnectionPtr connection) : connection_(std::move(connection)) {
-        connection_->keep_readings_ = true;
+        if (connection_) connection_->keep_readings_ = true;
     }
-    ~KeptReading() { connection_->keep_readings_ = false; }
+    ~KeptReading() {
+        if (connection_) connection_->keep_readings_ = false;
+    }
     KeptReading(const KeptReading&) = delete;
     KeptReading& operator=(const KeptReading&) = delete;
 
