@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "platform/tsql/runtime_names.h"
 
@@ -40,19 +41,20 @@ std::optional<std::string> FileDatabase(const SqliteConnection& connection, cons
     return std::nullopt;
 }
 
-// What a reading of `reads` is checked by now: this connection's object changes and its writes of the tables
-// read, and the data version of each file read. Nothing when a file read is not an attached database file or
-// this connection has a write open on it: a rollback could take back rows the reading saw.
+// What a reading of `reads` is checked by now: the objects stamp of the files and names read (each file's data
+// version and this connection's changes of an object of those names) and this connection's writes of the
+// tables read. Nothing when a file read is not an attached database file or this connection has a write open
+// on it: a rollback could take back rows the reading saw.
 std::optional<std::string> CheckOf(SqliteConnection& connection, const StatementReads& reads) {
-    std::string check =
-        std::to_string(connection.ObjectClock()) + "," + std::to_string(connection.LastTableWrite(reads.tables));
+    std::vector<std::string> databases;
     for (const std::string& schema : reads.schemas) {
-        const std::optional<std::string> database = FileDatabase(connection, schema);
+        std::optional<std::string> database = FileDatabase(connection, schema);
         if (!database || sqlite3_txn_state(connection.Handle(), schema.c_str()) == SQLITE_TXN_WRITE)
             return std::nullopt;
-        check += "," + std::to_string(connection.FileDataVersion(*database));
+        databases.push_back(std::move(*database));
     }
-    return check;
+    return connection.ObjectsStamp(databases, reads.tables) + "," +
+           std::to_string(connection.LastTableWrite(reads.tables));
 }
 
 }  // namespace

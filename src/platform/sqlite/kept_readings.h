@@ -2,7 +2,7 @@
 // statement run with its values, answered again on the same connection while nothing it read can have
 // changed. That holds while the data version of each file it read stays (no other connection or process
 // committed there), this connection took no statement that may write one of the tables it read, made or
-// dropped no object, and has no write open on those files. No trigger or counter is added to the tables
+// dropped no object of their names, and has no write open on those files. No trigger or counter is added to the tables
 // read. One store per engine connection; its thread.
 #pragma once
 

@@ -84,9 +84,10 @@ TEST(KeptReadings, AreAnsweredAgainWithoutRunningWhileNothingTheyReadChanged) {
     KeptReadingFiles files;
     const std::string first = files.Kept(kReading);
     ASSERT_EQ(first, "1 | 甲\n2 | 乙\n");
-    // Another table of the file written by this connection, and another file written by another connection,
-    // leave the reading as it was.
+    // Another table of the file written by this connection, a scratch table it made and dropped, and another
+    // file written by another connection, leave the reading as it was.
     files.provider->Execute("INSERT INTO 別表 VALUES (8, N'辛')");
+    files.provider->Execute("CREATE TABLE 暫存(編號 int) INSERT INTO 暫存 VALUES (1) DROP TABLE 暫存");
     auto other = files.Open("Other");
     other->Execute("CREATE TABLE D06.dbo.暫存(編號 int) INSERT INTO D06.dbo.暫存 VALUES (1)");
     other->Close();
