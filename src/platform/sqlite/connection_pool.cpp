@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/system/clock.h"
@@ -107,18 +109,39 @@ void Close(std::list<Kept>& leaving) {
     leaving.clear();
 }
 
-// Whether the write-ahead log of the attached database `schema` of `db` has grown past the size folded
-// at exit (kLogFoldedAtExit).
-bool LogPastFoldingSize(sqlite3* db, const char* schema) {
+// The write-ahead log of the attached database `schema` of `db` as the file system shows it; nothing for an
+// in-memory database, which has none.
+std::optional<LogMark> MarkOfLog(sqlite3* db, const char* schema) {
     const char* file = sqlite3_db_filename(db, schema);
-    if (file == nullptr || *file == '\0') return false;  // an in-memory database has no log
+    if (file == nullptr || *file == '\0') return std::nullopt;
     struct stat info {};
-    return ::stat(sqlite3_filename_wal(file), &info) == 0 &&
-           static_cast<std::uintmax_t>(info.st_size) > kLogFoldedAtExit;
+    if (::stat(sqlite3_filename_wal(file), &info) != 0) return std::nullopt;
+    return LogMark{static_cast<std::uintmax_t>(info.st_size),
+                   std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// The logs of the files `db` has attached, by schema.
+std::map<std::string, LogMark> MarksOfLogs(sqlite3* db) {
+    std::map<std::string, LogMark> marks;
+    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
+        if (const auto mark = MarkOfLog(db, schema)) marks.emplace(schema, *mark);
+    return marks;
+}
+
+// Whether the log of the attached database `schema` of `engine` is worth folding at the end of the process
+// (see kLogFoldedAtExit): it holds something, and it has grown past kLogFoldedAtExit or shows the same as
+// when `engine` opened its file. A write within the file system's time step that leaves the size as it was
+// would look unwritten; folding is only a matter of time, never of what the files hold.
+bool LogWorthFolding(const EngineConnection& engine, const char* schema) {
+    const std::optional<LogMark> mark = MarkOfLog(engine.connection->Handle(), schema);
+    if (!mark || mark->size == 0) return false;
+    if (mark->size > kLogFoldedAtExit) return true;
+    const auto at_open = engine.logs_at_open.find(schema);
+    return at_open != engine.logs_at_open.end() && at_open->second == *mark;
 }
 
 // At the end of the process the kept connections are idle and nobody will take them again: each moves
-// the write-ahead logs grown past kLogFoldedAtExit into the database files and truncates them, so that
+// the write-ahead logs worth folding (LogWorthFolding) into the database files and truncates them, so that
 // the next process to open the files has no long log to read back. It waits for no other process: a
 // reader elsewhere keeps its part of the log, which that process checkpoints in turn.
 // They leave the pool for it and are never closed (what they use may be gone by then); the list that
@@ -135,7 +158,7 @@ void CheckpointKeptConnections() {
         sqlite3* db = kept.engine.connection->Handle();
         sqlite3_busy_timeout(db, 0);
         for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
-            if (LogPastFoldingSize(db, schema))
+            if (LogWorthFolding(kept.engine, schema))
                 sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
 }
@@ -168,6 +191,7 @@ EngineConnection TakeEngineConnection(const ConnectionOptions& options) {
     engine.connection = std::make_unique<SqliteConnection>(options);
     engine.session = std::make_unique<EmbeddedSession>(*engine.connection);
     engine.process = ::getpid();
+    engine.logs_at_open = MarksOfLogs(engine.connection->Handle());
     return engine;
 }
 

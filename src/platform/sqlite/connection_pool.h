@@ -13,7 +13,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/sqlite/session.h"
 #include "platform/sqlite/sqlite_connection.h"
@@ -27,8 +29,18 @@ namespace qv::sqlite {
 // process's first commit waits twice more (the restarted log's header and its folder), for every file a
 // call wrote (its usage rows, the open-connection list). A log is therefore folded at the end of a process
 // only once it has grown past this size, which the next process reads back in under a millisecond;
-// SQLite's own checkpoint at 1000 pages bounds it within a process.
+// SQLite's own checkpoint at 1000 pages bounds it within a process. A log that nobody wrote while the
+// connection was open is folded whatever its size: every process that opens the file first reads the whole
+// log back, and an idle log stays as long as nothing writes the file again, so folding it once spares them all.
 inline constexpr std::uintmax_t kLogFoldedAtExit = 1024 * 1024;
+
+// A write-ahead log as the file system shows it: its size and the time of its last change. A log that shows
+// the same later was not written in between.
+struct LogMark {
+    std::uintmax_t size = 0;
+    std::int64_t changed_ns = 0;
+    bool operator==(const LogMark&) const = default;
+};
 
 // How long a connection may stay idle in the pool before it is closed (milliseconds).
 inline constexpr std::uint32_t kIdleLifetime = 60 * 1000;
@@ -36,7 +48,8 @@ inline constexpr std::uint32_t kIdleLifetime = 60 * 1000;
 struct EngineConnection {
     std::unique_ptr<SqliteConnection> connection;
     std::unique_ptr<EmbeddedSession> session;
-    pid_t process = 0;  // the process that opened it
+    pid_t process = 0;                            // the process that opened it
+    std::map<std::string, LogMark> logs_at_open;  // the logs of its attached files when it opened them, by schema
 };
 
 // An idle connection of this process made with `options`, started afresh (no session options, identity,

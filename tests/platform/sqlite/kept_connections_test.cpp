@@ -100,6 +100,45 @@ TEST(KeptConnections, TheEndOfTheProcessFoldsOnlyALongWriteAheadLog) {
     }
 }
 
+// A process that only read a file folds the log another process left, so that the processes after it need
+// not read it back; a log another process wrote while the file was open is left for that one.
+TEST(KeptConnections, TheEndOfTheProcessFoldsALogNobodyWroteWhileItsFileWasOpen) {
+    struct Case {
+        const char* name;
+        bool written_meanwhile;  // another process writes the file while the reader has it open
+        const char* rows;
+    };
+    for (const Case& c : {Case{"read only", false, "1"}, Case{"written meanwhile", true, "2"}}) {
+        qv::testing::TempHome home;
+        const std::filesystem::path log = home.path() / "database" / "northwind.db-wal";
+        const auto write = [&home](const std::string& batch) {
+            return qv::testing::RunInOtherProcess([&] {
+                OpenEmbeddedProvider(ProviderSettings(home, "Writer"))->Execute(batch);
+                return true;
+            });
+        };
+        ASSERT_TRUE(write("CREATE TABLE 價格(代號 nvarchar(10)) INSERT INTO 價格 VALUES ('2330')")) << c.name;
+        const auto written = std::filesystem::file_size(log);
+        ASSERT_GT(written, 0u) << c.name;
+        EXPECT_EXIT(
+            {
+                auto reader = OpenEmbeddedProvider(ProviderSettings(home, "Reader"));
+                const bool read = Scalar(*reader, "SELECT 代號 FROM 價格") == "2330";
+                const bool wrote = !c.written_meanwhile || write("INSERT INTO 價格 VALUES ('1101')");
+                reader->Close();
+                std::exit(read && wrote ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+        if (c.written_meanwhile)
+            EXPECT_GT(std::filesystem::file_size(log), written) << c.name;
+        else
+            EXPECT_EQ(std::filesystem::file_size(log), 0u) << c.name;
+        auto next = OpenEmbeddedProvider(ProviderSettings(home, "Next"));
+        EXPECT_EQ(Scalar(*next, "SELECT count(*) FROM 價格"), c.rows) << c.name;
+    }
+}
+
 // Commits wait for no checkpoint: the rows of a process killed right after its commit are read by the next.
 TEST(KeptConnections, RowsCommittedByAProcessKilledAtOnceAreReadByTheNext) {
     qv::testing::TempHome home;
