@@ -53,11 +53,7 @@ std::string FormulaSourceFor(const TableDefinition& table, const std::string& co
     const std::vector<TableDefinition>& entries = Catalogue().TableDefinitions;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].QvMenuId != table.QvMenuId || entries[i].Id != table.Id) continue;
-        const std::vector<std::string> names = FunAry_VisibleFormulaNames(entries[i]);
-        const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-            return !name.empty() && vb::InStr(command, name, vb::CompareMode::Text) > 0;
-        });
-        if (!named) return {};
+        if (!vb::InStrAny(command, FunAry_VisibleFormulaNames(entries[i]), vb::CompareMode::Text)) return {};
         Sub_FillTableSource(i, false);
         const TableDefinition& e = Catalogue().TableDefinitions[i];
         const std::vector<std::string> numbers = vb::Split(e.FieldAttrA, ",");

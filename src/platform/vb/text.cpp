@@ -136,6 +136,22 @@ long InStr(long start, std::string_view text, std::string_view find, CompareMode
     return at == std::string_view::npos ? 0 : static_cast<long>(at + 1);
 }
 
+bool InStrAny(std::string_view text, const std::vector<std::string>& finds, CompareMode mode) {
+    if (text.empty()) return false;
+    const bool ascii_text = ascii::IsAscii(text);
+    std::optional<CharText> hay;  // the characters of `text`, decoded for the first text that is not ASCII
+    for (const std::string& find : finds) {
+        if (find.empty()) continue;
+        if (ascii_text && ascii::IsAscii(find)) {
+            if (InStr(text, find, mode) > 0) return true;
+            continue;
+        }
+        if (!hay) hay = Chars(text, mode);
+        if (hay->chars.find(Chars(find, mode).chars) != std::u32string::npos) return true;
+    }
+    return false;
+}
+
 long InStrRev(std::string_view text, std::string_view find, long start, CompareMode mode) {
     if (start == 0 || start < -1) Raise(5);
     if (text.empty()) return 0;

@@ -24,6 +24,9 @@ std::string Mid(std::string_view text, long start, long length);
 // Position of `find` in `text` from `start`, 0 when absent; an empty `find` gives `start`.
 long InStr(std::string_view text, std::string_view find, CompareMode mode = CompareMode::Binary);
 long InStr(long start, std::string_view text, std::string_view find, CompareMode mode = CompareMode::Binary);
+// Whether `text` holds any of the non-empty `finds`, found as InStr finds it; `text` is decoded into
+// characters once for all of them.
+bool InStrAny(std::string_view text, const std::vector<std::string>& finds, CompareMode mode);
 // Position of the last `find` that ends at or before `start` (-1: the end of the text).
 long InStrRev(std::string_view text, std::string_view find, long start = -1, CompareMode mode = CompareMode::Binary);
 // VB's Replace: the result begins at `start` (the text before it is dropped); `count` -1 means all.

@@ -83,6 +83,38 @@ TEST(InStr, FindsCharacterPositions) {
     EXPECT_EQ(ErrorNumberOf([] { InStr(0, "abc", "a"); }), 5);
 }
 
+// Each text is looked for in each other as InStr finds it, alone and among others that are not there, in
+// both compare modes: ASCII and not, width, case and kana type, an invalid byte, and empty texts.
+TEST(InStrAny, FindsWhatInStrFindsAmongSeveralTexts) {
+    const std::vector<std::string> texts = {"",
+                                            "abc",
+                                            "Select TOP 10",
+                                            "ＡＢＣ",
+                                            "台積電 TSMC",
+                                            "select 股票代號,收盤價 from 日收盤表排行",
+                                            "カタカナ",
+                                            "かたかな",
+                                            "x\xffy",
+                                            "'2330','2317'"};
+    const std::vector<std::string> absent = {"", "不在", "zzz"};
+    for (const CompareMode mode : {CompareMode::Binary, CompareMode::Text}) {
+        for (const std::string& text : texts) {
+            for (const std::string& find : texts) {
+                const bool found = !find.empty() && InStr(text, find, mode) > 0;
+                const std::string label = text + " / " + find + (mode == CompareMode::Text ? " (text)" : "");
+                EXPECT_EQ(InStrAny(text, {find}, mode), found) << label;
+                std::vector<std::string> among = absent;
+                among.push_back(find);
+                EXPECT_EQ(InStrAny(text, among, mode), found) << label;
+            }
+            EXPECT_FALSE(InStrAny(text, absent, mode)) << text;
+            EXPECT_FALSE(InStrAny(text, {}, mode)) << text;
+        }
+    }
+    EXPECT_TRUE(InStrAny("ＡＢＣ 台積電", {"tsmc", "abc"}, CompareMode::Text));
+    EXPECT_FALSE(InStrAny("ＡＢＣ 台積電", {"tsmc", "abc"}, CompareMode::Binary));
+}
+
 TEST(InStrRev, FindsTheLastMatchEndingByStart) {
     const struct {
         const char* text;
