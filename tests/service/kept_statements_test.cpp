@@ -4,7 +4,7 @@
 // scratch tables were dropped (and kept for reuse) SQLite recompiles none of its kept statements either: a
 // scratch table made over a kept one leaves the database's schema as it is; and the statements that read
 // such a table, under the new name each call gives it, are the same statements as the call before, and
-// their T-SQL is translated once, not once a call.
+// their T-SQL, and that of the batch that makes the table, is translated once, not once a call.
 #include <algorithm>
 #include <cstdint>
 #include <set>
@@ -72,16 +72,17 @@ TEST_F(KeptStatements, TheQueriesOfARepeatedScreeningsScratchTablesAreTranslated
     foundation::TagNewCall();
     EXPECT_TRUE(scratch(foundation::HostScratchTableName("新高1")));
     EXPECT_FALSE(scratch("sysdbase"));
-    // From the third call on, only the batches that make and drop the call's scratch table are translated
-    // (each makes or drops a table, so neither is kept). A call whose tag gains a digit lengthens the text
-    // literals that carry it, so that call may translate the texts that hold them once more.
+    // From the third call on, only the batch that drops the call's scratch table is translated (a batch
+    // that drops a table is not kept); the one that makes it is served from the translation kept for the
+    // names of the call before. A call whose tag gains a digit lengthens the text literals that carry it, so
+    // that call may translate the texts that hold them once more.
     std::uint64_t fewest = UINT64_MAX;
     for (int call = 1; call <= 6; ++call) {
         const std::uint64_t before = tsql::BatchesTranslated();
         Call("技術面篩選/二十日新高/20240628");
         if (call >= 3) fewest = std::min(fewest, tsql::BatchesTranslated() - before);
     }
-    EXPECT_LE(fewest, 2u);
+    EXPECT_LE(fewest, 1u);
 }
 
 }  // namespace

@@ -57,7 +57,17 @@ vb::Variant StatementRunner::Evaluate(const Expr& expr, const SqlType& type) {
     return rs.rows[0][0];
 }
 
-bool StatementRunner::Holds(const Expr& condition) {
+Translation EmittedTranslation(std::string sql, std::optional<std::vector<ado::ColumnInfo>> columns,
+                               const Emitter& emitter) {
+    Translation translation;
+    translation.sql = std::move(sql);
+    translation.columns = std::move(columns);
+    translation.literals = emitter.ParamLiterals();
+    translation.readings = emitter.ParamReadings();
+    return translation;
+}
+
+std::pair<Translation, std::vector<vb::Variant>> StatementRunner::ConditionQuery(const Expr& condition) {
     Emitter emitter(session_, variables_);
     // Bound as parameters, the text literals leave one statement to compile for every test of one shape
     // (an existence test of a call's scratch table names another table every call).
@@ -65,7 +75,16 @@ bool StatementRunner::Holds(const Expr& condition) {
     std::string sql = fmt::format("SELECT CASE WHEN {} THEN 1 ELSE 0 END", emitter.Condition(condition, nullptr));
     std::vector<ado::ColumnInfo> columns(1);
     DescribeColumn(SqlType{TypeKind::Int}, columns[0]);
-    ado::ResultSet rs = session_.Execute(sql, emitter.Params(), &columns);
+    return {EmittedTranslation(std::move(sql), std::move(columns), emitter), emitter.Params()};
+}
+
+bool StatementRunner::Holds(const Expr& condition) {
+    const auto [query, params] = ConditionQuery(condition);
+    return HoldsNow(query, params);
+}
+
+bool StatementRunner::HoldsNow(const Translation& query, const std::vector<vb::Variant>& params) {
+    ado::ResultSet rs = session_.Execute(query.sql, params, &*query.columns);
     if (rs.rows.empty()) return false;
     const vb::Variant& v = rs.rows[0][0];
     return v.Type() == vb::VarType::Long ? v.Long() == 1 : !v.IsNull() && v.Type() != vb::VarType::Empty;
@@ -97,6 +116,7 @@ void StatementRunner::RunList(const std::vector<Statement>& list) {
 }
 
 void StatementRunner::Run(const Statement& statement) {
+    ++statements_run_;
     variables_["@@TRANCOUNT"] =
         Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(session_.InTransaction() ? 1 : 0))};
     variables_["@@DATEFIRST"] =
@@ -123,9 +143,7 @@ void StatementRunner::RunNode(const SelectStmt& s) {
     emitter.LiftTextLiterals();
     EmittedQuery q = emitter.EmitQuery(s.query);
     if (!assigns)
-        return RunTranslation(
-            {std::move(q.sql), std::move(q.columns), emitter.ParamLiterals(), emitter.ParamReadings()},
-            emitter.Params());
+        return RunTranslation(EmittedTranslation(std::move(q.sql), std::move(q.columns), emitter), emitter.Params());
     for (std::size_t i = 0; i < q.columns.size(); ++i) KeepExact(q.types[i], q.columns[i]);
     ado::ResultSet rs = session_.Execute(q.sql, emitter.Params(), &q.columns);
     SetRowCount(long(rs.rows.size()));
@@ -148,6 +166,16 @@ void StatementRunner::DropReplaced() {
     }
 }
 
+namespace {
+
+// Refuses a SELECT … INTO of `name` when `database` holds an object of that name already.
+void RefuseMadeAlready(Session& session, const std::string& database, const std::string& name) {
+    if (session.FindObject(database, name))
+        Refuse(fmt::format("There is already an object named '{}' in the database.", name));
+}
+
+}  // namespace
+
 void StatementRunner::SelectInto(const Query& query) {
     const ObjectName& target = *query.cores[0].into;
     Emitter emitter(session_, variables_);
@@ -156,8 +184,7 @@ void StatementRunner::SelectInto(const Query& query) {
     EmittedQuery q;
     try {
         database = emitter.DatabaseOf(target);
-        if (!replaced_ && session_.FindObject(database, target.name))
-            Refuse(fmt::format("There is already an object named '{}' in the database.", target.name));
+        if (!replaced_) RefuseMadeAlready(session_, database, target.name);
         q = emitter.EmitQuery(query);
     } catch (...) {
         DropReplaced();
@@ -186,7 +213,6 @@ void StatementRunner::SelectInto(const Query& query) {
             for (const TableColumn& c : source->columns)
                 if (c.identity) identity = &c;
     }
-    std::string column_list;
     for (std::size_t i = 0; i < q.columns.size(); ++i) {
         if (q.columns[i].name.empty())
             Refuse(
@@ -209,18 +235,39 @@ void StatementRunner::SelectInto(const Query& query) {
             c.identity_increment = identity->identity_increment;
         }
         schema.columns.push_back(std::move(c));
-        column_list += (i ? ", " : "") + QuoteName(q.columns[i].name);
     }
-    const bool emptied = replaced_ && session_.EmptyTableMadeAs(schema);
-    if (!emptied) {
-        DropReplaced();
-        session_.CreateTable(schema);
+    Translation made = EmittedTranslation(std::move(q.sql), std::nullopt, emitter);
+    made.made = MadeTable{target, std::move(schema)};
+    if (replaced_) {
+        // A DROP ran before it and gives no translation: a batch that replaces a table is not kept.
+        if (!session_.EmptyTableMadeAs(made.made->schema)) {
+            DropReplaced();
+            session_.CreateTable(made.made->schema);
+        }
+        replaced_.reset();
+        Fill(*made.made, made.sql, emitter.Params());
+        return;
     }
-    replaced_.reset();
-    std::optional<TableSchema> created = session_.FindObject(database, target.name);
-    if (!created) Refuse(fmt::format("Invalid object name '{}'.", WrittenName(target)));
-    ado::ResultSet rs = session_.Execute(fmt::format("INSERT INTO {} ({}) {}", created->sql_name, column_list, q.sql),
-                                         emitter.Params(), nullptr);
+    if (before_making_ && translations_kept_ && !made_table_) before_making_();
+    MakeAndFill(*made.made, made.sql, emitter.Params());
+    Note(std::move(made), emitter.Params());
+}
+
+void StatementRunner::MakeAndFill(const MadeTable& made, const std::string& query,
+                                  const std::vector<vb::Variant>& params) {
+    session_.CreateTable(made.schema);
+    Fill(made, query, params);
+}
+
+void StatementRunner::Fill(const MadeTable& made, const std::string& query, const std::vector<vb::Variant>& params) {
+    made_table_ = true;
+    std::optional<TableSchema> created = session_.FindObject(made.schema.database, made.target.name);
+    if (!created) Refuse(fmt::format("Invalid object name '{}'.", WrittenName(made.target)));
+    std::string column_list;
+    for (const TableColumn& column : made.schema.columns)
+        column_list += (column_list.empty() ? "" : ", ") + QuoteName(column.name);
+    ado::ResultSet rs =
+        session_.Execute(fmt::format("INSERT INTO {} ({}) {}", created->sql_name, column_list, query), params, nullptr);
     Changed(rs.records_affected);
 }
 
@@ -272,11 +319,11 @@ void StatementRunner::RunNode(const SetOptionStmt& s) {
 }
 
 void StatementRunner::RunNode(const IfStmt& s) {
-    if (Holds(*s.condition)) {
-        RunList(s.then_branch);
-    } else {
-        RunList(s.else_branch);
-    }
+    auto [query, params] = ConditionQuery(*s.condition);
+    const bool held = HoldsNow(query, params);
+    query.held = held;
+    Note(std::move(query), params);
+    RunList(held ? s.then_branch : s.else_branch);
 }
 
 void StatementRunner::RunNode(const BlockStmt& s) {
@@ -390,7 +437,13 @@ void StatementRunner::RunNode(const ExecStmt& s) {
     results_.push_back(std::move(rs));
 }
 
-void StatementRunner::RunKept(const Translation& translation, const std::vector<vb::Variant>& params) {
+bool StatementRunner::RunKept(const Translation& translation, const std::vector<vb::Variant>& params) {
+    if (translation.held) return HoldsNow(translation, params) == *translation.held;
+    if (translation.made) {
+        RefuseMadeAlready(session_, translation.made->schema.database, translation.made->target.name);
+        MakeAndFill(*translation.made, translation.sql, params);
+        return true;
+    }
     ado::ResultSet rs =
         session_.Execute(translation.sql, params, translation.columns ? &*translation.columns : nullptr);
     if (translation.columns) {
@@ -400,21 +453,31 @@ void StatementRunner::RunKept(const Translation& translation, const std::vector<
     } else {
         Changed(rs.records_affected);
     }
+    return true;
 }
 
 void StatementRunner::RunTranslation(Translation translation, const std::vector<vb::Variant>& params) {
     RunKept(translation, params);
-    // Kept when every parameter takes a text literal's value, none a variable's.
+    Note(std::move(translation), params);
+}
+
+void StatementRunner::Note(Translation translation, const std::vector<vb::Variant>& params) {
+    // Kept when every parameter takes a text literal's value, none a variable's. What runs after the batch
+    // made its table may read that table under the storage it got this time: never kept.
     const auto& literals = translation.literals;
-    if (params.empty() || (literals.size() == params.size() &&
-                           std::none_of(literals.begin(), literals.end(), [](const auto& l) { return l.empty(); })))
+    const bool literal_params =
+        params.empty() || (literals.size() == params.size() &&
+                           std::none_of(literals.begin(), literals.end(), [](const auto& l) { return l.empty(); }));
+    const bool after_making = made_table_ && !translation.made;
+    if (literal_params && !after_making)
         translations_.push_back(std::move(translation));
     else
         translations_kept_ = false;
 }
 
 std::vector<Translation> StatementRunner::TakeTranslations() {
-    if (!translations_kept_) return {};
+    // Every statement run gives one: a query or change its own, an IF its condition, a SELECT … INTO its query.
+    if (!translations_kept_ || translations_.size() != statements_run_) return {};
     return std::move(translations_);
 }
 
@@ -433,6 +496,29 @@ void RunGuarded(StatementRunner& runner, Session& session, Work&& work) {
 
 }  // namespace
 
+namespace {
+
+// Whether each of `list` is a query that assigns no variable, a SELECT … INTO, an IF whose branches hold only
+// such statements, or (within an IF) a DROP.
+bool KeepableStatements(const std::vector<Statement>& list, bool in_if) {
+    for (const Statement& statement : list) {
+        if (const auto* branch = std::get_if<IfStmt>(&statement.node)) {
+            if (!KeepableStatements(branch->then_branch, true) || !KeepableStatements(branch->else_branch, true))
+                return false;
+            continue;
+        }
+        if (in_if && std::holds_alternative<DropStmt>(statement.node)) continue;
+        const auto* select = std::get_if<SelectStmt>(&statement.node);
+        if (!select) return false;
+        for (const SelectCore& core : select->query.cores)
+            for (const SelectItem& item : core.items)
+                if (!item.variable.empty()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool MayKeepTranslation(const Batch& batch) {
     if (batch.statements.empty()) return false;
     if (batch.statements.size() == 1) {
@@ -441,20 +527,12 @@ bool MayKeepTranslation(const Batch& batch) {
             std::holds_alternative<DeleteStmt>(node))
             return true;
     }
-    for (const Statement& statement : batch.statements) {
-        const auto* select = std::get_if<SelectStmt>(&statement.node);
-        if (!select) return false;
-        for (const SelectCore& core : select->query.cores) {
-            if (core.into) return false;
-            for (const SelectItem& item : core.items)
-                if (!item.variable.empty()) return false;
-        }
-    }
-    return true;
+    return KeepableStatements(batch.statements, false);
 }
 
-std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session, std::vector<Translation>* translated) {
-    StatementRunner runner(session);
+std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session, std::vector<Translation>* translated,
+                                     const std::function<void()>& before_making) {
+    StatementRunner runner(session, before_making);
     try {
         RunGuarded(runner, session, [&] { runner.RunList(batch.statements); });
     } catch (...) {
@@ -462,19 +540,19 @@ std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session, std::
         throw;
     }
     runner.DropTableVariables();
-    if (translated && MayKeepTranslation(batch)) {
-        *translated = runner.TakeTranslations();
-        if (translated->size() != batch.statements.size()) translated->clear();
-    }
+    if (translated && MayKeepTranslation(batch)) *translated = runner.TakeTranslations();
     return runner.TakeResults();
 }
 
-std::vector<ado::ResultSet> RunTranslated(const std::vector<Translation>& translations, Session& session,
-                                          const std::vector<std::vector<vb::Variant>>& params) {
+std::optional<std::vector<ado::ResultSet>> RunTranslated(const std::vector<Translation>& translations, Session& session,
+                                                         const std::vector<std::vector<vb::Variant>>& params) {
     StatementRunner runner(session);
+    bool as_kept = true;
     RunGuarded(runner, session, [&] {
-        for (std::size_t i = 0; i < translations.size(); ++i) runner.RunKept(translations[i], params[i]);
+        for (std::size_t i = 0; i < translations.size() && as_kept; ++i)
+            as_kept = runner.RunKept(translations[i], params[i]);
     });
+    if (!as_kept) return std::nullopt;
     return runner.TakeResults();
 }
 

@@ -130,8 +130,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
         const std::string sql = numbered ? fmt::format("INSERT INTO {} ({}) SELECT {}", schema.sql_name,
                                                        QuoteName(numbered->name), IdentityValues(schema, *numbered))
                                          : fmt::format("INSERT INTO {} DEFAULT VALUES", schema.sql_name);
-        return RunTranslation({AfterWith(with, sql), std::nullopt, emitter.ParamLiterals(), emitter.ParamReadings()},
-                              emitter.Params());
+        return RunTranslation(EmittedTranslation(AfterWith(with, sql), std::nullopt, emitter), emitter.Params());
     }
     std::vector<const TableColumn*> columns;
     if (s.columns.empty()) {
@@ -193,8 +192,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
     }
     if (numbered) sql = fmt::format("SELECT {}, * FROM ({})", IdentityValues(schema, *numbered), sql);
     sql = fmt::format("INSERT INTO {} ({}) {}", schema.sql_name, column_list, sql);
-    RunTranslation({AfterWith(with, sql), std::nullopt, emitter.ParamLiterals(), emitter.ParamReadings()},
-                   emitter.Params());
+    RunTranslation(EmittedTranslation(AfterWith(with, sql), std::nullopt, emitter), emitter.Params());
 }
 
 void StatementRunner::RunNode(const UpdateStmt& s) {
@@ -253,8 +251,7 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
     std::string sql = fmt::format("UPDATE {} AS {} SET {}", schema.sql_name, QuoteName(alias), sets);
     if (!from.empty()) sql += " FROM " + from;
     if (!where.empty()) sql += " WHERE " + where;
-    RunTranslation({AfterWith(with, sql), std::nullopt, emitter.ParamLiterals(), emitter.ParamReadings()},
-                   emitter.Params());
+    RunTranslation(EmittedTranslation(AfterWith(with, sql), std::nullopt, emitter), emitter.Params());
 }
 
 void StatementRunner::RunNode(const DeleteStmt& s) {
@@ -293,8 +290,7 @@ void StatementRunner::RunNode(const DeleteStmt& s) {
         if (s.top.count) inner += emitter.EmitChangeLimit(s.top, inner, scope);
         sql = fmt::format("DELETE FROM {} WHERE rowid IN ({})", schema.sql_name, inner);
     }
-    RunTranslation({AfterWith(with, sql), std::nullopt, emitter.ParamLiterals(), emitter.ParamReadings()},
-                   emitter.Params());
+    RunTranslation(EmittedTranslation(AfterWith(with, sql), std::nullopt, emitter), emitter.Params());
 }
 
 void StatementRunner::RunNode(const TruncateStmt& s) {

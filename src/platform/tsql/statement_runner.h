@@ -3,7 +3,10 @@
 // One instance per RunBatch call; not shared between threads.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/provider.h"
@@ -14,9 +17,17 @@
 
 namespace qv::tsql {
 
+// `sql` as `emitter` emitted it (with `columns`, the result columns of a query), its parameters taking the
+// values of the literals the emitter notes.
+Translation EmittedTranslation(std::string sql, std::optional<std::vector<ado::ColumnInfo>> columns,
+                               const Emitter& emitter);
+
 class StatementRunner {
 public:
-    explicit StatementRunner(Session& session) : session_(session) { SetRowCount(0); }
+    explicit StatementRunner(Session& session, std::function<void()> before_making = {})
+        : session_(session), before_making_(std::move(before_making)) {
+        SetRowCount(0);
+    }
 
     void RunList(const std::vector<Statement>& list);
     void Run(const Statement& statement);
@@ -25,10 +36,11 @@ public:
     // Runs one translated query or change with `params` bound: a query gives its rows, a change its count.
     // The translation is noted for TakeTranslations.
     void RunTranslation(Translation translation, const std::vector<vb::Variant>& params);
-    // Runs a translation kept from an earlier run the same way, without copying or noting it again.
-    void RunKept(const Translation& translation, const std::vector<vb::Variant>& params);
-    // The translations the statements ran, in order, when each one's parameters take text literals only;
-    // nothing otherwise.
+    // Runs a translation kept from an earlier run the same way, without copying or noting it again; false
+    // when it is an IF's condition that does not hold as it did.
+    bool RunKept(const Translation& translation, const std::vector<vb::Variant>& params);
+    // The translations the statements ran, in order (see RunBatch), when each one's parameters take text
+    // literals only; nothing otherwise.
     std::vector<Translation> TakeTranslations();
 
     void RunNode(const SelectStmt& s);
@@ -58,11 +70,23 @@ public:
 
 private:
     void SelectInto(const Query& query);
+    // Makes the table of `made` and fills it with the rows of `query` (with `params` bound).
+    void MakeAndFill(const MadeTable& made, const std::string& query, const std::vector<vb::Variant>& params);
+    // Fills the table `made` names, just made, with the rows of `query`.
+    void Fill(const MadeTable& made, const std::string& query, const std::vector<vb::Variant>& params);
+    // Notes `translation`, just run with `params`, for TakeTranslations while each may be run again from its
+    // translation: every parameter takes a text literal's value, and the batch has made no table yet.
+    void Note(Translation translation, const std::vector<vb::Variant>& params);
     // Drops the table a DROP TABLE left standing (see replaced_), if any.
     void DropReplaced();
     // The value of `expr` converted to `type`, computed by the database.
     vb::Variant Evaluate(const Expr& expr, const SqlType& type);
     bool Holds(const Expr& condition);
+    // The condition `condition` translated into a SELECT that gives 1 when it holds, and the values of its
+    // parameters.
+    std::pair<Translation, std::vector<vb::Variant>> ConditionQuery(const Expr& condition);
+    // Whether the translated condition `query` holds with `params` bound.
+    bool HoldsNow(const Translation& query, const std::vector<vb::Variant>& params);
     void SetRowCount(long count);
     // Records a statement that changed `count` rows (a closed result unless SET NOCOUNT ON).
     void Changed(long count);
@@ -80,6 +104,9 @@ private:
     std::vector<ado::ResultSet> results_;
     std::vector<Translation> translations_;     // those run, while each may be run again from its translation
     bool translations_kept_ = true;             // false once one may not
+    bool made_table_ = false;                   // a SELECT … INTO of the batch made its table
+    std::size_t statements_run_ = 0;            // IFs and the statements of the branches taken included
+    std::function<void()> before_making_;       // see RunBatch
     std::optional<std::uint32_t> failed_line_;  // the line of the innermost statement an error left
     std::vector<std::string> table_variables_;  // the tables of the batch's table variables
     // The SELECT … INTO that runs right after the statement now running, when one does (the next one of

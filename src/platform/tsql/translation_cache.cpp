@@ -42,10 +42,11 @@ private:
     Session* session_;
 };
 
-// Whether the statements translated as `translations` only read.
+// Whether the statements translated as `translations` only read. An IF's condition reads, but the branch it
+// did not take may write.
 bool OnlyRead(const std::vector<Translation>& translations) {
     for (const Translation& translation : translations)
-        if (!translation.columns) return false;
+        if (!translation.columns || translation.held) return false;
     return true;
 }
 
@@ -53,6 +54,25 @@ bool OnlyRead(const std::vector<Translation>& translations) {
 // translation made under others may differ.
 bool UnderEqualOptions(Session& session, const TranslationSettings& settings) {
     return session.options == settings.options && session.IdentityInsertTables() == settings.identity_insert;
+}
+
+// What a translation read (the lookups since the last TakeLookups) and the settings read after them; for a
+// batch that writes, whether those lookups, asked again after the reading, answer the same: one another
+// connection changed since the translation read it is then found changed.
+struct Reading {
+    Lookups lookups;
+    TranslationSettings settings;
+    bool same = true;
+};
+
+Reading ReadSettings(Session& session, bool writes) {
+    Reading reading{session.TakeLookups(), {}, true};
+    reading.settings = session.TranslationSettingsNow(reading.lookups);
+    if (writes) {
+        reading.same = AnswersAgain(reading.lookups, session);
+        session.TakeLookups();
+    }
+    return reading;
 }
 
 // Whether `batch` only reads: queries only, none of them SELECT INTO.
@@ -124,13 +144,15 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
         const Kept& kept = found->second;
         const Snapshot snapshot(session, OnlyRead(kept.translations));
         if (auto params = ParamsOf(kept, literals)) {
+            std::optional<std::vector<ado::ResultSet>> results;
             if (kept.scratch_names != literals.scratch_names) {
                 if (const Kept* renamed = TakeRenamed(literals, kept, session))
-                    return RunTranslated(renamed->translations, session, *params);
+                    results = RunTranslated(renamed->translations, session, *params);
             } else if (session.TranslationSettingsNow(kept.lookups) == kept.settings) {
                 NoteServed(text, hash, literals.shape, kept, *params);
-                return RunTranslated(kept.translations, session, *params);
+                results = RunTranslated(kept.translations, session, *params);
             }
+            if (results) return std::move(*results);
         }
         return RunAndKeep(literals, ParseCounted(text, literals), session);
     }
@@ -140,7 +162,8 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
             const Kept* kept = shared->scratch_names == literals.scratch_names
                                    ? TakeOver(literals.shape, *shared, session)
                                    : TakeRenamed(literals, *shared, session);
-            if (kept) return RunTranslated(kept->translations, session, *params);
+            if (kept)
+                if (auto results = RunTranslated(kept->translations, session, *params)) return std::move(*results);
         }
         return RunAndKeep(literals, ParseCounted(text, literals), session);
     }
@@ -205,6 +228,7 @@ std::optional<std::vector<ado::ResultSet>> TranslationCache::RunServedAgain(std:
     const Kept& kept = found->second;
     const Snapshot snapshot(session, OnlyRead(kept.translations));
     if (session.TranslationSettingsNow(kept.lookups) != kept.settings) return std::nullopt;
+    // A condition that no longer holds as it did leaves the text to be run afresh.
     return RunTranslated(kept.translations, session, served->second.params);
 }
 
@@ -250,18 +274,18 @@ std::vector<ado::ResultSet> TranslationCache::RunAndKeep(const TextLiterals& lit
                                                          Session& session) {
     session.TakeLookups();
     std::vector<Translation> translations;
-    std::vector<ado::ResultSet> results = RunBatch(batch, session, &translations);
+    // A batch that makes a table is read right before it makes it: what it looked up after (the table it
+    // made) is no part of what its translations read.
+    std::optional<Reading> before_making;
+    std::vector<ado::ResultSet> results =
+        RunBatch(batch, session, &translations, [&] { before_making = ReadSettings(session, true); });
     if (translations.empty()) return results;
     // Read in the snapshot the translation read the objects in: they are the objects it was made from.
-    // Outside a snapshot (a batch that writes) the objects are asked again after the reading, so that one
-    // another connection changed since the translation read it is found changed.
-    Lookups lookups = session.TakeLookups();
-    TranslationSettings settings = session.TranslationSettingsNow(lookups);
-    if (!OnlyRead(translations)) {
-        const bool same = AnswersAgain(lookups, session);
-        session.TakeLookups();
-        if (!same) return results;
-    }
+    // Outside a snapshot (a batch that writes) the objects are asked again after the reading.
+    Reading reading = before_making ? std::move(*before_making) : ReadSettings(session, !OnlyRead(translations));
+    if (!reading.same) return results;
+    Lookups& lookups = reading.lookups;
+    TranslationSettings& settings = reading.settings;
     std::vector<bool> taken(literals.values.size(), false);
     for (const Translation& translation : translations)
         for (const std::vector<std::int32_t>& places : translation.literals)

@@ -1,7 +1,9 @@
 // Texts that differ only in the names of a caller's scratch tables (made, read and dropped call after
 // call under new names): one kept translation serves them all, each reads its own table's rows, and a
 // table made with other columns, types, collations or keys, or named so that its text could be read
-// otherwise, is translated afresh.
+// otherwise, is translated afresh. The batches that make such a table (SELECT … INTO, after an IF that drops
+// one of its name) share one translation too, while the objects they read are the same and the IF finds no
+// table of that name.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -213,6 +215,95 @@ TEST_F(ScratchNameTranslations, ATableAnotherConnectionMakesWithOtherColumnsIsTr
     other->Execute("DROP TABLE [PC01_temp(call-3)表]");
     EXPECT_EQ(Call("PC01_temp(call-4)表", kColumns, "('2330', 1), ('2330', 2)", query), "3");
     other->Close();
+}
+
+// The batch a caller runs to keep the rows of `query` in its scratch table `name`: drop a table of that name
+// if one stands, then SELECT … INTO it.
+std::string MakingBatch(const std::string& name, const std::string& query) {
+    return " if exists(SELECT * FROM sysobjects WHERE (name='" + name + "'))  drop table " + Bracketed(name) +
+           "  SELECT * Into " + Bracketed(name) + " FROM (" + query + ") [加入的資料內容] ";
+}
+
+// Scratch tables made by SELECT … INTO from the highest close of each code up to a day: the batch that makes
+// each (named anew every call) and reads from a source table it does not change.
+class ScratchTableMaking : public ScratchNameTranslations {
+protected:
+    ScratchTableMaking() { MakeSource("收盤 int", "10", "20"); }
+
+    // (Re)makes the source: code 2330 closes at `first` on day 1 and at twice that from day 2 on, 2317 at
+    // `other` every day.
+    void MakeSource(const std::string& close, const std::string& first, const std::string& other) {
+        provider_->Execute("IF EXISTS(SELECT * FROM sysobjects WHERE name = '日收盤') DROP TABLE 日收盤");
+        provider_->Execute("CREATE TABLE 日收盤 (代號 nvarchar(10), 日期 nvarchar(8), " + close + ")");
+        for (int day = 1; day <= 9; ++day) {
+            const std::string value = day == 1 ? first : "(" + first + ") * 2";
+            provider_->Execute("INSERT INTO 日收盤 VALUES ('2330', '2024070" + std::to_string(day) + "', " + value +
+                               "), ('2317', '2024070" + std::to_string(day) + "', " + other + ")");
+        }
+    }
+
+    // Runs the batch that makes call `n`'s table from the highest closes up to day `day`, and answers the sum
+    // of its rows; counts the batch in makings_translated_ when it was translated afresh.
+    std::string Make(int n, int day) {
+        const std::string name = Name(n);
+        const std::string query = "SELECT MAX(收盤) AS [最大], 代號 FROM 日收盤 WHERE 日期 <= '2024070" +
+                                  std::to_string(day) + "' GROUP BY 代號";
+        const std::uint64_t translated = tsql::BatchesTranslated();
+        provider_->Execute(MakingBatch(name, query));
+        makings_translated_ += tsql::BatchesTranslated() - translated;
+        return Scalar(*provider_, "SELECT SUM([最大]) FROM " + Bracketed(name));
+    }
+    static std::string Name(int n) { return "PC01_temp2026/12/16 01:31:32(call-" + std::to_string(n) + ")新高1"; }
+    void Drop(int n) { provider_->Execute("DROP TABLE " + Bracketed(Name(n))); }
+
+    std::uint64_t makings_translated_ = 0;
+};
+
+TEST_F(ScratchTableMaking, CallsOfOtherNamesShareOneTranslationAndFillTheirOwnTables) {
+    for (int n = 1; n <= 6; ++n) {
+        if (n == 3) makings_translated_ = 0;
+        // Up to day 1 the highest close of 2330 is 10; from day 2 on, 20.
+        EXPECT_EQ(Make(n, n % 2 + 1), n % 2 == 0 ? "30" : "40") << n;
+        Drop(n);
+    }
+    EXPECT_EQ(makings_translated_, 0u);
+}
+
+// The source made again with another type: the table made from it takes that type, as a translation made
+// for it now would make it, and the batch is served again from then on.
+TEST_F(ScratchTableMaking, ASourceMadeAgainWithOtherColumnsIsTranslatedAfresh) {
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(Make(n, 2), "40");
+        Drop(n);
+    }
+    MakeSource("收盤 float", "1.25", "0.5");
+    makings_translated_ = 0;
+    EXPECT_EQ(Make(4, 2), "3");
+    EXPECT_EQ(makings_translated_, 1u);
+    Drop(4);
+    EXPECT_EQ(Make(5, 1), "1.75");
+    EXPECT_EQ(makings_translated_, 1u);
+}
+
+// A table of the call's name stands already: the test that found none when the batch was kept finds one, so
+// the batch takes the other branch (drops it and makes it anew, with the query's columns and rows only).
+TEST_F(ScratchTableMaking, ABatchWhoseTableStandsAlreadyTakesTheOtherBranch) {
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(Make(n, 2), "40");
+        Drop(n);
+    }
+    provider_->Execute("CREATE TABLE " + Bracketed(Name(4)) + " (代號 nvarchar(10), [最大] int, 舊 int) INSERT INTO " +
+                       Bracketed(Name(4)) + " VALUES ('2454', 1000, 1)");
+    makings_translated_ = 0;
+    EXPECT_EQ(Make(4, 1), "30");
+    EXPECT_EQ(makings_translated_, 1u);
+    EXPECT_EQ(Scalar(*provider_, "SELECT COUNT(*) FROM " + Bracketed(Name(4))), "2");
+    const auto made = provider_->Execute("SELECT * FROM " + Bracketed(Name(4)));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].columns.size(), 2u);
+    Drop(4);
+    EXPECT_EQ(Make(5, 2), "40");
+    EXPECT_EQ(makings_translated_, 1u);
 }
 
 }  // namespace
