@@ -71,9 +71,6 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
             Refuse(fmt::format("Must declare the table variable \"{}\".", name.name.substr(1)));
         Refuse(fmt::format("Invalid object name '{}'.", WrittenName(name)));
     }
-    // A table kept from before the engine refused its column's collation would be compared under another.
-    for (const TableColumn& column : schema->columns)
-        if (!column.collation.empty()) CheckCollation(column.collation);
     Source source;
     source.alias = alias.empty() ? name.name : alias;
     source.sql_alias = alias.empty() && !schema->stored_alias.empty() ? schema->stored_alias : QuoteName(source.alias);
