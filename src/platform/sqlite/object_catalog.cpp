@@ -273,11 +273,21 @@ std::vector<TableColumn> ObjectCatalog::PlainColumns(const std::string& schema, 
 std::vector<std::string> ObjectCatalog::IndexLeads(const TableSchema& table) {
     if (table.kind != ObjectKind::Table || !table.stored_alias.empty()) return {};
     Run run(connection_,
-            "SELECT ii.name FROM pragma_index_list(?1, ?2) AS il, pragma_index_info(il.name, ?2) AS ii "
+            "SELECT ii.name, ii.coll FROM pragma_index_list(?1, ?2) AS il, pragma_index_xinfo(il.name, ?2) AS ii "
             "WHERE il.partial = 0 AND ii.seqno = 0 AND ii.name IS NOT NULL");
     run.Bind(1, table.name).Bind(2, SqliteConnection::SchemaOf(table.database));
     std::vector<std::string> leads;
-    while (run.Step()) leads.push_back(run.Text(0));
+    while (run.Step()) {
+        // Emitted SQL compares text under the engine's collation: an index that orders a text column by
+        // another one (a table or index made outside the catalogue) cannot be sought in that order.
+        std::string column = run.Text(0);
+        const auto declared = std::find_if(table.columns.begin(), table.columns.end(), [&](const TableColumn& c) {
+            return vb::ascii::EqualsNoCase(c.name, column);
+        });
+        if (declared == table.columns.end()) continue;
+        if (IsTextKind(declared->type.kind) && !vb::ascii::EqualsNoCase(run.Text(1), names::kCollation)) continue;
+        leads.push_back(std::move(column));
+    }
     return leads;
 }
 

@@ -95,7 +95,8 @@ public:
     virtual std::optional<TableSchema> FindObject(std::string_view database, std::string_view name) = 0;
 
     // The columns that lead an index of `table` (a table FindObject answered) other than a partial one, in no
-    // particular order; none when the runtime cannot tell. Asked only where emitted SQL may take a form that
+    // particular order, a text column only where the index orders it as emitted SQL compares it (under the
+    // engine's collation); none when the runtime cannot tell. Asked only where emitted SQL may take a form that
     // seeks on such an index: what that SQL answers never rests on the index being there.
     virtual std::vector<std::string> IndexLeads(const TableSchema& table) = 0;
 

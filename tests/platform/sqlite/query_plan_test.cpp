@@ -3,7 +3,8 @@
 // columns came out wrapped in the engine's collation, which kept SQLite from using any index on them and
 // made it read every row of the day for each stock: a market-wide list report took a minute); a window of
 // days grouped by code is searched code by code through the key; the latest days up to a day are found by
-// one seek each down the day index, not by reading every row of those days.
+// one seek each down the day index, not by reading every row of those days, and never down an index that
+// orders the day otherwise than the emitted SQL compares it.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -130,6 +131,45 @@ TEST(QueryPlan, LatestDaysAreFoundByOneSeekEachDownTheDayIndex) {
              at = plan.find("日收盤 USING", at + 1))
             ++reads;
         EXPECT_EQ(reads, 2u) << plan;
+    }
+}
+
+// A text column read down an index only where the index orders it as the emitted SQL compares it (under the
+// engine's collation): an index of another collation, on a table or made outside the catalogue, would have
+// every step read the whole table. A whole-number column steps down any index that it leads.
+TEST(QueryPlan, LatestValuesStepOnlyDownAnIndexOfTheEngineCollation) {
+    qv::testing::TempHome home;
+    SqliteConnection connection(testing::OptionsIn(home));
+    connection.Exec(
+        "CREATE TABLE northwind.外部日 (代號 TEXT NOT NULL, 日期 TEXT NOT NULL); "
+        "CREATE INDEX northwind.IX_外部日_日期 ON 外部日 (日期); "
+        "CREATE TABLE northwind.外部序 (序 INTEGER NOT NULL); CREATE INDEX northwind.IX_外部序_序 ON 外部序 (序)");
+    EmbeddedSession session(connection);
+    MakeDailyQuotes(session);
+    connection.Exec("CREATE INDEX northwind.IX_日收盤_日期_位元 ON 日收盤 (日期 COLLATE BINARY, 股票代號)");
+    tsql::RunBatch(tsql::Parse("CREATE TABLE 另日 (日期 nvarchar(8) NOT NULL)"), session);
+    connection.Exec("CREATE INDEX northwind.IX_另日_位元 ON 另日 (日期 COLLATE BINARY)");
+    struct Case {
+        const char* query;
+        const char* step;  // the search of each step, or null for the plain grouping
+    };
+    const Case cases[] = {
+        {"SELECT TOP 20 日期 FROM 外部日 WHERE 日期 <= '20240628' GROUP BY 日期 ORDER BY 日期 DESC", nullptr},
+        {"SELECT TOP 20 日期 FROM 另日 WHERE 日期 <= '20240628' GROUP BY 日期 ORDER BY 日期 DESC", nullptr},
+        {"SELECT TOP 20 日期 FROM 日收盤 WHERE 日期 <= '20240628' GROUP BY 日期 ORDER BY 日期 DESC",
+         "IX_日收盤_日期 (日期<?)"},
+        {"SELECT TOP 3 序 FROM 外部序 WHERE 序 < 100 GROUP BY 序 ORDER BY 序 DESC", "IX_外部序_序 (序<?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const std::string plan = PlanOf(connection, session, c.query);
+        const std::size_t step = plan.find("RECURSIVE STEP");
+        if (!c.step) {
+            EXPECT_EQ(step, std::string::npos) << plan;
+            continue;
+        }
+        ASSERT_NE(step, std::string::npos) << plan;
+        EXPECT_NE(plan.find(c.step, step), std::string::npos) << plan;
     }
 }
 
