@@ -14,6 +14,9 @@ namespace qv::sqlite {
 namespace {
 
 constexpr std::size_t kReadingsKept = 64;
+// The values (rows times columns) a connection keeps across its readings: a larger reading is run every time,
+// so that a connection never holds a second copy of a large answer for as long as it lives.
+constexpr std::size_t kValuesKept = std::size_t{1} << 18;
 
 // Whether `a` and `b` bind as the same value: of one type and one value, a zero of either sign and a
 // decimal of either scale told apart, which equality by value takes as one.
@@ -83,8 +86,18 @@ void KeptReadings::Keep(const std::string& sql, const std::vector<vb::Variant>& 
     const PreparedStatement& prepared = use.Prepared();
     // What SQLite compiled again may read other tables than those the check was taken of.
     if (sqlite3_stmt_status(prepared.statement, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared.reads_compilation) return;
-    if (readings_.size() >= kReadingsKept) readings_.clear();
-    readings_.insert_or_assign(sql, Reading{params, columns, prepared.reads, std::move(check), result});
+    const std::size_t values = result.rows.size() * result.columns.size();
+    if (values > kValuesKept) return;
+    if (const auto replaced = readings_.find(sql); replaced != readings_.end()) {
+        values_kept_ -= replaced->second.values;
+        readings_.erase(replaced);
+    }
+    if (readings_.size() >= kReadingsKept || values_kept_ + values > kValuesKept) {
+        readings_.clear();
+        values_kept_ = 0;
+    }
+    values_kept_ += values;
+    readings_.emplace(sql, Reading{params, columns, prepared.reads, std::move(check), result, values});
 }
 
 }  // namespace qv::sqlite

@@ -31,7 +31,9 @@ public:
     static std::optional<std::string> CheckBefore(SqliteConnection& connection, StatementUse& use);
 
     // Keeps `result`, the rows of `sql` run with `params` into `columns` by the statement of `use`, with
-    // `check`, the CheckBefore taken before it ran; nothing when SQLite compiled the statement again since.
+    // `check`, the CheckBefore taken before it ran; nothing when SQLite compiled the statement again since or
+    // the result alone holds more values than a connection keeps. The readings kept before are let go when
+    // there are too many of them or their values and these together are too many.
     void Keep(const std::string& sql, const std::vector<vb::Variant>& params,
               const std::vector<ado::ColumnInfo>& columns, const StatementUse& use, std::string check,
               const ado::ResultSet& result);
@@ -43,8 +45,10 @@ private:
         StatementReads reads;
         std::string check;
         ado::ResultSet result;
+        std::size_t values;  // rows times columns
     };
     std::unordered_map<std::string, Reading> readings_;  // by the statement's SQL
+    std::size_t values_kept_ = 0;                        // the values of all readings_
 };
 
 }  // namespace qv::sqlite

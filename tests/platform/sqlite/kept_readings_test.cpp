@@ -156,6 +156,26 @@ TEST(KeptReadings, InsideThisConnectionsTransactionAnswerItsOwnRowsAndAfterItsRo
     EXPECT_FALSE(files.KeptRuns(kReading));
 }
 
+// A connection keeps no more than about a quarter of a million values of rows: a reading that alone holds more
+// is run every time, and one that would bring those kept beyond it lets the readings kept before go.
+TEST(KeptReadings, KeepNoMoreValuesThanAConnectionHolds) {
+    KeptReadingFiles files;
+    std::string batch = "CREATE TABLE 數字(值 int) ";
+    for (int digit = 0; digit < 20; ++digit) batch += "INSERT INTO 數字 VALUES (" + std::to_string(digit) + ") ";
+    files.provider->Execute(batch + "INSERT INTO 別表 SELECT a.值 * 20 + b.值, N'數' FROM 數字 a CROSS JOIN 數字 b");
+    // 401 rows in 別表: each reading answers 160,801 rows.
+    const std::string pairs = "SELECT a.編號 AS 甲, b.編號 AS 乙 FROM 別表 a CROSS JOIN 別表 b";
+    const std::string firsts = "SELECT a.編號 FROM 別表 a CROSS JOIN 別表 b";
+    const std::string seconds = "SELECT b.編號 FROM 別表 a CROSS JOIN 別表 b";
+    files.Kept(pairs);
+    EXPECT_TRUE(files.KeptRuns(pairs));
+    files.Kept(firsts);
+    EXPECT_FALSE(files.KeptRuns(firsts));
+    files.Kept(seconds);
+    EXPECT_FALSE(files.KeptRuns(seconds));
+    EXPECT_TRUE(files.KeptRuns(firsts));
+}
+
 // A change made after a reading was kept, after which the reading must answer what a fresh connection reads.
 struct Change {
     const char* name;
