@@ -17,6 +17,7 @@
 #include "platform/tsql/translation_cache.h"
 #include "platform/vb/conversions.h"
 #include "sqlite_test_support.h"
+#include "support/other_process.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
@@ -304,6 +305,54 @@ TEST_F(ScratchTableMaking, ABatchWhoseTableStandsAlreadyTakesTheOtherBranch) {
     Drop(4);
     EXPECT_EQ(Make(5, 2), "40");
     EXPECT_EQ(makings_translated_, 1u);
+}
+
+// Another process changes, between two calls, what the kept batch finds or reads: it makes the next call's
+// table, adds a code to the source, or makes the source again with another type. The next call answers as
+// the batch translated now would: it drops the table that stands, makes it with the query's two columns only
+// and fills it from the source as it is now.
+TEST_F(ScratchTableMaking, WhatAnotherProcessChangesBetweenCallsIsReadByTheNextCall) {
+    struct Case {
+        const char* change;  // the other process's batch; "@" stands for the next call's table
+        const char* sum;     // of the highest closes up to day 1 in the table that call makes
+        const char* rows;    // in that table
+    };
+    const Case cases[] = {
+        {"CREATE TABLE @ (代號 nvarchar(10), [最大] int, 舊 int) INSERT INTO @ VALUES ('2454', 1000, 1)", "30", "2"},
+        {"INSERT INTO 日收盤 VALUES ('2454', '20240701', 100)", "130", "3"},
+        {"DROP TABLE 日收盤 CREATE TABLE 日收盤 (代號 nvarchar(10), 日期 nvarchar(8), 收盤 float) "
+         "INSERT INTO 日收盤 VALUES ('2330', '20240701', 1.25), ('2317', '20240701', 0.5)",
+         "1.75", "2"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        MakeSource("收盤 int", "10", "20");
+        // Calls until one is served the kept batch.
+        bool served = false;
+        for (int round = 0; round < 5 && !served; ++round) {
+            makings_translated_ = 0;
+            EXPECT_EQ(Make(++n, 2), "40");
+            Drop(n);
+            served = makings_translated_ == 0;
+        }
+        ASSERT_TRUE(served);
+        std::string change = c.change;
+        for (std::size_t at = change.find('@'); at != std::string::npos; at = change.find('@', at + 1))
+            change.replace(at, 1, Bracketed(Name(n + 1)));
+        ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+            auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+            other->Execute(change);
+            other->Close();
+            return true;
+        }));
+        EXPECT_EQ(Make(++n, 1), c.sum);
+        const auto made = provider_->Execute("SELECT * FROM " + Bracketed(Name(n)));
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].columns.size(), 2u);
+        EXPECT_EQ(Scalar(*provider_, "SELECT COUNT(*) FROM " + Bracketed(Name(n))), c.rows);
+        Drop(n);
+    }
 }
 
 }  // namespace
