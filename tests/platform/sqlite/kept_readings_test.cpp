@@ -202,6 +202,17 @@ const Change kChanges[] = {
          f.Kept(kReading);
          f.provider->Execute("INSERT INTO 別表 VALUES (5, N'己')");
      }},
+    {"this connection's TRUNCATE TABLE", [](KeptReadingFiles& f) { f.provider->Execute("TRUNCATE TABLE 目錄"); }},
+    {"this connection's UPDATE of an alias FROM a join",
+     [](KeptReadingFiles& f) {
+         f.provider->Execute("UPDATE a SET 名稱 = b.名稱 FROM 目錄 a JOIN 別表 b ON a.編號 < b.編號 WHERE a.編號 = 2");
+     }},
+    {"this connection's DELETE of an alias FROM a join",
+     [](KeptReadingFiles& f) { f.provider->Execute("DELETE a FROM 目錄 a JOIN 別表 b ON a.編號 + 6 = b.編號"); }},
+    {"this connection's table dropped and made again by SELECT INTO in one batch",
+     [](KeptReadingFiles& f) {
+         f.provider->Execute("DROP VIEW 目錄檢視 DROP TABLE 目錄 SELECT 編號, 名稱 INTO 目錄 FROM 別表");
+     }},
     {"this connection's table dropped and made again",
      [](KeptReadingFiles& f) {
          f.provider->Execute("DROP VIEW 目錄檢視");
@@ -212,6 +223,15 @@ const Change kChanges[] = {
      [](KeptReadingFiles& f) {
          auto other = f.Open("Other");
          other->Execute("INSERT INTO 目錄 VALUES (3, N'丙')");
+         other->Close();
+     }},
+    {"another connection's INSERT, read while its transaction is open, then committed",
+     [](KeptReadingFiles& f) {
+         auto other = f.Open("Other");
+         other->BeginTrans();
+         other->Execute("INSERT INTO 目錄 VALUES (3, N'丙')");
+         EXPECT_EQ(f.Kept(kReading), "1 | 甲\n2 | 乙\n");
+         other->CommitTrans();
          other->Close();
      }},
     {"another process's UPDATE",
@@ -230,6 +250,21 @@ const Change kChanges[] = {
                               "INSERT INTO 目錄 VALUES (6, '己')"));
      }},
 };
+
+// Readings that read a table but none of its columns: SQLite names the table to the engine all the same.
+TEST(KeptReadings, ReadingsOfNoColumnOfATableAnswerThisConnectionsWriteOfIt) {
+    for (const char* reading :
+         {"SELECT COUNT(*) AS 筆數 FROM 目錄", "SELECT 1 AS 有 FROM 目錄",
+          "SELECT 編號 FROM 別表 WHERE EXISTS (SELECT * FROM 目錄)", "SELECT (SELECT COUNT(*) FROM 目錄) AS 筆數"}) {
+        KeptReadingFiles files;
+        files.Kept(reading);
+        const std::string before = files.Kept(reading);
+        files.provider->Execute("DELETE FROM 目錄");
+        const std::string after = files.Kept(reading);
+        EXPECT_EQ(after, files.Fresh(reading)) << reading;
+        EXPECT_NE(after, before) << reading;
+    }
+}
 
 TEST(KeptReadings, AfterAnyChangeAFreshConnectionWouldSeeAnswerWhatItReads) {
     for (const Change& change : kChanges) {
