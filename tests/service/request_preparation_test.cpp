@@ -1,11 +1,13 @@
 // Request preparation on the sample database: the log folder from the App Paths key, the trace of a
 // successful preparation, the permission list reloaded only for kinds "1" and "5", the client options
-// handed to the wizard, the one read transaction of its reads, and the explicit server that cannot be reached.
+// handed to the wizard, the one read transaction of its reads and none left open after it, and the explicit
+// server that cannot be reached.
 #include "service/request_preparation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,27 @@ TEST_F(PreparationTest, ServerWideOptionsAnotherProcessChangesBetweenCallsAreRea
         EXPECT_EQ(ClientOptions().QuoteTime, minutes);
     }
     EXPECT_EQ(Value("select count(*) from Clients where Program = 'QvLink6'"), "3");
+}
+
+// After a call's preparation this process holds no read transaction on the file, also when the usage record,
+// whose write ends the preparation's reading, cannot be written (its table renamed by another program): a
+// writer in another process then folds the whole log back into the file and empties it, which a reader still
+// on the log would keep it from doing.
+TEST_F(PreparationTest, NoReadTransactionOutlastsThePreparationWithOrWithoutItsUsageRecord) {
+    Sub_InitLogFolder();
+    const std::filesystem::path file = Home() / "database" / "northwind.db";
+    const char* const changes[] = {nullptr, "ALTER TABLE Clients RENAME TO Clients_舊"};
+    int round = 0;
+    for (const char* change : changes) {
+        SCOPED_TRACE(change ? change : "(none)");
+        if (change) ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, change));
+        ASSERT_TRUE(FunBool_PrepareRequest("1", "", true, ""));
+        const std::string key = "R" + std::to_string(++round);
+        ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+            file, "INSERT INTO sysdata (appname, sectionname, keyname, setting) VALUES ('探查', 'TYPE', '" + key +
+                      "', '1'); PRAGMA wal_checkpoint(TRUNCATE)"));
+        EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+    }
 }
 
 }  // namespace
