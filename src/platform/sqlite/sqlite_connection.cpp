@@ -91,6 +91,10 @@ int Authorize(void* user, int action, const char* a, const char* b, const char* 
     auto* self = static_cast<SqliteConnection*>(user);
     if (action == SQLITE_FUNCTION && self->preparing_ && b) self->NoteCall(b);
     if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && a) self->CountWrite(a);
+    // An index made or dropped may change the order a reading of its table answers its rows in: a change of
+    // the table by the name SQLite keeps it under, which for a table stored under an engine name is not the
+    // name the catalogue counts its changes by.
+    if ((action == SQLITE_CREATE_INDEX || action == SQLITE_DROP_INDEX) && b) self->CountObjectChange(b);
     if (action == SQLITE_READ && self->preparing_) {
         self->NoteRead(a, schema);
         // A column read through a view: the view's name is read as well.
@@ -422,8 +426,12 @@ void SqliteConnection::CountAnyObjectChange() {
     object_changes_.NoteAny();
 }
 
-void SqliteConnection::BeginObjectChange(std::string_view name) {
+void SqliteConnection::CountObjectChange(std::string_view name) {
     object_changes_.Note(vb::ascii::Lower(name));
+}
+
+void SqliteConnection::BeginObjectChange(std::string_view name) {
+    CountObjectChange(name);
     ++object_changes_open_;
 }
 

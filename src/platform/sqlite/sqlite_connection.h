@@ -232,6 +232,8 @@ private:
     int object_changes_open_ = 0;  // BeginObjectChange calls not yet ended
     // Counts a change that may concern any object.
     void CountAnyObjectChange();
+    // Counts a change of the object `name` of any database.
+    void CountObjectChange(std::string_view name);
     std::chrono::steady_clock::time_point deadline_;
     bool has_deadline_ = false;
     bool timed_out_ = false;  // the last interruption came from the deadline, not from Interrupt()

@@ -176,6 +176,26 @@ TEST(KeptReadings, KeepNoMoreValuesThanAConnectionHolds) {
     EXPECT_TRUE(files.KeptRuns(firsts));
 }
 
+// A table dropped with plain columns leaves its storage to the next table made with the same columns, which is
+// then kept under an engine name: an index made or dropped on it moves the readings of it all the same, which
+// answer its rows in the order a fresh run reads them.
+TEST(KeptReadings, AnIndexMadeOrDroppedOnATableStoredUnderAnotherNameAnswersTheOrderAFreshRunReads) {
+    KeptReadingFiles files;
+    files.provider->Execute(
+        "CREATE TABLE 暫存(編號 int, 名稱 nvarchar(20)) DROP TABLE 暫存 "
+        "CREATE TABLE 序表(編號 int, 名稱 nvarchar(20)) INSERT INTO 序表 VALUES (1, N'乙') "
+        "INSERT INTO 序表 VALUES (2, N'甲') INSERT INTO 序表 VALUES (3, N'一')");
+    const std::string reading = "SELECT 編號, 名稱 FROM 序表 WHERE 名稱 > N''";
+    const std::string unindexed = files.Kept(reading);
+    ASSERT_EQ(unindexed, files.Fresh(reading));
+    files.provider->Execute("CREATE INDEX 名稱序 ON 序表(名稱)");
+    const std::string indexed = files.Kept(reading);
+    EXPECT_EQ(indexed, files.Fresh(reading));
+    EXPECT_NE(indexed, unindexed);
+    files.provider->Execute("DROP INDEX 序表.名稱序");
+    EXPECT_EQ(files.Kept(reading), unindexed);
+}
+
 // A change made after a reading was kept, after which the reading must answer what a fresh connection reads.
 struct Change {
     const char* name;
