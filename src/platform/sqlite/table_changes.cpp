@@ -102,14 +102,22 @@ std::vector<std::vector<std::string>> Rows(SqliteConnection& connection, const s
 // Readings kept per connection in each of its maps at most; past this many a map starts afresh.
 constexpr std::size_t kReadingsKept = 64;
 
+// The value kept in `kept` by `key`, while `check` is the one it was kept with.
+template <class Value>
+std::optional<Value> StillKept(const std::unordered_map<std::string, SqliteConnection::Checked<Value>>& kept,
+                               const std::string& key, const std::string& check) {
+    if (const auto found = kept.find(key); found != kept.end() && found->second.check == check)
+        return found->second.value;
+    return std::nullopt;
+}
+
 // What `read` reads outside a transaction, served from `kept` by `key` while `check` (taken before the
 // reading: a change meanwhile moves the next check) is the one it was kept with; nothing is kept when `read`
 // gives nothing.
 template <class Value, class Read>
 std::optional<Value> KeptOrRead(std::unordered_map<std::string, SqliteConnection::Checked<Value>>& kept,
                                 std::string key, std::string check, Read read) {
-    if (const auto found = kept.find(key); found != kept.end() && found->second.check == check)
-        return found->second.value;
+    if (std::optional<Value> served = StillKept(kept, key, check)) return served;
     std::optional<Value> value = read();
     if (!value) return value;
     if (kept.size() >= kReadingsKept) kept.clear();
@@ -366,10 +374,7 @@ std::optional<std::string> KeptTableChangeStamp(SqliteConnection& connection, co
                                                 const std::vector<std::string>& objects) {
     // A transaction that wrote may be rolled back, taking back what this connection wrote and counted.
     if (sqlite3_txn_state(connection.Handle(), nullptr) == SQLITE_TXN_WRITE) return std::nullopt;
-    const auto& kept = connection.KeptStamps();
-    const auto found = kept.find(StampKey(tables, objects));
-    if (found == kept.end() || found->second.check != StampCheck(connection, tables, objects)) return std::nullopt;
-    return found->second.value;
+    return StillKept(connection.KeptStamps(), StampKey(tables, objects), StampCheck(connection, tables, objects));
 }
 
 }  // namespace qv::sqlite
