@@ -1,5 +1,5 @@
 // The entry point SQLite calls when a connection loads libqvlink_sqlite.so: registers the engine's
-// collation and the runtime functions its emitted SQL calls on that connection, which then reads the
+// collations and the runtime functions its emitted SQL calls on that connection, which then reads the
 // engine's database files as the engine does, its main database taken for Northwind. Connection's thread.
 #include <sqlite3ext.h>
 
@@ -8,7 +8,6 @@
 
 #include "platform/sqlite/connection_context.h"
 #include "platform/sqlite/functions.h"
-#include "platform/vb/unicode.h"
 
 SQLITE_EXTENSION_INIT1
 
@@ -16,7 +15,7 @@ namespace {
 
 void ForgetContext(void* context) {
     auto* owned = static_cast<qv::sqlite::ConnectionContext*>(context);
-    if (owned->collator) qv::vb::unicode::CloseCollator(owned->collator);
+    qv::sqlite::CloseCollators(*owned);
     delete owned;
 }
 

@@ -15,9 +15,10 @@ namespace qv::sqlite {
 struct ConnectionContext {
     sqlite3* db = nullptr;          // the connection
     UCollator* collator = nullptr;  // the stroke-order, case-insensitive collator, once a comparison needed it
-    std::string collation_failure;  // why the collator could not be opened; the statement was stopped
-    std::string main_schema;        // schema of the Initial Catalog in emitted SQL ("northwind")
-    std::string main_database;      // its name as the connection string gives it ("Northwind")
+    UCollator* accentless_collator = nullptr;  // the same, accent-insensitive too, once a comparison needed it
+    std::string collation_failure;             // why the collator could not be opened; the statement was stopped
+    std::string main_schema;                   // schema of the Initial Catalog in emitted SQL ("northwind")
+    std::string main_database;                 // its name as the connection string gives it ("Northwind")
     std::string host_name;
     std::string program_name;
     std::optional<std::int64_t> last_identity;  // @@IDENTITY / SCOPE_IDENTITY()

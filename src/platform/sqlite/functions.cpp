@@ -1,5 +1,6 @@
-// Registration of the engine's functions and its collation on one SQLite connection, plus the
-// collation itself (ICU Traditional-Chinese stroke order, case-insensitive). Connection's thread only.
+// Registration of the engine's functions and its collations on one SQLite connection, plus the
+// collations themselves (ICU Traditional-Chinese stroke order, case-insensitive; the second one
+// accent-insensitive too). Connection's thread only.
 #include "platform/sqlite/functions.h"
 
 #include <algorithm>
@@ -73,11 +74,19 @@ UCollator* BuildCollator() {
 
 }  // namespace
 
-UCollator* OpenCollator() {
+UCollator* OpenCollator(bool ignore_accents) {
     static UCollator* const prototype = BuildCollator();  // lives for the process
     UCollator* collator = prototype ? vb::unicode::CloneCollator(prototype) : nullptr;
     if (!collator) throw ado::ProviderError("The collation Chinese_Taiwan_Stroke_CI_AS is not available.");
+    if (ignore_accents) vb::unicode::IgnoreAccents(collator);
     return collator;
+}
+
+void CloseCollators(ConnectionContext& context) {
+    for (UCollator** collator : {&context.collator, &context.accentless_collator}) {
+        if (*collator) vb::unicode::CloseCollator(*collator);
+        *collator = nullptr;
+    }
 }
 
 namespace {
@@ -156,9 +165,13 @@ int CollatorOrder(UCollator* collator, std::string_view a, std::string_view b) {
     return order ? *order : a < b ? -1 : 1;
 }
 
+// The connection's collator of the engine's collation, or with kIgnoreAccents that of the accent-insensitive
+// one, opened the first time a comparison needs it.
+template <bool kIgnoreAccents = false>
 UCollator* CollatorOf(ConnectionContext& context) {
-    if (!context.collator) context.collator = OpenCollator();
-    return context.collator;
+    UCollator*& collator = kIgnoreAccents ? context.accentless_collator : context.collator;
+    if (!collator) collator = OpenCollator(kIgnoreAccents);
+    return collator;
 }
 
 // The order of two texts under the collation, trailing blanks trimmed, when they are not both short texts
@@ -181,9 +194,10 @@ int Collate(std::string_view a, std::string_view b, GetCollator collator) {
 // A collation cannot fail in SQLite: when the collator cannot be opened, the statement is stopped and the
 // connection reports why (SqliteConnection::LastError). Kept out of line, so that the callback's road for
 // short texts of digits saves no registers for it.
+template <bool kIgnoreAccents = false>
 [[gnu::noinline]] int CollateOthersOnConnection(ConnectionContext& connection, std::string_view x, std::string_view y) {
     try {
-        return CollateOthers(x, y, [&connection] { return CollatorOf(connection); });
+        return CollateOthers(x, y, [&connection] { return CollatorOf<kIgnoreAccents>(connection); });
     } catch (const std::exception& e) {
         connection.collation_failure = e.what();
         sqlite3_interrupt(connection.db);
@@ -198,6 +212,15 @@ int CollationCallback(void* context, int a_length, const void* a, int b_length, 
     const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(b_length));
     if (const int order = OrderOfShortDigits(x, y); order != kNeedsCollator) return order;
     return CollateOthersOnConnection(*static_cast<ConnectionContext*>(context), x, y);
+}
+
+// The accent-insensitive collation: the same road, with the collator at primary strength. Plain letters and
+// digits carry no accents, so what the bytes alone tell holds for it too.
+int AccentlessCollationCallback(void* context, int a_length, const void* a, int b_length, const void* b) {
+    const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(a_length));
+    const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(b_length));
+    if (const int order = OrderOfShortDigits(x, y); order != kNeedsCollator) return order;
+    return CollateOthersOnConnection<true>(*static_cast<ConnectionContext*>(context), x, y);
 }
 
 }  // namespace
@@ -236,8 +259,11 @@ std::string TextOf(const SqlValue& value) {
 void RegisterRuntime(sqlite3* db, ConnectionContext* context) {
     context->db = db;
     const std::string collation(names::kCollation);
+    const std::string accentless(names::kAccentInsensitiveCollation);
     if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, context, CollationCallback, nullptr) !=
-        SQLITE_OK)
+            SQLITE_OK ||
+        sqlite3_create_collation_v2(db, accentless.c_str(), SQLITE_UTF8, context, AccentlessCollationCallback,
+                                    nullptr) != SQLITE_OK)
         throw ado::ProviderError(fmt::format("Cannot register the collation: {}", sqlite3_errmsg(db)));
     RegisterOperatorFunctions(db, context);
     RegisterTextFunctions(db, context);

@@ -1,4 +1,4 @@
-// Registers every T-SQL function, operator, aggregate and the collation of tsql/runtime_names.h on one
+// Registers every T-SQL function, operator, aggregate and the collations of tsql/runtime_names.h on one
 // SQLite connection. Call once right after opening it, on the connection's thread.
 #pragma once
 
@@ -20,7 +20,10 @@ int CollateTexts(UCollator* collator, std::string_view a, std::string_view b);
 // texts compare without it, so a connection that compares nothing else never loads ICU.
 int CollateTexts(ConnectionContext& context, std::string_view a, std::string_view b);
 
-// Opens the engine's collator; the caller closes it with vb::unicode::CloseCollator.
-UCollator* OpenCollator();
+// Opens the engine's collator, or with `ignore_accents` that of its accent-insensitive collation; the caller
+// closes it with vb::unicode::CloseCollator.
+UCollator* OpenCollator(bool ignore_accents = false);
+// Closes the collators `context` opened.
+void CloseCollators(ConnectionContext& context);
 
 }  // namespace qv::sqlite

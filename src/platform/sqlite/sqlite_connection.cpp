@@ -22,7 +22,6 @@
 #include "platform/sqlite/statement_tally.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
-#include "platform/vb/unicode.h"
 
 namespace qv::sqlite {
 namespace names = tsql::names;
@@ -203,7 +202,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         AttachTemporaryDatabase();
         HoldFilesInUse(AttachedFiles());
     } catch (...) {
-        if (context_.collator) vb::unicode::CloseCollator(context_.collator);
+        CloseCollators(context_);
         // A file that failed to open keeps its WAL as it is: closing must not fold it into the file.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(db_);
@@ -215,7 +214,7 @@ SqliteConnection::~SqliteConnection() {
     for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
     ReleaseFilesInUse(options_.folder, AttachedFiles());
     sqlite3_close_v2(db_);
-    if (context_.collator) vb::unicode::CloseCollator(context_.collator);
+    CloseCollators(context_);
 }
 
 std::vector<std::filesystem::path> SqliteConnection::AttachedFiles() const {

@@ -49,10 +49,18 @@ struct Scope {
     const Scope* parent = nullptr;
 };
 
-// A value as emitted: its SQL and its T-SQL type.
+// The collation a COLLATE clause gave a value (the server's explicit collation label): the name as written
+// and whether it ignores accents. Empty for every other value.
+struct ExplicitCollation {
+    std::string name;
+    bool ignores_accents = false;
+};
+
+// A value as emitted: its SQL, its T-SQL type and the collation a COLLATE clause gave it.
 struct Emitted {
     std::string sql;
     SqlType type;
+    ExplicitCollation collation = {};
 };
 
 // A common table expression as the queries after it read it.
@@ -80,7 +88,9 @@ public:
     // A query inside another one or a view: ORDER BY only with TOP, OFFSET or FOR XML.
     EmittedQuery EmitNestedQuery(const Query& query, const Scope* outer);
 
-    // A value / a condition against `scope` (may be null for none).
+    // A value / a condition against `scope` (may be null for none). The value carries no collation of its
+    // own: one that ignores accents is refused here, since only the comparisons and orderings that take
+    // CollatedValue honour it.
     Emitted Value(const Expr& expr, const Scope* scope);
     std::string Condition(const Expr& expr, const Scope* scope);
 
@@ -148,6 +158,17 @@ private:
         const TableColumn* column = nullptr;
     };
     ResolvedColumn ResolveColumn(const Expr& e, const Scope* scope);
+    // A value with the collation its COLLATE clause gives it (and MIN or MAX of such a value), for the
+    // comparisons, orderings and groupings that compare under it.
+    Emitted CollatedValue(const Expr& expr, const Scope* scope);
+    // The collation texts `a` and `b` compare under in the comparison `op` (=, <, …): an explicit one over
+    // the engine's; two explicit collations of different names raise the server's conflict error.
+    std::string_view ComparedCollation(const Emitted& a, const Emitted& b, std::string_view op);
+    // The one collation `value` compares under against each of `others` (IN, simple CASE); refused where
+    // they differ, since the emitted SQL compares them all under one.
+    std::string_view CollationAgainstAll(const Emitted& value, const std::vector<Emitted>& others);
+    // The collation an ORDER BY or GROUP BY term of text orders under.
+    std::string_view OrderedCollation(bool ignores_accents);
     Emitted EmitFunction(const Expr& e, const Scope* scope);
     // The functions that came with later versions of the server (IIF, CHOOSE, CONCAT, TRY_CAST …); nothing
     // for any other name.
@@ -260,6 +281,11 @@ private:
     std::vector<vb::Variant> params_;
     std::map<std::string, int> variable_params_;
     bool lift_text_literals_ = false;
+    // An accent-insensitive collation decided a comparison, and an explicit collation of some value was let go
+    // by Value: both in one statement are refused, since the value let go may have been one that comparison
+    // met, where the server would raise a conflict.
+    bool accents_ignored_ = false;
+    bool collation_dropped_ = false;
     bool stored_definition_ = false;                         // see EmitStoredDefinition
     std::vector<std::vector<std::int32_t>> param_literals_;  // by parameter, as ParamLiterals gives them
     std::vector<LiteralReading> param_readings_;             // by parameter, as ParamReadings gives them

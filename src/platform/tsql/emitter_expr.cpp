@@ -16,6 +16,7 @@
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/tsql/types.h"
+#include "platform/vb/ascii.h"
 #include "platform/vb/conversions.h"
 
 namespace qv::tsql {
@@ -35,8 +36,21 @@ std::string Call(std::string_view name, std::initializer_list<std::string_view> 
 
 namespace {
 
-std::string CollatedText(const std::string& sql) {
-    return Cat(sql, " COLLATE ", names::kCollation);
+std::string CollatedText(const std::string& sql, std::string_view collation = names::kCollation) {
+    return Cat(sql, " COLLATE ", collation);
+}
+
+// The server's words for the comparison `op` in a collation conflict ("equal to").
+std::string_view OperationWords(std::string_view op) {
+    if (op == "=") return "equal to";
+    if (op == "<>" || op == "!=") return "not equal to";
+    if (op == "<") return "less than";
+    if (op == ">") return "greater than";
+    if (op == "<=") return "less than or equal to";
+    if (op == ">=") return "greater than or equal to";
+    if (op == "!<") return "not less than";
+    if (op == "!>") return "not greater than";
+    return op;
 }
 
 // How a function's result type follows from its arguments.
@@ -410,13 +424,54 @@ Emitted Emitter::EmitCompare(const std::string& op, const Emitted& a, const Emit
         (ca == cb && (ca == TypeClass::Number || ca == TypeClass::Date || ca == TypeClass::Bytes)))
         return {Cat("(", a.sql, " ", op, " ", b.sql, ")"), SqlType{TypeKind::Bit}};
     if (ca == TypeClass::Text && cb == TypeClass::Text)
-        return {Cat("(", a.sql, " ", op, " ", CollatedText(b.sql), ")"), SqlType{TypeKind::Bit}};
+        return {Cat("(", a.sql, " ", op, " ", CollatedText(b.sql, ComparedCollation(a, b, op)), ")"),
+                SqlType{TypeKind::Bit}};
     // Text beside a date converts to the date's type.
     if (ca == TypeClass::Date && cb == TypeClass::Text)
         return {Cat("(", a.sql, " ", op, " ", Converted(b, a.type), ")"), SqlType{TypeKind::Bit}};
     if (ca == TypeClass::Text && cb == TypeClass::Date)
         return {Cat("(", Converted(a, b.type), " ", op, " ", b.sql, ")"), SqlType{TypeKind::Bit}};
+    // The runtime's comparison knows the engine's collation only.
+    for (const Emitted* v : {&a, &b})
+        if (v->collation.ignores_accents) RefuseCollation(v->collation.name);
     return {Cat("(", Call(names::kCompare, {a.sql, b.sql}), " ", op, " 0)"), SqlType{TypeKind::Bit}};
+}
+
+std::string_view Emitter::ComparedCollation(const Emitted& a, const Emitted& b, std::string_view op) {
+    const ExplicitCollation& x = a.collation;
+    const ExplicitCollation& y = b.collation;
+    if (!x.name.empty() && !y.name.empty() && !vb::ascii::EqualsNoCase(x.name, y.name)) {
+        // DATABASE_DEFAULT is the database's collation, which compares as the engine's; beside another name
+        // the engine cannot tell whether the server would see a conflict.
+        const bool named_default =
+            vb::ascii::EqualsNoCase(x.name, "DATABASE_DEFAULT") || vb::ascii::EqualsNoCase(y.name, "DATABASE_DEFAULT");
+        if (!named_default)
+            Refuse(fmt::format("Cannot resolve the collation conflict between \"{}\" and \"{}\" in the {} operation.",
+                               x.name, y.name, OperationWords(op)));
+        if (x.ignores_accents || y.ignores_accents) RefuseCollation(x.ignores_accents ? x.name : y.name);
+    }
+    if (!x.ignores_accents && !y.ignores_accents) return names::kCollation;
+    accents_ignored_ = true;
+    if (collation_dropped_) RefuseCollation(x.ignores_accents ? x.name : y.name);
+    return names::kAccentInsensitiveCollation;
+}
+
+std::string_view Emitter::CollationAgainstAll(const Emitted& value, const std::vector<Emitted>& others) {
+    std::optional<std::string_view> collation;
+    for (const Emitted& other : others) {
+        if (ClassOf(other.type) != TypeClass::Text) continue;
+        const std::string_view one = ComparedCollation(value, other, "=");
+        if (collation && one != *collation) {
+            for (const Emitted& named : others)
+                if (named.collation.ignores_accents) RefuseCollation(named.collation.name);
+        }
+        collation = one;
+    }
+    return collation.value_or(names::kCollation);
+}
+
+std::string_view Emitter::OrderedCollation(bool ignores_accents) {
+    return ignores_accents ? names::kAccentInsensitiveCollation : names::kCollation;
 }
 
 namespace {
@@ -583,7 +638,8 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
     }
     if (e.args.size() != 1) Refuse(fmt::format("The {} function requires 1 argument(s).", UpperAscii(name)));
     const bool rolled_up = std::exchange(rolled_up_on_, false);  // an aggregate reads the rows themselves
-    Emitted arg = Value(*e.args[0], scope);
+    // COUNT's DISTINCT and MIN and MAX compare under the argument's collation; the others refuse text.
+    Emitted arg = CollatedValue(*e.args[0], scope);
     rolled_up_on_ = rolled_up;
     std::string inner = e.distinct ? Cat("DISTINCT ", arg.sql) : arg.sql;
     TypeClass c = ClassOf(arg.type);
@@ -595,9 +651,11 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
     if (name == "COUNT") return {Cat("count(", inner, ")"), SqlType{TypeKind::Int}};
     if (name == "COUNT_BIG") return {Cat("count(", inner, ")"), SqlType{TypeKind::BigInt}};
     if (name == "MIN" || name == "MAX") {
-        std::string sql = c == TypeClass::Text ? Cat(name == "MIN" ? "min" : "max", "(", CollatedText(inner), ")")
-                                               : Cat(name == "MIN" ? "min" : "max", "(", inner, ")");
-        return {sql, arg.type};
+        std::string sql = c == TypeClass::Text
+                              ? Cat(name == "MIN" ? "min" : "max", "(",
+                                    CollatedText(inner, OrderedCollation(arg.collation.ignores_accents)), ")")
+                              : Cat(name == "MIN" ? "min" : "max", "(", inner, ")");
+        return {sql, arg.type, arg.collation};
     }
     numeric_only();
     SqlType type = arg.type;
@@ -743,6 +801,17 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
 }
 
 Emitted Emitter::Value(const Expr& e, const Scope* scope) {
+    Emitted out = CollatedValue(e, scope);
+    if (!out.collation.name.empty()) {
+        if (out.collation.ignores_accents) RefuseCollation(out.collation.name);
+        collation_dropped_ = true;
+        if (accents_ignored_) RefuseCollation(out.collation.name);
+        out.collation = {};
+    }
+    return out;
+}
+
+Emitted Emitter::CollatedValue(const Expr& e, const Scope* scope) {
     Emitted out;
     switch (e.kind) {
         case ExprKind::Null: out = {"NULL", SqlType{}}; break;
@@ -798,13 +867,18 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
             // CASE x WHEN … evaluates x once, compared with each WHEN value as = compares them.
             std::vector<Emitted> compared;
             if (e.has_operand) {
-                compared.push_back(Value(*e.args[0], scope));
-                for (std::size_t w = i; w + 1 < end; w += 2) compared.push_back(Value(*e.args[w], scope));
+                compared.push_back(CollatedValue(*e.args[0], scope));
+                for (std::size_t w = i; w + 1 < end; w += 2) compared.push_back(CollatedValue(*e.args[w], scope));
                 compared = CommonComparison(std::move(compared));
             }
             const bool text = e.has_operand && ClassOf(compared[0].type) == TypeClass::Text;
             std::string sql = "CASE";
-            if (e.has_operand) sql += Cat(" ", text ? Cat("(", CollatedText(compared[0].sql), ")") : compared[0].sql);
+            if (e.has_operand) {
+                const std::vector<Emitted> whens(compared.begin() + 1, compared.end());
+                sql += Cat(" ",
+                           text ? Cat("(", CollatedText(compared[0].sql, CollationAgainstAll(compared[0], whens)), ")")
+                                : compared[0].sql);
+            }
             SqlType type;
             std::vector<std::string> whens;
             std::vector<Emitted> results;
@@ -844,8 +918,9 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
         default: Refuse(fmt::format("Incorrect syntax near '{}'.", e.text.empty() ? std::string("=") : e.text));
     }
     if (e.collate) {
-        CheckCollation(*e.collate);
-        out.sql = Cat("(", CollatedText(out.sql), ")");
+        const bool ignores_accents = IgnoresAccents(*e.collate);
+        out.sql = Cat("(", CollatedText(out.sql, OrderedCollation(ignores_accents)), ")");
+        out.collation = {*e.collate, ignores_accents};
     }
     RollUp(out);
     return out;
@@ -863,16 +938,20 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
         case ExprKind::Unary:
             if (e.text == "NOT") return Cat("(NOT ", Condition(*e.args[0], scope), ")");
             break;
-        case ExprKind::Compare: return EmitCompare(e.text, Value(*e.args[0], scope), Value(*e.args[1], scope)).sql;
+        case ExprKind::Compare:
+            return EmitCompare(e.text, CollatedValue(*e.args[0], scope), CollatedValue(*e.args[1], scope)).sql;
         case ExprKind::IsNull: return Cat("(", Value(*e.args[0], scope).sql, e.negated ? " IS NOT NULL)" : " IS NULL)");
         case ExprKind::Between: {
-            std::vector<Emitted> v =
-                CommonComparison({Value(*e.args[0], scope), Value(*e.args[1], scope), Value(*e.args[2], scope)});
-            const bool text = ClassOf(v[0].type) == TypeClass::Text;
-            std::string sql =
-                Cat("(", v[0].sql, e.negated ? " NOT BETWEEN " : " BETWEEN ", text ? CollatedText(v[1].sql) : v[1].sql,
-                    " AND ", text ? CollatedText(v[2].sql) : v[2].sql, ")");
-            return sql;
+            std::vector<Emitted> v = CommonComparison(
+                {CollatedValue(*e.args[0], scope), CollatedValue(*e.args[1], scope), CollatedValue(*e.args[2], scope)});
+            if (ClassOf(v[0].type) != TypeClass::Text)
+                return Cat("(", v[0].sql, e.negated ? " NOT BETWEEN " : " BETWEEN ", v[1].sql, " AND ", v[2].sql, ")");
+            // SQLite compares the value with each bound on its own, under that bound's collation, as the server
+            // compares x >= low and x <= high (x < low or x > high when negated).
+            const std::string_view low = ComparedCollation(v[0], v[1], e.negated ? "<" : ">=");
+            const std::string_view high = ComparedCollation(v[0], v[2], e.negated ? ">" : "<=");
+            return Cat("(", v[0].sql, e.negated ? " NOT BETWEEN " : " BETWEEN ", CollatedText(v[1].sql, low), " AND ",
+                       CollatedText(v[2].sql, high), ")");
         }
         case ExprKind::Like: {
             Emitted value = Value(*e.args[0], scope);
@@ -891,21 +970,27 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
         case ExprKind::InList: {
             std::vector<Emitted> v;
             v.reserve(e.args.size());
-            for (const auto& a : e.args) v.push_back(Value(*a, scope));
+            for (const auto& a : e.args) v.push_back(CollatedValue(*a, scope));
             v = CommonComparison(std::move(v));
-            std::string sql = ClassOf(v[0].type) == TypeClass::Text ? Cat("(", CollatedText(v[0].sql), ")") : v[0].sql;
+            const std::vector<Emitted> listed(v.begin() + 1, v.end());
+            std::string sql = ClassOf(v[0].type) == TypeClass::Text
+                                  ? Cat("(", CollatedText(v[0].sql, CollationAgainstAll(v[0], listed)), ")")
+                                  : v[0].sql;
             sql += e.negated ? " NOT IN (" : " IN (";
             for (std::size_t i = 1; i < v.size(); ++i) sql += Cat(i > 1 ? ", " : "", v[i].sql);
             return Cat("(", sql, "))");
         }
         case ExprKind::InQuery: {
-            Emitted v = Value(*e.args[0], scope);
+            Emitted v = CollatedValue(*e.args[0], scope);
             EmittedQuery q = EmitNestedQuery(*e.query, scope);
             if (q.types.size() != 1)
                 Refuse(
                     "Only one expression can be specified in the select list when the subquery is not introduced "
                     "with EXISTS.");
-            std::string left = ClassOf(v.type) == TypeClass::Text ? Cat("(", CollatedText(v.sql), ")") : v.sql;
+            std::string left =
+                ClassOf(v.type) == TypeClass::Text
+                    ? Cat("(", CollatedText(v.sql, ComparedCollation(v, Emitted{std::string(), q.types[0]}, "=")), ")")
+                    : v.sql;
             std::string right = q.sql;
             if ((IsExactKind(v.type.kind) || IsExactKind(q.types[0].kind)) && v.type != q.types[0] &&
                 ClassOf(v.type) == TypeClass::Number && ClassOf(q.types[0]) == TypeClass::Number) {

@@ -244,9 +244,9 @@ std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const s
     for (std::size_t i = 0; i < query.order_by.size(); ++i) {
         const OrderItem& item = query.order_by[i];
         const Expr& e = *item.expr;
-        // The collation an item names is checked here too: an item that names a column of the select list
-        // orders by that column, under the engine's collation.
-        if (e.collate) CheckCollation(*e.collate);
+        // An item that names a column of the select list orders by that column, under the collation the item
+        // names, else the engine's.
+        bool ignores_accents = e.collate && IgnoresAccents(*e.collate);
         std::string term;
         std::string ranked;
         SqlType type;
@@ -283,10 +283,11 @@ std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const s
                     "EXCEPT operator.");
             } else {
                 if (grouping_) CheckGrouped(e, scope, "ORDER BY clause");
-                Emitted v = Value(e, &scope);
+                Emitted v = CollatedValue(e, &scope);
                 term = v.sql;
                 type = v.type;
                 ranked = v.sql;
+                ignores_accents = v.collation.ignores_accents;
                 bool listed = false;
                 for (std::size_t c = 0; c < item_sql.size(); ++c) {
                     if (item_sql[c] != v.sql) continue;
@@ -298,8 +299,8 @@ std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const s
             }
         }
         if (IsTextType(type)) {
-            term = fmt::format("{} COLLATE {}", term, names::kCollation);
-            ranked = fmt::format("{} COLLATE {}", ranked, names::kCollation);
+            term = fmt::format("{} COLLATE {}", term, OrderedCollation(ignores_accents));
+            ranked = fmt::format("{} COLLATE {}", ranked, OrderedCollation(ignores_accents));
         }
         if (i) sql += ", ";
         sql += term;
@@ -492,9 +493,9 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
             if (kind == ExprKind::Integer || kind == ExprKind::Number || kind == ExprKind::String ||
                 kind == ExprKind::Bytes || kind == ExprKind::Null || kind == ExprKind::Variable)
                 Refuse("Each GROUP BY expression must contain at least one column that is not an outer reference.");
-            Emitted g = Value(*core.group_by[i], &scope);
+            Emitted g = CollatedValue(*core.group_by[i], &scope);
             if (i) sql += ", ";
-            sql += IsTextType(g.type) ? Cat(g.sql, " COLLATE ", names::kCollation) : g.sql;
+            sql += IsTextType(g.type) ? Cat(g.sql, " COLLATE ", OrderedCollation(g.collation.ignores_accents)) : g.sql;
             grouping.push_back(std::move(g.sql));
         }
     }

@@ -80,7 +80,7 @@ Emitted Emitter::EmitWindowFunction(const Expr& e, const Scope* scope) {
     const std::string& name = e.text;
     if (IsAggregateName(name)) {
         Emitted aggregate = EmitAggregate(e, scope, name);
-        return {Cat(aggregate.sql, EmitOverClause(clauses, scope)), aggregate.type};
+        return {Cat(aggregate.sql, EmitOverClause(clauses, scope)), aggregate.type, aggregate.collation};
     }
     const WindowSpec* spec = nullptr;
     for (const WindowSpec& w : kWindowFunctions)

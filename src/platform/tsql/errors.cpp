@@ -57,23 +57,38 @@ void RefuseUnsupported(std::string_view what) {
 
 namespace {
 
-// Whether the collation `name` treats case and accents as the engine's one collation does.
-bool ComparesAsEngine(std::string_view name) {
+enum class Style { Other, AccentsCount, AccentsIgnored };
+
+// How the collation `name` compares, as far as the engine tells: case-insensitive with accents counted or
+// ignored, or another style.
+Style StyleOf(std::string_view name) {
     const std::string upper = UpperAscii(name);
-    if (upper == "DATABASE_DEFAULT") return true;
+    if (upper == "DATABASE_DEFAULT") return Style::AccentsCount;
     // A collation name ends in its comparison style: case (CI or CS), then accents (AS or AI), then what
     // else it tells apart (_KS, _WS …); a binary one ends in _BIN or _BIN2. The engine ignores case and
-    // counts accents.
+    // counts accents, or with its second collation ignores them too.
     const std::size_t style = upper.find("_CI_");
-    if (style == std::string::npos) return false;
+    if (style == std::string::npos) return Style::Other;
     const std::string_view accents = std::string_view(upper).substr(style + 4);
-    return accents.starts_with("AS") && (accents.size() == 2 || accents[2] == '_');
+    if (accents.size() != 2 && (accents.size() < 2 || accents[2] != '_')) return Style::Other;
+    if (accents.starts_with("AS")) return Style::AccentsCount;
+    return accents.starts_with("AI") ? Style::AccentsIgnored : Style::Other;
 }
 
 }  // namespace
 
+void RefuseCollation(std::string_view name) {
+    RefuseUnsupported(fmt::format("The collation '{}'", name));
+}
+
 void CheckCollation(std::string_view name) {
-    if (!ComparesAsEngine(name)) RefuseUnsupported(fmt::format("The collation '{}'", name));
+    if (StyleOf(name) != Style::AccentsCount) RefuseCollation(name);
+}
+
+bool IgnoresAccents(std::string_view name) {
+    const Style style = StyleOf(name);
+    if (style == Style::Other) RefuseCollation(name);
+    return style == Style::AccentsIgnored;
 }
 
 }  // namespace qv::tsql

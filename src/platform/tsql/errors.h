@@ -30,5 +30,11 @@ int ErrorNumberOf(std::string_view message);
 // Latin1_General_CI_AS …: all of them compare as the engine's one collation) and DATABASE_DEFAULT; refuses
 // any other (case-sensitive, binary, accent-insensitive), whose comparisons would mean something else.
 void CheckCollation(std::string_view name);
+// Whether the collation a COLLATE clause names ignores accents (Latin1_General_CI_AI …: compared as the
+// engine's accent-insensitive collation) rather than counting them as the engine's one collation does;
+// refuses a case-sensitive or binary collation.
+bool IgnoresAccents(std::string_view name);
+// Refuses the collation `name` as one the embedded database does not compare by (in that place).
+[[noreturn]] void RefuseCollation(std::string_view name);
 
 }  // namespace qv::tsql

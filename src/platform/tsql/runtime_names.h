@@ -12,6 +12,9 @@ namespace qv::tsql::names {
 // "zh-Hant-TW@collation=stroke", secondary strength). Every text column is declared with it and every
 // COLLATE clause of T-SQL (Chinese_Taiwan_Stroke_CI_AS and the like) is emitted as it.
 inline constexpr std::string_view kCollation = "tsql_ci";
+// The same order at primary strength: accents do not count either (Latin1_General_CI_AI and the other
+// case- and accent-insensitive collations). Emitted where a COLLATE clause names such a collation.
+inline constexpr std::string_view kAccentInsensitiveCollation = "tsql_ci_ai";
 
 // ---- Scalar functions (SQLite name, argument list) ---------------------------------------------------
 // Operators. All propagate NULL. tsql_arith(steps, t0, t1, …) is t0 op1 t1 op2 t2 … from left to right;

@@ -51,8 +51,12 @@ bool CollateUtf8(UCollator* collator, const char* a, std::int32_t a_length, cons
     return true;
 }
 
-constexpr UnicodeFunctions kIcuUnicode{ToUpper,       ToLower,       FoldCase,   OpenCollator,
-                                       CloneCollator, CloseCollator, CollateUtf8};
+void IgnoreAccents(UCollator* collator) {
+    ucol_setStrength(collator, UCOL_PRIMARY);
+}
+
+constexpr UnicodeFunctions kIcuUnicode{ToUpper,       ToLower,       FoldCase,    OpenCollator,
+                                       CloneCollator, CloseCollator, CollateUtf8, IgnoreAccents};
 
 }  // namespace
 }  // namespace qv::vb

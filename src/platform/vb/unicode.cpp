@@ -39,6 +39,10 @@ void CloseCollator(UCollator* collator) {
     Functions().close_collator(collator);
 }
 
+void IgnoreAccents(UCollator* collator) {
+    Functions().ignore_accents(collator);
+}
+
 std::optional<int> CollateUtf8(UCollator* collator, std::string_view a, std::string_view b) {
     int order = 0;
     if (!Functions().collate_utf8(collator, a.data(), static_cast<std::int32_t>(a.size()), b.data(),

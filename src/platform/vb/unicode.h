@@ -42,6 +42,8 @@ inline char32_t FoldCase(char32_t c) {
 UCollator* OpenCollator(const char* locale, bool root_script_order);
 UCollator* CloneCollator(const UCollator* collator);
 void CloseCollator(UCollator* collator);
+// See UnicodeFunctions::ignore_accents.
+void IgnoreAccents(UCollator* collator);
 // -1, 0 or 1; nothing when ICU cannot compare the texts.
 std::optional<int> CollateUtf8(UCollator* collator, std::string_view a, std::string_view b);
 

@@ -23,6 +23,8 @@ struct UnicodeFunctions {
     // Compares two UTF-8 texts: -1, 0 or 1 in `order`; false when ICU cannot compare them.
     bool (*collate_utf8)(UCollator* collator, const char* a, std::int32_t a_length, const char* b,
                          std::int32_t b_length, int* order);
+    // Lowers the collator to primary strength: accents no longer count either.
+    void (*ignore_accents)(UCollator* collator);
 };
 
 // The module's file name (platform/system/module_loader.h finds it).
