@@ -240,33 +240,6 @@ SqlValue IsNull(const FunctionCall& call) {
     return call.IsNull(0) ? call.Arg(1) : call.Arg(0);
 }
 
-// Whether `t` reads as money: signs and one currency symbol before digits that may hold commas and one
-// point ("$", "+", ".", ",", "$4,860.00" all do, as the money type reads them).
-bool ReadsAsMoney(std::u32string_view t) {
-    std::size_t i = 0;
-    bool sign = false, currency = false;
-    for (; i < t.size(); ++i) {
-        const char32_t c = t[i];
-        if ((c == U'+' || c == U'-') && !sign) {
-            sign = true;
-        } else if ((c == U'$' || c == U'£' || c == U'¥' || c == U'€') && !currency) {
-            currency = true;
-        } else {
-            break;
-        }
-    }
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        const char32_t c = t[i];
-        if (c == U'.' && !point) {
-            point = true;
-        } else if (!(c >= U'0' && c <= U'9') && !(c == U',' && !point)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whether `t` reads as a float: digits with one point, and an exponent after E or D ("107D084").
 bool ReadsAsFloat(std::u32string_view t) {
     std::size_t i = 0;
@@ -299,7 +272,7 @@ SqlValue IsNumeric(const FunctionCall& call) {
     if (v.IsNumber()) return SqlValue::Int(1);
     const std::u32string t = vb::utf8::DecodeAll(TrimLeadingBlanks(TrimTrailingBlanks(v.text)));
     if (t.empty()) return SqlValue::Int(0);
-    return SqlValue::Int(ReadsAsMoney(t) || ReadsAsFloat(t) ? 1 : 0);
+    return SqlValue::Int(MoneyDigits(v.text) || ReadsAsFloat(t) ? 1 : 0);
 }
 
 SqlValue IsDate(const FunctionCall& call) {

@@ -19,6 +19,7 @@
 #include "platform/sqlite/utf8_text.h"
 #include "platform/tsql/types.h"
 #include "platform/vb/ascii.h"
+#include "platform/vb/utf8.h"
 
 namespace qv::sqlite {
 
@@ -228,9 +229,12 @@ tsql::Decimal ToExact(const SqlValue& v, SqlType type, const SqlType* source) {
         case SqlValue::Kind::Exact: return tsql::ConvertExact(v.exact, type, SourceName(v, source));
         default: break;
     }
-    if (auto exact = tsql::ExactFromText(v.text, type)) return *exact;
-    if (type.kind == TypeKind::Decimal)
+    if (type.kind == TypeKind::Decimal) {
+        if (auto exact = tsql::ExactFromText(v.text, type)) return *exact;
         throw ConversionError(fmt::format("Error converting data type {} to numeric.", TextTypeName(source)));
+    }
+    if (auto digits = MoneyDigits(Trim(v.text)))
+        if (auto exact = tsql::ExactFromText(*digits, type)) return *exact;
     throw ConversionError("Cannot convert a char value to money. The char value has incorrect syntax.");
 }
 
@@ -479,6 +483,40 @@ SqlValue Convert(const SqlValue& given, const SqlType& type, std::optional<int> 
         case TypeKind::DateTime2: return ToExactDate(value, type, style, source);
         default: return ToText(value, type, style, source);
     }
+}
+
+std::optional<std::string> MoneyDigits(std::string_view text) {
+    const std::u32string t = vb::utf8::DecodeAll(TrimLeadingBlanks(TrimTrailingBlanks(text)));
+    if (t.empty()) return std::nullopt;
+    std::string digits;
+    std::size_t i = 0;
+    bool sign = false, currency = false;
+    for (; i < t.size(); ++i) {
+        const char32_t c = t[i];
+        if ((c == U'+' || c == U'-') && !sign) {
+            sign = true;
+            if (c == U'-') digits += '-';
+        } else if ((c == U'$' || c == U'£' || c == U'¥' || c == U'€') && !currency) {
+            currency = true;
+        } else {
+            break;
+        }
+    }
+    bool point = false, any_digit = false;
+    for (; i < t.size(); ++i) {
+        const char32_t c = t[i];
+        if (c == U'.' && !point) {
+            point = true;
+            digits += '.';
+        } else if (c >= U'0' && c <= U'9') {
+            any_digit = true;
+            digits += static_cast<char>(c);
+        } else if (c != U',' || point) {
+            return std::nullopt;
+        }
+    }
+    if (!any_digit) return "0";
+    return digits;
 }
 
 std::string FloatText(double value) {

@@ -72,6 +72,11 @@ bool IsIntegerType(tsql::TypeKind kind);
 SqlValue Convert(const SqlValue& value, const tsql::SqlType& type, std::optional<int> style,
                  const tsql::SqlType* source = nullptr);
 
+// The plain number a text written as money stands for: its sign, digits and point, without the currency
+// symbol ($ £ ¥ €) and the thousands separators it may hold ("-$1,000" gives "-1000"); "0" where it writes no
+// digit ("$", ",", "."). Nothing for text the money type does not read ("1e2", "$1$", "").
+std::optional<std::string> MoneyDigits(std::string_view text);
+
 // A float as the server writes it in text: at most 6 significant digits ("100", "3.14159",
 // "1.23457e+006").
 std::string FloatText(double value);
