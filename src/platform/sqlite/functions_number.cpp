@@ -154,6 +154,15 @@ double DecimalLog(double x) {
     return std::log10(x);
 }
 
+// LOG(x, base): the logarithm of x in `base`; a base of 1, or one not above zero, has none.
+SqlValue LogarithmInBase(const FunctionCall& call) {
+    const SqlValue natural = Logarithm<NaturalLog>(call);
+    if (natural.IsNull()) return natural;
+    const double base = Number(call, 1).AsDouble();
+    if (base <= 0 || base == 1) InvalidFloat();
+    return SqlValue::Dbl(natural.real / std::log(base));
+}
+
 SqlValue Exp(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const double r = std::exp(Number(call, 0).AsDouble());
@@ -253,6 +262,7 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kCeiling, 1, Invoke<Ceiling>},
     {names::kSign, 1, Invoke<SignOf>},
     {names::kLog, 1, Invoke<Logarithm<NaturalLog>>},
+    {names::kLog, 2, Invoke<LogarithmInBase>},
     {names::kLog10, 1, Invoke<Logarithm<DecimalLog>>},
     {names::kExp, 1, Invoke<Exp>},
     {names::kFitInt, 1, Invoke<FitInt>},

@@ -100,7 +100,7 @@ constexpr FunctionSpec kFunctions[] = {
     {"FLOOR", names::kFloor, 1, 1, Result::Arg0},
     {"CEILING", names::kCeiling, 1, 1, Result::Arg0},
     {"SIGN", names::kSign, 1, 1, Result::Arg0},
-    {"LOG", names::kLog, 1, 1, Result::Float},
+    {"LOG", names::kLog, 1, 2, Result::Float},
     {"LOG10", names::kLog10, 1, 1, Result::Float},
     {"EXP", names::kExp, 1, 1, Result::Float},
     {"GETDATE", names::kGetDate, 0, 0, Result::DateTime},

@@ -89,7 +89,7 @@ inline constexpr std::string_view kPower = "tsql_power";  // (x, y)
 inline constexpr std::string_view kFloor = "tsql_floor";
 inline constexpr std::string_view kCeiling = "tsql_ceiling";
 inline constexpr std::string_view kSign = "tsql_sign";
-inline constexpr std::string_view kLog = "tsql_log";  // natural logarithm
+inline constexpr std::string_view kLog = "tsql_log";  // natural logarithm, or in the base given second
 inline constexpr std::string_view kLog10 = "tsql_log10";
 inline constexpr std::string_view kExp = "tsql_exp";
 // tsql_fit_int(x): x, raising "Arithmetic overflow error converting expression to data type int." when
