@@ -1,4 +1,4 @@
-// Readings kept at a caller's request (see kept_readings.h).
+// Readings kept at a caller's request, and the rows of repeated fills (see kept_readings.h).
 #include "platform/sqlite/kept_readings.h"
 
 #include <sqlite3.h>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/sqlite/variant_values.h"
 #include "platform/tsql/runtime_names.h"
 
 namespace qv::sqlite {
@@ -60,7 +61,17 @@ std::optional<std::string> CheckOf(SqliteConnection& connection, const Statement
            std::to_string(connection.LastTableWrite(reads.tables));
 }
 
+// Whether what `prepared` reads was noted as SQLite compiled it last: what SQLite compiled again may read
+// other tables than those a check was taken of.
+bool ReadsNotedOfLastCompilation(const PreparedStatement& prepared) {
+    return sqlite3_stmt_status(prepared.statement, SQLITE_STMTSTATUS_REPREPARE, 0) == prepared.reads_compilation;
+}
+
 }  // namespace
+
+void FreeValueCopy::operator()(sqlite3_value* value) const {
+    sqlite3_value_free(value);
+}
 
 std::optional<ado::ResultSet> KeptReadings::Find(SqliteConnection& connection, const std::string& sql,
                                                  const std::vector<vb::Variant>& params,
@@ -84,20 +95,73 @@ void KeptReadings::Keep(const std::string& sql, const std::vector<vb::Variant>& 
                         const std::vector<ado::ColumnInfo>& columns, const StatementUse& use, std::string check,
                         const ado::ResultSet& result) {
     const PreparedStatement& prepared = use.Prepared();
-    // What SQLite compiled again may read other tables than those the check was taken of.
-    if (sqlite3_stmt_status(prepared.statement, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared.reads_compilation) return;
+    if (!ReadsNotedOfLastCompilation(prepared)) return;
     const std::size_t values = result.rows.size() * result.columns.size();
     if (values > kValuesKept) return;
     if (const auto replaced = readings_.find(sql); replaced != readings_.end()) {
         values_kept_ -= replaced->second.values;
         readings_.erase(replaced);
     }
-    if (readings_.size() >= kReadingsKept || values_kept_ + values > kValuesKept) {
-        readings_.clear();
-        values_kept_ = 0;
-    }
+    MakeRoom(values);
     values_kept_ += values;
     readings_.emplace(sql, Reading{params, columns, prepared.reads, std::move(check), result, values});
+}
+
+std::shared_ptr<const KeptRows> KeptReadings::Rows(SqliteConnection& connection, const std::string& sql,
+                                                   const std::vector<vb::Variant>& params) {
+    const auto found = rows_.find(sql);
+    if (found != rows_.end() && SameValues(found->second.params, params)) {
+        const RowsReading& reading = found->second;
+        if (reading.rows && CheckOf(connection, reading.reads) == reading.check) return reading.rows;
+        return ReadRows(connection, sql, params);
+    }
+    // Asked for the first time with these values: a query run once is not copied.
+    if (found != rows_.end()) {
+        if (found->second.rows) values_kept_ -= found->second.rows->values.size();
+        rows_.erase(found);
+    }
+    MakeRoom(0);
+    rows_.emplace(sql, RowsReading{params, {}, {}, nullptr});
+    return nullptr;
+}
+
+std::shared_ptr<const KeptRows> KeptReadings::ReadRows(SqliteConnection& connection, const std::string& sql,
+                                                       const std::vector<vb::Variant>& params) {
+    if (const auto replaced = rows_.find(sql); replaced != rows_.end()) {
+        if (replaced->second.rows) values_kept_ -= replaced->second.rows->values.size();
+        rows_.erase(replaced);
+    }
+    StatementUse use(connection, sql);
+    std::optional<std::string> check = CheckBefore(connection, use);
+    if (!check) return nullptr;
+    sqlite3_stmt* statement = use.Statement();
+    for (std::size_t i = 0; i < params.size(); ++i) BindVariant(statement, static_cast<int>(i) + 1, params[i]);
+    // As many values as one statement binds, so that one INSERT writes them all again.
+    const std::size_t most =
+        std::min(kValuesKept, std::size_t(sqlite3_limit(connection.Handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
+    auto rows = std::make_shared<KeptRows>();
+    rows->width = std::size_t(sqlite3_column_count(statement));
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (rows->values.size() + rows->width > most) return nullptr;
+        for (int i = 0; i < int(rows->width); ++i) {
+            ValueCopy value(sqlite3_value_dup(sqlite3_column_value(statement, i)));
+            if (!value) return nullptr;
+            rows->values.push_back(std::move(value));
+        }
+    }
+    if (rc != SQLITE_DONE || !ReadsNotedOfLastCompilation(use.Prepared())) return nullptr;
+    MakeRoom(rows->values.size());
+    values_kept_ += rows->values.size();
+    rows_.emplace(sql, RowsReading{params, use.Prepared().reads, std::move(*check), rows});
+    return rows;
+}
+
+void KeptReadings::MakeRoom(std::size_t values) {
+    if (readings_.size() + rows_.size() < kReadingsKept && values_kept_ + values <= kValuesKept) return;
+    readings_.clear();
+    rows_.clear();
+    values_kept_ = 0;
 }
 
 }  // namespace qv::sqlite

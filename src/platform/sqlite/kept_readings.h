@@ -1,11 +1,14 @@
 // Readings a caller asked the engine to keep (ado::Provider::ExecuteKept): the rows of one read-only
 // statement run with its values, answered again on the same connection while nothing it read can have
-// changed. That holds while the data version of each file it read stays (no other connection or process
-// committed there), this connection took no statement that may write one of the tables it read, made or
-// dropped no object of their names, and has no write open on those files. No trigger or counter is added to the tables
-// read. One store per engine connection; its thread.
+// changed; and the rows of a query that fills a table a batch has just made, kept once the same query
+// with the same values fills one again, and written again as SQLite gave them. That holds while the data
+// version of each file it read stays (no other connection or process committed there), this connection
+// took no statement that may write one of the tables it read, made or dropped no object of their names,
+// and has no write open on those files. No trigger or counter is added to the tables read. One store per
+// engine connection; its thread.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,7 +18,21 @@
 #include "platform/sqlite/sqlite_connection.h"
 #include "qvlink/variant.h"
 
+struct sqlite3_value;
+
 namespace qv::sqlite {
+
+// A value as SQLite gave it, copied: bound again, it is the same value (storage class and bytes).
+struct FreeValueCopy {
+    void operator()(sqlite3_value* value) const;
+};
+using ValueCopy = std::unique_ptr<sqlite3_value, FreeValueCopy>;
+
+// The rows of one query, their values row after row, `width` to a row.
+struct KeptRows {
+    std::size_t width = 0;
+    std::vector<ValueCopy> values;
+};
 
 class KeptReadings {
 public:
@@ -38,6 +55,14 @@ public:
               const std::vector<ado::ColumnInfo>& columns, const StatementUse& use, std::string check,
               const ado::ResultSet& result);
 
+    // The rows of the read-only query `sql` run with `params`, when the connection keeps them: those kept
+    // from an earlier run while what it read is unchanged, or, when the same query with the same values was
+    // asked for before, its rows read now and kept. Nothing otherwise, and for a query that cannot be kept
+    // (see CheckBefore), fails, or gives more values than one statement binds or a connection keeps: the
+    // caller runs it itself then.
+    std::shared_ptr<const KeptRows> Rows(SqliteConnection& connection, const std::string& sql,
+                                         const std::vector<vb::Variant>& params);
+
 private:
     struct Reading {
         std::vector<vb::Variant> params;
@@ -47,8 +72,22 @@ private:
         ado::ResultSet result;
         std::size_t values;  // rows times columns
     };
+    // A query's rows, or (with no rows) a query only asked for with these values so far.
+    struct RowsReading {
+        std::vector<vb::Variant> params;
+        StatementReads reads;
+        std::string check;
+        std::shared_ptr<const KeptRows> rows;
+    };
+    // Reads the rows of `sql` run with `params` and keeps them; nothing when they cannot be kept.
+    std::shared_ptr<const KeptRows> ReadRows(SqliteConnection& connection, const std::string& sql,
+                                             const std::vector<vb::Variant>& params);
+    // Lets the readings kept go when `values` more would make too many readings or values.
+    void MakeRoom(std::size_t values);
+
     std::unordered_map<std::string, Reading> readings_;  // by the statement's SQL
-    std::size_t values_kept_ = 0;                        // the values of all readings_
+    std::unordered_map<std::string, RowsReading> rows_;  // by the query's SQL
+    std::size_t values_kept_ = 0;                        // the values of all readings_ and rows_
 };
 
 }  // namespace qv::sqlite

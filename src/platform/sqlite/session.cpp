@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -202,6 +203,39 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
         }
     }
     return result;
+}
+
+long EmbeddedSession::FillMadeTable(const tsql::TableSchema& table, const std::string& column_list,
+                                    const std::string& query, const std::vector<vb::Variant>& params) {
+    const std::string insert = fmt::format("INSERT INTO {} ({}) ", table.sql_name, column_list);
+    // A query that fills such a table again with the same values, from tables nothing changed since, gives
+    // the same rows: they are written again from what the connection kept instead of read once more. A
+    // table with an IDENTITY column takes its values as the INSERT of the query writes its rows.
+    const bool identity = std::any_of(table.columns.begin(), table.columns.end(),
+                                      [](const tsql::TableColumn& column) { return column.identity; });
+    if (!identity)
+        if (const std::shared_ptr<const KeptRows> rows = kept_readings_.Rows(connection_, query, params))
+            return InsertRows(insert, *rows);
+    return Execute(insert + query, params, nullptr).records_affected;
+}
+
+long EmbeddedSession::InsertRows(const std::string& insert, const KeptRows& rows) {
+    if (rows.values.empty()) return 0;
+    std::string row = "(?";
+    for (std::size_t i = 1; i < rows.width; ++i) row += ", ?";
+    row += ")";
+    std::string sql = insert + "VALUES " + row;
+    for (std::size_t i = rows.width; i < rows.values.size(); i += rows.width) sql += ", " + row;
+    StatementUse use(connection_, sql);
+    sqlite3_stmt* statement = use.Statement();
+    for (std::size_t i = 0; i < rows.values.size(); ++i)
+        sqlite3_bind_value(statement, static_cast<int>(i) + 1, rows.values[i].get());
+    // The same rows fail as the query's INSERT fails on them, with its message (such a table has no key).
+    if (sqlite3_step(statement) != SQLITE_DONE) throw ado::ProviderError(connection_.LastError());
+    const long written = sqlite3_changes(connection_.Handle());
+    // An INSERT into a table without an IDENTITY column leaves @@IDENTITY NULL, as Execute does.
+    if (written > 0) connection_.Context().last_identity.reset();
+    return written;
 }
 
 void EmbeddedSession::CreateTable(const tsql::TableSchema& schema) {

@@ -28,6 +28,8 @@ public:
     std::vector<std::string> IndexLeads(const tsql::TableSchema& table) override;
     ado::ResultSet Execute(const std::string& sql, const std::vector<vb::Variant>& params,
                            const std::vector<ado::ColumnInfo>* columns) override;
+    long FillMadeTable(const tsql::TableSchema& table, const std::string& column_list, const std::string& query,
+                       const std::vector<vb::Variant>& params) override;
     void CreateTable(const tsql::TableSchema& schema) override;
     void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
                        const std::vector<tsql::KeyColumn>& columns) override;
@@ -67,6 +69,10 @@ public:
     void EndAllSnapshots();
 
 private:
+    // Writes `rows` by the one statement `insert` ("INSERT INTO table (columns) ") followed by their
+    // values, each bound as SQLite gave it, into a table without an IDENTITY column or key; answers how many.
+    long InsertRows(const std::string& insert, const KeptRows& rows);
+
     SqliteConnection& connection_;
     ObjectCatalog catalog_;
     KeptReadings kept_readings_;

@@ -266,9 +266,7 @@ void StatementRunner::Fill(const MadeTable& made, const std::string& query, cons
     std::string column_list;
     for (const TableColumn& column : made.schema.columns)
         column_list += (column_list.empty() ? "" : ", ") + QuoteName(column.name);
-    ado::ResultSet rs =
-        session_.Execute(fmt::format("INSERT INTO {} ({}) {}", created->sql_name, column_list, query), params, nullptr);
-    Changed(rs.records_affected);
+    Changed(session_.FillMadeTable(*created, column_list, query, params));
 }
 
 void StatementRunner::RunNode(const DeclareStmt& s) {

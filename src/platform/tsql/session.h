@@ -108,6 +108,13 @@ public:
     virtual ado::ResultSet Execute(const std::string& sql, const std::vector<vb::Variant>& params,
                                    const std::vector<ado::ColumnInfo>* columns) = 0;
 
+    // Writes the rows of the query `query` (with `params` bound to ?1, ?2 … in order) into the columns
+    // `column_list` (quoted, in order) of `table`, which the batch has just made, as "INSERT INTO table
+    // (column_list) query" does, and answers how many rows it wrote. Throws ado::ProviderError as Execute
+    // does.
+    virtual long FillMadeTable(const TableSchema& table, const std::string& column_list, const std::string& query,
+                               const std::vector<vb::Variant>& params) = 0;
+
     // Creates a table of `schema.database` from its declaration; the runtime chooses the storage of
     // each type, keeps identity, key and collation facts, and fills IDENTITY columns that an INSERT
     // leaves out, in the order the rows are inserted.

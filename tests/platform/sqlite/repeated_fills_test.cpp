@@ -1,0 +1,188 @@
+// A table made by SELECT … INTO from the same query with the same values, again and again (as a screening
+// makes its scratch table on every call): from the third time on it is written from the rows the connection
+// kept of that query, without reading the source, while nothing the query read has changed; a change of
+// the source by this connection, inside or outside a transaction, or by another process between two calls,
+// and a table of the next call's name another process makes, leave the next table as a fresh run makes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/ado/provider.h"
+#include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/statement_tally.h"
+#include "platform/vb/conversions.h"
+#include "sqlite_test_support.h"
+#include "support/other_process.h"
+#include "support/temp_home.h"
+
+namespace qv::sqlite {
+namespace {
+
+using testing::ProviderSettings;
+
+// The highest close of each code over a window of days, as a new high's scratch table holds it.
+constexpr const char* kHighest =
+    "SELECT MAX(收盤) AS [最大], 代號 FROM 日收盤 WHERE 日期 <= '20240705' AND 日期 >= '20240702' GROUP BY 代號";
+
+class RepeatedFills : public ::testing::Test {
+protected:
+    RepeatedFills() : provider_(OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"))) {
+        provider_->Execute(
+            "CREATE TABLE 日收盤 (代號 nvarchar(10) NOT NULL, 日期 nvarchar(8) NOT NULL, 收盤 real NULL, "
+            "CONSTRAINT PK_日收盤 PRIMARY KEY (代號, 日期))");
+        for (int day = 1; day <= 9; ++day) {
+            const std::string date = "'2024070" + std::to_string(day) + "'";
+            provider_->Execute("INSERT INTO 日收盤 VALUES ('2330', " + date + ", " + std::to_string(day * 10) +
+                               "), ('2317', " + date + ", " + (day == 3 ? "NULL" : std::to_string(day + 0.5)) + ")");
+        }
+    }
+    ~RepeatedFills() override { provider_->Close(); }
+
+    // What one call made: the rows of its table (code and highest close, in the order of the codes), and
+    // whether making it read the source.
+    struct Made {
+        std::string rows;
+        bool read_source = false;
+    };
+
+    // Makes call `n`'s table `name` from kHighest as a screening does, reads it and drops it.
+    Made Make(int n) {
+        const std::string table = "[最大表" + std::to_string(n) + "]";
+        StatementTally& tally = Statements();
+        tally = {};
+        tally.keep_texts = true;
+        provider_->Execute("if exists(SELECT * FROM sysobjects WHERE (name='最大表" + std::to_string(n) +
+                           "'))  drop table " + table + "  SELECT * Into " + table + " FROM (" + kHighest +
+                           ") [加入的資料內容] ");
+        Made made;
+        made.read_source = std::any_of(tally.executed_texts.begin(), tally.executed_texts.end(),
+                                       [](const std::string& text) { return text.find("\"日收盤\"") != text.npos; });
+        tally = {};
+        made.rows = RowsOf("SELECT 代號, [最大] FROM " + table + " ORDER BY 代號");
+        provider_->Execute("DROP TABLE " + table);
+        return made;
+    }
+
+    // The rows of `query`, "code:value" one after another.
+    std::string RowsOf(const std::string& query) {
+        std::string rows;
+        for (const ado::ResultSet& result : provider_->Execute(query))
+            for (const std::vector<vb::Variant>& row : result.rows)
+                rows += vb::CStr(row[0]) + ":" + (row[1].IsNull() ? std::string("NULL") : vb::CStr(row[1])) + " ";
+        return rows;
+    }
+
+    // The rows kHighest gives now, read straight.
+    std::string Fresh() { return RowsOf("SELECT 代號, [最大] FROM (" + std::string(kHighest) + ") [1] ORDER BY 代號"); }
+
+    // Calls until one makes its table without reading the source; answers the next call's number.
+    int UntilKept(int n) {
+        for (int tries = 0; tries < 4; ++tries)
+            if (!Make(++n).read_source) return n + 1;
+        ADD_FAILURE() << "every call read the source";
+        return n + 1;
+    }
+
+    qv::testing::TempHome home_;
+    std::unique_ptr<ado::Provider> provider_;
+};
+
+TEST_F(RepeatedFills, TheThirdTableIsWrittenFromTheKeptRowsWithoutReadingTheSource) {
+    const std::string fresh = Fresh();
+    EXPECT_EQ(fresh, "2317:5.5 2330:50 ");
+    const Made first = Make(1), second = Make(2);
+    EXPECT_TRUE(first.read_source);
+    EXPECT_TRUE(second.read_source);
+    for (int n = 3; n <= 5; ++n) {
+        const Made made = Make(n);
+        EXPECT_FALSE(made.read_source) << n;
+        EXPECT_EQ(made.rows, fresh) << n;
+    }
+}
+
+// This connection changes the source between two calls: the next table holds the rows as changed.
+TEST_F(RepeatedFills, ASourceThisConnectionChangesIsReadAgain) {
+    const char* changes[] = {
+        "INSERT INTO 日收盤 VALUES ('1101', '20240704', 33.25)",
+        "UPDATE 日收盤 SET 收盤 = 99 WHERE 代號 = '2317' AND 日期 = '20240703'",
+        "DELETE FROM 日收盤 WHERE 代號 = '2330'",
+        "UPDATE d SET 收盤 = NULL FROM 日收盤 d JOIN 日收盤 e ON e.代號 = d.代號 AND e.日期 = d.日期 "
+        "WHERE d.代號 = '2317'",
+        "TRUNCATE TABLE 日收盤",
+        "DROP TABLE 日收盤 CREATE TABLE 日收盤 (代號 nvarchar(10), 日期 nvarchar(8), 收盤 float) "
+        "INSERT INTO 日收盤 VALUES ('2330', '20240702', 1.125)",
+    };
+    int n = 0;
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        n = UntilKept(n);
+        provider_->Execute(change);
+        const std::string fresh = Fresh();
+        const Made made = Make(n);
+        EXPECT_TRUE(made.read_source);
+        EXPECT_EQ(made.rows, fresh);
+        EXPECT_EQ(Make(++n).rows, fresh);
+    }
+}
+
+// Inside a transaction that changed the source the table holds the changed rows, and after the rollback
+// the rows as they were again.
+TEST_F(RepeatedFills, ATransactionsChangesAndItsRollbackAreReadAgain) {
+    const std::string before = Fresh();
+    int n = UntilKept(0);
+    provider_->Execute("BEGIN TRANSACTION UPDATE 日收盤 SET 收盤 = 500 WHERE 代號 = '2330' AND 日期 = '20240702'");
+    const std::string changed = Fresh();
+    EXPECT_NE(changed, before);
+    EXPECT_EQ(Make(n).rows, changed);
+    EXPECT_EQ(Make(++n).rows, changed);
+    provider_->Execute("ROLLBACK TRANSACTION");
+    EXPECT_EQ(Make(++n).rows, before);
+    EXPECT_EQ(Make(++n).rows, before);
+}
+
+// Another process changes the source between two calls, or makes the next call's table: the next table is
+// made as a fresh run makes it.
+TEST_F(RepeatedFills, WhatAnotherProcessChangesBetweenCallsIsReadByTheNextCall) {
+    struct Case {
+        const char* change;  // "@" stands for the next call's table
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"INSERT INTO 日收盤 VALUES ('2454', '20240705', 700)", "2317:5.5 2330:50 2454:700 "},
+        {"UPDATE 日收盤 SET 收盤 = 1.75 WHERE 代號 = '2330'", "2317:5.5 2330:1.75 "},
+        {"DELETE FROM 日收盤 WHERE 日期 = '20240705'", "2317:4.5 2330:20 "},
+        {"CREATE TABLE @ (代號 nvarchar(10), [最大] int, 舊 int) INSERT INTO @ VALUES ('2454', 1000, 1)",
+         "2317:5.5 2330:50 "},
+        {"DROP TABLE 日收盤 CREATE TABLE 日收盤 (代號 nvarchar(10), 日期 nvarchar(8), 收盤 float) "
+         "INSERT INTO 日收盤 VALUES ('2330', '20240702', 1.125), ('2330', '20240709', 9)",
+         "2330:1.125 "},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        provider_->Execute(
+            "IF EXISTS(SELECT * FROM sysobjects WHERE name = '日收盤') DROP TABLE 日收盤 "
+            "CREATE TABLE 日收盤 (代號 nvarchar(10) NOT NULL, 日期 nvarchar(8) NOT NULL, 收盤 real NULL) "
+            "INSERT INTO 日收盤 VALUES ('2330', '20240702', 20), ('2330', '20240705', 50), ('2317', '20240703', NULL), "
+            "('2317', '20240704', 4.5), ('2317', '20240705', 5.5), ('2330', '20240709', 90)");
+        n = UntilKept(n);
+        std::string change = c.change;
+        const std::string next = "[最大表" + std::to_string(n) + "]";
+        for (std::size_t at = change.find('@'); at != std::string::npos; at = change.find('@', at + 1))
+            change.replace(at, 1, next);
+        ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+            auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+            other->Execute(change);
+            other->Close();
+            return true;
+        }));
+        EXPECT_EQ(Make(n).rows, c.rows);
+        EXPECT_EQ(Make(++n).rows, c.rows);
+        EXPECT_EQ(Make(++n).rows, c.rows);
+    }
+}
+
+}  // namespace
+}  // namespace qv::sqlite
