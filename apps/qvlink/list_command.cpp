@@ -62,7 +62,7 @@ ado::RecordsetPtr ListRecordset(const std::vector<std::string>& names, Rows rows
 ado::RecordsetPtr Tables() {
     Rows rows;
     std::vector<std::string> listed;
-    for (const catalogue::TableDefinition& table : catalogue::Catalogue().TablePermissions) {
+    for (const catalogue::TableDefinition& table : catalogue::PermittedEntries()) {
         if (std::find(listed.begin(), listed.end(), table.DisplayName) != listed.end()) continue;
         listed.push_back(table.DisplayName);
         rows.push_back({vb::Variant(table.DisplayName), vb::Variant(table.QvMenuId)});
@@ -78,7 +78,7 @@ ado::RecordsetPtr Fields(const std::string& name) {
     const std::optional<std::size_t> index = catalogue::FindTableDefIndex(permitted.QvMenuId);
     if (!index) return nullptr;
     catalogue::Sub_FillTableSource(*index, false);
-    const catalogue::TableDefinition& entry = catalogue::Catalogue().TableDefinitions[*index];
+    const catalogue::TableDefinition& entry = catalogue::TableEntries()[*index];
     const std::vector<std::string> fields = vb::Split(entry.AllFields, ",");
     const std::vector<std::string> types = vb::Split(entry.AllFieldTypes, ",");
     Rows rows;

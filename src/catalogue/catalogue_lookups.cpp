@@ -13,9 +13,9 @@ namespace qv::catalogue {
 namespace {
 
 // The first entry of the standard match, or none.
-TableDefinition* Find(const std::string& key) {
+const TableDefinition* Find(const std::string& key) {
     const std::optional<std::size_t> index = FindTableDefIndex(key);
-    return index ? &Catalogue().TableDefinitions[*index] : nullptr;
+    return index ? &TableEntries()[*index] : nullptr;
 }
 
 template <typename Member>
@@ -31,17 +31,19 @@ std::string FieldOr(const std::string& key, Member member, const char* fallback)
     return e && !(e->*member).empty() ? e->*member : std::string(fallback);
 }
 
-TableDefinition* FindByView(const std::string& view) {
-    for (TableDefinition& e : Catalogue().TableDefinitions)
-        if (SameText(view, e.ViewName) || SameText("[" + view + "]", e.ViewName)) return &e;
-    return nullptr;
+// The position of the first entry read through `view`, or none.
+std::optional<std::size_t> FindByView(const std::string& view) {
+    const TableDefinitionList& entries = TableEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (SameText(view, entries[i].ViewName) || SameText("[" + view + "]", entries[i].ViewName)) return i;
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::size_t> FindTableDefIndex(const std::string& key) {
     const std::string rest = vb::Mid(key, 5);
-    const std::vector<TableDefinition>& entries = Catalogue().TableDefinitions;
+    const TableDefinitionList& entries = TableEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const TableDefinition& e = entries[i];
         if (SameText(key, e.QvMenuId) || SameText(key, e.Id) || SameText(rest, e.Id)) return i;
@@ -108,12 +110,13 @@ std::string FunStr_TableDefDailyCloseCol(const std::string& key) {
 }
 
 void Sub_SetSampleSelection(const std::string& key, const std::string& selection) {
-    if (TableDefinition* e = Find(key)) e->SampleSelectedCodes = selection;
+    if (const std::optional<std::size_t> index = FindTableDefIndex(key))
+        Catalogue().TableDefinitions[*index].SampleSelectedCodes = selection;
 }
 
 std::string FunStr_TableDefMenuIdByName(const std::string& name) {
     const std::string current = FunStr_NewTableName(vb::Trim(name));
-    for (const TableDefinition& e : Catalogue().TableDefinitions) {
+    for (const TableDefinition& e : TableEntries()) {
         if (!SameText(current, e.DisplayName)) continue;
         const bool custom = !e.QvMenuId.empty() && (e.QvMenuId[0] == 'W' || e.QvMenuId[0] == 'w');
         return custom ? e.QvMenuId + e.Id : e.QvMenuId;
@@ -123,28 +126,30 @@ std::string FunStr_TableDefMenuIdByName(const std::string& name) {
 
 std::string FunStr_SampleOrderColumn(const std::string& view) {
     if (view.empty()) return "股票代號";
-    const TableDefinition* e = FindByView(view);
-    if (!e) return {};
-    if (!e->CodeSourceOrder.empty()) return e->CodeSourceOrder;
-    return SameText(e->CodeKind, "S") ? "股票代號" : "代號";
+    const std::optional<std::size_t> index = FindByView(view);
+    if (!index) return {};
+    const TableDefinition& e = TableEntries()[*index];
+    if (!e.CodeSourceOrder.empty()) return e.CodeSourceOrder;
+    return SameText(e.CodeKind, "S") ? "股票代號" : "代號";
 }
 
 void Sub_SetSampleCodes(const std::string& view, const std::string& codes) {
-    TableDefinition* e = FindByView(view);
-    if (!e) return;
-    e->SampleAllCodes = codes;
-    if (e->SampleSelectedCodes.empty()) e->SampleSelectedCodes = codes;
+    const std::optional<std::size_t> index = FindByView(view);
+    if (!index) return;
+    TableDefinition& e = Catalogue().TableDefinitions[*index];
+    e.SampleAllCodes = codes;
+    if (e.SampleSelectedCodes.empty()) e.SampleSelectedCodes = codes;
 }
 
 bool FunBool_TableDefFlag(const std::string& sample_table) {
-    for (const TableDefinition& e : Catalogue().TableDefinitions)
+    for (const TableDefinition& e : TableEntries())
         if (SameText(sample_table, e.SampleTable) && e.Visible) return true;
     return false;
 }
 
 std::string FunStr_NewTableName(const std::string& name) {
     if (name.empty()) return name;
-    for (const TableDefinition& e : Catalogue().TableDefinitions)
+    for (const TableDefinition& e : TableEntries())
         if (e.DisplayName == name) return name;
     // The name is a value inside the statement: its quotes are doubled so it stays one literal.
     ado::RecordsetPtr rs = foundation::FunRs_Execute("select 新表格名稱 from " + FunStr_TableDefViewName("A067") +
@@ -158,7 +163,7 @@ std::string FunStr_NewTableName(const std::string& name) {
 }
 
 TableDefinition FunRec_SampleDef(const std::string& code) {
-    for (const TableDefinition& e : Catalogue().TableDefinitions)
+    for (const TableDefinition& e : TableEntries())
         if (e.QvMenuId == code) return e;
     return {};
 }

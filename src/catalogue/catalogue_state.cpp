@@ -9,4 +9,12 @@ CatalogueState& Catalogue() {
     return ThreadState<CatalogueState>();
 }
 
+const TableDefinitionList& TableEntries() {
+    return Catalogue().TableDefinitions;
+}
+
+const TableDefinitionList& PermittedEntries() {
+    return Catalogue().TablePermissions;
+}
+
 }  // namespace qv::catalogue

@@ -9,22 +9,27 @@
 
 #include "catalogue/stock_list_entry.h"
 #include "catalogue/table_definition.h"
+#include "catalogue/table_definition_list.h"
 
 namespace qv::catalogue {
 
 struct CatalogueState {
-    std::vector<TableDefinition> TableDefinitions;  // one entry per catalogue row, in query order
-    std::vector<std::string> SampleViews;           // views whose rows can be loaded as a sample
-    std::string DailyQuoteView;                     // view actually queried for M002
-    std::string DailyQuoteAdjView;                  // view actually queried for M061
+    TableDefinitionList TableDefinitions;  // one entry per catalogue row, in query order
+    std::vector<std::string> SampleViews;  // views whose rows can be loaded as a sample
+    std::string DailyQuoteView;            // view actually queried for M002
+    std::string DailyQuoteAdjView;         // view actually queried for M061
     // Member store of the samples: first index = position in SampleViews, second = member row.
     std::vector<std::vector<StockListEntry>> SampleMemberCache;
-    std::vector<TableDefinition> TablePermissions;  // the display names a command may use
-    int DelayedDailyClose = 0;                      // 1: daily closes come from the delayed views
-    int DelayedIndicators = 0;                      // 1: the daily indicators come from their delayed view
+    TableDefinitionList TablePermissions;  // the display names a command may use
+    int DelayedDailyClose = 0;             // 1: daily closes come from the delayed views
+    int DelayedIndicators = 0;             // 1: the daily indicators come from their delayed view
 };
 
 // This thread's catalogue state.
 CatalogueState& Catalogue();
+// This thread's catalogue entries and permission list, to read: reading them through these hands none out
+// for change (see table_definition_list.h).
+const TableDefinitionList& TableEntries();
+const TableDefinitionList& PermittedEntries();
 
 }  // namespace qv::catalogue

@@ -50,12 +50,12 @@ void ExpandPlaceholders(TranslatedCommand& command, const std::vector<std::strin
 // may see on it (the entry is filled then, if it was not yet), else the empty text: the view is read
 // directly, as for every command that needs no formula column.
 std::string FormulaSourceFor(const TableDefinition& table, const std::string& command) {
-    const std::vector<TableDefinition>& entries = Catalogue().TableDefinitions;
+    const TableDefinitionList& entries = TableEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].QvMenuId != table.QvMenuId || entries[i].Id != table.Id) continue;
         if (!vb::InStrAny(command, FunAry_VisibleFormulaNames(entries[i]), vb::CompareMode::Text)) return {};
         Sub_FillTableSource(i, false);
-        const TableDefinition& e = Catalogue().TableDefinitions[i];
+        const TableDefinition& e = TableEntries()[i];
         const std::vector<std::string> numbers = vb::Split(e.FieldAttrA, ",");
         const bool has_formula =
             std::any_of(numbers.begin(), numbers.end(), [](const std::string& n) { return !n.empty(); });

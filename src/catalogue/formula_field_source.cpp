@@ -62,7 +62,7 @@ struct FormulaLists {
 }  // namespace
 
 std::string FunStr_FormulaFieldSource(std::size_t index) {
-    const TableDefinition entry = Catalogue().TableDefinitions[index];
+    const TableDefinition entry = TableEntries()[index];
     auto write_lists = [index](const FormulaLists& lists) {
         TableDefinition& e = Catalogue().TableDefinitions[index];
         e.FieldAttrA = vb::Join(lists.numbers, ",");

@@ -46,26 +46,16 @@ std::optional<std::string> ChangeStamp(const WellKnownViews* views) {
                              views ? UserGroupObjectNames(*views) : std::vector<std::string>{});
 }
 
-// Makes `entries` equal to `kept_entries`. They mostly hold what the last call left, which is the kept list
-// again: comparing an entry costs less than copying its sixty fields, so only those the call filled or
-// changed are copied.
-void RestoreEntries(std::vector<TableDefinition>& entries, const std::vector<TableDefinition>& kept_entries) {
-    if (entries.size() != kept_entries.size()) {
-        entries = kept_entries;
-        return;
-    }
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i] != kept_entries[i]) entries[i] = kept_entries[i];
-}
-
 void Restore(const KeptCatalogue& kept, bool with_permissions) {
     CatalogueState& state = Catalogue();
-    RestoreEntries(state.TableDefinitions, kept.state.TableDefinitions);
+    // The entries mostly hold what the last call left, which is the kept list again: only those handed out
+    // for change since they last matched it are compared.
+    state.TableDefinitions.RestoreFrom(kept.state.TableDefinitions);
     state.SampleViews = kept.state.SampleViews;
     state.DailyQuoteView = kept.state.DailyQuoteView;
     state.DailyQuoteAdjView = kept.state.DailyQuoteAdjView;
     state.SampleMemberCache.assign(state.SampleViews.size(), std::vector<StockListEntry>(1));
-    if (with_permissions) RestoreEntries(state.TablePermissions, kept.state.TablePermissions);
+    if (with_permissions) state.TablePermissions.RestoreFrom(kept.state.TablePermissions);
     Views() = kept.views;
 }
 
@@ -112,6 +102,8 @@ void Sub_LoadCallCatalogue(bool& lazyFieldLists, std::string& callerName, bool w
     kept.with_permissions = withPermissions;
     kept.stamp = *loaded_at;
     kept.state = Catalogue();
+    Catalogue().TableDefinitions.NoteMatch(kept.state.TableDefinitions);
+    Catalogue().TablePermissions.NoteMatch(kept.state.TablePermissions);
     kept.views = Views();
     WriteKeptCatalogue(kept);
 }
@@ -140,9 +132,10 @@ void Sub_ForgetKeptFormulaNames() {
 
 void Sub_FillKeptEntry(std::size_t index, const std::string& reads, const std::function<void()>& fill) {
     KeptCatalogue& kept = Kept();
-    std::vector<TableDefinition>& entries = Catalogue().TableDefinitions;
-    const bool as_loaded = kept.kept && index < kept.state.TableDefinitions.size() && index < entries.size() &&
-                           entries[index] == kept.state.TableDefinitions[index];
+    TableDefinitionList& entries = Catalogue().TableDefinitions;
+    const TableDefinitionList& kept_entries = kept.state.TableDefinitions;
+    const bool as_loaded = kept.kept && index < kept_entries.size() && index < entries.size() &&
+                           std::as_const(entries)[index] == kept_entries[index];
     if (as_loaded) {
         const auto found = kept.fills.find(index);
         if (found != kept.fills.end() && found->second.reads == reads) {
@@ -167,7 +160,8 @@ void Sub_FillKeptEntry(std::size_t index, const std::string& reads, const std::f
     if (outer) outer->insert(outer->end(), lines.begin(), lines.end());
     if (!as_loaded || foundation::QueryRunner().Failures != failures || kept.forgotten != forgotten || !kept.kept)
         return;
-    kept.fills.insert_or_assign(index, KeptFill{reads, Catalogue().TableDefinitions.at(index), std::move(lines)});
+    kept.fills.insert_or_assign(
+        index, KeptFill{reads, std::as_const(Catalogue().TableDefinitions).at(index), std::move(lines)});
 }
 
 }  // namespace qv::catalogue

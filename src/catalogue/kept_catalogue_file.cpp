@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -184,6 +185,12 @@ public:
         }
         return true;
     }
+    bool Definitions(TableDefinitionList& list) {
+        std::vector<TableDefinition> definitions;
+        if (!Definitions(definitions)) return false;
+        list = std::move(definitions);
+        return true;
+    }
     bool AtEnd() const { return in_.empty(); }
 
 private:
@@ -255,7 +262,7 @@ void WriteKeptCatalogue(const KeptCatalogue& kept) {
     out.Number(kept.with_permissions ? 1 : 0);
     out.Text(kept.stamp);
     out.Definitions(kept.state.TableDefinitions);
-    out.Definitions(kept.with_permissions ? kept.state.TablePermissions : std::vector<TableDefinition>{});
+    out.Definitions(kept.with_permissions ? kept.state.TablePermissions : TableDefinitionList());
     out.Text(kept.state.DailyQuoteView);
     out.Text(kept.state.DailyQuoteAdjView);
     out.Number(kept.state.SampleViews.size());

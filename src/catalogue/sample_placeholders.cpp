@@ -46,7 +46,7 @@ FirstValue QueryFirst(const std::string& sql, std::string_view tag, std::string_
 // `sample_name`; an empty entry when either is missing.
 TableDefinition SampleRecord(const std::string& sample_name) {
     std::string sample_table;
-    for (const TableDefinition& e : Catalogue().TableDefinitions) {
+    for (const TableDefinition& e : TableEntries()) {
         if (e.DisplayName == sample_name) {
             sample_table = e.SampleTable;
             break;

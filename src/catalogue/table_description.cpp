@@ -20,7 +20,7 @@ TableFieldSettings FunAry_TableSource(const std::string& key) {
     const std::optional<std::size_t> index = FindTableDefIndex(key);
     if (!index) return {};
     Sub_FillTableSource(*index, false);
-    const TableDefinition& e = Catalogue().TableDefinitions.at(*index);
+    const TableDefinition& e = TableEntries().at(*index);
     return {e.DataFields, e.FieldAttrA, e.FieldAttrB, FlagText(e.OnePerPeriod), e.DataFieldTypes,  e.FieldAttrE,
             e.FieldAttrF, e.FieldAttrC, e.FieldAttrD, e.ZeroForMissingList,     e.HyperlinkFields, e.PeriodId,
             e.CodeKind};
@@ -31,7 +31,7 @@ TableDescription FunAry_TableDefDescription(const std::string& key) {
     if (!index) return {};
     Sub_FillTableSource(*index, false);
     Sub_FillKeyFields(*index, "D06");
-    const TableDefinition& e = Catalogue().TableDefinitions.at(*index);
+    const TableDefinition& e = TableEntries().at(*index);
     return {e.PeriodId,
             e.ViewName,
             e.DisplayName,

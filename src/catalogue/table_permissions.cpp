@@ -77,7 +77,7 @@ std::vector<TableDefinition> GFun_LoadTablePermissions(const CatalogueRows& rows
 
 TableDefinition FunRec_FindPermittedTable(const std::string& name) {
     const std::string current = FunStr_NewTableName(vb::Trim(name));
-    for (const TableDefinition& e : Catalogue().TablePermissions)
+    for (const TableDefinition& e : PermittedEntries())
         if (e.DisplayName == current) return e;
     return {};
 }

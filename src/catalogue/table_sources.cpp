@@ -115,7 +115,7 @@ std::string FunStr_PeriodColumn(const std::string& period_id) {
 }
 
 void Sub_FillTableSource(std::size_t index, bool reload) {
-    if (!reload && !SameText(Catalogue().TableDefinitions[index].SourceSql, kNotComputed)) return;
+    if (!reload && !SameText(TableEntries()[index].SourceSql, kNotComputed)) return;
     const auto fill = [index] {
         std::string source = FunStr_FormulaFieldSource(index);
         TableDefinition& e = Catalogue().TableDefinitions[index];
@@ -125,7 +125,7 @@ void Sub_FillTableSource(std::size_t index, bool reload) {
     };
     // A fill of an entry with formulas reads the most: the one an earlier call made serves while what it
     // read is unchanged.
-    const TableDefinition& entry = Catalogue().TableDefinitions[index];
+    const TableDefinition& entry = TableEntries()[index];
     const std::optional<std::string> reads = !reload && CarriesFieldLists(entry) ? FillReads(entry) : std::nullopt;
     if (reads)
         Sub_FillKeptEntry(index, *reads, fill);
@@ -134,7 +134,7 @@ void Sub_FillTableSource(std::size_t index, bool reload) {
 }
 
 void Sub_FillTableFieldLists(std::size_t index) {
-    const TableDefinition entry = Catalogue().TableDefinitions[index];
+    const TableDefinition entry = TableEntries()[index];
     if (!CarriesFieldLists(entry)) return;
     ado::RecordsetPtr rs =
         foundation::FunRs_Execute("select top 0 * from " + entry.SourceSql + "  " + entry.ViewName, "錯誤'3'：");
@@ -205,7 +205,7 @@ std::string FunStr_TableDefDataFields(const std::string& key) {
     const std::optional<std::size_t> index = FindTableDefIndex(key);
     if (!index) return {};
     Sub_FillTableSource(*index, false);
-    return Catalogue().TableDefinitions[*index].DataFields;
+    return TableEntries()[*index].DataFields;
 }
 
 }  // namespace qv::catalogue

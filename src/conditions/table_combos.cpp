@@ -26,7 +26,7 @@ bool GFun_FillTableCombos(ui::ComboBox& names, ui::ComboBox* views, ui::ComboBox
     int selected = 0;
     bool found = false;
     // A copy: the list handlers may run other code of this thread while the loop yields.
-    const std::vector<catalogue::TableDefinition> entries = catalogue::Catalogue().TableDefinitions;
+    const std::vector<catalogue::TableDefinition> entries = catalogue::TableEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i % 20 == 0) foundation::GFun_SleepEvents(1);
         const catalogue::TableDefinition& entry = entries[i];

@@ -116,7 +116,7 @@ std::optional<DataRequest> CleanArguments(const DataRequest& given) {
 std::optional<ReportView> ResolveReportView(const std::string& report) {
     LogG("檢查QvDate權限");
     std::array<std::string, 3> view;
-    if (FunBool_InTablePermission(report, catalogue::Catalogue().TablePermissions)) {
+    if (FunBool_InTablePermission(report, catalogue::PermittedEntries())) {
         view = FunAry_ReportView(report);
         LogG("檢查QvDate權限(通過)");
     } else {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "catalogue/catalogue_state.h"
 #include "conditions_database.h"
 #include "platform/ui/list_controls.h"
@@ -66,8 +69,9 @@ TEST_F(TableCombos, ADefaultThatIsNotListedSelectsTheFirstEntry) {
     EXPECT_FALSE(GFun_FillTableCombos(names, nullptr, nullptr, "B", "M002"));
     EXPECT_EQ(names.ListIndex(), 0);
     // Without B001 in the catalogue the empty default is not found either.
-    auto& entries = catalogue::Catalogue().TableDefinitions;
+    std::vector<catalogue::TableDefinition> entries = catalogue::TableEntries();
     std::erase_if(entries, [](const auto& entry) { return entry.QvMenuId == "B001"; });
+    catalogue::Catalogue().TableDefinitions = std::move(entries);
     EXPECT_FALSE(GFun_FillTableCombos(names, nullptr, nullptr, "B", ""));
     EXPECT_GT(names.ListCount(), 0);
     EXPECT_EQ(names.ListIndex(), 0);

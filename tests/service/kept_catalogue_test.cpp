@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/formula_repair.h"
@@ -111,6 +113,57 @@ TEST_F(KeptCatalogueTest, AnEntryTheLastCallChangedIsRestoredAsLoaded) {
         if (e.QvMenuId == "M002") e.HiddenFields = "changed by the call";
     Prepare();
     EXPECT_EQ(HiddenFieldsOfM002(), hidden);
+}
+
+// Each way of changing the loaded entries or permissions in place, made after a call restored them, is undone
+// by the next call; a reference handed out before a restore and written after it too (before the list is
+// replaced, which leaves it dangling). The changes that hand out every entry come last, so that the ones
+// before them are restored from what was handed out alone.
+TEST_F(KeptCatalogueTest, EveryWayOfChangingTheLoadedEntriesInPlaceIsUndoneByTheNextCall) {
+    using catalogue::Catalogue;
+    Prepare();
+    Prepare();
+    const catalogue::CatalogueState loaded = Catalogue();
+    ASSERT_GT(loaded.TableDefinitions.size(), 10u);
+    ASSERT_GT(loaded.TablePermissions.size(), 2u);
+    catalogue::TableDefinition& held = Catalogue().TableDefinitions[8];
+    catalogue::TableDefinition& held_permission = Catalogue().TablePermissions[1];
+    Prepare();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"an entry by position", [] { Catalogue().TableDefinitions[3].HiddenFields = "changed"; }},
+        {"an entry by at()", [] { Catalogue().TableDefinitions.at(4).ViewName = "changed"; }},
+        {"the first entry", [] { Catalogue().TableDefinitions.front().DisplayName = "changed"; }},
+        {"the last entry", [] { Catalogue().TableDefinitions.back().SourceSql = "changed"; }},
+        {"a held entry", [&] { held.KeyFields = "changed"; }},
+        {"a held entry again", [&] { held.Visible = !held.Visible; }},
+        {"a permission by position", [] { Catalogue().TablePermissions[0].DisplayName = "changed"; }},
+        {"a held permission", [&] { held_permission.ViewName = "changed"; }},
+        {"the whole list replaced by as many entries",
+         [] {
+             std::vector<catalogue::TableDefinition> entries = catalogue::TableEntries();
+             entries[7].DataFields = "changed";
+             Catalogue().TableDefinitions = std::move(entries);
+         }},
+        {"emptied and filled again",
+         [] {
+             const std::vector<catalogue::TableDefinition> entries = catalogue::TableEntries();
+             Catalogue().TableDefinitions.clear();
+             for (catalogue::TableDefinition entry : entries) {
+                 entry.FieldGroup = "changed";
+                 Catalogue().TableDefinitions.push_back(std::move(entry));
+             }
+         }},
+        {"made shorter", [] { Catalogue().TableDefinitions.resize(Catalogue().TableDefinitions.size() - 1); }},
+        {"an entry through an iterator", [] { (Catalogue().TableDefinitions.begin() + 5)->PeriodId = "changed"; }},
+        {"an entry through the data pointer", [] { Catalogue().TableDefinitions.data()[6].CodeKind = "changed"; }},
+        {"a permission through an iterator", [] { Catalogue().TablePermissions.begin()->Id = "changed"; }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        Prepare();
+        EXPECT_TRUE(Catalogue().TableDefinitions == loaded.TableDefinitions) << name;
+        EXPECT_TRUE(Catalogue().TablePermissions == loaded.TablePermissions) << name;
+    }
 }
 
 TEST_F(KeptCatalogueTest, AChangeThroughAnotherEngineConnectionIsSeenByTheNextCall) {
