@@ -274,13 +274,22 @@ bool Matches(const std::vector<PatternItem>& items, std::size_t pi, const std::u
 
 struct CompiledPattern {
     std::optional<char32_t> escape;
+    bool accents_ignored = false;
     std::vector<PatternItem> items;
     std::size_t lead = 0;  // the items at the start that are single characters
 };
 
-CompiledPattern CompileLikePattern(std::string_view pattern, std::optional<char32_t> escape) {
-    CompiledPattern compiled{escape, CompilePattern(FoldCase(vb::utf8::DecodeAll(pattern)), escape)};
-    while (compiled.lead < compiled.items.size() && compiled.items[compiled.lead].kind == PatternItem::Kind::Char)
+// A text as LIKE compares it: case folded, and without accents when they do not count.
+std::u32string LikeText(std::string_view text, bool accents_ignored) {
+    std::u32string folded = FoldCase(vb::utf8::DecodeAll(text));
+    return accents_ignored ? WithoutAccents(folded) : folded;
+}
+
+CompiledPattern CompileLikePattern(std::string_view pattern, std::optional<char32_t> escape, bool accents_ignored) {
+    CompiledPattern compiled{escape, accents_ignored, CompilePattern(LikeText(pattern, accents_ignored), escape)};
+    // A value's leading characters are told from its bytes only where accents count (see FailsLead).
+    while (!accents_ignored && compiled.lead < compiled.items.size() &&
+           compiled.items[compiled.lead].kind == PatternItem::Kind::Char)
         ++compiled.lead;
     return compiled;
 }
@@ -304,11 +313,12 @@ SqlValue Like(const FunctionCall& call) {
         const std::u32string e = vb::utf8::DecodeAll(TextOf(call.Arg(2)));
         if (!e.empty()) escape = e[0];
     }
+    const bool accents_ignored = call.Count() > 4 && call.Int(4) != 0;
     // A constant pattern is compiled once per statement and kept with it.
     const auto* kept = static_cast<const CompiledPattern*>(sqlite3_get_auxdata(call.Raw(), 1));
     CompiledPattern local;
-    if (!kept || kept->escape != escape) {
-        local = CompileLikePattern(TextOf(call.Arg(1)), escape);
+    if (!kept || kept->escape != escape || kept->accents_ignored != accents_ignored) {
+        local = CompileLikePattern(TextOf(call.Arg(1)), escape, accents_ignored);
         sqlite3_set_auxdata(call.Raw(), 1, new CompiledPattern(local),
                             [](void* p) { delete static_cast<CompiledPattern*>(p); });
         kept = &local;
@@ -318,7 +328,7 @@ SqlValue Like(const FunctionCall& call) {
     const std::string written = held ? std::string() : TextOf(call.Arg(0));
     const std::string_view text = held ? HeldText(call.RawArg(0)) : std::string_view(written);
     if (FailsLead(*kept, text)) return SqlValue::Int(0);
-    const std::u32string value = FoldCase(vb::utf8::DecodeAll(text));
+    const std::u32string value = LikeText(text, accents_ignored);
     const bool blank_tail = call.Count() > 3 && call.Int(3) != 0;
     return SqlValue::Int(Matches(kept->items, 0, value, 0, blank_tail) ? 1 : 0);
 }
@@ -327,9 +337,11 @@ SqlValue Like(const FunctionCall& call) {
 // anywhere), 0 when it matches nowhere; letters compare ignoring case as LIKE does.
 SqlValue PatIndex(const FunctionCall& call) {
     if (call.AnyNull()) return {};
-    const std::vector<PatternItem> items =
-        CompilePattern(FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(0)))), std::nullopt);
-    const std::u32string value = FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(1))));
+    // With a third argument 1 accents do not count either; the text keeps its positions.
+    const bool accents_ignored = call.Count() > 2 && call.Int(2) != 0;
+    const std::vector<PatternItem> items = CompilePattern(LikeText(TextOf(call.Arg(0)), accents_ignored), std::nullopt);
+    const std::u32string folded = FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(1))));
+    const std::u32string value = accents_ignored ? WithoutAccentsInPlace(folded) : folded;
     std::size_t first = 0;
     while (first < items.size() && items[first].kind == PatternItem::Kind::Many) ++first;
     if (first == 0) return SqlValue::Int(Matches(items, 0, value, 0, false) ? 1 : 0);
@@ -340,9 +352,11 @@ SqlValue PatIndex(const FunctionCall& call) {
 }
 
 constexpr ScalarSpec kSpecs[] = {
-    {names::kArithmetic, -1, Invoke<Chain>}, {names::kNegate, 1, Invoke<Negate>}, {names::kCompare, 2, Invoke<Compare>},
-    {names::kLike, 2, Invoke<Like>},         {names::kLike, 3, Invoke<Like>},     {names::kLike, 4, Invoke<Like>},
-    {names::kPatIndex, 2, Invoke<PatIndex>},
+    {names::kArithmetic, -1, Invoke<Chain>}, {names::kNegate, 1, Invoke<Negate>},
+    {names::kCompare, 2, Invoke<Compare>},   {names::kLike, 2, Invoke<Like>},
+    {names::kLike, 3, Invoke<Like>},         {names::kLike, 4, Invoke<Like>},
+    {names::kLike, 5, Invoke<Like>},         {names::kPatIndex, 2, Invoke<PatIndex>},
+    {names::kPatIndex, 3, Invoke<PatIndex>},
 };
 
 }  // namespace

@@ -120,10 +120,17 @@ std::size_t FindFolded(const std::u32string& s, const std::u32string& find, std:
     return s.find(find, from);
 }
 
+// A text as CHARINDEX and REPLACE search it: case folded, and without accents, one character for one, when
+// the call's argument `flag` is 1 (an accent-insensitive collation).
+std::u32string SearchedText(const std::u32string& text, const FunctionCall& call, int flag) {
+    const bool accents_ignored = call.Count() > flag && call.Int(flag) != 0;
+    return accents_ignored ? WithoutAccentsInPlace(FoldCase(text)) : FoldCase(text);
+}
+
 SqlValue CharIndex(const FunctionCall& call) {
     if (call.IsNull(0) || call.IsNull(1)) return {};
-    const std::u32string find = FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(0))));
-    const std::u32string s = FoldCase(vb::utf8::DecodeAll(TextOf(call.Arg(1))));
+    const std::u32string find = SearchedText(vb::utf8::DecodeAll(TextOf(call.Arg(0))), call, 3);
+    const std::u32string s = SearchedText(vb::utf8::DecodeAll(TextOf(call.Arg(1))), call, 3);
     std::int64_t start = call.Count() > 2 && !call.IsNull(2) ? Whole(call, 2) : 1;
     if (start < 1) start = 1;
     const std::size_t at = FindFolded(s, find, static_cast<std::size_t>(start - 1));
@@ -136,7 +143,7 @@ SqlValue Replace(const FunctionCall& call) {
     const std::u32string find = vb::utf8::DecodeAll(TextOf(call.Arg(1)));
     const std::u32string with = vb::utf8::DecodeAll(TextOf(call.Arg(2)));
     if (find.empty()) return SqlValue::Str(vb::utf8::Encode(s));
-    const std::u32string folded = FoldCase(s), folded_find = FoldCase(find);
+    const std::u32string folded = SearchedText(s, call, 3), folded_find = SearchedText(find, call, 3);
     std::u32string out;
     std::size_t from = 0;
     for (std::size_t at; (at = FindFolded(folded, folded_find, from)) != std::u32string::npos;
@@ -327,7 +334,9 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kStr, -1, Invoke<Str>},
     {names::kCharIndex, 2, Invoke<CharIndex>},
     {names::kCharIndex, 3, Invoke<CharIndex>},
+    {names::kCharIndex, 4, Invoke<CharIndex>},
     {names::kReplace, 3, Invoke<Replace>},
+    {names::kReplace, 4, Invoke<Replace>},
     {names::kUpper, 1, Invoke<Upper>},
     {names::kLower, 1, Invoke<Lower>},
     {names::kSpace, 1, Invoke<Space>},

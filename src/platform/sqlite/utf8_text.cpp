@@ -1,6 +1,7 @@
 // UTF-8 code point helpers; case folding is ICU's (platform/vb/unicode.h). Pure; safe on any thread.
 #include "platform/sqlite/utf8_text.h"
 
+#include "platform/ado/provider.h"
 #include "platform/vb/unicode.h"
 
 namespace qv::sqlite {
@@ -29,6 +30,26 @@ char32_t FoldChar(char32_t c) {
 std::u32string FoldCase(std::u32string_view text) {
     std::u32string out(text);
     for (auto& c : out) c = FoldChar(c);
+    return out;
+}
+
+std::u32string WithoutAccents(std::u32string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (char32_t c : text)
+        if (const char32_t base = vb::unicode::WithoutAccent(c); base != 0) out += base;
+    return out;
+}
+
+std::u32string WithoutAccentsInPlace(std::u32string_view text) {
+    std::u32string out(text);
+    for (char32_t& c : out) {
+        c = vb::unicode::WithoutAccent(c);
+        if (c == 0)
+            throw ado::ProviderError(
+                "A combining mark in a text searched under an accent-insensitive collation is not supported by the "
+                "embedded database.");
+    }
     return out;
 }
 

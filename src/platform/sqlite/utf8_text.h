@@ -14,6 +14,12 @@ std::string_view FirstChars(std::string_view text, std::size_t count);
 // Simple case folding of every code point (so "A" and "a" compare equal).
 std::u32string FoldCase(std::u32string_view text);
 char32_t FoldChar(char32_t c);
+// Every character without its accents, combining marks left out (so "é" and "e" compare equal), for the
+// accent-insensitive collation.
+std::u32string WithoutAccents(std::u32string_view text);
+// The same, one character for one, so that positions stay (CHARINDEX, PATINDEX, REPLACE); a text that holds a
+// combining mark, which such a comparison passes over, raises instead.
+std::u32string WithoutAccentsInPlace(std::u32string_view text);
 // Without trailing / leading blanks (U+0020 only, as the server trims). Inline: every comparison under
 // the collation trims both texts.
 inline std::string_view TrimTrailingBlanks(std::string_view text) {

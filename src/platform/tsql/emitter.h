@@ -167,6 +167,9 @@ private:
     // The one collation `value` compares under against each of `others` (IN, simple CASE); refused where
     // they differ, since the emitted SQL compares them all under one.
     std::string_view CollationAgainstAll(const Emitted& value, const std::vector<Emitted>& others);
+    // The explicit collation the first `count` of a function's arguments compare under (CHARINDEX, PATINDEX,
+    // REPLACE), their texts met two by two as a comparison meets them; empty where none names one.
+    ExplicitCollation SearchedCollation(const std::vector<Emitted>& args, std::size_t count, std::string_view function);
     // The collation an ORDER BY or GROUP BY term of text orders under.
     std::string_view OrderedCollation(bool ignores_accents);
     Emitted EmitFunction(const Expr& e, const Scope* scope);

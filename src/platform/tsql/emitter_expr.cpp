@@ -711,8 +711,17 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         std::all_of(e.args.begin(), e.args.end(), [](const ExprPtr& a) { return a->kind == ExprKind::Null; }))
         Refuse("At least one of the arguments to COALESCE must be an expression that is not the NULL constant.");
     std::vector<Emitted> args;
-    args.reserve(e.args.size());
-    for (const auto& a : e.args) args.push_back(Value(*a, scope));
+    args.reserve(e.args.size() + 1);
+    // The texts CHARINDEX, PATINDEX and REPLACE compare (all but CHARINDEX's start) meet under one collation, and
+    // REPLACE's result keeps it.
+    const std::size_t searched = name == "REPLACE" ? 3 : name == "CHARINDEX" || name == "PATINDEX" ? 2 : 0;
+    for (std::size_t i = 0; i < e.args.size(); ++i)
+        args.push_back(i < searched ? CollatedValue(*e.args[i], scope) : Value(*e.args[i], scope));
+    const ExplicitCollation searched_under = SearchedCollation(args, searched, name);
+    if (searched_under.ignores_accents) {
+        if (name == "CHARINDEX" && args.size() == 2) args.push_back({"1", SqlType{TypeKind::Int}});
+        args.push_back({"1", SqlType{TypeKind::Int}});
+    }
     if (name == "NULLIF")  // NULL when the two are equal as = compares them, else the first
         return {Cat("(CASE WHEN ", EmitCompare("=", args[0], args[1]).sql, " THEN NULL ELSE ", args[0].sql, " END)"),
                 args[0].type};
@@ -797,7 +806,25 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     if (spec->result == Result::Arg0 && ClassOf(type) == TypeClass::Number && IsIntegerKind(type.kind) &&
         type.kind != TypeKind::BigInt && name != "ISNULL" && name != "NULLIF")
         sql = Cat(names::kFitInt, "(", sql, ")");
-    return {std::move(sql), type};
+    return {std::move(sql), type, name == "REPLACE" ? searched_under : ExplicitCollation{}};
+}
+
+ExplicitCollation Emitter::SearchedCollation(const std::vector<Emitted>& args, std::size_t count,
+                                             std::string_view function) {
+    ExplicitCollation under;
+    count = std::min(count, args.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ClassOf(args[i].type) != TypeClass::Text) continue;
+        for (std::size_t j = 0; j < i; ++j)
+            if (ClassOf(args[j].type) == TypeClass::Text)
+                ComparedCollation(args[j], args[i], vb::ascii::Lower(function));
+        if (!args[i].collation.name.empty() && !under.ignores_accents) under = args[i].collation;
+    }
+    if (under.ignores_accents) {
+        accents_ignored_ = true;
+        if (collation_dropped_) RefuseCollation(under.name);
+    }
+    return under;
 }
 
 Emitted Emitter::Value(const Expr& e, const Scope* scope) {
@@ -954,17 +981,21 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
                        CollatedText(v[2].sql, high), ")");
         }
         case ExprKind::Like: {
-            Emitted value = Value(*e.args[0], scope);
-            const Emitted pattern = Value(*e.args[1], scope);
+            Emitted value = CollatedValue(*e.args[0], scope);
+            const Emitted pattern = CollatedValue(*e.args[1], scope);
+            const bool accents_ignored =
+                ComparedCollation(value, pattern, "like") == names::kAccentInsensitiveCollation;
             const bool escaped = e.args.size() > 2;
             const std::string escape = escaped ? Value(*e.args[2], scope).sql : "NULL";
             // A datetime is matched in its default text form ("Jan  5 2024 12:00AM").
             if (ClassOf(value.type) == TypeClass::Date)
                 value = {Converted(value, SqlType{TypeKind::VarChar, 30}), SqlType{TypeKind::VarChar, 30}};
-            std::string sql = IsNonUnicodeLike(value.type, pattern.type)
-                                  ? Call(names::kLike, {value.sql, pattern.sql, escape, "1"})
-                              : escaped ? Call(names::kLike, {value.sql, pattern.sql, escape})
-                                        : Call(names::kLike, {value.sql, pattern.sql});
+            const bool blank_tail = IsNonUnicodeLike(value.type, pattern.type);
+            std::string sql = accents_ignored
+                                  ? Call(names::kLike, {value.sql, pattern.sql, escape, blank_tail ? "1" : "0", "1"})
+                              : blank_tail ? Call(names::kLike, {value.sql, pattern.sql, escape, "1"})
+                              : escaped    ? Call(names::kLike, {value.sql, pattern.sql, escape})
+                                           : Call(names::kLike, {value.sql, pattern.sql});
             return e.negated ? Cat("(NOT ", sql, ")") : sql;
         }
         case ExprKind::InList: {

@@ -31,8 +31,9 @@ inline constexpr std::string_view kNegate = "tsql_neg";  // tsql_neg(a): minus o
 // compare under kCollation. Returns -1, 0, 1, or NULL when either side is NULL.
 inline constexpr std::string_view kCompare = "tsql_cmp";  // tsql_cmp(a, b)
 // LIKE with T-SQL patterns (% _ [set] [^set] [a-z]), case-insensitive: tsql_like(value, pattern
-// [, escape-or-NULL [, 1]]). With the fourth argument 1, trailing blanks of the value are ignored (LIKE
-// on char/varchar). NULL when either side is NULL.
+// [, escape-or-NULL [, 1 [, 1]]]). With the fourth argument 1, trailing blanks of the value are ignored (LIKE
+// on char/varchar); with the fifth argument 1, accents do not count either (kAccentInsensitiveCollation).
+// NULL when either side is NULL.
 inline constexpr std::string_view kLike = "tsql_like";
 
 // Conversion: CAST(x AS type) is tsql_convert(x, 'type'); CONVERT(type, x, style) is
@@ -61,21 +62,23 @@ inline constexpr std::string_view kDataLength = "tsql_datalength";  // (s [, 1])
 inline constexpr std::string_view kLtrim = "tsql_ltrim";            // (s)
 inline constexpr std::string_view kRtrim = "tsql_rtrim";            // (s)
 inline constexpr std::string_view kStr = "tsql_str";                // (x [, length [, decimals]])
-inline constexpr std::string_view kCharIndex = "tsql_charindex";    // (find, s [, start])
-inline constexpr std::string_view kReplace = "tsql_replace";        // (s, find, with): case-insensitive
-inline constexpr std::string_view kUpper = "tsql_upper";            // (s)
-inline constexpr std::string_view kLower = "tsql_lower";            // (s)
-inline constexpr std::string_view kSpace = "tsql_space";            // (n)
-inline constexpr std::string_view kReplicate = "tsql_replicate";    // (s, n)
-inline constexpr std::string_view kReverse = "tsql_reverse";        // (s)
-inline constexpr std::string_view kStuff = "tsql_stuff";            // (s, start, length, with)
-inline constexpr std::string_view kPatIndex = "tsql_patindex";      // (pattern, s): position or 0
-inline constexpr std::string_view kChar = "tsql_char";              // (ANSI code)
-inline constexpr std::string_view kNChar = "tsql_nchar";            // (UTF-16 code)
-inline constexpr std::string_view kAscii = "tsql_ascii";            // (s): first ANSI byte
-inline constexpr std::string_view kUnicode = "tsql_unicode";        // (s): first UTF-16 code
-inline constexpr std::string_view kIsNumeric = "tsql_isnumeric";    // (x): 1 or 0
-inline constexpr std::string_view kIsDate = "tsql_isdate";          // (x): 1 or 0
+// CHARINDEX, REPLACE and PATINDEX compare ignoring case; with a last argument 1 (CHARINDEX's after its start)
+// accents do not count either, as under kAccentInsensitiveCollation.
+inline constexpr std::string_view kCharIndex = "tsql_charindex";  // (find, s [, start [, 1]])
+inline constexpr std::string_view kReplace = "tsql_replace";      // (s, find, with [, 1])
+inline constexpr std::string_view kUpper = "tsql_upper";          // (s)
+inline constexpr std::string_view kLower = "tsql_lower";          // (s)
+inline constexpr std::string_view kSpace = "tsql_space";          // (n)
+inline constexpr std::string_view kReplicate = "tsql_replicate";  // (s, n)
+inline constexpr std::string_view kReverse = "tsql_reverse";      // (s)
+inline constexpr std::string_view kStuff = "tsql_stuff";          // (s, start, length, with)
+inline constexpr std::string_view kPatIndex = "tsql_patindex";    // (pattern, s [, 1]): position or 0
+inline constexpr std::string_view kChar = "tsql_char";            // (ANSI code)
+inline constexpr std::string_view kNChar = "tsql_nchar";          // (UTF-16 code)
+inline constexpr std::string_view kAscii = "tsql_ascii";          // (s): first ANSI byte
+inline constexpr std::string_view kUnicode = "tsql_unicode";      // (s): first UTF-16 code
+inline constexpr std::string_view kIsNumeric = "tsql_isnumeric";  // (x): 1 or 0
+inline constexpr std::string_view kIsDate = "tsql_isdate";        // (x): 1 or 0
 // (value, format, culture, 'source type'): FORMAT with .NET's format strings; culture 0 is en-US, 1 the invariant
 // culture; NULL where the format does not suit the value.
 inline constexpr std::string_view kFormat = "tsql_format";

@@ -2,6 +2,8 @@
 // the first time it maps a character beyond ASCII or opens a collator.
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 
 #include "platform/vb/unicode_module.h"
 
@@ -55,8 +57,23 @@ void IgnoreAccents(UCollator* collator) {
     ucol_setStrength(collator, UCOL_PRIMARY);
 }
 
-constexpr UnicodeFunctions kIcuUnicode{ToUpper,       ToLower,       FoldCase,    OpenCollator,
-                                       CloneCollator, CloseCollator, CollateUtf8, IgnoreAccents};
+char32_t BaseLetter(char32_t c) {
+    if (u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* decomposer = unorm2_getNFDInstance(&status);
+    UChar decomposition[32];
+    const int32_t length =
+        U_FAILURE(status) ? 0
+                          : unorm2_getDecomposition(decomposer, static_cast<UChar32>(c), decomposition, 32, &status);
+    if (U_FAILURE(status) || length <= 0) return c;
+    UChar32 first = 0;
+    int32_t i = 0;
+    U16_NEXT(decomposition, i, length, first);
+    return static_cast<char32_t>(first);
+}
+
+constexpr UnicodeFunctions kIcuUnicode{ToUpper,       ToLower,     FoldCase,      OpenCollator, CloneCollator,
+                                       CloseCollator, CollateUtf8, IgnoreAccents, BaseLetter};
 
 }  // namespace
 }  // namespace qv::vb

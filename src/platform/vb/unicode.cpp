@@ -43,6 +43,10 @@ void IgnoreAccents(UCollator* collator) {
     Functions().ignore_accents(collator);
 }
 
+char32_t BaseLetterBeyondAscii(char32_t c) {
+    return Functions().base_letter(c);
+}
+
 std::optional<int> CollateUtf8(UCollator* collator, std::string_view a, std::string_view b) {
     int order = 0;
     if (!Functions().collate_utf8(collator, a.data(), static_cast<std::int32_t>(a.size()), b.data(),

@@ -15,6 +15,7 @@ namespace qv::vb::unicode {
 char32_t ToUpperBeyondAscii(char32_t c);
 char32_t ToLowerBeyondAscii(char32_t c);
 char32_t FoldCaseBeyondAscii(char32_t c);
+char32_t BaseLetterBeyondAscii(char32_t c);
 
 // Whether `c` belongs to a block without letter case, whose characters are their own upper, lower and folded
 // case in Unicode: CJK punctuation, kana, Han ideographs (compatibility ones included), Hangul syllables,
@@ -36,6 +37,12 @@ inline char32_t ToLower(char32_t c) {
 inline char32_t FoldCase(char32_t c) {
     if (c >= 0x80) return Caseless(c) ? c : FoldCaseBeyondAscii(c);
     return ToLower(c);
+}
+
+// `c` without its accents ('é' is 'e'), 0 for a combining mark. ASCII and the blocks without letter case stay
+// as they are (a Hangul syllable is no letter with accents, though it decomposes).
+inline char32_t WithoutAccent(char32_t c) {
+    return c >= 0x80 && !Caseless(c) ? BaseLetterBeyondAscii(c) : c;
 }
 
 // See UnicodeFunctions::open_collator; the caller closes what it gets with CloseCollator.

@@ -25,6 +25,9 @@ struct UnicodeFunctions {
                          std::int32_t b_length, int* order);
     // Lowers the collator to primary strength: accents no longer count either.
     void (*ignore_accents)(UCollator* collator);
+    // The character without its accents: the first character of its canonical decomposition ('é' is 'e'), 0 for
+    // a combining mark, which a comparison that ignores accents passes over.
+    char32_t (*base_letter)(char32_t c);
 };
 
 // The module's file name (platform/system/module_loader.h finds it).
