@@ -312,7 +312,7 @@ std::string ExactText(const tsql::Decimal& value, std::optional<int> style) {
     if (s == 1) {
         const auto point = text.find('.');
         const std::size_t digits_start = text[0] == '-' ? 1 : 0;
-        for (std::size_t i = point; i > digits_start + 3; i -= 3) text.insert(i - 3, ",");
+        for (std::size_t i = point; i > digits_start + 3; i -= 3) text.insert(i - 3, 1, ',');
     }
     return text;
 }
@@ -327,6 +327,31 @@ std::string_view NumberTypeName(TypeKind from, const SqlValue& v) {
     return "numeric";
 }
 
+// `text` as printf writes a number in scientific notation ("1e+06") with the three exponent digits the
+// server writes ("1e+006").
+std::string WithThreeExponentDigits(std::string text) {
+    const auto e = text.find('e');
+    if (e == std::string::npos) return text;
+    const std::size_t digits = text.size() - (e + 2);  // after the 'e' and its sign
+    if (digits < 3) text.insert(e + 2, 3 - digits, '0');
+    return text;
+}
+
+// Whether CONVERT's `style` writes a float in scientific notation with a fixed number of digits: 1 (8 digits),
+// 2 (16) and 3 (17, the lossless one, which is refused).
+bool IsFloatDigitsStyle(std::optional<int> style) {
+    return style == 1 || style == 2 || style == 3;
+}
+
+// A float as CONVERT writes it in style 1 or 2: always in scientific notation, with 8 or 16 digits.
+std::string FloatTextInStyle(double value, int style) {
+    if (style == 3)
+        throw ConversionError("CONVERT of a float to text in style 3 is not supported by the embedded database.");
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, style == 1 ? "%.7e" : "%.15e", value);
+    return WithThreeExponentDigits(buffer);
+}
+
 SqlValue ToText(const SqlValue& v, const SqlType& type, std::optional<int> style, const SqlType* source) {
     const TypeKind from = source ? source->kind : TypeKind::Unknown;
     const bool date_source = from == TypeKind::DateTime || from == TypeKind::SmallDateTime;
@@ -339,7 +364,7 @@ SqlValue ToText(const SqlValue& v, const SqlType& type, std::optional<int> style
     } else if (v.kind == SqlValue::Kind::Integer) {
         text = std::to_string(v.integer);
     } else if (v.kind == SqlValue::Kind::Real) {
-        text = FloatText(v.real);
+        text = IsFloatDigitsStyle(style) ? FloatTextInStyle(v.real, *style) : FloatText(v.real);
     } else if (style && tsql::IsNewDateKind(from)) {
         auto styled = StyledExactDate(v.text, *source, *style);
         if (!styled)
@@ -523,14 +548,7 @@ std::string FloatText(double value) {
     if (value == 0.0) return "0";
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%.6g", value);
-    std::string text = buffer;
-    const auto e = text.find('e');
-    if (e != std::string::npos) {  // the server writes three exponent digits: 1e+006
-        std::string digits = text.substr(e + 2);
-        while (digits.size() < 3) digits.insert(0, "0");
-        text = text.substr(0, e + 2) + digits;
-    }
-    return text;
+    return WithThreeExponentDigits(buffer);
 }
 
 SqlValue NumberForOperator(const SqlValue& text, SqlValue::Kind other) {
