@@ -352,6 +352,7 @@ void StatementRunner::RunNode(const GoStmt&) {
 
 void StatementRunner::RunNode(const PrintStmt& s) {
     Evaluate(*s.value, SqlType{TypeKind::NVarChar, 4000});
+    SetRowCount(0);  // PRINT leaves no count of rows, after its text read the last one
 }
 
 void StatementRunner::RunNode(const TransactionStmt& s) {

@@ -121,6 +121,7 @@ void StatementRunner::RunNode(const RaiseStmt& s) {
     std::vector<vb::Variant> arguments;
     for (const ExprPtr& a : s.arguments) arguments.push_back(Evaluate(*a, SqlType{TypeKind::NVarChar, 4000}));
     const std::string message = FormatMessage(pattern.IsNull() ? std::string() : vb::CStr(pattern), arguments);
+    SetRowCount(0);  // RAISERROR leaves no count of rows, after its arguments read the last one
     const int level = severity.IsNull() ? 16 : static_cast<int>(vb::CDbl(severity));
     // Severity 10 or lower is a message for the client, not an error.
     if (level <= 10) return;
