@@ -131,6 +131,11 @@ public:
     // The LIMIT clause of an INSERT, UPDATE or DELETE with TOP (n) [PERCENT] over the rows `body` selects.
     std::string EmitChangeLimit(const ChangeTop& top, const std::string& body, const Scope& scope);
 
+    // The next query EmitQuery emits is a statement's answer to its client: the values its one SELECT returns
+    // may keep an accent-insensitive collation a COLLATE clause gave them, since nothing but its own DISTINCT
+    // and ORDER BY compares them further.
+    void AnswerClient() { answer_client_ = true; }
+
     // Parameters collected so far, for ?1, ?2 …
     const std::vector<vb::Variant>& Params() const { return params_; }
     // From now on each text literal numbered in the batch (Expr::literal) is emitted as a parameter bound
@@ -217,7 +222,7 @@ private:
                                const Query* whole);
     std::string EmitOrderBy(const Query& query, const Scope& scope, const std::vector<ado::ColumnInfo>& columns,
                             const std::vector<SqlType>& types, const std::vector<std::string>& item_sql,
-                            std::string* rank_terms);
+                            const std::vector<bool>& item_accents, std::string* rank_terms);
     // SELECT blocks [begin, end) of `query` with their set operators; the whole query adds ORDER BY and paging.
     EmittedQuery EmitBlocks(const Query& query, std::size_t begin, std::size_t end,
                             const std::vector<SqlType>* convert_to, const Scope* outer);
@@ -289,6 +294,8 @@ private:
     // met, where the server would raise a conflict.
     bool accents_ignored_ = false;
     bool collation_dropped_ = false;
+    bool answer_client_ = false;                             // see AnswerClient
+    const SelectCore* answering_core_ = nullptr;             // the SELECT whose values go to the client, once known
     bool stored_definition_ = false;                         // see EmitStoredDefinition
     std::vector<std::vector<std::int32_t>> param_literals_;  // by parameter, as ParamLiterals gives them
     std::vector<LiteralReading> param_readings_;             // by parameter, as ParamReadings gives them

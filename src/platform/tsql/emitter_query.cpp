@@ -232,7 +232,7 @@ std::string Emitter::EmitLimit(const Expr& top, bool percent, const std::string&
 
 std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const std::vector<ado::ColumnInfo>& columns,
                                  const std::vector<SqlType>& types, const std::vector<std::string>& item_sql,
-                                 std::string* rank_terms) {
+                                 const std::vector<bool>& item_accents, std::string* rank_terms) {
     if (query.order_by.empty()) return {};
     // For a ranking window the terms as values: a select-list item's own SQL, or under DISTINCT (where the
     // ranking reads the finished rows) the item's output name.
@@ -261,6 +261,7 @@ std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const s
                                 e.text));
             term = e.text;
             type = types[position - 1];
+            if (!e.collate && position <= item_accents.size()) ignores_accents = item_accents[position - 1];
             if (rank_terms) ranked = rank_term(position - 1);
         } else {
             // A name that is an alias of the select list orders by that column.
@@ -276,6 +277,7 @@ std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const s
             if (found < columns.size()) {
                 term = fmt::format("{}", found + 1);
                 type = types[found];
+                if (!e.collate && found < item_accents.size()) ignores_accents = item_accents[found];
                 if (rank_terms) ranked = rank_term(found);
             } else if (compound) {
                 Refuse(
@@ -330,7 +332,8 @@ void Emitter::CheckGrouped(const Expr& e, const Scope& scope, std::string_view c
                      e.kind == ExprKind::InList || e.kind == ExprKind::InQuery ||
                      (e.kind == ExprKind::Unary && e.text == "NOT");
     if (e.kind != ExprKind::Star && !predicate) {
-        std::string sql = Value(e, &scope).sql;
+        // Only its SQL is compared: whatever collation it carries, the place it stands in takes or refuses.
+        std::string sql = CollatedValue(e, &scope).sql;
         for (const std::string& g : *grouping_)
             if (g == sql) return;
     }
@@ -380,6 +383,11 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     const std::string set_column = core.grouping_sets.empty() ? std::string() : EmitGroupingSets(core, scope, from);
 
     std::vector<std::string> item_sql;
+    // The select list of a statement's answer to its client (see AnswerClient) may return values under an
+    // accent-insensitive collation: nothing reads them further but the query's own DISTINCT and ORDER BY,
+    // which compare them under it (item_accents, by item).
+    const bool answering = &core == answering_core_ && !core.into;
+    std::vector<bool> item_accents;
     // Whether each item reads a column as it is: such a value keeps the collation it has where it comes
     // from (a table's declared one, or the one a view or derived table gave it), so it is not wrapped.
     std::vector<bool> plain_column;
@@ -398,6 +406,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
         columns.push_back(std::move(info));
         types.push_back(value.type);
         item_sql.push_back(value.sql);
+        item_accents.push_back(value.collation.ignores_accents);
     };
     for (const SelectItem& item : core.items) {
         const Expr& e = *item.expr;
@@ -429,7 +438,8 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
             add(Emitted{ConvertTo(v, var->second.type), var->second.type}, item.variable, nullptr, nullptr);
             continue;
         }
-        if (e.kind == ExprKind::Column) {
+        const bool column_ignoring_accents = answering && e.collate && IgnoresAccents(*e.collate);
+        if (e.kind == ExprKind::Column && !column_ignoring_accents) {
             if (e.collate) CheckCollation(*e.collate);  // the column is read as it is, under the engine's collation
             ResolvedColumn r = ResolveColumn(e, &scope);
             Emitted v{ColumnSql(*r.source, *r.column), r.column->type};
@@ -438,7 +448,9 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
             continue;
         }
         const std::size_t first_resolved = resolved_in_.size();
-        add(Value(e, &scope), item.alias, nullptr, nullptr);
+        // A column under such a collation keeps its name, as a column read as it is does.
+        add(answering ? CollatedValue(e, &scope) : Value(e, &scope),
+            column_ignoring_accents && item.alias.empty() ? e.parts.back() : item.alias, nullptr, nullptr);
         // An aggregate over this query's own rows (COUNT(*), or every column it reads is of this FROM)
         // without GROUP BY makes the whole query one row.
         if (core.group_by.empty() && e.kind == ExprKind::Function && IsAggregateName(e.text) &&
@@ -460,7 +472,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
             value = StoreAs(Emitted{value, types[i]}, (*convert_to)[i]);
         } else if (IsTextType(types[i]) && !plain_column[i]) {
             // Computed text compares ignoring case too (DISTINCT, UNION, outer queries).
-            value = Cat("(", value, " COLLATE ", names::kCollation, ")");
+            value = Cat("(", value, " COLLATE ", OrderedCollation(item_accents[i]), ")");
         }
         sql += Cat(value, " AS ", OutputName(columns, i));
     }
@@ -512,7 +524,8 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     if (core.having) sql += Cat(" HAVING ", Condition(*core.having, &scope));
     std::string rank_terms;
     if (whole)
-        out.order_by = EmitOrderBy(*whole, scope, columns, types, item_sql, core.top_with_ties ? &rank_terms : nullptr);
+        out.order_by = EmitOrderBy(*whole, scope, columns, types, item_sql, item_accents,
+                                   core.top_with_ties ? &rank_terms : nullptr);
     grouping_ = outer_grouping;
     // TOP … WITH TIES without DISTINCT ranks the rows here, where the ORDER BY terms can be read.
     if (core.top_with_ties && !core.distinct && !rank_terms.empty()) select_list += TiesColumns(core, rank_terms);

@@ -143,6 +143,8 @@ std::string Emitter::EmitPaging(const Query& query, const Scope* scope) {
 
 EmittedQuery Emitter::EmitQuery(const Query& query, const std::vector<SqlType>* convert_to, const Scope* outer) {
     RefuseUnrunnable(query);
+    if (std::exchange(answer_client_, false) && !convert_to && query.cores.size() == 1)
+        answering_core_ = &query.cores[0];
     const std::size_t known = common_tables_.size();
     std::string with = EmitWith(query.with, query.max_recursion);
     EmittedQuery out = EmitBlocks(query, 0, query.cores.size(), convert_to, outer);
@@ -226,7 +228,7 @@ EmittedQuery Emitter::EmitBlocks(const Query& query, std::size_t begin, std::siz
         // ORDER BY of a UNION names result columns or positions.
         Scope none;
         std::vector<std::string> no_items;
-        out.sql += EmitOrderBy(query, none, out.columns, out.types, no_items, nullptr);
+        out.sql += EmitOrderBy(query, none, out.columns, out.types, no_items, {}, nullptr);
         out.sql += EmitPaging(query, outer);
     }
     return out;

@@ -141,6 +141,7 @@ void StatementRunner::RunNode(const SelectStmt& s) {
             "operations.");
     Emitter emitter(session_, variables_);
     emitter.LiftTextLiterals();
+    if (!assigns) emitter.AnswerClient();
     EmittedQuery q = emitter.EmitQuery(s.query);
     if (!assigns)
         return RunTranslation(EmittedTranslation(std::move(q.sql), std::move(q.columns), emitter), emitter.Params());
