@@ -37,9 +37,12 @@ constexpr WindowSpec kWindowFunctions[] = {
 
 std::string Emitter::EmitOverClause(const CallClauses& clauses, const Scope* scope) {
     std::string sql = " OVER (";
+    // A text term partitions and orders under the collation a COLLATE clause gives it, else the engine's.
     auto term = [&](const Expr& e) {
-        Emitted v = Value(e, scope);
-        return ClassOf(v.type) == TypeClass::Text ? Cat(v.sql, " COLLATE ", names::kCollation) : v.sql;
+        Emitted v = CollatedValue(e, scope);
+        return ClassOf(v.type) == TypeClass::Text
+                   ? Cat(v.sql, " COLLATE ", OrderedCollation(v.collation.ignores_accents))
+                   : v.sql;
     };
     if (!clauses.partition_by.empty()) {
         sql += "PARTITION BY ";
