@@ -90,7 +90,8 @@ enum class ExprKind {
     Subquery,  // query: a scalar sub-query
     Exists,    // query; negated
     InList,    // args[0] IN (args[1…]); negated
-    InQuery,   // args[0] IN (query); negated
+    InQuery,   // args[0] IN (query); negated. With a comparison in text ("=", "<", …) and parts {"ANY"} or
+               // {"ALL"}: args[0] text ANY (query), or ALL (query); SOME is read as ANY
     Between,   // args[0] BETWEEN args[1] AND args[2]; negated
     Like,      // args[0] LIKE args[1] [ESCAPE args[2]]; negated
     IsNull,    // args[0] IS [NOT] NULL; negated

@@ -187,6 +187,9 @@ private:
     std::string EmitOverClause(const CallClauses& clauses, const Scope* scope);
     Emitted EmitColumn(const Expr& e, const Scope* scope);
     Emitted EmitCompare(const std::string& op, const Emitted& a, const Emitted& b);
+    // x op ANY (subquery) and x op ALL (subquery), as the comparison `op` of x with each value the subquery
+    // gives: true, false, or unknown where no value decides it and a comparison with NULL is unknown.
+    std::string EmitQuantifiedCompare(const Expr& e, const Scope* scope);
     // A step `a op b` of a chain with an exact operand (decimal, money): refuses & | ^, reads both sides
     // as the exact operators read them and gives the result's type; nothing when neither side is exact
     // or a datetime takes part.

@@ -437,6 +437,28 @@ Emitted Emitter::EmitCompare(const std::string& op, const Emitted& a, const Emit
     return {Cat("(", Call(names::kCompare, {a.sql, b.sql}), " ", op, " 0)"), SqlType{TypeKind::Bit}};
 }
 
+std::string Emitter::EmitQuantifiedCompare(const Expr& e, const Scope* scope) {
+    const Emitted v = CollatedValue(*e.args[0], scope);
+    const EmittedQuery q = EmitNestedQuery(*e.query, scope);
+    if (q.types.size() != 1)
+        Refuse(
+            "Only one expression can be specified in the select list when the subquery is not introduced with "
+            "EXISTS.");
+    // The subquery's values under a name of their own, so that a column of x named as the subquery's column
+    // is still read from x's row.
+    constexpr std::string_view kCompared = "\"#compared\"";
+    const std::string values = Cat("SELECT ", OutputName(q.columns, 0), " AS ", kCompared, " FROM (", q.sql, ")");
+    const std::string compared = EmitCompare(e.text, v, Emitted{std::string(kCompared), q.types[0]}).sql;
+    // Whether some value of the subquery makes the comparison `test`.
+    auto some = [&](std::string_view test) { return Cat("EXISTS (SELECT 1 FROM (", values, ") WHERE ", test, ")"); };
+    const std::string unknown = some(Cat(compared, " IS NULL"));
+    // ANY is true where one value compares true; ALL is false where one compares false; an unknown comparison
+    // decides what no value decided.
+    if (e.parts[0] == "ANY")
+        return Cat("(CASE WHEN ", some(compared), " THEN 1 WHEN ", unknown, " THEN NULL ELSE 0 END)");
+    return Cat("(CASE WHEN ", some(Cat("NOT ", compared)), " THEN 0 WHEN ", unknown, " THEN NULL ELSE 1 END)");
+}
+
 std::string_view Emitter::ComparedCollation(const Emitted& a, const Emitted& b, std::string_view op) {
     const ExplicitCollation& x = a.collation;
     const ExplicitCollation& y = b.collation;
@@ -1012,6 +1034,7 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
             return Cat("(", sql, "))");
         }
         case ExprKind::InQuery: {
+            if (!e.parts.empty()) return EmitQuantifiedCompare(e, scope);
             Emitted v = CollatedValue(*e.args[0], scope);
             EmittedQuery q = EmitNestedQuery(*e.query, scope);
             if (q.types.size() != 1)

@@ -199,7 +199,19 @@ ExprPtr ParserState::ParsePredicate() {
                              : t.text == "!<" ? ">="
                              : t.text == "!>" ? "<="
                                               : std::string(t.text);
-            auto node = MakeExpr(ExprKind::Compare, Next().pos, op);
+            const std::uint32_t op_pos = Next().pos;
+            // x op ANY | SOME | ALL (subquery): a comparison with each value the subquery gives.
+            if ((IsKeyword("ANY") || IsKeyword("SOME") || IsKeyword("ALL")) && IsSymbol("(", 1)) {
+                auto node = MakeExpr(ExprKind::InQuery, op_pos, op);
+                node->parts.push_back(IsKeyword("ALL") ? "ALL" : "ANY");
+                Next();
+                ExpectSymbol("(");
+                node->args.push_back(std::move(left));
+                node->query = std::make_unique<Query>(ParseQueryBody());
+                ExpectSymbol(")");
+                return node;
+            }
+            auto node = MakeExpr(ExprKind::Compare, op_pos, op);
             node->args.push_back(std::move(left));
             node->args.push_back(ParseAdditive());
             return node;
