@@ -138,6 +138,8 @@ public:
 
     // Parameters collected so far, for ?1, ?2 …
     const std::vector<vb::Variant>& Params() const { return params_; }
+    // Whether what was emitted so far reads the variable `name` (any letter case).
+    bool ReadsVariable(const std::string& name) const;
     // From now on each text literal numbered in the batch (Expr::literal) is emitted as a parameter bound
     // to its value, literals of one value as one parameter (so equal expressions stay equal texts): the
     // statement's SQL is the same whatever its text literals say, and SQLite compiles it once. Only for

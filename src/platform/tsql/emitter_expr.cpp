@@ -283,6 +283,10 @@ std::optional<double> Emitter::KnownNumber(const Expr& e) const {
     return vb::CDbl(value);
 }
 
+bool Emitter::ReadsVariable(const std::string& name) const {
+    return variable_params_.count(UpperAscii(name)) > 0;
+}
+
 std::string Emitter::VariableParam(const std::string& name, SqlType* type) {
     std::string key = UpperAscii(name);
     if (key == "@@IDENTITY") {

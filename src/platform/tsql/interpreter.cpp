@@ -148,7 +148,14 @@ void StatementRunner::RunNode(const SelectStmt& s) {
     for (std::size_t i = 0; i < q.columns.size(); ++i) KeepExact(q.types[i], q.columns[i]);
     ado::ResultSet rs = session_.Execute(q.sql, emitter.Params(), &q.columns);
     SetRowCount(long(rs.rows.size()));
-    // Each row assigns in turn: the last row's values stay.
+    // Each row assigns in turn: the last row's values stay. An assignment that reads a variable the statement
+    // assigns would read, on every row, its value from before the statement instead of the row before.
+    if (rs.rows.size() > 1)
+        for (const SelectItem& item : first.items)
+            if (emitter.ReadsVariable(item.variable))
+                RefuseUnsupported(
+                    "A SELECT that assigns a variable, over more than one row, from an expression reading a variable "
+                    "it assigns");
     if (rs.rows.empty()) return;
     const auto& last = rs.rows.back();
     for (std::size_t i = 0; i < first.items.size() && i < last.size(); ++i)
