@@ -229,7 +229,8 @@ int CollateTexts(UCollator* collator, std::string_view a, std::string_view b) {
     return Collate(a, b, [collator] { return collator; });
 }
 
-int CollateTexts(ConnectionContext& context, std::string_view a, std::string_view b) {
+int CollateTexts(ConnectionContext& context, std::string_view a, std::string_view b, bool ignore_accents) {
+    if (ignore_accents) return Collate(a, b, [&context] { return CollatorOf<true>(context); });
     return Collate(a, b, [&context] { return CollatorOf(context); });
 }
 

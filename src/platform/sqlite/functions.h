@@ -17,8 +17,9 @@ void RegisterRuntime(sqlite3* db, ConnectionContext* context);
 // ignored): negative, zero or positive.
 int CollateTexts(UCollator* collator, std::string_view a, std::string_view b);
 // The same with the collator of `context`, opened the first time two texts need it: plain codes and equal
-// texts compare without it, so a connection that compares nothing else never loads ICU.
-int CollateTexts(ConnectionContext& context, std::string_view a, std::string_view b);
+// texts compare without it, so a connection that compares nothing else never loads ICU. With
+// `ignore_accents`, under the accent-insensitive collation.
+int CollateTexts(ConnectionContext& context, std::string_view a, std::string_view b, bool ignore_accents = false);
 
 // Opens the engine's collator, or with `ignore_accents` that of its accent-insensitive collation; the caller
 // closes it with vb::unicode::CloseCollator.

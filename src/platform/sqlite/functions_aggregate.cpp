@@ -295,6 +295,7 @@ struct GatheredTexts {
     std::string separator;
     std::int64_t limit = 0;  // characters, 0 for none
     std::vector<bool> descending;
+    std::vector<bool> accents_ignored;  // by key: a text key compares under the accent-insensitive collation
     GatheredTexts() = default;
     GatheredTexts(const GatheredTexts&) = delete;
     GatheredTexts& operator=(const GatheredTexts&) = delete;
@@ -308,8 +309,9 @@ struct GatherSlot {
     GatheredTexts* gathered;
 };
 
-// T-SQL's order of two sort keys: NULL first, then numbers, texts under the engine's collation, bytes.
-int CompareKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* b) {
+// T-SQL's order of two sort keys: NULL first, then numbers, texts under the engine's collation (or its
+// accent-insensitive one), bytes.
+int CompareKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* b, bool ignore_accents) {
     auto rank = [](int type) {
         return type == SQLITE_NULL                              ? 0
                : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1
@@ -328,7 +330,7 @@ int CompareKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* 
             const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
             return (x > y) - (x < y);
         }
-        case 2: return CollateTexts(connection, HeldText(a), HeldText(b));
+        case 2: return CollateTexts(connection, HeldText(a), HeldText(b), ignore_accents);
         default: {
             const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
             const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), std::size_t(std::min(na, nb)));
@@ -337,7 +339,8 @@ int CompareKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* 
     }
 }
 
-// tsql_string_agg(text, separator, limit, key1, descending1, key2, descending2, …).
+// tsql_string_agg(text, separator, limit, key1, order1, key2, order2, …): an order's bit 1 for descending, its
+// bit 2 for a text key compared ignoring accents.
 void StringAggStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
     auto* slot = static_cast<GatherSlot*>(sqlite3_aggregate_context(context, sizeof(GatherSlot)));
     if (!slot) return sqlite3_result_error_nomem(context);
@@ -346,7 +349,10 @@ void StringAggStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
             auto gathered = std::make_unique<GatheredTexts>();
             gathered->separator = HeldText(argv[1]);
             gathered->limit = sqlite3_value_int64(argv[2]);
-            for (int i = 4; i < argc; i += 2) gathered->descending.push_back(sqlite3_value_int(argv[i]) != 0);
+            for (int i = 4; i < argc; i += 2) {
+                gathered->descending.push_back((sqlite3_value_int(argv[i]) & 1) != 0);
+                gathered->accents_ignored.push_back((sqlite3_value_int(argv[i]) & 2) != 0);
+            }
             slot->gathered = gathered.release();
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;  // no text and no separator
@@ -373,7 +379,7 @@ void StringAggFinal(sqlite3_context* context) {
         const std::vector<bool>& descending = gathered->descending;
         std::stable_sort(gathered->items.begin(), gathered->items.end(), [&](const auto& x, const auto& y) {
             for (std::size_t k = 0; k < x.keys.size(); ++k) {
-                const int c = CompareKeys(connection, x.keys[k], y.keys[k]);
+                const int c = CompareKeys(connection, x.keys[k], y.keys[k], gathered->accents_ignored[k]);
                 if (c != 0) return descending[k] ? c > 0 : c < 0;
             }
             return false;

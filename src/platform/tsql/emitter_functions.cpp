@@ -133,9 +133,13 @@ Emitted Emitter::EmitStringAgg(const Expr& e, const Scope* scope) {
     const SqlType each{type.kind, -1};
     std::string sql = Cat(names::kStringAgg, "(", ConvertTo(value, each), ", ", ConvertTo(separator, each), ", ",
                           std::to_string(max ? 0 : type.length));
+    // Each key's order: 1 for descending, plus 2 for a text ordered under an accent-insensitive collation.
     if (e.clauses)
-        for (const OrderItem& item : e.clauses->within_group)
-            sql += Cat(", ", Value(*item.expr, scope).sql, item.descending ? ", 1" : ", 0");
+        for (const OrderItem& item : e.clauses->within_group) {
+            const Emitted key = CollatedValue(*item.expr, scope);
+            const int accents = ClassOf(key.type) == TypeClass::Text && key.collation.ignores_accents ? 2 : 0;
+            sql += Cat(", ", key.sql, ", ", std::to_string((item.descending ? 1 : 0) + accents));
+        }
     rolled_up_on_ = rolled_up;
     return Emitted{sql + ")", type};
 }

@@ -150,9 +150,10 @@ inline constexpr std::string_view kVarP = "tsql_varp";
 // The one value of a scalar sub-query: tsql_single_value(x) over the sub-query's rows gives x of its
 // only row, NULL for no row, and raises "Subquery returned more than 1 value. …" on a second row.
 inline constexpr std::string_view kSingleValue = "tsql_single_value";
-// STRING_AGG: tsql_string_agg(text, separator, limit, key1, descending1, …) joins the group's texts that are not
-// NULL with the separator, in the order of the keys (NULL first, texts under kCollation; descending1 is 1 for
-// DESC); NULL when there is none; longer than `limit` characters (0: no limit) it raises the server's error.
+// STRING_AGG: tsql_string_agg(text, separator, limit, key1, order1, …) joins the group's texts that are not
+// NULL with the separator, in the order of the keys (NULL first, texts under kCollation; order1 is 1 for DESC,
+// plus 2 for a text under kAccentInsensitiveCollation); NULL when there is none; longer than `limit`
+// characters (0: no limit) it raises the server's error.
 inline constexpr std::string_view kStringAgg = "tsql_string_agg";
 // (limit): fails the statement with the server's message for a recursive query past its recursion limit.
 inline constexpr std::string_view kRecursionExhausted = "tsql_recursion_exhausted";
