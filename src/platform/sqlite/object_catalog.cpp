@@ -751,14 +751,22 @@ void ObjectCatalog::SyncViews() {
     }
 }
 
+void ObjectCatalog::ForgetTemporaryIdentities() {
+    std::erase_if(identity_cache_, [](const auto& entry) { return !entry.second.data_version; });
+}
+
 std::optional<std::int64_t> ObjectCatalog::IdentityIncrement(const std::string& schema, const std::string& table) {
     const std::string key = schema + "\n" + table;
-    auto found = identity_cache_.find(key);
-    if (found != identity_cache_.end()) return found->second;
+    const std::optional<std::string> database = connection_.KnownDatabase(schema);
+    const bool temporary = database == names::kTempDatabase;
+    // Checked by one reading of the file's data version, kept across clients of a kept connection.
+    if (const auto found = identity_cache_.find(key);
+        found != identity_cache_.end() && found->second.object_clock == connection_.ObjectClock() &&
+        (temporary || (database && found->second.data_version == connection_.FileDataVersion(*database))))
+        return found->second.increment;
     // Another connection of the process may have read it from the file as it is now; tempdb's tables are
     // this connection's own. The file's state and the column are read in one read transaction: the file is
     // locked once, and the state read at its start holds for the reading.
-    const std::optional<std::string> database = connection_.KnownDatabase(schema);
     const ReadTransaction read(connection_);
     const std::optional<FileState> state = database ? ObjectsFileState(connection_, *database) : std::nullopt;
     const std::string shared_key = "identity increment\n" + vb::ascii::Lower(table);
@@ -768,7 +776,15 @@ std::optional<std::int64_t> ObjectCatalog::IdentityIncrement(const std::string& 
     });
     const std::optional<std::int64_t> increment =
         reading.empty() ? std::nullopt : std::optional<std::int64_t>(std::stoll(reading.front().front()));
-    identity_cache_[key] = increment;
+    if (!database) {
+        identity_cache_.erase(key);
+        return increment;
+    }
+    KeptIncrement& kept = identity_cache_[key];
+    kept.increment = increment;
+    // The version the reading was made at: read in its transaction, it cannot have moved since.
+    kept.data_version = temporary ? std::nullopt : std::optional<std::int64_t>(connection_.FileDataVersion(*database));
+    kept.object_clock = connection_.ObjectClock();
     return increment;
 }
 

@@ -48,6 +48,8 @@ public:
     }
     // Reads the IDENTITY columns again from the next use on.
     void ForgetIdentities() { identity_cache_.clear(); }
+    // Reads those of tempdb's tables again from the next use on: the connection's tempdb starts empty.
+    void ForgetTemporaryIdentities();
     // The IDENTITY counters of every attached database, by (schema, table): the last value given.
     using IdentityCounters = std::map<std::pair<std::string, std::string>, std::int64_t>;
     IdentityCounters ReadIdentityCounters();
@@ -105,8 +107,15 @@ private:
     std::map<std::string, std::string> materialized_;    // TEMP view name -> the SELECT it runs
     std::map<std::string, std::int64_t> data_versions_;  // schema -> data_version at the last sync
     bool views_dirty_ = true;
-    // "schema\ntable" -> the increment of its IDENTITY column, nothing when it has none
-    std::map<std::string, std::optional<std::int64_t>> identity_cache_;
+    // The increment of a table's IDENTITY column as read (nothing when it has none), with what tells that it
+    // still holds: this connection changed no object since, and no other connection or process committed to
+    // the table's file (its data version stays). tempdb's tables are the connection's own: no version.
+    struct KeptIncrement {
+        std::optional<std::int64_t> increment;
+        std::optional<std::int64_t> data_version;
+        std::uint64_t object_clock = 0;
+    };
+    std::map<std::string, KeptIncrement> identity_cache_;  // by "schema\ntable"
     SchemaListing schema_listing_;  // the files' schema tables, read again when their schema moved
 };
 

@@ -318,6 +318,8 @@ void EmbeddedSession::RollbackTransaction() {
     // IDENTITY values the transaction took stay taken, as on the server.
     const ObjectCatalog::IdentityCounters counters = catalog_.ReadIdentityCounters();
     connection_.Exec("ROLLBACK");
+    // The increments read since may be of tables the rollback took back.
+    catalog_.ForgetIdentities();
     catalog_.KeepIdentityCounters(counters);
 }
 
@@ -350,6 +352,7 @@ void EmbeddedSession::RollbackTransaction(std::string_view name) {
     const std::size_t number = static_cast<std::size_t>(savepoints_.rend() - found);
     const ObjectCatalog::IdentityCounters counters = catalog_.ReadIdentityCounters();
     connection_.Exec("ROLLBACK TO " + SavepointName(number));
+    catalog_.ForgetIdentities();
     catalog_.KeepIdentityCounters(counters);
     savepoints_.resize(number);
 }
@@ -429,7 +432,7 @@ void EmbeddedSession::StartAfresh() {
     options = {};
     identity_insert_.clear();
     connection_.ClearTemporaryDatabase();
-    catalog_.ForgetIdentities();
+    catalog_.ForgetTemporaryIdentities();
     connection_.Context().last_identity.reset();
 }
 

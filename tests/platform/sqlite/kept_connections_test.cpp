@@ -195,6 +195,63 @@ TEST(KeptConnections, TheNextClientStartsWithAFreshSession) {
     EXPECT_EQ(Scalar(*second, "SELECT @@IDENTITY"), "12");
 }
 
+// A table's IDENTITY column is made again with other values between two INSERTs, by another process or by
+// this connection in a transaction it rolls back: the INSERTs that follow, on the same client and on the next
+// client of the kept connection, give the values a connection opened afresh for them gives.
+TEST(KeptConnections, AnInsertGivesTheIdentityValuesOfTheTableAsItNowStands) {
+    struct Case {
+        const char* name;
+        bool next_client;  // the connection is closed and handed to the next client before the change
+        bool other_process;
+    };
+    constexpr const char* kFalling = "DROP TABLE 序號 CREATE TABLE 序號(id int IDENTITY(100,-1) NOT NULL, n int)";
+    // The values the two INSERTs after the change give, then the table's rows; with `fresh`, the INSERTs run
+    // on a connection opened for them.
+    const auto answers = [&](const Case& c, bool fresh) {
+        qv::testing::TempHome home;
+        auto client = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        client->Execute("CREATE TABLE 序號(id int IDENTITY(1,1) NOT NULL, n int) INSERT INTO 序號(n) VALUES (1)");
+        EXPECT_EQ(Scalar(*client, "SELECT @@IDENTITY"), "1") << c.name;
+        if (c.next_client) {
+            client->Close();
+            client = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        }
+        if (c.other_process) {
+            EXPECT_TRUE(qv::testing::RunInOtherProcess([&] {
+                OpenEmbeddedProvider(ProviderSettings(home, "Writer"))->Execute(kFalling);
+                return true;
+            })) << c.name;
+        } else {
+            client->Execute(std::string("BEGIN TRANSACTION ") + kFalling +
+                            " INSERT INTO 序號(n) VALUES (9) ROLLBACK TRANSACTION");
+        }
+        if (fresh) {
+            client->Close();
+            CloseKeptConnections();
+            client = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        }
+        std::string given;
+        for (const char* n : {"2", "3"}) {
+            client->Execute(std::string("INSERT INTO 序號(n) VALUES (") + n + ")");
+            given += Scalar(*client, "SELECT @@IDENTITY") + ",";
+        }
+        given += Scalar(*client,
+                        "SELECT STRING_AGG(CAST(id AS varchar(10)) + ':' + CAST(n AS varchar(10)), ',') "
+                        "WITHIN GROUP (ORDER BY id) FROM 序號");
+        client->Close();
+        CloseKeptConnections();
+        return given;
+    };
+    const Case cases[] = {
+        {"another process, same client", false, true},
+        {"another process, next client", true, true},
+        {"a rolled back transaction, same client", false, false},
+        {"a rolled back transaction, next client", true, false},
+    };
+    EXPECT_EQ(answers(cases[0], true), "100,99,99:3,100:2");
+    for (const Case& c : cases) EXPECT_EQ(answers(c, false), answers(c, true)) << c.name;
+}
+
 TEST(KeptConnections, TempTablesBelongToOneConnectionAndVanishWithIt) {
     qv::testing::TempHome home;
     auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
