@@ -78,9 +78,11 @@ SqlValue DataLength(const FunctionCall& call) {
         return SqlValue::Int(t.precision <= 9 ? 5 : t.precision <= 19 ? 9 : t.precision <= 28 ? 13 : 17);
     }
     if (IsStoredDateTime(v.text)) return SqlValue::Int(8);
-    // char/varchar: one byte per single-byte character of the code page, two per Chinese character.
-    if (call.Count() > 1 && call.Int(1) != 0)
-        return SqlValue::Int(static_cast<std::int64_t>(vb::ToCp950(v.text).size()));
+    // binary data (2): its bytes; char/varchar (1): one byte per single-byte character of the code page, two
+    // per Chinese character.
+    const std::int64_t kind = call.Count() > 1 ? call.Int(1) : 0;
+    if (kind == 2) return SqlValue::Int(static_cast<std::int64_t>(v.text.size()));
+    if (kind != 0) return SqlValue::Int(static_cast<std::int64_t>(vb::ToCp950(v.text).size()));
     std::int64_t units = 0;  // UTF-16 code units, two bytes each
     for (char32_t c : vb::utf8::DecodeAll(v.text)) units += c > 0xFFFF ? 2 : 1;
     return SqlValue::Int(units * 2);

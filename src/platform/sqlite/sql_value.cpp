@@ -160,7 +160,51 @@ std::string_view TextTypeName(const SqlType* source) {
         fmt::format("Arithmetic overflow error converting expression to data type {}.", NameOf(target)));
 }
 
+bool IsBinaryType(TypeKind kind) {
+    return kind == TypeKind::Binary || kind == TypeKind::VarBinary;
+}
+
+// The number of bytes an integer type is stored in.
+std::size_t IntegerWidth(TypeKind kind) {
+    switch (kind) {
+        case TypeKind::TinyInt: return 1;
+        case TypeKind::SmallInt: return 2;
+        case TypeKind::Int: return 4;
+        default: return 8;
+    }
+}
+
+// Binary data read as the integer type `target`: its last bytes, as many as the type is stored in, high byte
+// first; fewer bytes are padded with zeros on the left. Only tinyint has no sign.
+std::int64_t WholeFromBytes(std::string_view bytes, TypeKind target) {
+    const std::size_t width = IntegerWidth(target);
+    if (bytes.size() > width) bytes.remove_prefix(bytes.size() - width);
+    std::uint64_t units = 0;
+    for (const char c : bytes) units = (units << 8) | static_cast<unsigned char>(c);
+    const bool negative = target != TypeKind::TinyInt && bytes.size() == width && (units >> (8 * width - 1)) != 0;
+    if (negative && width < 8) units |= ~std::uint64_t{0} << (8 * width);
+    return static_cast<std::int64_t>(units);
+}
+
+// An integer of type `from` as binary data of `type`: the bytes it is stored in, high byte first, cut or (for
+// binary(n)) padded with zeros on the left to the type's length.
+std::string BytesOfWhole(std::int64_t value, TypeKind from, const SqlType& type) {
+    const std::size_t width = IsIntegerType(from)                        ? IntegerWidth(from)
+                              : value >= INT32_MIN && value <= INT32_MAX ? 4
+                                                                         : 8;
+    std::string bytes(width, '\0');
+    for (std::size_t i = 0; i < width; ++i)
+        bytes[width - 1 - i] = static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
+    if (type.length < 0) return bytes;
+    const std::size_t length = type.length == 0 ? 30 : static_cast<std::size_t>(type.length);
+    if (bytes.size() > length) bytes.erase(0, bytes.size() - length);
+    if (type.kind == TypeKind::Binary && bytes.size() < length) bytes.insert(0, length - bytes.size(), '\0');
+    return bytes;
+}
+
 SqlValue ToWhole(const SqlValue& v, TypeKind target, const SqlType* source) {
+    if (v.kind == SqlValue::Kind::Text && source && IsBinaryType(source->kind))
+        return SqlValue::Int(WholeFromBytes(v.text, target));
     std::int64_t low = INT64_MIN, high = INT64_MAX;
     switch (target) {
         case TypeKind::TinyInt: low = 0, high = 255; break;
@@ -354,6 +398,8 @@ std::string FloatTextInStyle(double value, int style) {
 
 SqlValue ToText(const SqlValue& v, const SqlType& type, std::optional<int> style, const SqlType* source) {
     const TypeKind from = source ? source->kind : TypeKind::Unknown;
+    if (v.kind == SqlValue::Kind::Integer && IsBinaryType(type.kind))
+        return SqlValue::Str(BytesOfWhole(v.integer, from, type));
     const bool date_source = from == TypeKind::DateTime || from == TypeKind::SmallDateTime;
     if (date_source && !style) style = 0;  // a datetime written without a style takes style 0
     std::string text;

@@ -758,7 +758,10 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         for (const auto& a : args) meeting = Dominant(meeting, a.type);
         for (auto& a : args) a = ToMeetingType(a, meeting);
     }
+    // DATALENGTH counts the code page's bytes of char/varchar (1) and the bytes themselves of binary data (2).
     if (name == "DATALENGTH" && IsNarrowText(args[0].type.kind)) args.push_back({"1", SqlType{TypeKind::Int}});
+    if (name == "DATALENGTH" && (args[0].type.kind == TypeKind::Binary || args[0].type.kind == TypeKind::VarBinary))
+        args.push_back({"2", SqlType{TypeKind::Int}});
     for (std::size_t i = 0; i < args.size(); ++i) {
         // A text where a date function takes a datetime converts as its own type; DATEDIFF, DATEPART and
         // DATENAME read it as a datetime2 themselves.

@@ -53,15 +53,16 @@ inline constexpr std::string_view kStore = "tsql_store";
 inline constexpr std::string_view kTryConvert = "tsql_try_convert";
 
 // Text functions (1-based positions, characters not bytes).
-inline constexpr std::string_view kIsNull = "tsql_isnull";          // (a, b)
-inline constexpr std::string_view kLeft = "tsql_left";              // (s, n)
-inline constexpr std::string_view kRight = "tsql_right";            // (s, n)
-inline constexpr std::string_view kSubstring = "tsql_substring";    // (s, start, length)
-inline constexpr std::string_view kLen = "tsql_len";                // (s): trailing blanks not counted
-inline constexpr std::string_view kDataLength = "tsql_datalength";  // (s [, 1]): bytes, 1: varchar in CP950
-inline constexpr std::string_view kLtrim = "tsql_ltrim";            // (s)
-inline constexpr std::string_view kRtrim = "tsql_rtrim";            // (s)
-inline constexpr std::string_view kStr = "tsql_str";                // (x [, length [, decimals]])
+inline constexpr std::string_view kIsNull = "tsql_isnull";        // (a, b)
+inline constexpr std::string_view kLeft = "tsql_left";            // (s, n)
+inline constexpr std::string_view kRight = "tsql_right";          // (s, n)
+inline constexpr std::string_view kSubstring = "tsql_substring";  // (s, start, length)
+inline constexpr std::string_view kLen = "tsql_len";              // (s): trailing blanks not counted
+inline constexpr std::string_view kDataLength =
+    "tsql_datalength";                                    // (s [, 1 or 2]): bytes, 1: varchar in CP950, 2: binary
+inline constexpr std::string_view kLtrim = "tsql_ltrim";  // (s)
+inline constexpr std::string_view kRtrim = "tsql_rtrim";  // (s)
+inline constexpr std::string_view kStr = "tsql_str";      // (x [, length [, decimals]])
 // CHARINDEX, REPLACE and PATINDEX compare ignoring case; with a last argument 1 (CHARINDEX's after its start)
 // accents do not count either, as under kAccentInsensitiveCollation.
 inline constexpr std::string_view kCharIndex = "tsql_charindex";  // (find, s [, start [, 1]])
