@@ -741,8 +741,13 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     // The texts CHARINDEX, PATINDEX and REPLACE compare (all but CHARINDEX's start) meet under one collation, and
     // REPLACE's result keeps it.
     const std::size_t searched = name == "REPLACE" ? 3 : name == "CHARINDEX" || name == "PATINDEX" ? 2 : 0;
+    // These give a part or a form of their first argument's text, under its collation.
+    const bool keeps_collation = name == "UPPER" || name == "LOWER" || name == "LEFT" || name == "RIGHT" ||
+                                 name == "SUBSTRING" || name == "LTRIM" || name == "RTRIM" || name == "REVERSE" ||
+                                 name == "REPLICATE";
     for (std::size_t i = 0; i < e.args.size(); ++i)
-        args.push_back(i < searched ? CollatedValue(*e.args[i], scope) : Value(*e.args[i], scope));
+        args.push_back(i < searched || (keeps_collation && i == 0) ? CollatedValue(*e.args[i], scope)
+                                                                   : Value(*e.args[i], scope));
     const ExplicitCollation searched_under = SearchedCollation(args, searched, name);
     if (searched_under.ignores_accents) {
         if (name == "CHARINDEX" && args.size() == 2) args.push_back({"1", SqlType{TypeKind::Int}});
@@ -835,7 +840,10 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     if (spec->result == Result::Arg0 && ClassOf(type) == TypeClass::Number && IsIntegerKind(type.kind) &&
         type.kind != TypeKind::BigInt && name != "ISNULL" && name != "NULLIF")
         sql = Cat(names::kFitInt, "(", sql, ")");
-    return {std::move(sql), type, name == "REPLACE" ? searched_under : ExplicitCollation{}};
+    ExplicitCollation kept;
+    if (name == "REPLACE") kept = searched_under;
+    if (keeps_collation && ClassOf(args[0].type) == TypeClass::Text) kept = args[0].collation;
+    return {std::move(sql), type, std::move(kept)};
 }
 
 ExplicitCollation Emitter::SearchedCollation(const std::vector<Emitted>& args, std::size_t count,
