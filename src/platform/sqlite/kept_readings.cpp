@@ -18,6 +18,10 @@ constexpr std::size_t kReadingsKept = 64;
 // The values (rows times columns) a connection keeps across its readings: a larger reading is run every time,
 // so that a connection never holds a second copy of a large answer for as long as it lives.
 constexpr std::size_t kValuesKept = std::size_t{1} << 18;
+// The bytes of texts and blobs a connection keeps across its readings, 64 to each value kept: a reading of
+// long texts is run every time, so that a few values cannot hold a copy of a large table for the
+// connection's life, and a fill of such rows streams them from the source instead of holding them all.
+constexpr std::size_t kBytesKept = kValuesKept * 64;
 
 // Whether `a` and `b` bind as the same value: of one type and one value, a zero of either sign and a
 // decimal of either scale told apart, which equality by value takes as one.
@@ -36,6 +40,15 @@ bool SameValue(const vb::Variant& a, const vb::Variant& b) {
 
 bool SameValues(const std::vector<vb::Variant>& a, const std::vector<vb::Variant>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameValue);
+}
+
+// The bytes of the texts of `result`.
+std::size_t TextBytes(const ado::ResultSet& result) {
+    std::size_t bytes = 0;
+    for (const std::vector<vb::Variant>& row : result.rows)
+        for (const vb::Variant& value : row)
+            if (value.IsString()) bytes += value.Str().size();
+    return bytes;
 }
 
 // The attached database whose schema is `schema`, tempdb left out; nothing for any other schema.
@@ -98,13 +111,17 @@ void KeptReadings::Keep(const std::string& sql, const std::vector<vb::Variant>& 
     if (!ReadsNotedOfLastCompilation(prepared)) return;
     const std::size_t values = result.rows.size() * result.columns.size();
     if (values > kValuesKept) return;
+    const std::size_t bytes = TextBytes(result);
+    if (bytes > kBytesKept) return;
     if (const auto replaced = readings_.find(sql); replaced != readings_.end()) {
         values_kept_ -= replaced->second.values;
+        bytes_kept_ -= replaced->second.bytes;
         readings_.erase(replaced);
     }
-    MakeRoom(values);
+    MakeRoom(values, bytes);
     values_kept_ += values;
-    readings_.emplace(sql, Reading{params, columns, prepared.reads, std::move(check), result, values});
+    bytes_kept_ += bytes;
+    readings_.emplace(sql, Reading{params, columns, prepared.reads, std::move(check), result, values, bytes});
 }
 
 std::shared_ptr<const KeptRows> KeptReadings::Rows(SqliteConnection& connection, const std::string& sql,
@@ -116,21 +133,15 @@ std::shared_ptr<const KeptRows> KeptReadings::Rows(SqliteConnection& connection,
         return ReadRows(connection, sql, params);
     }
     // Asked for the first time with these values: a query run once is not copied.
-    if (found != rows_.end()) {
-        if (found->second.rows) values_kept_ -= found->second.rows->values.size();
-        rows_.erase(found);
-    }
-    MakeRoom(0);
+    if (found != rows_.end()) ForgetRows(found);
+    MakeRoom(0, 0);
     rows_.emplace(sql, RowsReading{params, {}, {}, nullptr});
     return nullptr;
 }
 
 std::shared_ptr<const KeptRows> KeptReadings::ReadRows(SqliteConnection& connection, const std::string& sql,
                                                        const std::vector<vb::Variant>& params) {
-    if (const auto replaced = rows_.find(sql); replaced != rows_.end()) {
-        if (replaced->second.rows) values_kept_ -= replaced->second.rows->values.size();
-        rows_.erase(replaced);
-    }
+    if (const auto replaced = rows_.find(sql); replaced != rows_.end()) ForgetRows(replaced);
     StatementUse use(connection, sql);
     std::optional<std::string> check = CheckBefore(connection, use);
     if (!check) return nullptr;
@@ -147,21 +158,37 @@ std::shared_ptr<const KeptRows> KeptReadings::ReadRows(SqliteConnection& connect
         for (int i = 0; i < int(rows->width); ++i) {
             ValueCopy value(sqlite3_value_dup(sqlite3_column_value(statement, i)));
             if (!value) return nullptr;
+            const int type = sqlite3_value_type(value.get());
+            if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+                rows->bytes += std::size_t(sqlite3_value_bytes(value.get()));
+            if (rows->bytes > kBytesKept) return nullptr;
             rows->values.push_back(std::move(value));
         }
     }
     if (rc != SQLITE_DONE || !ReadsNotedOfLastCompilation(use.Prepared())) return nullptr;
-    MakeRoom(rows->values.size());
+    MakeRoom(rows->values.size(), rows->bytes);
     values_kept_ += rows->values.size();
+    bytes_kept_ += rows->bytes;
     rows_.emplace(sql, RowsReading{params, use.Prepared().reads, std::move(*check), rows});
     return rows;
 }
 
-void KeptReadings::MakeRoom(std::size_t values) {
-    if (readings_.size() + rows_.size() < kReadingsKept && values_kept_ + values <= kValuesKept) return;
+void KeptReadings::MakeRoom(std::size_t values, std::size_t bytes) {
+    if (readings_.size() + rows_.size() < kReadingsKept && values_kept_ + values <= kValuesKept &&
+        bytes_kept_ + bytes <= kBytesKept)
+        return;
     readings_.clear();
     rows_.clear();
     values_kept_ = 0;
+    bytes_kept_ = 0;
+}
+
+void KeptReadings::ForgetRows(std::unordered_map<std::string, RowsReading>::iterator found) {
+    if (found->second.rows) {
+        values_kept_ -= found->second.rows->values.size();
+        bytes_kept_ -= found->second.rows->bytes;
+    }
+    rows_.erase(found);
 }
 
 }  // namespace qv::sqlite

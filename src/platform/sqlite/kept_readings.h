@@ -4,8 +4,8 @@
 // with the same values fills one again, and written again as SQLite gave them. That holds while the data
 // version of each file it read stays (no other connection or process committed there), this connection
 // took no statement that may write one of the tables it read, made or dropped no object of their names,
-// and has no write open on those files. No trigger or counter is added to the tables read. One store per
-// engine connection; its thread.
+// and has no write open on those files. No trigger or counter is added to the tables read. A connection keeps
+// a bounded number of values and of bytes of text across them all. One store per engine connection; its thread.
 #pragma once
 
 #include <memory>
@@ -32,6 +32,7 @@ using ValueCopy = std::unique_ptr<sqlite3_value, FreeValueCopy>;
 struct KeptRows {
     std::size_t width = 0;
     std::vector<ValueCopy> values;
+    std::size_t bytes = 0;  // the bytes of the values that are texts or blobs
 };
 
 class KeptReadings {
@@ -49,8 +50,8 @@ public:
 
     // Keeps `result`, the rows of `sql` run with `params` into `columns` by the statement of `use`, with
     // `check`, the CheckBefore taken before it ran; nothing when SQLite compiled the statement again since or
-    // the result alone holds more values than a connection keeps. The readings kept before are let go when
-    // there are too many of them or their values and these together are too many.
+    // the result alone holds more values or bytes of text than a connection keeps. The readings kept before
+    // are let go when there are too many of them or their values or texts and these together are too many.
     void Keep(const std::string& sql, const std::vector<vb::Variant>& params,
               const std::vector<ado::ColumnInfo>& columns, const StatementUse& use, std::string check,
               const ado::ResultSet& result);
@@ -58,8 +59,8 @@ public:
     // The rows of the read-only query `sql` run with `params`, when the connection keeps them: those kept
     // from an earlier run while what it read is unchanged, or, when the same query with the same values was
     // asked for before, its rows read now and kept. Nothing otherwise, and for a query that cannot be kept
-    // (see CheckBefore), fails, or gives more values than one statement binds or a connection keeps: the
-    // caller runs it itself then.
+    // (see CheckBefore), fails, or gives more values than one statement binds or a connection keeps, or more
+    // bytes of texts and blobs than a connection keeps: the caller runs it itself then.
     std::shared_ptr<const KeptRows> Rows(SqliteConnection& connection, const std::string& sql,
                                          const std::vector<vb::Variant>& params);
 
@@ -71,6 +72,7 @@ private:
         std::string check;
         ado::ResultSet result;
         std::size_t values;  // rows times columns
+        std::size_t bytes;   // the bytes of its texts
     };
     // A query's rows, or (with no rows) a query only asked for with these values so far.
     struct RowsReading {
@@ -82,12 +84,16 @@ private:
     // Reads the rows of `sql` run with `params` and keeps them; nothing when they cannot be kept.
     std::shared_ptr<const KeptRows> ReadRows(SqliteConnection& connection, const std::string& sql,
                                              const std::vector<vb::Variant>& params);
-    // Lets the readings kept go when `values` more would make too many readings or values.
-    void MakeRoom(std::size_t values);
+    // Lets the readings kept go when `values` more, holding `bytes` of text, would make too many readings,
+    // values or bytes.
+    void MakeRoom(std::size_t values, std::size_t bytes);
+    // Lets the rows `found` go.
+    void ForgetRows(std::unordered_map<std::string, RowsReading>::iterator found);
 
     std::unordered_map<std::string, Reading> readings_;  // by the statement's SQL
     std::unordered_map<std::string, RowsReading> rows_;  // by the query's SQL
     std::size_t values_kept_ = 0;                        // the values of all readings_ and rows_
+    std::size_t bytes_kept_ = 0;                         // the bytes of their texts and blobs
 };
 
 }  // namespace qv::sqlite

@@ -176,6 +176,30 @@ TEST(KeptReadings, KeepNoMoreValuesThanAConnectionHolds) {
     EXPECT_TRUE(files.KeptRuns(firsts));
 }
 
+// A reading of more text than a connection keeps (24 texts of a million characters) runs every time, and
+// one of half as much is kept, but lets go of it when a second such reading is kept.
+TEST(KeptReadings, KeepNoMoreTextThanAConnectionHolds) {
+    KeptReadingFiles files;
+    files.provider->Execute(
+        "CREATE TABLE 別表長文 (n int NOT NULL, 文 nvarchar(max) NULL) "
+        "INSERT INTO 別表長文 VALUES (1, REPLICATE(CAST(N'x' AS nvarchar(max)), 32000)) "
+        "UPDATE 別表長文 SET 文 = 文 + 文 UPDATE 別表長文 SET 文 = 文 + 文 UPDATE 別表長文 SET 文 = 文 + 文 "
+        "UPDATE 別表長文 SET 文 = 文 + 文 UPDATE 別表長文 SET 文 = 文 + 文 "
+        "INSERT INTO 別表長文 SELECT n + 1, 文 FROM 別表長文 INSERT INTO 別表長文 SELECT n + 2, 文 FROM 別表長文 "
+        "INSERT INTO 別表長文 SELECT n + 4, 文 FROM 別表長文 INSERT INTO 別表長文 SELECT n + 8, 文 FROM 別表長文 "
+        "INSERT INTO 別表長文 SELECT n + 16, 文 FROM 別表長文 WHERE n <= 8");
+    const std::string all = "SELECT n, 文 FROM 別表長文";
+    const std::string lower = "SELECT n, 文 FROM 別表長文 WHERE n <= 12";
+    const std::string upper = "SELECT n, 文 FROM 別表長文 WHERE n > 12";
+    files.Kept(all);
+    EXPECT_TRUE(files.KeptRuns(all));
+    files.Kept(lower);
+    EXPECT_FALSE(files.KeptRuns(lower));
+    files.Kept(upper);
+    EXPECT_FALSE(files.KeptRuns(upper));
+    EXPECT_TRUE(files.KeptRuns(lower));
+}
+
 // A table dropped with plain columns leaves its storage to the next table made with the same columns, which is
 // then kept under an engine name: an index made or dropped on it moves the readings of it all the same, which
 // answer its rows in the order a fresh run reads them.

@@ -142,6 +142,33 @@ TEST_F(RepeatedFills, ATransactionsChangesAndItsRollbackAreReadAgain) {
     EXPECT_EQ(Make(++n).rows, before);
 }
 
+// Rows that hold more text than a connection keeps (24 texts of a million characters) fill every table
+// from the source, as a query run once does, instead of being held for the connection's life; each table
+// still holds every row.
+TEST_F(RepeatedFills, RowsOfMoreTextThanAConnectionKeepsAreReadEveryTime) {
+    provider_->Execute(
+        "CREATE TABLE 長文 (n int NOT NULL, 文 nvarchar(max) NULL) "
+        "INSERT INTO 長文 VALUES (1, REPLICATE(CAST(N'x' AS nvarchar(max)), 32000)) "
+        "UPDATE 長文 SET 文 = 文 + 文 UPDATE 長文 SET 文 = 文 + 文 UPDATE 長文 SET 文 = 文 + 文 "
+        "UPDATE 長文 SET 文 = 文 + 文 UPDATE 長文 SET 文 = 文 + 文 "
+        "INSERT INTO 長文 SELECT n + 1, 文 FROM 長文 INSERT INTO 長文 SELECT n + 2, 文 FROM 長文 "
+        "INSERT INTO 長文 SELECT n + 4, 文 FROM 長文 INSERT INTO 長文 SELECT n + 8, 文 FROM 長文 "
+        "INSERT INTO 長文 SELECT n + 16, 文 FROM 長文 WHERE n <= 8");
+    const std::string all = RowsOf("SELECT COUNT(*), SUM(LEN(文)) FROM 長文");
+    ASSERT_EQ(all, "24:24576000 ");
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        StatementTally& tally = Statements();
+        tally = {};
+        tally.keep_texts = true;
+        provider_->Execute("IF OBJECT_ID('長表') IS NOT NULL DROP TABLE 長表 SELECT n, 文 INTO 長表 FROM 長文");
+        EXPECT_TRUE(std::any_of(tally.executed_texts.begin(), tally.executed_texts.end(),
+                                [](const std::string& text) { return text.find("\"長文\"") != text.npos; }));
+        tally = {};
+        EXPECT_EQ(RowsOf("SELECT COUNT(*), SUM(LEN(文)) FROM 長表"), all);
+    }
+}
+
 // Another process changes the source between two calls, or makes the next call's table: the next table is
 // made as a fresh run makes it.
 TEST_F(RepeatedFills, WhatAnotherProcessChangesBetweenCallsIsReadByTheNextCall) {
