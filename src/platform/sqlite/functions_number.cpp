@@ -163,6 +163,49 @@ SqlValue LogarithmInBase(const FunctionCall& call) {
     return SqlValue::Dbl(natural.real / std::log(base));
 }
 
+// SIN, COS, TAN, COT, ASIN, ACOS and ATAN: a value outside the function's domain (ASIN(2)) is a domain
+// error; an infinite result (COT(0)) an invalid operation.
+template <double (*F)(double)>
+SqlValue Trigonometric(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const double r = F(Number(call, 0).AsDouble());
+    if (std::isnan(r)) throw ConversionError("A domain error occurred.");
+    if (std::isinf(r)) InvalidFloat();
+    return SqlValue::Dbl(r);
+}
+
+double Sine(double x) {
+    return std::sin(x);
+}
+double Cosine(double x) {
+    return std::cos(x);
+}
+double Tangent(double x) {
+    return std::tan(x);
+}
+double Cotangent(double x) {
+    return 1.0 / std::tan(x);
+}
+double ArcSine(double x) {
+    return std::asin(x);
+}
+double ArcCosine(double x) {
+    return std::acos(x);
+}
+double ArcTangent(double x) {
+    return std::atan(x);
+}
+
+// ATN2(y, x): the angle of the point (x, y).
+SqlValue ArcTangentOfPoint(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    return SqlValue::Dbl(std::atan2(Number(call, 0).AsDouble(), Number(call, 1).AsDouble()));
+}
+
+SqlValue Pi(const FunctionCall&) {
+    return SqlValue::Dbl(3.14159265358979323846);
+}
+
 SqlValue Exp(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const double r = std::exp(Number(call, 0).AsDouble());
@@ -265,6 +308,15 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kLog, 2, Invoke<LogarithmInBase>},
     {names::kLog10, 1, Invoke<Logarithm<DecimalLog>>},
     {names::kExp, 1, Invoke<Exp>},
+    {names::kSin, 1, Invoke<Trigonometric<Sine>>},
+    {names::kCos, 1, Invoke<Trigonometric<Cosine>>},
+    {names::kTan, 1, Invoke<Trigonometric<Tangent>>},
+    {names::kCot, 1, Invoke<Trigonometric<Cotangent>>},
+    {names::kAsin, 1, Invoke<Trigonometric<ArcSine>>},
+    {names::kAcos, 1, Invoke<Trigonometric<ArcCosine>>},
+    {names::kAtan, 1, Invoke<Trigonometric<ArcTangent>>},
+    {names::kAtn2, 2, Invoke<ArcTangentOfPoint>},
+    {names::kPi, 0, Invoke<Pi>},
     {names::kFitInt, 1, Invoke<FitInt>},
     {names::kConvert, 2, Invoke<ConvertTo>},
     {names::kConvert, 3, Invoke<ConvertTo>},

@@ -41,8 +41,8 @@ constexpr std::array<std::string_view, 25> kUnsupportedFunctions = {
     "SOUNDEX",
     "DIFFERENCE",
     "RAND",
-    "PI",
-    "ATN2",
+    "DEGREES",
+    "RADIANS",
     "APPROX_COUNT_DISTINCT",
 };
 

@@ -12,6 +12,7 @@ int ErrorNumberOf(std::string_view message) {
     // The start of each message as the server words it, and its number.
     static constexpr std::pair<std::string_view, int> kNumbers[] = {
         {"Divide by zero error encountered.", 8134},
+        {"A domain error occurred.", 3622},
         {"Arithmetic overflow error converting", 8115},
         {"Conversion failed when converting date and/or time", 241},
         {"Conversion failed when converting", 245},

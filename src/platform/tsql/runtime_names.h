@@ -96,6 +96,16 @@ inline constexpr std::string_view kSign = "tsql_sign";
 inline constexpr std::string_view kLog = "tsql_log";  // natural logarithm, or in the base given second
 inline constexpr std::string_view kLog10 = "tsql_log10";
 inline constexpr std::string_view kExp = "tsql_exp";
+// The angles in radians: SIN, COS, TAN, COT of an angle; ASIN, ACOS, ATAN of a value; ATN2(y, x); PI().
+inline constexpr std::string_view kSin = "tsql_sin";
+inline constexpr std::string_view kCos = "tsql_cos";
+inline constexpr std::string_view kTan = "tsql_tan";
+inline constexpr std::string_view kCot = "tsql_cot";
+inline constexpr std::string_view kAsin = "tsql_asin";
+inline constexpr std::string_view kAcos = "tsql_acos";
+inline constexpr std::string_view kAtan = "tsql_atan";
+inline constexpr std::string_view kAtn2 = "tsql_atn2";
+inline constexpr std::string_view kPi = "tsql_pi";
 // tsql_fit_int(x): x, raising "Arithmetic overflow error converting expression to data type int." when
 // it is an integer outside int (the result of ABS, ROUND, POWER … of an int).
 inline constexpr std::string_view kFitInt = "tsql_fit_int";
