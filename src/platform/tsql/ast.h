@@ -239,7 +239,7 @@ struct InsertStmt {
     ChangeTop top;
     ObjectName table;
     std::vector<std::string> columns;        // empty when no column list was written
-    std::vector<std::vector<ExprPtr>> rows;  // VALUES (…), (…)
+    std::vector<std::vector<ExprPtr>> rows;  // VALUES (…), (…); DEFAULT is a null value
     std::unique_ptr<Query> query;            // INSERT … SELECT
     bool default_values = false;
 };

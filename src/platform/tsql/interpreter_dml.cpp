@@ -185,7 +185,11 @@ void StatementRunner::RunNode(const InsertStmt& s) {
             sql += r ? ", (" : "(";
             for (std::size_t i = 0; i < row.size(); ++i) {
                 if (i) sql += ", ";
-                sql += emitter.StoreAs(emitter.StoredValue(*row[i], types[i], nullptr), types[i]);
+                // DEFAULT gives what the column takes when it is left out: its default, or NULL.
+                if (!row[i])
+                    sql += columns[i]->default_sql.empty() ? "NULL" : columns[i]->default_sql;
+                else
+                    sql += emitter.StoreAs(emitter.StoredValue(*row[i], types[i], nullptr), types[i]);
             }
             sql += ")";
         }

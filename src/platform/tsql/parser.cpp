@@ -240,7 +240,12 @@ private:
                 p_.ExpectSymbol("(");
                 std::vector<ExprPtr> row;
                 do {
-                    row.push_back(p_.ParseExpr());
+                    if (p_.IsKeyword("DEFAULT") && (p_.IsSymbol(",", 1) || p_.IsSymbol(")", 1))) {
+                        p_.Next();
+                        row.push_back(nullptr);  // the column's default
+                    } else {
+                        row.push_back(p_.ParseExpr());
+                    }
                 } while (p_.AcceptSymbol(","));
                 p_.ExpectSymbol(")");
                 ins.rows.push_back(std::move(row));
