@@ -246,7 +246,7 @@ struct InsertStmt {
 
 struct Assignment {
     std::vector<std::string> column;  // [qualifier.]column, or a variable in `SET @v = expr`
-    ExprPtr value;
+    ExprPtr value;                    // null for DEFAULT
 };
 
 struct UpdateStmt {

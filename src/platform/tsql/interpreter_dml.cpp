@@ -97,6 +97,11 @@ std::string IdentityValues(const TableSchema& schema, const TableColumn& identit
 }
 
 // The emitted statement after the WITH clause of its common tables, if any.
+// What DEFAULT gives a column in VALUES or SET: its default, or NULL where it has none.
+std::string DefaultOf(const TableColumn& column) {
+    return column.default_sql.empty() ? "NULL" : column.default_sql;
+}
+
 std::string AfterWith(const std::string& with, const std::string& sql) {
     return with.empty() ? sql : Cat(with, " ", sql);
 }
@@ -185,9 +190,8 @@ void StatementRunner::RunNode(const InsertStmt& s) {
             sql += r ? ", (" : "(";
             for (std::size_t i = 0; i < row.size(); ++i) {
                 if (i) sql += ", ";
-                // DEFAULT gives what the column takes when it is left out: its default, or NULL.
                 if (!row[i])
-                    sql += columns[i]->default_sql.empty() ? "NULL" : columns[i]->default_sql;
+                    sql += DefaultOf(*columns[i]);
                 else
                     sql += emitter.StoreAs(emitter.StoredValue(*row[i], types[i], nullptr), types[i]);
             }
@@ -236,9 +240,10 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
                 fmt::format("The multi-part identifier \"{}.{}\" could not be bound.", a.column[0], a.column.back()));
         const TableColumn& column = ColumnOf(schema, a.column.back());
         if (column.identity) Refuse(fmt::format("Cannot update identity column '{}'.", column.name));
-        Emitted value = emitter.StoredValue(*a.value, column.type, &scope);
-        sets += fmt::format("{}{} = {}", sets.empty() ? "" : ", ", QuoteName(column.name),
-                            emitter.StoreAs(value, column.type));
+        const std::string value = a.value
+                                      ? emitter.StoreAs(emitter.StoredValue(*a.value, column.type, &scope), column.type)
+                                      : DefaultOf(column);
+        sets += fmt::format("{}{} = {}", sets.empty() ? "" : ", ", QuoteName(column.name), value);
     }
     std::string where;
     for (const Expr* c : conditions) where += (where.empty() ? "" : " AND ") + emitter.Condition(*c, &scope);

@@ -279,7 +279,7 @@ private:
                 while (p_.AcceptSymbol(".")) a.column.push_back(p_.ExpectName());
             }
             p_.ExpectSymbol("=");
-            a.value = p_.ParseExpr();
+            if (!p_.AcceptKeyword("DEFAULT")) a.value = p_.ParseExpr();  // none: the column's default
             sets.push_back(std::move(a));
         } while (p_.AcceptSymbol(","));
         return sets;
