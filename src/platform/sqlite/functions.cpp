@@ -178,6 +178,7 @@ UCollator* CollatorOf(ConnectionContext& context) {
 // of digits; `collator` gives the collator when the bytes alone cannot tell.
 template <class GetCollator>
 int CollateOthers(std::string_view a, std::string_view b, GetCollator collator) {
+    if (a == b) return 0;  // equal bytes are equal texts, as a code compared with itself in a filter
     a = TrimTrailingBlanks(a);
     b = TrimTrailingBlanks(b);
     if (const int order = OrderWithoutCollator(a, b); order != kNeedsCollator) return order;

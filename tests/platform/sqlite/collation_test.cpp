@@ -111,6 +111,54 @@ TEST(Collation, ShortDigitTextsAndTheirNeighboursOrderAsTheStrokeCollatorOrdersT
     ucol_close(collator);
 }
 
+// Codes of letters and digits, the same code compared with itself (told by its bytes alone), and codes with
+// the bytes just outside the letters ('@', '[', '`', '{'), blanks, a NUL or nine bytes order as the collator
+// orders them, through a collator and through a connection alike.
+TEST(Collation, CodesOfLettersAndDigitsEqualOrNotOrderAsTheStrokeCollatorOrdersThem) {
+    UCollator* collator = OpenCollator();
+    ConnectionContext context;
+    std::mt19937 random(17);
+    const std::string plain = "0123456789aAbBsStTwWzZ";
+    const std::string others = std::string("@[`{/: ") + '\0';
+    auto word = [&] {
+        std::string w(random() % 10, 'a');
+        for (auto& c : w) c = random() % 10 == 0 ? others[random() % others.size()] : plain[random() % plain.size()];
+        return w;
+    };
+    auto trimmed = [](std::string w) {
+        while (!w.empty() && w.back() == ' ') w.pop_back();
+        return w;
+    };
+    for (int i = 0; i < 40000; ++i) {
+        const std::string a = word();
+        const std::string b = i % 4 == 0   ? a
+                              : i % 2 == 0 ? a.substr(0, random() % (a.size() + 1)) + word().substr(0, random() % 4)
+                                           : word();
+        const std::string ta = trimmed(a), tb = trimmed(b);
+        UErrorCode status = U_ZERO_ERROR;
+        const int icu = ucol_strcollUTF8(collator, ta.data(), static_cast<int32_t>(ta.size()), tb.data(),
+                                         static_cast<int32_t>(tb.size()), &status);
+        ASSERT_EQ(Sign(CollateTexts(collator, a, b)), Sign(icu)) << a << " vs " << b;
+        ASSERT_EQ(Sign(CollateTexts(context, a, b)), Sign(icu)) << a << " vs " << b;
+    }
+    const struct {
+        std::string a;
+        std::string b;
+        int sign;
+    } cases[] = {
+        {"S00130", "S00130", 0},     {"S00130", "s00130", 0},       {"S00130 ", "S00130", 0}, {"S00130", "S00131", -1},
+        {"S0013", "S00130", -1},     {"TWA00", "twc00", -1},        {"9", "A", -1},           {"Z", "a0", 1},
+        {"ABCDEFGH", "abcdefgh", 0}, {"ABCDEFGH", "abcdefghi", -1}, {"S0013@", "S0013`", -1}, {"S0013[", "S0013{", -1},
+        {"S0013@", "S00130", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Sign(CollateTexts(collator, c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+        EXPECT_EQ(Sign(CollateTexts(context, c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+    }
+    ucol_close(collator);
+    if (context.collator) ucol_close(context.collator);
+}
+
 TEST(Collation, TextsCompareIgnoringCaseWidthAndTrailingBlanksButNotAccents) {
     UCollator* collator = OpenCollator();
     const struct {
