@@ -7,8 +7,6 @@
 #include <map>
 #include <mutex>
 
-#include "platform/sqlite/sqlite_handle.h"
-
 namespace qv::sqlite {
 namespace {
 
@@ -37,7 +35,7 @@ Keepers& TheKeepers() {
 
 sqlite3* HoldOpen(const std::filesystem::path& file) {
     sqlite3* handle = nullptr;
-    if (OpenSqliteHandle(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(handle);
         return nullptr;
     }

@@ -19,7 +19,6 @@
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/file_keeper.h"
 #include "platform/sqlite/functions.h"
-#include "platform/sqlite/sqlite_handle.h"
 #include "platform/sqlite/statement_tally.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
@@ -162,7 +161,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
     // Without SQLITE_OPEN_CREATE, which the attached files inherit: a client connection never makes a
     // database file.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (OpenSqliteHandle(":memory:", &db_, flags) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         throw ado::ProviderError("Cannot open the embedded database: " + message);
