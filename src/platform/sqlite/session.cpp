@@ -124,7 +124,8 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
                                         const std::vector<ado::ColumnInfo>* columns) {
     const bool keeping = keep_readings_ && columns;
     if (keeping)
-        if (std::optional<ado::ResultSet> kept = kept_readings_.Find(connection_, sql, params, *columns)) return *kept;
+        if (std::optional<ado::ResultSet> kept = kept_readings_.Find(connection_, sql, params, *columns))
+            return std::move(*kept);
     StatementUse use(connection_, sql);
     const PreparedStatement& prepared = use.Prepared();
     sqlite3_stmt* statement = use.Statement();
@@ -224,8 +225,10 @@ long EmbeddedSession::InsertRows(const std::string& insert, const KeptRows& rows
     std::string row = "(?";
     for (std::size_t i = 1; i < rows.width; ++i) row += ", ?";
     row += ")";
+    const std::size_t count = rows.values.size() / rows.width;
     std::string sql = insert + "VALUES " + row;
-    for (std::size_t i = rows.width; i < rows.values.size(); i += rows.width) sql += ", " + row;
+    sql.reserve(sql.size() + (count - 1) * (row.size() + 2));
+    for (std::size_t i = 1; i < count; ++i) sql.append(", ").append(row);
     StatementUse use(connection_, sql);
     sqlite3_stmt* statement = use.Statement();
     for (std::size_t i = 0; i < rows.values.size(); ++i)
