@@ -421,11 +421,20 @@ Emitted AsNumberBeside(const Emitted& text, const Emitted& number) {
     return {Converted(text, type), type};
 }
 
+// Whether `a` is binary data and `b` an integer: binary ranks below every number, so its bytes convert to the
+// integer's type, read as that type is stored.
+bool BytesMeetInteger(const Emitted& a, const Emitted& b) {
+    return a.sql != "NULL" && ClassOf(a.type) == TypeClass::Bytes && IsIntegerKind(b.type.kind) &&
+           b.type.kind != TypeKind::Bit;
+}
+
 }  // namespace
 
 Emitted Emitter::EmitCompare(const std::string& op, const Emitted& a, const Emitted& b) {
     if (TextMeetsNumber(a, b)) return EmitCompare(op, AsNumberBeside(a, b), b);
     if (TextMeetsNumber(b, a)) return EmitCompare(op, a, AsNumberBeside(b, a));
+    if (BytesMeetInteger(a, b)) return EmitCompare(op, ToMeetingType(a, b.type), b);
+    if (BytesMeetInteger(b, a)) return EmitCompare(op, a, ToMeetingType(b, a.type));
     if (auto exact = EmitExactCompare(op, a, b)) return *exact;
     TypeClass ca = ClassOf(a.type), cb = ClassOf(b.type);
     if (a.sql != "NULL" && b.sql != "NULL" && DatesDiffer(a.type, b.type)) {
@@ -580,6 +589,12 @@ Emitted Emitter::EmitChain(const Expr& e, const Scope* scope) {
         if (TextMeetsNumber(acc, rhs)) {
             close_call();
             acc = AsNumberBeside(acc, rhs);
+            flat_level = 0;
+        }
+        if (BytesMeetInteger(rhs, acc)) rhs = ToMeetingType(rhs, acc.type);
+        if (BytesMeetInteger(acc, rhs)) {
+            close_call();
+            acc = ToMeetingType(acc, rhs.type);
             flat_level = 0;
         }
         const std::string& op = node->text;
