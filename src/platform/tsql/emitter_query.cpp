@@ -129,7 +129,11 @@ std::string Emitter::EmitValuesQuery(const TableRef& ref, const Scope* outer, So
     for (std::size_t r = 0; r < rows.size(); ++r) {
         sql += r ? " UNION ALL SELECT " : "SELECT ";
         for (std::size_t i = 0; i < width; ++i) {
-            sql += Cat(i ? ", " : "", Unified(ToMeetingType(rows[r][i], q.types[i]), q.types[i]));
+            std::string value = Unified(ToMeetingType(rows[r][i], q.types[i]), q.types[i]);
+            // A text value compares ignoring case in the queries that read it (DISTINCT, GROUP BY, joins), as a
+            // computed text of a SELECT does.
+            if (IsTextType(q.types[i])) value = Cat("(", value, " COLLATE ", OrderedCollation(false), ")");
+            sql += Cat(i ? ", " : "", value);
             if (r == 0) sql += Cat(" AS ", QuoteName((*source.columns)[i].name));
         }
     }
