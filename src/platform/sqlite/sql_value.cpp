@@ -164,9 +164,10 @@ bool IsBinaryType(TypeKind kind) {
     return kind == TypeKind::Binary || kind == TypeKind::VarBinary;
 }
 
-// The number of bytes an integer type is stored in.
+// The number of bytes an integer type is stored in; a bit takes one.
 std::size_t IntegerWidth(TypeKind kind) {
     switch (kind) {
+        case TypeKind::Bit:
         case TypeKind::TinyInt: return 1;
         case TypeKind::SmallInt: return 2;
         case TypeKind::Int: return 4;
@@ -189,9 +190,9 @@ std::int64_t WholeFromBytes(std::string_view bytes, TypeKind target) {
 // An integer of type `from` as binary data of `type`: the bytes it is stored in, high byte first, cut or (for
 // binary(n)) padded with zeros on the left to the type's length.
 std::string BytesOfWhole(std::int64_t value, TypeKind from, const SqlType& type) {
-    const std::size_t width = IsIntegerType(from)                        ? IntegerWidth(from)
-                              : value >= INT32_MIN && value <= INT32_MAX ? 4
-                                                                         : 8;
+    const std::size_t width = IsIntegerType(from) || from == TypeKind::Bit ? IntegerWidth(from)
+                              : value >= INT32_MIN && value <= INT32_MAX   ? 4
+                                                                           : 8;
     std::string bytes(width, '\0');
     for (std::size_t i = 0; i < width; ++i)
         bytes[width - 1 - i] = static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
@@ -283,6 +284,9 @@ tsql::Decimal ToExact(const SqlValue& v, SqlType type, const SqlType* source) {
 }
 
 SqlValue ToBit(const SqlValue& v, const SqlType* source) {
+    // Binary data is a nonzero value, and so 1, when any of its bytes is.
+    if (v.kind == SqlValue::Kind::Text && source && IsBinaryType(source->kind))
+        return SqlValue::Int(v.text.find_first_not_of('\0') != std::string::npos);
     if (v.kind == SqlValue::Kind::Text) {
         std::string_view t = Trim(v.text);
         if (vb::ascii::EqualsNoCase(t, "true")) return SqlValue::Int(1);

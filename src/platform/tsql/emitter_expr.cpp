@@ -421,11 +421,11 @@ Emitted AsNumberBeside(const Emitted& text, const Emitted& number) {
     return {Converted(text, type), type};
 }
 
-// Whether `a` is binary data and `b` an integer: binary ranks below every number, so its bytes convert to the
-// integer's type, read as that type is stored.
-bool BytesMeetInteger(const Emitted& a, const Emitted& b) {
+// Whether `a` is binary data and `b` an integer, or a bit where `bit_too` (a comparison): binary ranks below every
+// number, so its bytes convert to the integer's type, read as that type is stored.
+bool BytesMeetInteger(const Emitted& a, const Emitted& b, bool bit_too = false) {
     return a.sql != "NULL" && ClassOf(a.type) == TypeClass::Bytes && IsIntegerKind(b.type.kind) &&
-           b.type.kind != TypeKind::Bit;
+           (bit_too || b.type.kind != TypeKind::Bit);
 }
 
 }  // namespace
@@ -433,8 +433,8 @@ bool BytesMeetInteger(const Emitted& a, const Emitted& b) {
 Emitted Emitter::EmitCompare(const std::string& op, const Emitted& a, const Emitted& b) {
     if (TextMeetsNumber(a, b)) return EmitCompare(op, AsNumberBeside(a, b), b);
     if (TextMeetsNumber(b, a)) return EmitCompare(op, a, AsNumberBeside(b, a));
-    if (BytesMeetInteger(a, b)) return EmitCompare(op, ToMeetingType(a, b.type), b);
-    if (BytesMeetInteger(b, a)) return EmitCompare(op, a, ToMeetingType(b, a.type));
+    if (BytesMeetInteger(a, b, true)) return EmitCompare(op, ToMeetingType(a, b.type), b);
+    if (BytesMeetInteger(b, a, true)) return EmitCompare(op, a, ToMeetingType(b, a.type));
     if (auto exact = EmitExactCompare(op, a, b)) return *exact;
     TypeClass ca = ClassOf(a.type), cb = ClassOf(b.type);
     if (a.sql != "NULL" && b.sql != "NULL" && DatesDiffer(a.type, b.type)) {
