@@ -428,13 +428,19 @@ bool BytesMeetInteger(const Emitted& a, const Emitted& b, bool bit_too = false) 
            (bit_too || b.type.kind != TypeKind::Bit);
 }
 
+// `a` as a comparison with `b` reads it: a text beside a number as that number's type, binary data beside an
+// integer or a bit as that type; anything else as it is.
+Emitted ComparedBeside(const Emitted& a, const Emitted& b) {
+    if (TextMeetsNumber(a, b)) return AsNumberBeside(a, b);
+    if (BytesMeetInteger(a, b, true)) return ToMeetingType(a, b.type);
+    return a;
+}
+
 }  // namespace
 
-Emitted Emitter::EmitCompare(const std::string& op, const Emitted& a, const Emitted& b) {
-    if (TextMeetsNumber(a, b)) return EmitCompare(op, AsNumberBeside(a, b), b);
-    if (TextMeetsNumber(b, a)) return EmitCompare(op, a, AsNumberBeside(b, a));
-    if (BytesMeetInteger(a, b, true)) return EmitCompare(op, ToMeetingType(a, b.type), b);
-    if (BytesMeetInteger(b, a, true)) return EmitCompare(op, a, ToMeetingType(b, a.type));
+Emitted Emitter::EmitCompare(const std::string& op, const Emitted& given_a, const Emitted& given_b) {
+    const Emitted a = ComparedBeside(given_a, given_b);
+    const Emitted b = ComparedBeside(given_b, a);
     if (auto exact = EmitExactCompare(op, a, b)) return *exact;
     TypeClass ca = ClassOf(a.type), cb = ClassOf(b.type);
     if (a.sql != "NULL" && b.sql != "NULL" && DatesDiffer(a.type, b.type)) {
@@ -1074,25 +1080,27 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
         }
         case ExprKind::InQuery: {
             if (!e.parts.empty()) return EmitQuantifiedCompare(e, scope);
-            Emitted v = CollatedValue(*e.args[0], scope);
             EmittedQuery q = EmitNestedQuery(*e.query, scope);
             if (q.types.size() != 1)
                 Refuse(
                     "Only one expression can be specified in the select list when the subquery is not introduced "
                     "with EXISTS.");
+            // The value and the subquery's column read each other as an = comparison of the two does.
+            const Emitted given = CollatedValue(*e.args[0], scope);
+            const Emitted listed{OutputName(q.columns, 0), q.types[0]};
+            const Emitted v = ComparedBeside(given, listed);
+            const Emitted column = ComparedBeside(listed, v);
             std::string left =
                 ClassOf(v.type) == TypeClass::Text
-                    ? Cat("(", CollatedText(v.sql, ComparedCollation(v, Emitted{std::string(), q.types[0]}, "=")), ")")
+                    ? Cat("(", CollatedText(v.sql, ComparedCollation(v, Emitted{std::string(), column.type}, "=")), ")")
                     : v.sql;
-            std::string right = q.sql;
-            if ((IsExactKind(v.type.kind) || IsExactKind(q.types[0].kind)) && v.type != q.types[0] &&
-                ClassOf(v.type) == TypeClass::Number && ClassOf(q.types[0]) == TypeClass::Number) {
+            std::string right = column.sql == listed.sql ? q.sql : Cat("SELECT ", column.sql, " FROM (", q.sql, ")");
+            if ((IsExactKind(v.type.kind) || IsExactKind(column.type.kind)) && v.type != column.type &&
+                ClassOf(v.type) == TypeClass::Number && ClassOf(column.type) == TypeClass::Number) {
                 // Both sides as their common type, so equal values have equal bytes.
-                const SqlType common = Dominant(v.type, q.types[0]);
-                const std::string& name = q.columns[0].name;
+                const SqlType common = Dominant(v.type, column.type);
                 left = Unified(v, common);
-                right = Cat("SELECT ", Unified(Emitted{QuoteName(name.empty() ? "#1" : name), q.types[0]}, common),
-                            " FROM (", q.sql, ")");
+                right = Cat("SELECT ", Unified(column, common), " FROM (", q.sql, ")");
             }
             return Cat("(", left, " ", e.negated ? "NOT " : "", "IN (", right, "))");
         }
