@@ -788,6 +788,10 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
                 args[0].type};
     if (name == "ISNULL" && args[0].type.kind != TypeKind::Unknown)  // the second takes the first's type and length
         args[1] = {ConvertTo(args[1], args[0].type), args[0].type};
+    // The float functions read a text argument as CAST reads it as a float, failing with the text's own type.
+    if (spec->result == Result::Float)
+        for (auto& a : args)
+            if (ClassOf(a.type) == TypeClass::Text) a = ToMeetingType(a, SqlType{TypeKind::Float});
     if (spec->result == Result::Dominant) {
         SqlType meeting;
         for (const auto& a : args) meeting = Dominant(meeting, a.type);
