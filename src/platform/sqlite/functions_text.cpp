@@ -49,16 +49,21 @@ SqlValue Substring(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const std::int64_t start = Whole(call, 1);
     const std::int64_t length = Length(call, 2, "substring");
-    const std::u32string chars = vb::utf8::DecodeAll(TextOf(call.Arg(0)));
-    // Characters from `start` to start + length - 1, counted from 1; positions before 1 take nothing.
+    // Binary data (a fourth argument 1) counts its bytes, a text its characters.
+    const bool bytes = call.Count() > 3 && call.Int(3) == 1;
+    const std::string text = TextOf(call.Arg(0));
+    const std::u32string chars = bytes ? std::u32string() : vb::utf8::DecodeAll(text);
+    const std::size_t count = bytes ? text.size() : chars.size();
+    // Positions from `start` to start + length - 1, counted from 1; positions before 1 take nothing.
     const std::int64_t first = std::max<std::int64_t>(start, 1);
     std::int64_t end = 0;  // one past the last position, saturated
     if (__builtin_add_overflow(start, length, &end)) end = INT64_MAX;
     if (end <= first) return SqlValue::Str({});
-    const std::int64_t last = std::min<std::int64_t>(end - 1, static_cast<std::int64_t>(chars.size()));
+    const std::int64_t last = std::min<std::int64_t>(end - 1, static_cast<std::int64_t>(count));
     if (last < first) return SqlValue::Str({});
-    return SqlValue::Str(vb::utf8::Encode(std::u32string_view(chars).substr(
-        static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1))));
+    const auto offset = static_cast<std::size_t>(first - 1), taken = static_cast<std::size_t>(last - first + 1);
+    if (bytes) return SqlValue::Str(text.substr(offset, taken));
+    return SqlValue::Str(vb::utf8::Encode(std::u32string_view(chars).substr(offset, taken)));
 }
 
 SqlValue Len(const FunctionCall& call) {
@@ -328,6 +333,7 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kLeft, 2, Invoke<Left>},
     {names::kRight, 2, Invoke<Right>},
     {names::kSubstring, 3, Invoke<Substring>},
+    {names::kSubstring, 4, Invoke<Substring>},
     {names::kLen, 1, Invoke<Len>},
     {names::kDataLength, 1, Invoke<DataLength>},
     {names::kDataLength, 2, Invoke<DataLength>},

@@ -801,6 +801,9 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     if (name == "DATALENGTH" && IsNarrowText(args[0].type.kind)) args.push_back({"1", SqlType{TypeKind::Int}});
     if (name == "DATALENGTH" && (args[0].type.kind == TypeKind::Binary || args[0].type.kind == TypeKind::VarBinary))
         args.push_back({"2", SqlType{TypeKind::Int}});
+    // SUBSTRING of binary data counts bytes (1) and gives binary data.
+    const bool binary_part = name == "SUBSTRING" && ClassOf(args[0].type) == TypeClass::Bytes;
+    if (binary_part) args.push_back({"1", SqlType{TypeKind::Int}});
     for (std::size_t i = 0; i < args.size(); ++i) {
         // A text where a date function takes a datetime converts as its own type; DATEDIFF, DATEPART and
         // DATENAME read it as a datetime2 themselves.
@@ -846,7 +849,9 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
             break;
         case Result::Arg0Text:
             type = args.empty() ? SqlType{} : args[0].type;
-            if (ClassOf(type) != TypeClass::Text) type = SqlType{TypeKind::VarChar, name == "STR" ? 10 : 8000};
+            if (binary_part) type = SqlType{TypeKind::VarBinary, type.length};
+            if (ClassOf(type) != TypeClass::Text && !binary_part)
+                type = SqlType{TypeKind::VarChar, name == "STR" ? 10 : 8000};
             if (name == "SPACE") type.length = 8000;
             // REPLICATE of a text that is not max stops at 8,000 bytes.
             if (name == "REPLICATE" && type.length >= 0) {

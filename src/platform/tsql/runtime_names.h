@@ -56,7 +56,7 @@ inline constexpr std::string_view kTryConvert = "tsql_try_convert";
 inline constexpr std::string_view kIsNull = "tsql_isnull";        // (a, b)
 inline constexpr std::string_view kLeft = "tsql_left";            // (s, n)
 inline constexpr std::string_view kRight = "tsql_right";          // (s, n)
-inline constexpr std::string_view kSubstring = "tsql_substring";  // (s, start, length)
+inline constexpr std::string_view kSubstring = "tsql_substring";  // (s, start, length [, 1: bytes])
 inline constexpr std::string_view kLen = "tsql_len";              // (s): trailing blanks not counted
 inline constexpr std::string_view kDataLength =
     "tsql_datalength";                                    // (s [, 1 or 2]): bytes, 1: varchar in CP950, 2: binary
