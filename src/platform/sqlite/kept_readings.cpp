@@ -128,8 +128,9 @@ std::shared_ptr<const KeptRows> KeptReadings::Rows(SqliteConnection& connection,
                                                    const std::vector<vb::Variant>& params) {
     const auto found = rows_.find(sql);
     if (found != rows_.end() && SameValues(found->second.params, params)) {
+        // Rows kept, or none where they were too many to keep, while nothing read has changed since.
         const RowsReading& reading = found->second;
-        if (reading.rows && CheckOf(connection, reading.reads) == reading.check) return reading.rows;
+        if (!reading.check.empty() && CheckOf(connection, reading.reads) == reading.check) return reading.rows;
         return ReadRows(connection, sql, params);
     }
     // Asked for the first time with these values: a query run once is not copied.
@@ -152,16 +153,24 @@ std::shared_ptr<const KeptRows> KeptReadings::ReadRows(SqliteConnection& connect
         std::min(kValuesKept, std::size_t(sqlite3_limit(connection.Handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
     auto rows = std::make_shared<KeptRows>();
     rows->width = std::size_t(sqlite3_column_count(statement));
+    // Rows too many to keep are noted as such with the check: until what they read changes, the caller's own
+    // run of the query is the only one, instead of a copy begun and dropped on every other call.
+    auto too_many = [&] {
+        if (!ReadsNotedOfLastCompilation(use.Prepared())) return nullptr;
+        MakeRoom(0, 0);
+        rows_.emplace(sql, RowsReading{params, use.Prepared().reads, std::move(*check), nullptr});
+        return nullptr;
+    };
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (rows->values.size() + rows->width > most) return nullptr;
+        if (rows->values.size() + rows->width > most) return too_many();
         for (int i = 0; i < int(rows->width); ++i) {
             ValueCopy value(sqlite3_value_dup(sqlite3_column_value(statement, i)));
             if (!value) return nullptr;
             const int type = sqlite3_value_type(value.get());
             if (type == SQLITE_TEXT || type == SQLITE_BLOB)
                 rows->bytes += std::size_t(sqlite3_value_bytes(value.get()));
-            if (rows->bytes > kBytesKept) return nullptr;
+            if (rows->bytes > kBytesKept) return too_many();
             rows->values.push_back(std::move(value));
         }
     }

@@ -74,7 +74,8 @@ private:
         std::size_t values;  // rows times columns
         std::size_t bytes;   // the bytes of its texts
     };
-    // A query's rows, or (with no rows) a query only asked for with these values so far.
+    // A query's rows; with no rows and a check, a query whose rows were too many to keep while that check
+    // holds; with neither, a query only asked for with these values so far.
     struct RowsReading {
         std::vector<vb::Variant> params;
         StatementReads reads;

@@ -162,8 +162,12 @@ TEST_F(RepeatedFills, RowsOfMoreTextThanAConnectionKeepsAreReadEveryTime) {
         tally = {};
         tally.keep_texts = true;
         provider_->Execute("IF OBJECT_ID('長表') IS NOT NULL DROP TABLE 長表 SELECT n, 文 INTO 長表 FROM 長文");
-        EXPECT_TRUE(std::any_of(tally.executed_texts.begin(), tally.executed_texts.end(),
-                                [](const std::string& text) { return text.find("\"長文\"") != text.npos; }));
+        const auto source_reads =
+            std::count_if(tally.executed_texts.begin(), tally.executed_texts.end(),
+                          [](const std::string& text) { return text.find("\"長文\"") != text.npos; });
+        EXPECT_GE(source_reads, 1);
+        // Once the rows were found too many to keep, the fill is the only reading of the source.
+        if (n > 2) EXPECT_EQ(source_reads, 1);
         tally = {};
         EXPECT_EQ(RowsOf("SELECT COUNT(*), SUM(LEN(文)) FROM 長表"), all);
     }
