@@ -207,21 +207,15 @@ template <bool kIgnoreAccents = false>
 }
 
 // The texts a statement compares most (codes, dates) are told by their bytes, in this one call, short texts
-// of digits by one word each.
+// of digits by one word each. The accent-insensitive collation (kIgnoreAccents) takes the same road with the
+// collator at primary strength: plain letters and digits carry no accents, so what the bytes alone tell holds
+// for it too.
+template <bool kIgnoreAccents>
 int CollationCallback(void* context, int a_length, const void* a, int b_length, const void* b) {
     const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(a_length));
     const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(b_length));
     if (const int order = OrderOfShortDigits(x, y); order != kNeedsCollator) return order;
-    return CollateOthersOnConnection(*static_cast<ConnectionContext*>(context), x, y);
-}
-
-// The accent-insensitive collation: the same road, with the collator at primary strength. Plain letters and
-// digits carry no accents, so what the bytes alone tell holds for it too.
-int AccentlessCollationCallback(void* context, int a_length, const void* a, int b_length, const void* b) {
-    const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(a_length));
-    const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(b_length));
-    if (const int order = OrderOfShortDigits(x, y); order != kNeedsCollator) return order;
-    return CollateOthersOnConnection<true>(*static_cast<ConnectionContext*>(context), x, y);
+    return CollateOthersOnConnection<kIgnoreAccents>(*static_cast<ConnectionContext*>(context), x, y);
 }
 
 }  // namespace
@@ -262,10 +256,10 @@ void RegisterRuntime(sqlite3* db, ConnectionContext* context) {
     context->db = db;
     const std::string collation(names::kCollation);
     const std::string accentless(names::kAccentInsensitiveCollation);
-    if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, context, CollationCallback, nullptr) !=
+    if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, context, CollationCallback<false>, nullptr) !=
             SQLITE_OK ||
-        sqlite3_create_collation_v2(db, accentless.c_str(), SQLITE_UTF8, context, AccentlessCollationCallback,
-                                    nullptr) != SQLITE_OK)
+        sqlite3_create_collation_v2(db, accentless.c_str(), SQLITE_UTF8, context, CollationCallback<true>, nullptr) !=
+            SQLITE_OK)
         throw ado::ProviderError(fmt::format("Cannot register the collation: {}", sqlite3_errmsg(db)));
     RegisterOperatorFunctions(db, context);
     RegisterTextFunctions(db, context);
