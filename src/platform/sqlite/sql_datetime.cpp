@@ -76,16 +76,53 @@ bool ValidDate(int year, int month, int day, int first_year = 1753) {
     return !(month == 2 && day == 29 && !leap);
 }
 
-// "hh:mm[:ss[.fff|:mmm]] [AM|PM]" into civil; false when malformed. After a point the digits are a
-// fraction of a second (rounded to the millisecond, or kept to seven digits when `exact`); after a colon
-// they count milliseconds.
+// "AM" or "PM" in any case at the cursor, read past; nothing when neither stands there.
+std::optional<bool> ReadAfternoon(Reader& r) {
+    if (r.text.size() - r.pos < 2) return std::nullopt;
+    const std::string_view word = r.text.substr(r.pos, 2);
+    const bool after_noon = vb::ascii::EqualsNoCase(word, "pm");
+    if (!after_noon && !vb::ascii::EqualsNoCase(word, "am")) return std::nullopt;
+    r.pos += 2;
+    return after_noon;
+}
+
+// Whether the cursor stands at a time of one or two hour digits followed by ':' or by AM or PM.
+bool AtTime(Reader r) {
+    int n = 0;
+    r.Digits(3, &n);
+    if (n == 0 || n > 2) return false;
+    if (r.Accept(':')) return true;
+    r.SkipBlanks();
+    return ReadAfternoon(r).has_value();
+}
+
+// The hour of a 24-hour day written on either clock: hour 0 is after midnight (PM may not follow it),
+// 12 AM is midnight, 12 and 12 PM are noon, and hours 13 to 23 are after noon (AM may not follow them).
+std::optional<int> DayHour(int hour, std::optional<bool> after_noon) {
+    if (hour > 23) return std::nullopt;
+    if (!after_noon) return hour;
+    if (*after_noon) {
+        if (hour == 0) return std::nullopt;
+        return hour < 12 ? hour + 12 : hour;
+    }
+    if (hour > 12) return std::nullopt;
+    return hour == 12 ? 0 : hour;
+}
+
+// "hh:mm[:ss[.fff|:mmm]] [AM|PM]" or "hh AM|PM" into civil; false when malformed. After a point the
+// digits are a fraction of a second (rounded to the millisecond, or kept to seven digits when `exact`);
+// after a colon they count milliseconds.
 bool ReadTime(Reader& r, CivilDate& civil, bool exact) {
     auto hour = r.Digits(2);
-    if (!hour || !r.Accept(':')) return false;
-    auto minute = r.Digits(2);
-    if (!minute) return false;
-    int second = 0, millisecond = 0, sub = 0;
-    if (r.Accept(':')) {
+    if (!hour) return false;
+    const bool minutes_written = r.Accept(':');
+    int minute = 0, second = 0, millisecond = 0, sub = 0;
+    if (minutes_written) {
+        auto m = r.Digits(2);
+        if (!m) return false;
+        minute = *m;
+    }
+    if (minutes_written && r.Accept(':')) {
         auto s = r.Digits(2);
         if (!s) return false;
         second = *s;
@@ -109,19 +146,12 @@ bool ReadTime(Reader& r, CivilDate& civil, bool exact) {
         }
     }
     r.SkipBlanks();
-    int h = *hour;
-    if (!r.Done()) {
-        std::string rest = vb::ascii::Lower(r.text.substr(r.pos, 2));
-        if (rest == "am" || rest == "pm") {
-            if (h < 1 || h > 12) return false;
-            if (rest == "am" && h == 12) h = 0;
-            if (rest == "pm" && h != 12) h += 12;
-            r.pos += 2;
-        }
-    }
-    if (h > 23 || *minute > 59 || second > 59 || millisecond > 1000) return false;
-    civil.hour = h;
-    civil.minute = *minute;
+    const std::optional<bool> after_noon = ReadAfternoon(r);
+    if (!minutes_written && !after_noon) return false;  // "4" alone is no time; "4 PM" is
+    const std::optional<int> h = DayHour(*hour, after_noon);
+    if (!h || minute > 59 || second > 59 || millisecond > 1000) return false;
+    civil.hour = *h;
+    civil.minute = minute;
     civil.second = second;
     civil.millisecond = millisecond;
     civil.sub = sub;
@@ -150,27 +180,65 @@ std::optional<int> ReadMonthName(Reader& r) {
     return MonthOfName(r.text.substr(start, r.pos - start));
 }
 
-// "[,] yyyy" or "[,] yy" after a named month; false when there is none.
-bool ReadYearAfterName(Reader& r, CivilDate& civil) {
-    r.Accept(',');
-    r.SkipBlanks();
-    int digits = 0;
-    auto year = r.Digits(4, &digits);
-    if (!year || digits == 3) return false;
-    civil.year = FullYear(*year, digits);
+// A date with its month named, the day and the year around the name in any of the server's orders:
+//   Mon [dd][,] yyyy   Mon dd[,] [yy]yy   Mon yyyy [dd]
+//   [dd] Mon[,] yyyy   dd Mon[,] [yy]yy   dd [yy]yy Mon   [dd] yyyy Mon
+//   yyyy Mon [dd]      yyyy [dd] Mon
+// The first number is the year when it has four digits and the day otherwise; a missing day is the
+// first of the month. Stops before a time; false when the words make no such date.
+bool ReadNamedMonthDate(Reader& r, CivilDate& civil) {
+    std::optional<int> month;
+    int numbers[2] = {0, 0}, digits[2] = {0, 0}, count = 0;
+    for (int word = 0; word < 3; ++word) {
+        const std::size_t before = r.pos;
+        if (word > 0) {
+            r.Accept(',');
+            r.SkipBlanks();
+        }
+        if (std::isalpha(static_cast<unsigned char>(r.Peek()))) {
+            if (month) return false;
+            month = ReadMonthName(r);
+            if (!month) return false;
+            continue;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(r.Peek())) || count == 2 || AtTime(r)) {
+            r.pos = before;
+            break;
+        }
+        auto number = r.Digits(5, &digits[count]);
+        if (digits[count] == 3 || digits[count] > 4) return false;
+        numbers[count++] = *number;
+    }
+    if (!month || count == 0) return false;
+    const bool year_first = digits[0] == 4;
+    if (count == 1) {  // the year alone, of four digits
+        if (!year_first) return false;
+        civil.year = numbers[0], civil.month = *month, civil.day = 1;
+        return true;
+    }
+    const int day = year_first ? 1 : 0, year = 1 - day;
+    if (digits[day] > 2) return false;
+    civil.year = FullYear(numbers[year], digits[year]), civil.month = *month, civil.day = numbers[day];
     return true;
+}
+
+// Whether the date part names its month: a name, or one or two numbers before one.
+bool NamesMonth(Reader r) {
+    for (int word = 0; word < 3; ++word) {
+        r.SkipBlanks();
+        if (std::isalpha(static_cast<unsigned char>(r.Peek()))) return true;
+        int n = 0;
+        r.Digits(5, &n);
+        if (n == 0 || n == 3 || n > 4) return false;
+        r.Accept(',');
+        if (r.Peek() != ' ' && r.Peek() != '\t' && r.Peek() != ',') return false;
+    }
+    return false;
 }
 
 // The date part's shape; the numbers land in civil unchecked.
 bool ReadDate(Reader& r, CivilDate& civil, DateOrder order) {
-    if (std::isalpha(static_cast<unsigned char>(r.Peek()))) {  // "Jan 5 2024", "Jan 05, 24"
-        auto month = ReadMonthName(r);
-        r.SkipBlanks();
-        auto day = r.Digits(2);
-        if (!month || !day) return false;
-        civil.month = *month, civil.day = *day;
-        return ReadYearAfterName(r, civil);
-    }
+    if (NamesMonth(r)) return ReadNamedMonthDate(r, civil);
     int n = 0;
     auto first = r.Digits(8, &n);
     if (!first) return false;
@@ -182,16 +250,13 @@ bool ReadDate(Reader& r, CivilDate& civil, DateOrder order) {
         civil.year = FullYear(*first / 10000, 2), civil.month = *first / 100 % 100, civil.day = *first % 100;
         return true;
     }
-    if (n <= 2) {  // "05 Jan 2024"
-        const std::size_t after_day = r.pos;
-        r.SkipBlanks();
-        if (std::isalpha(static_cast<unsigned char>(r.Peek()))) {
-            auto month = ReadMonthName(r);
-            if (!month) return false;
-            civil.month = *month, civil.day = *first;
-            return ReadYearAfterName(r, civil);
+    if (n == 4) {  // four digits alone: a year, from January 1
+        Reader rest = r;
+        rest.SkipBlanks();
+        if (rest.Done()) {
+            civil.year = *first, civil.month = 1, civil.day = 1;
+            return true;
         }
-        r.pos = after_day;
     }
     char separator = r.Peek();
     if (separator != '-' && separator != '/' && separator != '.') return false;
@@ -248,17 +313,7 @@ DateTextReading ReadDateTimeText(std::string_view text, DateOrder order, bool da
     Reader r{text};
     r.SkipBlanks();
     CivilDate civil;
-    const std::size_t start = r.pos;
-    auto colon = text.find(':', start);
-    bool has_date = true;
-    // A time alone: digits then ':' before any date separator.
-    if (colon != std::string_view::npos) {
-        auto separator = text.find_first_of("-/. ", start);
-        if ((separator == std::string_view::npos || separator > colon) &&
-            !std::isalpha(static_cast<unsigned char>(r.Peek())))
-            has_date = false;
-    }
-    if (has_date) {
+    if (!AtTime(r)) {  // a time alone is on 1900-01-01
         if (!ReadDate(r, civil, order)) return {Outcome::Malformed, {}};
         if (!r.Accept('T')) r.SkipBlanks();
     }
