@@ -52,6 +52,23 @@ private:
     std::optional<std::int64_t> last_;
 };
 
+// Binds `value`, a kept copy that outlives the statement's use, as sqlite3_bind_value binds it, but numbers
+// by value and a text by pointer to the copy's own bytes instead of a new copy of them. Blobs (zero-filled
+// ones among them) are bound by sqlite3_bind_value itself.
+void BindKeptValue(sqlite3_stmt* statement, int index, sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(statement, index, sqlite3_value_int64(value)); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(statement, index, sqlite3_value_double(value)); break;
+        case SQLITE_NULL: sqlite3_bind_null(statement, index); break;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            sqlite3_bind_text(statement, index, text, sqlite3_value_bytes(value), SQLITE_STATIC);
+            break;
+        }
+        default: sqlite3_bind_value(statement, index, value);
+    }
+}
+
 }  // namespace
 
 std::string EmbeddedSession::MainDatabase() const {
@@ -232,7 +249,7 @@ long EmbeddedSession::InsertRows(const std::string& insert, const KeptRows& rows
     StatementUse use(connection_, sql);
     sqlite3_stmt* statement = use.Statement();
     for (std::size_t i = 0; i < rows.values.size(); ++i)
-        sqlite3_bind_value(statement, static_cast<int>(i) + 1, rows.values[i].get());
+        BindKeptValue(statement, static_cast<int>(i) + 1, rows.values[i].get());
     // The same rows fail as the query's INSERT fails on them, with its message (such a table has no key).
     if (sqlite3_step(statement) != SQLITE_DONE) throw ado::ProviderError(connection_.LastError());
     const long written = sqlite3_changes(connection_.Handle());
