@@ -28,6 +28,17 @@ struct Variable {
 };
 using Variables = std::map<std::string, Variable>;
 
+// The collation a COLLATE clause gave a value (the server's explicit collation label): the name as written
+// and whether it ignores accents. Empty for every other value.
+struct ExplicitCollation {
+    std::string name;
+    bool ignores_accents = false;
+    // Read out of a derived or common table whose query gave its column the collation: the label the reading
+    // has is the clause's or the column's own, and either way it compares under this collation beside a
+    // literal, a variable or a value of the same collation.
+    bool carried = false;
+};
+
 // One source of a FROM clause as names resolve against it.
 struct Source {
     std::string alias;      // the name that qualifies its columns (alias, else the table's name)
@@ -39,6 +50,9 @@ struct Source {
     // The rows of a correlated APPLY, each one packed text (json_each's "value"): its columns are read out.
     bool packed = false;
     std::shared_ptr<const std::vector<TableColumn>> columns;
+    // By column, the collation label a derived or common table's query gave it (see ExplicitCollation::carried);
+    // empty where no column has one.
+    std::vector<ExplicitCollation> labels;
 };
 
 // How emitted SQL reads `column`, one of the columns of `source`.
@@ -49,31 +63,33 @@ struct Scope {
     const Scope* parent = nullptr;
 };
 
-// The collation a COLLATE clause gave a value (the server's explicit collation label): the name as written
-// and whether it ignores accents. Empty for every other value.
-struct ExplicitCollation {
-    std::string name;
-    bool ignores_accents = false;
-};
-
 // A value as emitted: its SQL, its T-SQL type and the collation a COLLATE clause gave it.
 struct Emitted {
     std::string sql;
     SqlType type;
     ExplicitCollation collation = {};
+    bool coercible = false;  // a literal or a variable: the server's coercible-default collation label
 };
+
+// `column`, one of the columns of `source`, as a value: as ColumnSql reads it, with the label its derived or
+// common table gave it.
+Emitted ColumnValue(const Source& source, const TableColumn& column);
 
 // A common table expression as the queries after it read it.
 struct CommonTableRef {
     std::string name;
     std::string sql_name;  // the emitted name, quoted (never a table's)
     std::shared_ptr<const std::vector<TableColumn>> columns;
+    std::vector<ExplicitCollation> labels;  // as Source::labels
 };
 
 struct EmittedQuery {
     std::string sql;
     std::vector<ado::ColumnInfo> columns;
     std::vector<SqlType> types;
+    // By column, the accent-insensitive collation a COLLATE clause gave it where the query's one SELECT keeps
+    // such labels (see next_labels_), else an empty one.
+    std::vector<ExplicitCollation> labels;
     bool one_row = false;  // certain to give at most one row (no FROM, TOP 0/1, aggregated without GROUP BY)
 };
 
@@ -134,7 +150,7 @@ public:
     // The next query EmitQuery emits is a statement's answer to its client: the values its one SELECT returns
     // may keep an accent-insensitive collation a COLLATE clause gave them, since nothing but its own DISTINCT
     // and ORDER BY compares them further.
-    void AnswerClient() { answer_client_ = true; }
+    void AnswerClient() { next_labels_ = LabelKeeper::Client; }
 
     // Parameters collected so far, for ?1, ?2 …
     const std::vector<vb::Variant>& Params() const { return params_; }
@@ -168,6 +184,9 @@ private:
     // A value with the collation its COLLATE clause gives it (and MIN or MAX of such a value), for the
     // comparisons, orderings and groupings that compare under it.
     Emitted CollatedValue(const Expr& expr, const Scope* scope);
+    // Lets go of the collation a COLLATE clause gave a value, refusing one that ignores accents or that a
+    // comparison of the statement may have met (see accents_ignored_).
+    void LetGo(const ExplicitCollation& collation);
     // The collation texts `a` and `b` compare under in the comparison `op` (=, <, …): an explicit one over
     // the engine's; two explicit collations of different names raise the server's conflict error.
     std::string_view ComparedCollation(const Emitted& a, const Emitted& b, std::string_view op);
@@ -222,6 +241,7 @@ private:
         std::vector<SqlType> types;
         std::string order_by;
         bool aggregated = false;
+        std::vector<ExplicitCollation> labels;  // as EmittedQuery::labels
     };
     EmittedCore EmitSelectCore(const SelectCore& core, Scope& scope, const std::vector<SqlType>* convert_to,
                                const Query* whole);
@@ -299,8 +319,12 @@ private:
     // met, where the server would raise a conflict.
     bool accents_ignored_ = false;
     bool collation_dropped_ = false;
-    bool answer_client_ = false;                             // see AnswerClient
-    const SelectCore* answering_core_ = nullptr;             // the SELECT whose values go to the client, once known
+    // Who reads the labels of the values the one SELECT of the next query EmitQuery emits returns: the client
+    // (see AnswerClient), or the query that reads a derived or common table; then the SELECTs that keep them.
+    enum class LabelKeeper { None, Client, Reader };
+    LabelKeeper next_labels_ = LabelKeeper::None;
+    const SelectCore* answering_core_ = nullptr;
+    std::vector<const SelectCore*> carrying_cores_;
     bool stored_definition_ = false;                         // see EmitStoredDefinition
     std::vector<std::vector<std::int32_t>> param_literals_;  // by parameter, as ParamLiterals gives them
     std::vector<LiteralReading> param_readings_;             // by parameter, as ParamReadings gives them

@@ -245,6 +245,13 @@ std::string ColumnSql(const Source& source, const TableColumn& column) {
     return Cat(names::kUnpackValue, "(", source.sql_alias, ".value, ", std::to_string(index), ")");
 }
 
+Emitted ColumnValue(const Source& source, const TableColumn& column) {
+    Emitted out{ColumnSql(source, column), column.type};
+    const auto index = static_cast<std::size_t>(&column - source.columns->data());
+    if (index < source.labels.size()) out.collation = source.labels[index];
+    return out;
+}
+
 std::string WrittenName(const ObjectName& name) {
     if (!name.database.empty()) return Cat(name.database, ".", name.schema, ".", name.name);
     if (!name.schema.empty()) return Cat(name.schema, ".", name.name);
@@ -391,7 +398,7 @@ Emitter::ResolvedColumn Emitter::ResolveColumn(const Expr& e, const Scope* scope
 
 Emitted Emitter::EmitColumn(const Expr& e, const Scope* scope) {
     ResolvedColumn r = ResolveColumn(e, scope);
-    return Emitted{ColumnSql(*r.source, *r.column), r.column->type};
+    return ColumnValue(*r.source, *r.column);
 }
 
 namespace {
@@ -490,6 +497,15 @@ std::string Emitter::EmitQuantifiedCompare(const Expr& e, const Scope* scope) {
 std::string_view Emitter::ComparedCollation(const Emitted& a, const Emitted& b, std::string_view op) {
     const ExplicitCollation& x = a.collation;
     const ExplicitCollation& y = b.collation;
+    // A label carried out of a derived or common table is the clause's or the column's: beside a column, a
+    // computed text or another collation the two would compare differently (or one would raise a conflict), so
+    // only a literal, a variable or the same collation may meet it.
+    for (const auto& [carried, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        const ExplicitCollation& label = carried->collation;
+        if (!label.carried) continue;
+        const bool coercible = other->coercible && other->collation.name.empty();
+        if (!coercible && !vb::ascii::EqualsNoCase(other->collation.name, label.name)) RefuseCollation(label.name);
+    }
     if (!x.name.empty() && !y.name.empty() && !vb::ascii::EqualsNoCase(x.name, y.name)) {
         // DATABASE_DEFAULT is the database's collation, which compares as the engine's; beside another name
         // the engine cannot tell whether the server would see a conflict.
@@ -905,13 +921,16 @@ ExplicitCollation Emitter::SearchedCollation(const std::vector<Emitted>& args, s
 
 Emitted Emitter::Value(const Expr& e, const Scope* scope) {
     Emitted out = CollatedValue(e, scope);
-    if (!out.collation.name.empty()) {
-        if (out.collation.ignores_accents) RefuseCollation(out.collation.name);
-        collation_dropped_ = true;
-        if (accents_ignored_) RefuseCollation(out.collation.name);
-        out.collation = {};
-    }
+    LetGo(out.collation);
+    out.collation = {};
     return out;
+}
+
+void Emitter::LetGo(const ExplicitCollation& collation) {
+    if (collation.name.empty()) return;
+    if (collation.ignores_accents) RefuseCollation(collation.name);
+    collation_dropped_ = true;
+    if (accents_ignored_) RefuseCollation(collation.name);
 }
 
 Emitted Emitter::CollatedValue(const Expr& e, const Scope* scope) {
@@ -929,6 +948,7 @@ Emitted Emitter::CollatedValue(const Expr& e, const Scope* scope) {
         case ExprKind::String:
             out = {lift_text_literals_ && e.literal >= 0 ? LiteralParam(e) : QuoteText(e.text),
                    SqlType{e.national ? TypeKind::NVarChar : TypeKind::VarChar, std::max(1, CharacterCount(e.text))}};
+            out.coercible = true;
             break;
         case ExprKind::Bytes: {
             // 0x123 is 0x0123 on the server; SQLite wants whole bytes.
@@ -936,7 +956,10 @@ Emitted Emitter::CollatedValue(const Expr& e, const Scope* scope) {
             out = {Cat("X'", digits, "'"), SqlType{TypeKind::VarBinary, std::max<int>(1, int(digits.size() / 2))}};
             break;
         }
-        case ExprKind::Variable: out.sql = VariableParam(e.text, &out.type); break;
+        case ExprKind::Variable:
+            out.sql = VariableParam(e.text, &out.type);
+            out.coercible = true;
+            break;
         case ExprKind::Column: out = EmitColumn(e, scope); break;
         case ExprKind::Star: Refuse("Incorrect syntax near '*'.");
         case ExprKind::Unary: {

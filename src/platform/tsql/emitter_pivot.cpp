@@ -81,6 +81,10 @@ std::string Emitter::EmitPivot(const TableRef& ref, Scope& scope) {
     inner.parent = scope.parent;
     const std::string from = EmitTableRef(*ref.left, inner);
     const std::vector<SourceColumn> all = ColumnsOf(inner);
+    // The pivot groups and compares its columns under the engine's collation.
+    for (const SourceColumn& c : all)
+        if (const ExplicitCollation label = ColumnValue(*c.source, *c.column).collation; label.ignores_accents)
+            RefuseCollation(label.name);
     auto columns = std::make_shared<std::vector<TableColumn>>();
     std::string select;
     auto item = [&](const std::string& sql, const std::string& name) {

@@ -1,6 +1,7 @@
 // Emits T-SQL queries as SQLite SELECTs: FROM sources resolved through the Session, select lists with
 // * expanded and every column typed, ORDER BY by alias or position, TOP n / TOP n PERCENT as LIMIT.
 // One Emitter per statement; not shared between threads.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <utility>
@@ -53,6 +54,7 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
             source.sql_alias = QuoteName(source.alias);
             source.sql_name = cte->sql_name;
             source.columns = cte->columns;
+            source.labels = cte->labels;
             return source;
         }
     }
@@ -92,10 +94,12 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
 
 std::string Emitter::EmitDerivedQuery(const TableRef& ref, const Scope* outer, Source& source) {
     if (ref.kind == TableRef::Kind::Values) return EmitValuesQuery(ref, outer, source);
+    next_labels_ = LabelKeeper::Reader;
     EmittedQuery q = EmitNestedQuery(*ref.query, outer);
     source.alias = ref.alias;
     source.sql_alias = QuoteName(ref.alias);
     source.columns = NamedColumns(q, ref.column_aliases, ref.alias);
+    source.labels = std::move(q.labels);
     if (ref.column_aliases.empty()) return q.sql;
     // AS d (x, y): the result columns under their new names.
     std::string renamed;
@@ -387,16 +391,21 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     const std::string set_column = core.grouping_sets.empty() ? std::string() : EmitGroupingSets(core, scope, from);
 
     std::vector<std::string> item_sql;
-    // The select list of a statement's answer to its client (see AnswerClient) may return values under an
-    // accent-insensitive collation: nothing reads them further but the query's own DISTINCT and ORDER BY,
-    // which compare them under it (item_accents, by item).
+    // The select list of a statement's answer to its client (see AnswerClient) or of a derived or common
+    // table's query may return values under an accent-insensitive collation: the query's own DISTINCT and
+    // ORDER BY compare them under it (item_accents, by item), and a query that reads a derived or common
+    // table's column takes the label with it (out.labels).
     const bool answering = &core == answering_core_ && !core.into;
+    const bool carrying = std::find(carrying_cores_.begin(), carrying_cores_.end(), &core) != carrying_cores_.end();
+    const bool keeps_labels = answering || carrying;
     std::vector<bool> item_accents;
     // Whether each item reads a column as it is: such a value keeps the collation it has where it comes
     // from (a table's declared one, or the one a view or derived table gave it), so it is not wrapped.
     std::vector<bool> plain_column;
     auto add = [&](const Emitted& value, std::string name, const Source* source, const TableColumn* column) {
-        plain_column.push_back(source && column && !source->packed && value.sql == ColumnSql(*source, *column));
+        if (value.collation.ignores_accents && !keeps_labels) RefuseCollation(value.collation.name);
+        plain_column.push_back(source && column && !source->packed && !value.collation.ignores_accents &&
+                               value.sql == ColumnSql(*source, *column));
         ado::ColumnInfo info;
         info.name = std::move(name);
         DescribeColumn(value.type, info);
@@ -411,6 +420,8 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
         types.push_back(value.type);
         item_sql.push_back(value.sql);
         item_accents.push_back(value.collation.ignores_accents);
+        out.labels.push_back(value.collation.ignores_accents ? ExplicitCollation{value.collation.name, true, true}
+                                                             : ExplicitCollation{});
     };
     for (const SelectItem& item : core.items) {
         const Expr& e = *item.expr;
@@ -424,7 +435,7 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
                     // An unnamed column of a compound operand stays unnamed (NamedColumns numbered it).
                     const bool unnamed =
                         source.alias == kWrappedQueryAlias && c.name == Cat("#", std::to_string(i + 1));
-                    add(Emitted{ColumnSql(source, c), c.type}, unnamed ? std::string() : c.name, &source, &c);
+                    add(ColumnValue(source, c), unnamed ? std::string() : c.name, &source, &c);
                 }
             }
             if (!any && e.parts.empty()) Refuse("Must specify table to select from.");
@@ -442,19 +453,31 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
             add(Emitted{ConvertTo(v, var->second.type), var->second.type}, item.variable, nullptr, nullptr);
             continue;
         }
-        const bool column_ignoring_accents = answering && e.collate && IgnoresAccents(*e.collate);
+        const bool column_ignoring_accents = keeps_labels && e.collate && IgnoresAccents(*e.collate);
         if (e.kind == ExprKind::Column && !column_ignoring_accents) {
             if (e.collate) CheckCollation(*e.collate);  // the column is read as it is, under the engine's collation
             ResolvedColumn r = ResolveColumn(e, &scope);
-            Emitted v{ColumnSql(*r.source, *r.column), r.column->type};
+            Emitted v = ColumnValue(*r.source, *r.column);
+            if (e.collate) {
+                // Read as it is, a column of a derived table would keep the accent-insensitive collation the
+                // clause replaces.
+                if (v.collation.ignores_accents) RefuseCollation(v.collation.name);
+                // Another query reads the column without the clause's collation.
+                if (!answering) LetGo(ExplicitCollation{*e.collate});
+            }
             RollUp(v);
             add(v, item.alias.empty() ? e.parts.back() : item.alias, r.source, r.column);
             continue;
         }
         const std::size_t first_resolved = resolved_in_.size();
         // A column under such a collation keeps its name, as a column read as it is does.
-        add(answering ? CollatedValue(e, &scope) : Value(e, &scope),
-            column_ignoring_accents && item.alias.empty() ? e.parts.back() : item.alias, nullptr, nullptr);
+        Emitted value = keeps_labels ? CollatedValue(e, &scope) : Value(e, &scope);
+        // A query reading a derived or common table takes only an accent-insensitive collation with its column.
+        if (carrying && !value.collation.ignores_accents) {
+            LetGo(value.collation);
+            value.collation = {};
+        }
+        add(value, column_ignoring_accents && item.alias.empty() ? e.parts.back() : item.alias, nullptr, nullptr);
         // An aggregate over this query's own rows (COUNT(*), or every column it reads is of this FROM)
         // without GROUP BY makes the whole query one row.
         if (core.group_by.empty() && e.kind == ExprKind::Function && IsAggregateName(e.text) &&

@@ -143,8 +143,10 @@ std::string Emitter::EmitPaging(const Query& query, const Scope* scope) {
 
 EmittedQuery Emitter::EmitQuery(const Query& query, const std::vector<SqlType>* convert_to, const Scope* outer) {
     RefuseUnrunnable(query);
-    if (std::exchange(answer_client_, false) && !convert_to && query.cores.size() == 1)
-        answering_core_ = &query.cores[0];
+    const LabelKeeper keeper = std::exchange(next_labels_, LabelKeeper::None);
+    if (keeper == LabelKeeper::Client && !convert_to && query.cores.size() == 1) answering_core_ = &query.cores[0];
+    if (keeper == LabelKeeper::Reader && !convert_to && query.cores.size() == 1)
+        carrying_cores_.push_back(&query.cores[0]);
     const std::size_t known = common_tables_.size();
     std::string with = EmitWith(query.with, query.max_recursion);
     EmittedQuery out = EmitBlocks(query, 0, query.cores.size(), convert_to, outer);
@@ -188,6 +190,7 @@ EmittedQuery Emitter::EmitBlocks(const Query& query, std::size_t begin, std::siz
                                          : Cat(body, order_by, top, whole ? EmitPaging(query, &scope) : "");
             out.columns = std::move(columns);
             out.types = std::move(types);
+            out.labels = std::move(emitted.labels);
             return out;
         }
         if (i == begin) {
@@ -255,8 +258,10 @@ std::string Emitter::EmitWith(const std::vector<CommonTable>& with, std::optiona
         std::string body;
         std::string column_list;
         if (first_recursive == q.cores.size()) {
+            next_labels_ = LabelKeeper::Reader;
             EmittedQuery anchor = EmitNestedQuery(q, nullptr);
             ref.columns = NamedColumns(anchor, cte.columns, cte.name);
+            ref.labels = std::move(anchor.labels);
             body = anchor.sql;
             common_tables_.push_back(ref);
         } else {
