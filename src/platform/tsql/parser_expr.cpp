@@ -376,6 +376,10 @@ ExprPtr ParserState::ParsePrimary() {
         case TokenKind::Name: {
             if (SameName(t.text, "NEXT") && IsKeyword("VALUE", 1) && IsKeyword("FOR", 2))
                 RefuseUnsupported("NEXT VALUE FOR");
+            // The functions called without parentheses: CURRENT_TIMESTAMP is GETDATE under its ANSI name.
+            if (SameName(t.text, "CURRENT_TIMESTAMP")) return MakeExpr(ExprKind::Function, Next().pos, "GETDATE");
+            for (std::string_view user : {"CURRENT_USER", "SESSION_USER", "SYSTEM_USER"})
+                if (SameName(t.text, user)) RefuseUnsupported(user);
             if (t.reserved) {
                 if (SameName(t.text, "NULL")) return MakeExpr(ExprKind::Null, Next().pos);
                 if (SameName(t.text, "CASE")) return ParseCase(Next().pos);
