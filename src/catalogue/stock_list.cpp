@@ -2,6 +2,8 @@
 #include "catalogue/stock_list.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/record_reader.h"
@@ -26,6 +28,28 @@ bool EnglishNames() {
     return StockLists().StockNameLanguage == "英文";
 }
 
+// Sets `text` to the text of `value` as TextValue gives it and answers whether that changed it. A text value
+// is compared where it lies, so the same rows read again neither copy nor allocate.
+bool SetText(std::string& text, const vb::Variant& value) {
+    if (value.IsString()) {
+        if (text == value.Str()) return false;
+        text = value.Str();
+        return true;
+    }
+    std::string converted = TextValue(value);
+    if (text == converted) return false;
+    text = std::move(converted);
+    return true;
+}
+
+// The code-list text of the listed stocks of `list`, in its order.
+std::string ListedCodes(const std::vector<StockListEntry>& list) {
+    std::vector<std::string> listed;
+    for (const StockListEntry& entry : list)
+        if (IsListedClass(entry.上市上櫃)) listed.push_back("'" + entry.股票代號 + "'");
+    return vb::Trim(vb::Join(listed, ","));
+}
+
 std::string LoadStockListFrom(const std::string& view) {
     ado::RecordsetPtr rs;
     try {
@@ -34,22 +58,27 @@ std::string LoadStockListFrom(const std::string& view) {
             "錯誤'78'：");
         if (!foundation::QueryRunner().QueryOk || !rs || rs->State() != ado::adStateOpen || rs->Eof())
             vb::Raise(kNoRowsError);
-        const std::vector<std::vector<vb::Variant>> rows = rs->GetRows();
-        std::vector<StockListEntry>& list = StockLists().StockList;
-        const std::size_t count = rows[0].size();
-        list.assign(count, StockListEntry{});
-        std::vector<std::string> listed;
-        for (std::size_t r = 0; r < count; ++r) {
+        StockListState& state = StockLists();
+        std::vector<StockListEntry>& list = state.StockList;
+        // The entries are written over in place; the listed codes' text is made again only when an entry
+        // changed, and counts as made for the list only once the whole list is written.
+        std::optional<std::string> listed = std::move(state.listed_codes);
+        state.listed_codes.reset();
+        const auto count = static_cast<std::size_t>(rs->RecordCount());
+        bool changed = !listed || list.size() != count;
+        list.resize(count);
+        for (std::size_t r = 0; r < count; ++r, rs->MoveNext()) {
             if (r > 0 && r % 100 == 0) foundation::GFun_SleepEvents(1);
             StockListEntry& entry = list[r];
-            entry.股票代號 = TextValue(rows[0][r]);
-            entry.股票名稱 = TextValue(rows[1][r]);
-            entry.上市上櫃 = TextValue(rows[2][r]);
-            entry.英文名稱 = TextValue(rows[3][r]);
-            if (IsListedClass(entry.上市上櫃)) listed.push_back("'" + entry.股票代號 + "'");
+            changed |= SetText(entry.股票代號, rs->Fields(0L).Value());
+            changed |= SetText(entry.股票名稱, rs->Fields(1L).Value());
+            changed |= SetText(entry.上市上櫃, rs->Fields(2L).Value());
+            changed |= SetText(entry.英文名稱, rs->Fields(3L).Value());
         }
         foundation::Sub_CloseRecordset(rs);
-        return vb::Trim(vb::Join(listed, ","));
+        if (changed) listed = ListedCodes(list);
+        state.listed_codes = listed;
+        return *listed;
     } catch (const vb::Error& e) {
         foundation::Sub_CloseRecordset(rs);
         throw vb::Error(kStockListError, "錯誤 999 :" + e.description);

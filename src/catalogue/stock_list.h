@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct StockListState {
     std::vector<StockListEntry> StockList;       // one entry per row of the last successful load, in code order
     bool StockListLoaded = false;                // true once the name lookup has loaded the list on this thread
     std::string StockNameLanguage = "繁體中文";  // copied from the client options by request preparation
+    // The code-list text of the listed stocks of StockList, made by the load that wrote the list (only the
+    // load writes either); none while a load is writing the list or after it failed.
+    std::optional<std::string> listed_codes;
 };
 
 // This thread's stock list.

@@ -8,6 +8,7 @@
 #include "catalogue/well_known_views.h"
 #include "catalogue_database.h"
 #include "platform/vb/text.h"
+#include "support/other_process.h"
 
 namespace qv::catalogue::testing {
 namespace {
@@ -22,6 +23,22 @@ protected:
         for (const auto& row : Rows("select 股票代號 from " + table + " where " + where + " order by 股票代號"))
             codes.push_back("'" + row[0] + "'");
         return vb::Join(codes, ",");
+    }
+
+    // The rows of the common stocks' view as the stock list holds them: a NULL as the empty text.
+    std::vector<std::vector<std::string>> CommonStockRows() {
+        auto rows = Rows("select 股票代號, 股票名稱, 上市上櫃, 英文名稱 from sysb001 order by 股票代號");
+        for (auto& row : rows)
+            for (std::string& value : row)
+                if (value == "NULL") value.clear();
+        return rows;
+    }
+
+    static std::vector<std::vector<std::string>> ListRows() {
+        std::vector<std::vector<std::string>> rows;
+        for (const StockListEntry& e : StockLists().StockList)
+            rows.push_back({e.股票代號, e.股票名稱, e.上市上櫃, e.英文名稱});
+        return rows;
     }
 };
 
@@ -44,6 +61,42 @@ TEST_F(StockListTest, LoadReadsTheCommonStocksUntilTheNameLookupHasLoadedAllCode
     // Later loads read the all-codes view.
     Run("DELETE FROM sysb001");
     EXPECT_EQ(GSub_LoadStockList(), SampleMembers().AllStocksCodes);
+}
+
+// Each load, and a load again right after it, gives the list and the listed codes as the view now holds
+// them, whether this connection changed the view's rows (in a transaction too, and after its rollback) or
+// another process did: a market class moving a stock out of or into the listed ones, a name, a code changed
+// in place, a row gone, a row added.
+TEST_F(StockListTest, EveryLoadGivesTheListAndTheListedCodesAsTheViewNowHoldsThem) {
+    struct Step {
+        const char* change;
+        bool other_process;
+    };
+    const Step steps[] = {
+        {"", false},
+        {"UPDATE sysb001 SET 上市上櫃 = '6' WHERE 股票代號 = '1101'", false},
+        {"UPDATE sysb001 SET 上市上櫃 = 'Y1' WHERE 股票代號 = '1101'", true},
+        {"UPDATE sysb001 SET 股票名稱 = '水泥乙', 英文名稱 = NULL WHERE 股票代號 = '1101'", true},
+        {"UPDATE sysb001 SET 股票代號 = '1100' WHERE 股票代號 = '1101'", false},
+        {"BEGIN TRANSACTION UPDATE sysb001 SET 上市上櫃 = '3' WHERE 股票代號 = '2330'", false},
+        {"ROLLBACK TRANSACTION", false},
+        {"DELETE FROM sysb001 WHERE 股票代號 = '2330'", false},
+        {"INSERT INTO sysb001 (股票代號, 股票名稱, 上市上櫃, 英文名稱) VALUES ('0001', '新股', '2', 'New')", true},
+    };
+    const auto file = DatabaseFolder() / "northwind.db";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        if (step.other_process)
+            ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, step.change));
+        else if (*step.change)
+            Run(step.change);
+        const std::string listed = QuotedCodes("sysb001", "上市上櫃 in ('1','2','Y1')");
+        const auto rows = CommonStockRows();
+        for (int load = 0; load < 2; ++load) {
+            EXPECT_EQ(GSub_LoadStockList(), listed);
+            EXPECT_EQ(ListRows(), rows);
+        }
+    }
 }
 
 TEST_F(StockListTest, AFailedOrEmptyLoadRaises119AndTheNameLookupTriesAgain) {
