@@ -103,6 +103,10 @@ public:
 
     // A query inside another one or a view: ORDER BY only with TOP, OFFSET or FOR XML.
     EmittedQuery EmitNestedQuery(const Query& query, const Scope* outer);
+    // A query inside another one that reads its values (a derived or common table, a sub-query): its one
+    // SELECT keeps the accent-insensitive collation a COLLATE clause gave a value, labels holding one entry
+    // for each column.
+    EmittedQuery EmitReadQuery(const Query& query, const Scope* outer);
 
     // A value / a condition against `scope` (may be null for none). The value carries no collation of its
     // own: one that ignores accents is refused here, since only the comparisons and orderings that take

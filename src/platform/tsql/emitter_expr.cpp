@@ -474,7 +474,7 @@ Emitted Emitter::EmitCompare(const std::string& op, const Emitted& given_a, cons
 
 std::string Emitter::EmitQuantifiedCompare(const Expr& e, const Scope* scope) {
     const Emitted v = CollatedValue(*e.args[0], scope);
-    const EmittedQuery q = EmitNestedQuery(*e.query, scope);
+    const EmittedQuery q = EmitReadQuery(*e.query, scope);
     if (q.types.size() != 1)
         Refuse(
             "Only one expression can be specified in the select list when the subquery is not introduced with "
@@ -483,7 +483,7 @@ std::string Emitter::EmitQuantifiedCompare(const Expr& e, const Scope* scope) {
     // is still read from x's row.
     constexpr std::string_view kCompared = "\"#compared\"";
     const std::string values = Cat("SELECT ", OutputName(q.columns, 0), " AS ", kCompared, " FROM (", q.sql, ")");
-    const std::string compared = EmitCompare(e.text, v, Emitted{std::string(kCompared), q.types[0]}).sql;
+    const std::string compared = EmitCompare(e.text, v, Emitted{std::string(kCompared), q.types[0], q.labels[0]}).sql;
     // Whether some value of the subquery makes the comparison `test`.
     auto some = [&](std::string_view test) { return Cat("EXISTS (SELECT 1 FROM (", values, ") WHERE ", test, ")"); };
     const std::string unknown = some(Cat(compared, " IS NULL"));
@@ -1025,7 +1025,7 @@ Emitted Emitter::CollatedValue(const Expr& e, const Scope* scope) {
             break;
         }
         case ExprKind::Subquery: {
-            EmittedQuery q = EmitNestedQuery(*e.query, scope);
+            EmittedQuery q = EmitReadQuery(*e.query, scope);
             if (q.types.size() != 1)
                 Refuse(
                     "Only one expression can be specified in the select list when the subquery is not introduced "
@@ -1039,6 +1039,7 @@ Emitted Emitter::CollatedValue(const Expr& e, const Scope* scope) {
                            q.sql, "))"),
                        q.types[0]};
             }
+            out.collation = q.labels[0];
             break;
         }
         default: Refuse(fmt::format("Incorrect syntax near '{}'.", e.text.empty() ? std::string("=") : e.text));
@@ -1112,20 +1113,19 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
         }
         case ExprKind::InQuery: {
             if (!e.parts.empty()) return EmitQuantifiedCompare(e, scope);
-            EmittedQuery q = EmitNestedQuery(*e.query, scope);
+            EmittedQuery q = EmitReadQuery(*e.query, scope);
             if (q.types.size() != 1)
                 Refuse(
                     "Only one expression can be specified in the select list when the subquery is not introduced "
                     "with EXISTS.");
             // The value and the subquery's column read each other as an = comparison of the two does.
             const Emitted given = CollatedValue(*e.args[0], scope);
-            const Emitted listed{OutputName(q.columns, 0), q.types[0]};
+            const Emitted listed{OutputName(q.columns, 0), q.types[0], q.labels[0]};
             const Emitted v = ComparedBeside(given, listed);
             const Emitted column = ComparedBeside(listed, v);
-            std::string left =
-                ClassOf(v.type) == TypeClass::Text
-                    ? Cat("(", CollatedText(v.sql, ComparedCollation(v, Emitted{std::string(), column.type}, "=")), ")")
-                    : v.sql;
+            std::string left = ClassOf(v.type) == TypeClass::Text
+                                   ? Cat("(", CollatedText(v.sql, ComparedCollation(v, column, "=")), ")")
+                                   : v.sql;
             std::string right = column.sql == listed.sql ? q.sql : Cat("SELECT ", column.sql, " FROM (", q.sql, ")");
             if ((IsExactKind(v.type.kind) || IsExactKind(column.type.kind)) && v.type != column.type &&
                 ClassOf(v.type) == TypeClass::Number && ClassOf(column.type) == TypeClass::Number) {
@@ -1137,7 +1137,7 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
             return Cat("(", left, " ", e.negated ? "NOT " : "", "IN (", right, "))");
         }
         case ExprKind::Exists: {
-            EmittedQuery q = EmitNestedQuery(*e.query, scope);
+            EmittedQuery q = EmitReadQuery(*e.query, scope);
             return Cat("(EXISTS (", q.sql, "))");
         }
         default: break;

@@ -94,8 +94,7 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
 
 std::string Emitter::EmitDerivedQuery(const TableRef& ref, const Scope* outer, Source& source) {
     if (ref.kind == TableRef::Kind::Values) return EmitValuesQuery(ref, outer, source);
-    next_labels_ = LabelKeeper::Reader;
-    EmittedQuery q = EmitNestedQuery(*ref.query, outer);
+    EmittedQuery q = EmitReadQuery(*ref.query, outer);
     source.alias = ref.alias;
     source.sql_alias = QuoteName(ref.alias);
     source.columns = NamedColumns(q, ref.column_aliases, ref.alias);
@@ -453,7 +452,8 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
             add(Emitted{ConvertTo(v, var->second.type), var->second.type}, item.variable, nullptr, nullptr);
             continue;
         }
-        const bool column_ignoring_accents = keeps_labels && e.collate && IgnoresAccents(*e.collate);
+        const bool column_ignoring_accents =
+            keeps_labels && e.kind == ExprKind::Column && e.collate && IgnoresAccents(*e.collate);
         if (e.kind == ExprKind::Column && !column_ignoring_accents) {
             if (e.collate) CheckCollation(*e.collate);  // the column is read as it is, under the engine's collation
             ResolvedColumn r = ResolveColumn(e, &scope);

@@ -118,6 +118,13 @@ EmittedQuery Emitter::EmitNestedQuery(const Query& query, const Scope* outer) {
     return EmitQuery(query, nullptr, outer);
 }
 
+EmittedQuery Emitter::EmitReadQuery(const Query& query, const Scope* outer) {
+    next_labels_ = LabelKeeper::Reader;
+    EmittedQuery out = EmitNestedQuery(query, outer);
+    out.labels.resize(out.columns.size());
+    return out;
+}
+
 // The forms the parser reads for a real server that SQLite cannot run with their meaning.
 void Emitter::RefuseUnrunnable(const Query& query) {
     if (!query.for_clause.empty()) RefuseUnsupported(Cat("FOR ", query.for_clause));
@@ -258,8 +265,7 @@ std::string Emitter::EmitWith(const std::vector<CommonTable>& with, std::optiona
         std::string body;
         std::string column_list;
         if (first_recursive == q.cores.size()) {
-            next_labels_ = LabelKeeper::Reader;
-            EmittedQuery anchor = EmitNestedQuery(q, nullptr);
+            EmittedQuery anchor = EmitReadQuery(q, nullptr);
             ref.columns = NamedColumns(anchor, cte.columns, cte.name);
             ref.labels = std::move(anchor.labels);
             body = anchor.sql;
