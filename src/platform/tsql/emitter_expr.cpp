@@ -715,13 +715,13 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
     rolled_up_on_ = rolled_up;
     std::string inner = e.distinct ? Cat("DISTINCT ", arg.sql) : arg.sql;
     TypeClass c = ClassOf(arg.type);
-    auto numeric_only = [&] {
-        if (c == TypeClass::Text || c == TypeClass::Date)
-            Refuse(
-                fmt::format("Operand data type {} is invalid for {} operator.", TypeText(arg.type), UpperAscii(name)));
+    auto refuse_operand = [&] {
+        Refuse(fmt::format("Operand data type {} is invalid for {} operator.", TypeText(arg.type), UpperAscii(name)));
     };
     if (name == "COUNT") return {Cat("count(", inner, ")"), SqlType{TypeKind::Int}};
     if (name == "COUNT_BIG") return {Cat("count(", inner, ")"), SqlType{TypeKind::BigInt}};
+    // The others take no bit; SUM, AVG and the deviations take numbers only.
+    if (arg.type.kind == TypeKind::Bit) refuse_operand();
     if (name == "MIN" || name == "MAX") {
         std::string sql = c == TypeClass::Text
                               ? Cat(name == "MIN" ? "min" : "max", "(",
@@ -729,7 +729,7 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
                               : Cat(name == "MIN" ? "min" : "max", "(", inner, ")");
         return {sql, arg.type, arg.collation};
     }
-    numeric_only();
+    if (c == TypeClass::Text || c == TypeClass::Date) refuse_operand();
     SqlType type = arg.type;
     if (IsIntegerKind(type.kind) || type.kind == TypeKind::Unknown) {
         type.kind = type.kind == TypeKind::BigInt ? TypeKind::BigInt : TypeKind::Int;
@@ -808,6 +808,9 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     if (spec->result == Result::Float)
         for (auto& a : args)
             if (ClassOf(a.type) == TypeClass::Text) a = ToMeetingType(a, SqlType{TypeKind::Float});
+    // POWER of a bit or of a text is a float; of any other number, a value of its own type.
+    if (name == "POWER" && (args[0].type.kind == TypeKind::Bit || ClassOf(args[0].type) == TypeClass::Text))
+        args[0] = {Converted(args[0], SqlType{TypeKind::Float}), SqlType{TypeKind::Float}};
     if (spec->result == Result::Dominant) {
         SqlType meeting;
         for (const auto& a : args) meeting = Dominant(meeting, a.type);
@@ -965,8 +968,11 @@ Emitted Emitter::CollatedValue(const Expr& e, const Scope* scope) {
         case ExprKind::Unary: {
             if (e.text == "NOT") Refuse("Incorrect syntax near the keyword 'NOT'.");
             Emitted v = Value(*e.args[0], scope);
-            if (e.text == "~") {
-                out = {Cat("(~ ", v.sql, ")"), v.type};
+            if (e.text == "~") {  // a bit or a tinyint keeps its type: its ones become zeros and zeros ones
+                out = {v.type.kind == TypeKind::Bit       ? Cat("((", v.sql, ") = 0)")
+                       : v.type.kind == TypeKind::TinyInt ? Cat("((~ ", v.sql, ") & 255)")
+                                                          : Cat("(~ ", v.sql, ")"),
+                       v.type};
             } else if (IsIntegerKind(v.type.kind)) {  // -(-2147483648) overflows int
                 out = {Cat(names::kArithmetic, "(", QuoteText(Cat("-", std::string(1, FitCode(v.type)))), ", 0, ",
                            v.sql, ")"),
