@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +28,15 @@ SqlValue Number(const FunctionCall& call, int i) {
 
 [[noreturn]] void InvalidFloat() {
     throw ConversionError("An invalid floating point operation occurred.");
+}
+
+constexpr char kFloatOverflow[] = "Arithmetic overflow error converting expression to data type float.";
+constexpr char kRealOverflow[] = "Arithmetic overflow error converting expression to data type real.";
+
+// A float result past the float's range.
+double FitFloat(double r) {
+    if (std::isinf(r)) throw ConversionError(kFloatOverflow);
+    return r;
 }
 
 SqlValue Round(const FunctionCall& call) {
@@ -72,7 +82,7 @@ SqlValue Sqrt(const FunctionCall& call) {
 SqlValue Square(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const double x = Number(call, 0).AsDouble();
-    return SqlValue::Dbl(x * x);
+    return SqlValue::Dbl(FitFloat(x * x));
 }
 
 SqlValue Power(const FunctionCall& call) {
@@ -80,7 +90,9 @@ SqlValue Power(const FunctionCall& call) {
     const SqlValue x = Number(call, 0);
     const double y = Number(call, 1).AsDouble();
     const double r = std::pow(x.AsDouble(), y);
-    if (std::isnan(r) || std::isinf(r)) InvalidFloat();
+    if (std::isnan(r)) InvalidFloat();
+    if (x.kind == Kind::Real) return SqlValue::Dbl(FitFloat(r));
+    if (std::isinf(r)) InvalidFloat();
     if (x.kind == Kind::Integer) {
         if (std::fabs(r) >= 9.2e18)
             throw ConversionError("Arithmetic overflow error converting expression to data type bigint.");
@@ -220,6 +232,18 @@ SqlValue FitInt(const FunctionCall& call) {
     return x;
 }
 
+// tsql_fit_float(x) and tsql_fit_real(x): x, unless a native sum, difference or product left the range of
+// the type (`kLargest` its largest value). Written on SQLite's values directly: it runs once for each
+// such operation of a row.
+template <double kLargest, const char* kOverflow>
+void FitRange(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && !(std::fabs(sqlite3_value_double(argv[0])) <= kLargest)) {
+        sqlite3_result_error(context, kOverflow, -1);
+        return;
+    }
+    sqlite3_result_value(context, argv[0]);
+}
+
 // The type texts of a thread's statements, each parsed once: the few a program uses (a stored value's
 // type is named in every row it writes), at most kTypeTextsKept of them.
 constexpr std::size_t kTypeTextsKept = 512;
@@ -318,6 +342,8 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kAtn2, 2, Invoke<ArcTangentOfPoint>},
     {names::kPi, 0, Invoke<Pi>},
     {names::kFitInt, 1, Invoke<FitInt>},
+    {names::kFitFloat, 1, FitRange<std::numeric_limits<double>::max(), kFloatOverflow>},
+    {names::kFitReal, 1, FitRange<double{std::numeric_limits<float>::max()}, kRealOverflow>},
     {names::kConvert, 2, Invoke<ConvertTo>},
     {names::kConvert, 3, Invoke<ConvertTo>},
     {names::kConvert, 4, Invoke<ConvertTo>},

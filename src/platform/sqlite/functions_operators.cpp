@@ -4,6 +4,7 @@
 // NULL propagates. Connection's thread only.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 using Kind = SqlValue::Kind;
 
 constexpr std::string_view kBigInt = "bigint";
+constexpr std::string_view kReal = "real";
 
 [[noreturn]] void Overflow(std::string_view type) {
     throw ConversionError("Arithmetic overflow error converting expression to data type " + std::string(type) + ".");
@@ -44,7 +46,8 @@ bool BothExact(const SqlValue& a, const SqlValue& b) {
 }
 
 // + - * / % of two numbers; integers stay integers and an integer result past 64 bits raises the
-// overflow error of `type` (the T-SQL type of the result).
+// overflow error of `type` (the T-SQL type of the result); a result past the float's range, or past the
+// real's when `type` is real, raises that type's.
 SqlValue Arithmetic(char op, SqlValue a, SqlValue b, std::string_view type) {
     Numeric(a, b);
     if (BothExact(a, b)) return SqlValue::Exact(tsql::ExactArithmetic(op, ExactOf(a), ExactOf(b)));
@@ -80,7 +83,8 @@ SqlValue Arithmetic(char op, SqlValue a, SqlValue b, std::string_view type) {
             if (y == 0.0) throw ConversionError(std::string(kDivideByZero));
             r = op == '/' ? x / y : std::fmod(x, y);
     }
-    if (!std::isfinite(r)) throw ConversionError("Arithmetic overflow error converting expression to data type float.");
+    if (type == kReal && !(std::fabs(r) <= std::numeric_limits<float>::max())) Overflow(kReal);
+    if (!std::isfinite(r)) Overflow("float");
     return SqlValue::Dbl(r);
 }
 
@@ -140,7 +144,7 @@ SqlValue Operate(char op, SqlValue a, SqlValue b, std::string_view type) {
 
 // tsql_arith(steps, t0, t1, …): t0 op1 t1 op2 t2 … from left to right. `steps` holds two characters
 // per operator: the operator (+ - * / % & | ^) and the type its result must fit ('i' int, 'b' bigint,
-// 'n' no integer type). Any NULL term makes the result NULL.
+// 'r' real, 'n' none of these). Any NULL term makes the result NULL.
 SqlValue Chain(const FunctionCall& call) {
     const std::string steps = TextOf(call.Arg(0));
     if (call.Count() < 2 || steps.size() != 2 * static_cast<std::size_t>(call.Count() - 2))
@@ -151,7 +155,7 @@ SqlValue Chain(const FunctionCall& call) {
         const char op = steps[i], fit = steps[i + 1];
         if (std::string_view("+-*/%&|^").find(op) == std::string_view::npos)
             throw ConversionError("tsql_arith: unknown operator.");
-        const std::string_view type = fit == 'i' ? "int" : kBigInt;
+        const std::string_view type = fit == 'i' ? "int" : fit == 'r' ? kReal : kBigInt;
         acc = Operate(op, std::move(acc), call.Arg(static_cast<int>(i / 2) + 2), type);
         if (fit == 'i' && acc.kind == Kind::Integer && (acc.integer < INT32_MIN || acc.integer > INT32_MAX))
             Overflow(type);

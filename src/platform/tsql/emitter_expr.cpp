@@ -578,9 +578,18 @@ std::optional<std::string_view> NativeOperator(std::string_view op, const SqlTyp
     return std::nullopt;
 }
 
-// The type code of a tsql_arith step: the integer type its result must fit.
+// The runtime check a native float or real sum, difference or product passes through: SQLite gives an
+// infinity where the server raises its overflow error. Nothing for other types.
+std::optional<std::string_view> FloatRangeCheck(const SqlType& result) {
+    if (result.kind == TypeKind::Float) return names::kFitFloat;
+    if (result.kind == TypeKind::Real) return names::kFitReal;
+    return std::nullopt;
+}
+
+// The type code of a tsql_arith step: the type whose range its result must fit.
 char FitCode(const SqlType& result) {
     if (result.kind == TypeKind::BigInt) return 'b';
+    if (result.kind == TypeKind::Real) return 'r';
     return IsIntegerKind(result.kind) ? 'i' : 'n';
 }
 
@@ -643,6 +652,10 @@ Emitted Emitter::EmitChain(const Expr& e, const Scope* scope) {
             }
             acc.sql = Cat(acc.sql, " ", *native, " ", rhs.sql);
             flat_level = flat_level ? std::min(flat_level, level) : level;
+            if (const auto check = FloatRangeCheck(type)) {
+                acc.sql = Cat(*check, "(", acc.sql, ")");
+                flat_level = 0;
+            }
         } else {
             if (terms.size() >= kCallTerms) close_call();
             if (terms.empty()) {

@@ -19,12 +19,13 @@ inline constexpr std::string_view kAccentInsensitiveCollation = "tsql_ci_ai";
 // ---- Scalar functions (SQLite name, argument list) ---------------------------------------------------
 // Operators. All propagate NULL. tsql_arith(steps, t0, t1, …) is t0 op1 t1 op2 t2 … from left to right;
 // `steps` holds two characters per operator: the operator (+ - * / % & | ^) and the type its result
-// must fit ('i' int, 'b' bigint, 'n' none), e.g. tsql_arith('+i*b', a, b, c) is (a + b) * c with an
-// int sum and a bigint product. `+` decides by the run-time values: two texts join, a datetime moves by
-// days, otherwise numbers add (a text operand converts to a number, failing as the server does).
-// Division of two integers is integer division; a zero divisor raises "Divide by zero error
-// encountered."; a result past its type raises "Arithmetic overflow error converting expression to
-// data type int." (bigint). One call takes any number of terms, so a long chain nests no calls.
+// must fit ('i' int, 'b' bigint, 'r' real, 'n' none), e.g. tsql_arith('+i*b', a, b, c) is
+// (a + b) * c with an int sum and a bigint product. `+` decides by the run-time values: two texts join,
+// a datetime moves by days, otherwise numbers add (a text operand converts to a number, failing as the
+// server does). Division of two integers is integer division; a zero divisor raises "Divide by zero
+// error encountered."; a result past its type raises "Arithmetic overflow error converting expression
+// to data type int." (bigint; real, or float, for a number past the range of those). One call takes any
+// number of terms, so a long chain nests no calls.
 inline constexpr std::string_view kArithmetic = "tsql_arith";
 inline constexpr std::string_view kNegate = "tsql_neg";  // tsql_neg(a): minus of a text read as a number
 // Comparison as the server does it: a number against a text converts the text to a number; two texts
@@ -109,6 +110,11 @@ inline constexpr std::string_view kPi = "tsql_pi";
 // tsql_fit_int(x): x, raising "Arithmetic overflow error converting expression to data type int." when
 // it is an integer outside int (the result of ABS, ROUND, POWER … of an int).
 inline constexpr std::string_view kFitInt = "tsql_fit_int";
+// tsql_fit_float(x), tsql_fit_real(x): x, raising "Arithmetic overflow error converting expression to data
+// type float." (real) when x is past the type's range. A float or real sum, difference or product SQLite
+// computes natively passes through one of them, since SQLite gives an infinity there.
+inline constexpr std::string_view kFitFloat = "tsql_fit_float";
+inline constexpr std::string_view kFitReal = "tsql_fit_real";
 
 // Dates. Date parts are passed as text, as written in T-SQL ("yy", "year", "q", "ww", "week", "dw" …).
 inline constexpr std::string_view kGetDate = "tsql_getdate";  // (): local time from the clock
