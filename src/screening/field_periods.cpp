@@ -17,9 +17,10 @@ std::string Blanks(int count) {
     return std::string(static_cast<std::size_t>(count), ' ');
 }
 
-// The rows of `sql`; a failed query is a refusal.
+// The rows of `sql`; a failed query is a refusal. A period query reads nothing but the rows of its view, so
+// the engine may answer it again from what it kept of the same reading while those rows are unchanged.
 ado::RecordsetPtr Query(const std::string& sql, const std::string& tag) {
-    ado::RecordsetPtr rows = foundation::FunRs_Execute(sql, tag);
+    ado::RecordsetPtr rows = foundation::FunRs_ExecuteKept(sql, tag);
     if (!foundation::QueryRunner().QueryOk || !rows) {
         throw FieldConditionRefusal(kScreeningQueryFailed, "期間查詢失敗：" + sql);
     }

@@ -23,6 +23,7 @@
 #include "screening/field_condition.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
+#include "support/other_process.h"
 
 namespace qv::screening {
 namespace {
@@ -201,6 +202,48 @@ TEST_F(PeriodFamilies, AMovingAverageComparisonIsWrittenWithItsWindowStarts) {
                   ") as [條件下的股票]  where (( (cast([條件下的股票].[20240628平均MA1] as real)- "
                   "cast([條件下的股票].[20240628平均MA2] as real)) > 0)) and    [條件下的股票].[股票代號] in (" +
                   std::string(kCandidates) + ")  ORDER BY  [條件下的股票].股票代號");
+}
+
+// The windows of a moving-average comparison start where the view's days now put them, on every build and
+// on a build right after it, when this connection (in a transaction too, and after its rollback) or another
+// process removes or adds a day.
+TEST_F(PeriodFamilies, TheWindowsStartWhereTheDaysNowPutThem) {
+    FieldConditionArgs args = Row("2", ">", "0");
+    args.Int_MA1 = 2;
+    args.Int_MA2 = 4;
+    struct Step {
+        const char* change;
+        bool other_process;
+        const char* two_days;   // where the two-day window starts
+        const char* four_days;  // where the four-day one starts
+    };
+    const Step steps[] = {
+        {"", false, "20240627", "20240625"},
+        {"DELETE FROM sysdbase WHERE 日期 = '20240627'", true, "20240626", "20240624"},
+        {"BEGIN TRANSACTION DELETE FROM sysdbase WHERE 日期 = '20240626'", false, "20240625", "20240621"},
+        {"ROLLBACK TRANSACTION", false, "20240626", "20240624"},
+        {"DELETE FROM sysdbase WHERE 日期 = '20240624'", false, "20240626", "20240621"},
+        {"INSERT INTO sysdbase (股票代號, 日期, 收盤價) VALUES ('1101', '20240627', 1)", true, "20240627", "20240625"},
+    };
+    const auto file = DatabaseFolder() / "northwind.db";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        if (step.other_process)
+            ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, step.change));
+        else if (*step.change)
+            Run(step.change);
+        for (int build = 0; build < 2; ++build) {
+            const std::string sql = FunStr_FieldConditionSql(args);
+            EXPECT_NE(sql.find("日期 <= '20240628' and 日期 >=  '" + std::string(step.two_days) +
+                               "'  GROUP BY 股票代號) [1]"),
+                      std::string::npos)
+                << sql;
+            EXPECT_NE(sql.find("日期 <= '20240628' and 日期 >=  '" + std::string(step.four_days) +
+                               "'  GROUP BY 股票代號) [2]"),
+                      std::string::npos)
+                << sql;
+        }
+    }
 }
 
 TEST_F(PeriodFamilies, SettingsThatCannotGoIntoSqlAreRefused) {
