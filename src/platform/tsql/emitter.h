@@ -191,6 +191,11 @@ private:
     // Lets go of the collation a COLLATE clause gave a value, refusing one that ignores accents or that a
     // comparison of the statement may have met (see accents_ignored_).
     void LetGo(const ExplicitCollation& collation);
+    // The collation of a text made of `parts` (the operands of +, CASE's results, COALESCE's and ISNULL's
+    // arguments), as the parts' labels decide it: one that ignores accents, given explicitly, outranks a
+    // column's and a literal's; one carried out of a derived table or sub-query meets only literals, variables
+    // and its own name. Where no part ignores accents, or the result is no text, every label is let go.
+    ExplicitCollation CombinedCollation(const std::vector<Emitted>& parts, const SqlType& result);
     // The collation texts `a` and `b` compare under in the comparison `op` (=, <, …): an explicit one over
     // the engine's; two explicit collations of different names raise the server's conflict error.
     std::string_view ComparedCollation(const Emitted& a, const Emitted& b, std::string_view op);

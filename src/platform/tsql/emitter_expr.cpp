@@ -602,7 +602,10 @@ Emitted Emitter::EmitChain(const Expr& e, const Scope* scope) {
     std::reverse(nodes.begin(), nodes.end());
     const bool runtime_only = nodes.size() > kNativeRun;
 
-    Emitted acc = Value(*nodes.front()->args[0], scope);
+    Emitted acc = CollatedValue(*nodes.front()->args[0], scope);
+    // The operands' labels, which decide the collation of a text they make with +.
+    std::vector<Emitted> labelled{{std::string(), acc.type, acc.collation, acc.coercible}};
+    bool concatenated = true;
     int flat_level = 0;              // lowest operator level at the top of acc.sql; 0: acc.sql is one term
     std::string steps;               // the open tsql_arith call: its operators …
     std::vector<std::string> terms;  // … and terms
@@ -615,7 +618,10 @@ Emitted Emitter::EmitChain(const Expr& e, const Scope* scope) {
         terms.clear();
     };
     for (const Expr* node : nodes) {
-        Emitted rhs = Value(*node->args[1], scope);
+        Emitted rhs = CollatedValue(*node->args[1], scope);
+        labelled.push_back({std::string(), rhs.type, rhs.collation, rhs.coercible});
+        concatenated = concatenated && node->text == "+" && ClassOf(acc.type) == TypeClass::Text &&
+                       ClassOf(rhs.type) == TypeClass::Text;
         if (TextMeetsNumber(rhs, acc)) rhs = AsNumberBeside(rhs, acc);
         if (TextMeetsNumber(acc, rhs)) {
             close_call();
@@ -670,6 +676,8 @@ Emitted Emitter::EmitChain(const Expr& e, const Scope* scope) {
     }
     close_call();
     if (flat_level) acc.sql = Cat("(", acc.sql, ")");
+    acc.collation = CombinedCollation(labelled, concatenated ? acc.type : SqlType{});
+    acc.coercible = false;
     return acc;
 }
 
@@ -804,9 +812,17 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     const bool keeps_collation = name == "UPPER" || name == "LOWER" || name == "LEFT" || name == "RIGHT" ||
                                  name == "SUBSTRING" || name == "LTRIM" || name == "RTRIM" || name == "REVERSE" ||
                                  name == "REPLICATE";
+    // COALESCE's and ISNULL's result takes the collation its arguments' labels decide.
+    const bool combines = name == "COALESCE" || name == "ISNULL";
     for (std::size_t i = 0; i < e.args.size(); ++i)
-        args.push_back(i < searched || (keeps_collation && i == 0) ? CollatedValue(*e.args[i], scope)
-                                                                   : Value(*e.args[i], scope));
+        args.push_back(i < searched || (keeps_collation && i == 0) || combines ? CollatedValue(*e.args[i], scope)
+                                                                               : Value(*e.args[i], scope));
+    // ISNULL's result is of its first argument's type: a collation only its second names is refused, since the
+    // first's type might carry the first's collation.
+    if (name == "ISNULL" && args.size() == 2 && args[1].collation.ignores_accents &&
+        !vb::ascii::EqualsNoCase(args[0].collation.name, args[1].collation.name))
+        RefuseCollation(args[1].collation.name);
+    const std::vector<Emitted> labelled = combines ? args : std::vector<Emitted>{};
     const ExplicitCollation searched_under = SearchedCollation(args, searched, name);
     if (searched_under.ignores_accents) {
         if (name == "CHARINDEX" && args.size() == 2) args.push_back({"1", SqlType{TypeKind::Int}});
@@ -914,6 +930,7 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     ExplicitCollation kept;
     if (name == "REPLACE") kept = searched_under;
     if (keeps_collation && ClassOf(args[0].type) == TypeClass::Text) kept = args[0].collation;
+    if (combines) kept = CombinedCollation(labelled, type);
     return {std::move(sql), type, std::move(kept)};
 }
 
@@ -939,6 +956,29 @@ Emitted Emitter::Value(const Expr& e, const Scope* scope) {
     Emitted out = CollatedValue(e, scope);
     LetGo(out.collation);
     out.collation = {};
+    return out;
+}
+
+ExplicitCollation Emitter::CombinedCollation(const std::vector<Emitted>& parts, const SqlType& result) {
+    const auto named =
+        std::find_if(parts.begin(), parts.end(), [](const Emitted& p) { return p.collation.ignores_accents; });
+    if (named == parts.end() || ClassOf(result) != TypeClass::Text) {
+        for (const Emitted& p : parts) LetGo(p.collation);
+        return {};
+    }
+    ExplicitCollation out{named->collation.name, true, true};
+    for (const Emitted& p : parts) {
+        // Two explicit collations meeting here are the server's conflict; the engine does not raise it here.
+        if (!p.collation.name.empty() && !vb::ascii::EqualsNoCase(p.collation.name, out.name))
+            RefuseCollation(named->collation.name);
+        if (!p.collation.name.empty() && !p.collation.carried) out.carried = false;
+    }
+    if (out.carried)
+        for (const Emitted& p : parts)
+            if (ClassOf(p.type) == TypeClass::Text && p.collation.name.empty() && !p.coercible)
+                RefuseCollation(out.name);
+    accents_ignored_ = true;
+    if (collation_dropped_) RefuseCollation(out.name);
     return out;
 }
 
@@ -1029,18 +1069,19 @@ Emitted Emitter::CollatedValue(const Expr& e, const Scope* scope) {
             std::vector<Emitted> results;
             for (std::size_t k = 1; i + 1 < end; i += 2, ++k) {
                 whens.push_back(e.has_operand ? compared[k].sql : Condition(*e.args[i], scope));
-                results.push_back(Value(*e.args[i + 1], scope));
+                results.push_back(CollatedValue(*e.args[i + 1], scope));
                 type = Dominant(type, results.back().type);
             }
             if (e.has_else) {
-                results.push_back(Value(*e.args.back(), scope));
+                results.push_back(CollatedValue(*e.args.back(), scope));
                 type = Dominant(type, results.back().type);
             }
+            const ExplicitCollation result_collation = CombinedCollation(results, type);
             for (std::size_t w = 0; w < whens.size(); ++w)
                 sql += Cat(" WHEN ", whens[w], " THEN ", Unified(ToMeetingType(results[w], type), type));
             if (e.has_else) sql += Cat(" ELSE ", Unified(ToMeetingType(results.back(), type), type));
             sql += " END";
-            out = {std::move(sql), type};
+            out = {std::move(sql), type, result_collation};
             break;
         }
         case ExprKind::Subquery: {
