@@ -12,38 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/sqlite/database_files.h"
 #include "platform/system/clock.h"
-#include "platform/tsql/runtime_names.h"
 
 namespace qv::sqlite {
-namespace names = tsql::names;
 namespace {
 
 constexpr std::size_t kConnectionsKept = 8;
 
-// A database file as the file system knows it: a file replaced under the same name is another file.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino};
-}
-
-// The identities of the files `connection` has attached; nothing when one of them is gone.
-std::optional<std::vector<FileIdentity>> FilesOf(const SqliteConnection& connection) {
-    std::vector<FileIdentity> files;
-    for (const auto& database : connection.Databases()) {
-        const auto identity = IdentityOf(connection.Options().folder / (SqliteConnection::SchemaOf(database) +
-                                                                        std::string(names::kDatabaseFileSuffix)));
-        if (!identity) return std::nullopt;
-        files.push_back(*identity);
+// Whether every file `connection` attached is still the file at its name: a file replaced on disk (another
+// process made the database again) is another file, which the connection does not read.
+bool FilesUnreplaced(const SqliteConnection& connection) {
+    const auto& databases = connection.Databases();
+    const auto& identities = connection.AttachedIdentities();
+    for (std::size_t i = 0; i < databases.size(); ++i) {
+        const std::optional<FileOnDisk> now = FileOnDiskAt(DatabaseFile(connection.Options().folder, databases[i]));
+        if (!now || !identities[i] || *now != *identities[i]) return false;
     }
-    return files;
+    return true;
 }
 
 bool SameOptions(const ConnectionOptions& a, const ConnectionOptions& b) {
@@ -63,8 +49,7 @@ bool Idle(const EngineConnection& engine) {
 
 struct Kept {
     EngineConnection engine;
-    std::vector<FileIdentity> files;  // as they were when the connection was kept
-    std::uint32_t kept_at = 0;        // the tick count when it was kept
+    std::uint32_t kept_at = 0;  // the tick count when it was kept
 };
 
 struct Pool {
@@ -181,7 +166,7 @@ EngineConnection TakeEngineConnection(const ConnectionOptions& options) {
     Close(stale);
     if (!taken.empty()) {
         Kept& kept = taken.front();
-        if (FilesOf(*kept.engine.connection) == kept.files) {
+        if (FilesUnreplaced(*kept.engine.connection)) {
             kept.engine.session->StartAfresh();
             return std::move(kept.engine);
         }
@@ -199,8 +184,6 @@ void ReleaseEngineConnection(EngineConnection engine) {
     if (!engine.connection || !engine.session) return;
     if (!OfThisProcess(engine)) return Abandon(std::move(engine));
     if (!Idle(engine)) return;
-    auto files = FilesOf(*engine.connection);
-    if (!files) return;
     // Registered once the first connection is kept, after everything a connection uses was made, so it
     // runs before any of that is destroyed at exit.
     static const bool checkpoint_at_exit = std::atexit(CheckpointKeptConnections) == 0;
@@ -211,7 +194,7 @@ void ReleaseEngineConnection(EngineConnection engine) {
         std::lock_guard lock(pool.mutex);
         const std::uint32_t now = platform::CurrentClock().TickCount();
         TakeOutStale(pool, now, dropped);
-        pool.kept.push_back(Kept{std::move(engine), std::move(*files), now});
+        pool.kept.push_back(Kept{std::move(engine), now});
         while (pool.kept.size() > kConnectionsKept) dropped.splice(dropped.end(), pool.kept, pool.kept.begin());
     }
     Close(dropped);

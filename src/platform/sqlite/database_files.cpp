@@ -231,6 +231,12 @@ bool PlainDatabaseName(std::string_view database) {
            database.find('\0') == std::string_view::npos;
 }
 
+std::optional<FileOnDisk> FileOnDiskAt(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    return FileOnDisk{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 fs::path DatabaseFile(const fs::path& folder, std::string_view database) {
     return folder / (vb::ascii::Lower(database) + std::string(names::kDatabaseFileSuffix));
 }

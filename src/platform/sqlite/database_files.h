@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,16 @@
 struct sqlite3;
 
 namespace qv::sqlite {
+
+// A file as the file system knows it: a file replaced under the same name is another file.
+struct FileOnDisk {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileOnDisk&) const = default;
+};
+
+// The identity of the file now at `file`; nothing when there is none.
+std::optional<FileOnDisk> FileOnDiskAt(const std::filesystem::path& file);
 
 // The databases every engine connection attaches besides its Initial Catalog.
 inline constexpr const char* kFixedDatabases[] = {"Northwind", "D06", "master"};

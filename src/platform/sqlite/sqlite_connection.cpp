@@ -238,6 +238,8 @@ void SqliteConnection::Attach(const std::string& database) {
     const std::string schema = SchemaOf(database);
     const std::filesystem::path file = DatabaseFile(options_.folder, database);
     const auto cannot_open = [&] { return CannotOpen(database, FileFailure(db_, file)); };
+    // Looked at before SQLite opens it: a file replaced in between is told apart from the one opened.
+    const std::optional<FileOnDisk> identity = FileOnDiskAt(file);
     sqlite3_stmt* attach = nullptr;
     const std::string sql = "ATTACH DATABASE ?1 AS " + QuoteIdentifier(schema);
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &attach, nullptr);
@@ -253,6 +255,7 @@ void SqliteConnection::Attach(const std::string& database) {
     }
     sqlite3_finalize(attach);
     databases_.push_back(database);
+    attached_identities_.push_back(identity);
     const std::string s = QuoteIdentifier(schema);
     data_versions_[database].pragma = fmt::format("PRAGMA {}.data_version", s);
     // Reading the file the first time: a lock held too long is the time-out, anything else means the

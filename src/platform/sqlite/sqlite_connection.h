@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/sqlite/connection_context.h"
+#include "platform/sqlite/database_files.h"
 #include "platform/sqlite/name_clock.h"
 
 struct sqlite3;
@@ -73,6 +74,9 @@ public:
     static std::string SchemaOf(std::string_view database);
     // Every attached database by canonical name.
     const std::vector<std::string>& Databases() const { return databases_; }
+    // The files of Databases() as they were just before this connection attached them, in the same order;
+    // nothing for a file that was not there to look at then.
+    const std::vector<std::optional<FileOnDisk>>& AttachedIdentities() const { return attached_identities_; }
 
     // A cached prepared statement for `sql`, reset and with its bindings cleared. Hold it through a
     // StatementUse while it runs, so that no other preparation evicts it.
@@ -179,6 +183,7 @@ private:
     sqlite3* db_ = nullptr;
     ConnectionContext context_;
     std::vector<std::string> databases_;
+    std::vector<std::optional<FileOnDisk>> attached_identities_;
     // A file's data version: the pragma that reads it, its value while held, and the value read last.
     struct DataVersion {
         std::string pragma;

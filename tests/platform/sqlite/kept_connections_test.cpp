@@ -543,5 +543,27 @@ TEST(KeptConnections, DatabaseFilesReplacedOnDiskAreOpenedAfresh) {
     EXPECT_THROW(second->Execute("SELECT n FROM 舊表"), ado::ProviderError);
 }
 
+// Files another process removes and makes again while a client still uses its connection: the connection,
+// kept when the client closes it, reads the files it opened, so the next client opens the new ones.
+TEST(KeptConnections, DatabaseFilesReplacedWhileTheConnectionIsInUseAreOpenedAfresh) {
+    qv::testing::TempHome home;
+    const std::filesystem::path folder = home.path() / "database";
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    first->Execute("CREATE TABLE 舊表(n int) INSERT INTO 舊表 VALUES (1)");
+    ASSERT_EQ(Scalar(*first, "SELECT n FROM 舊表"), "1");
+
+    ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+        for (const char* suffix : {".db", ".db-wal", ".db-shm"})
+            std::filesystem::remove(folder / (std::string("northwind") + suffix));
+        CreateDatabaseFiles(folder);
+        return true;
+    }));
+    first->Close();
+
+    auto second = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    EXPECT_EQ(Answer(*second, "SELECT count(*) FROM sysobjects WHERE name = '舊表'"), "0");
+    EXPECT_THROW(second->Execute("SELECT n FROM 舊表"), ado::ProviderError);
+}
+
 }  // namespace
 }  // namespace qv::sqlite
