@@ -186,7 +186,8 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
     }
     if (rc != SQLITE_DONE) {
         const bool row_refused = (sqlite3_errcode(connection_.Handle()) & 0xff) == SQLITE_CONSTRAINT;
-        std::string message = connection_.LastError();
+        std::string message =
+            connection_.LastError(prepared.updates && prepared.insert_table.empty() ? "UPDATE" : "INSERT");
         if (!prepared.insert_table.empty() && message.rfind("Cannot insert duplicate key row", 0) == 0)
             message = catalog_.DuplicateKeyMessage(prepared.insert_schema, prepared.insert_table);
         if (generated) {

@@ -99,6 +99,7 @@ int Authorize(void* user, int action, const char* a, const char* b, const char* 
         // A column read through a view: the view's name is read as well.
         if (view) self->NoteRead(view, schema);
     }
+    if (action == SQLITE_UPDATE && self->preparing_ && !view) self->preparing_->updates = true;
     if (action == SQLITE_INSERT && self->preparing_ && a && schema) {
         self->preparing_->insert_table = a;
         self->preparing_->insert_schema = schema;
@@ -622,7 +623,7 @@ DeadlineScope::DeadlineScope(SqliteConnection& connection, long seconds) : conne
     if (seconds > 0) connection_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
 }
 
-std::string SqliteConnection::LastError() const {
+std::string SqliteConnection::LastError(std::string_view failed_statement) const {
     const std::string message = sqlite3_errmsg(db_);
     const int code = sqlite3_extended_errcode(db_);
     auto after = [&](std::string_view prefix) -> std::optional<std::string> {
@@ -650,8 +651,8 @@ std::string SqliteConnection::LastError() const {
         const std::string name = dot == std::string::npos ? *column : column->substr(dot + 1);
         return fmt::format(
             "Cannot insert the value NULL into column '{}', table '{}.dbo.{}'; column does not allow "
-            "nulls. INSERT fails.",
-            name, context_.main_database, table);
+            "nulls. {} fails.",
+            name, context_.main_database, table, failed_statement);
     }
     if (auto columns = after("UNIQUE constraint failed: ")) {
         const auto dot = columns->find('.');

@@ -48,6 +48,7 @@ struct PreparedStatement {
     sqlite3_stmt* statement = nullptr;
     std::string insert_schema;
     std::string insert_table;
+    bool updates = false;  // an UPDATE of a table of its own (a trigger's changes not counted)
     std::vector<std::string> written_tables;
     StatementReads reads;
     int reads_compilation = 0;             // SQLite's count of the statement's recompilations when `reads` were noted
@@ -87,8 +88,9 @@ public:
     // ado::ProviderError.
     void Step(const std::string& sql);
 
-    // The server's wording of the connection's last SQLite error.
-    std::string LastError() const;
+    // The server's wording of the connection's last SQLite error; a NULL refused by a NOT NULL column is
+    // told as the failure of `failed_statement` (INSERT or UPDATE).
+    std::string LastError(std::string_view failed_statement = "INSERT") const;
 
     // A text that stays the same while no object of `databases` (canonical names; tempdb among them)
     // named one of `names` could have changed: it names this connection and holds the data version of
