@@ -348,6 +348,10 @@ bool EmbeddedSession::InTransaction() const {
     return transaction_depth_ > 0;
 }
 
+int EmbeddedSession::TransactionCount() const {
+    return transaction_depth_;
+}
+
 namespace {
 
 std::string SavepointName(std::size_t number) {

@@ -49,6 +49,7 @@ public:
     void CommitTransaction() override;
     void RollbackTransaction() override;
     bool InTransaction() const override;
+    int TransactionCount() const override;
     void SaveTransaction(std::string_view name) override;
     void RollbackTransaction(std::string_view name) override;
     std::vector<std::string> IdentityInsertTables() const override;

@@ -118,7 +118,7 @@ void StatementRunner::RunList(const std::vector<Statement>& list) {
 void StatementRunner::Run(const Statement& statement) {
     ++statements_run_;
     variables_["@@TRANCOUNT"] =
-        Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(session_.InTransaction() ? 1 : 0))};
+        Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(session_.TransactionCount()))};
     variables_["@@DATEFIRST"] =
         Variable{SqlType{TypeKind::TinyInt}, vb::Variant(std::int32_t(session_.options.datefirst))};
     try {

@@ -155,6 +155,9 @@ public:
     virtual void CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;
     virtual bool InTransaction() const = 0;
+    // How many BEGIN TRANSACTIONs the open transaction counts (@@TRANCOUNT): each nested one adds one, each
+    // COMMIT takes one off, a ROLLBACK of the whole transaction makes it 0.
+    virtual int TransactionCount() const = 0;
     // SAVE TRANSACTION name: a savepoint in the open transaction.
     virtual void SaveTransaction(std::string_view name) = 0;
     // ROLLBACK TRANSACTION name: the whole transaction when `name` is the outermost transaction's name, else
