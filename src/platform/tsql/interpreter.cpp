@@ -121,6 +121,11 @@ void StatementRunner::Run(const Statement& statement) {
         Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(session_.TransactionCount()))};
     variables_["@@DATEFIRST"] =
         Variable{SqlType{TypeKind::TinyInt}, vb::Variant(std::int32_t(session_.options.datefirst))};
+    // BEGIN … END only groups statements: @@ERROR is that of the statement before it for its first one too.
+    if (!std::holds_alternative<BlockStmt>(statement.node)) {
+        variables_["@@ERROR"] = Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(error_before_))};
+        error_before_ = 0;
+    }
     try {
         std::visit([this](const auto& node) { RunNode(node); }, statement.node);
     } catch (const ado::ProviderError&) {

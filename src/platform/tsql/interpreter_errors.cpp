@@ -93,6 +93,7 @@ void StatementRunner::RunNode(const TryStmt& s) {
         variables_[std::string(kCaughtNames[4])] =
             Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(failed_line_.value_or(0)))};
         failed_line_.reset();
+        error_before_ = number;
         auto restore = [&] {
             for (std::size_t i = 0; i < kCaughtNames.size(); ++i) {
                 if (outer[i]) {

@@ -108,6 +108,9 @@ private:
     std::size_t statements_run_ = 0;            // IFs and the statements of the branches taken included
     std::function<void()> before_making_;       // see RunBatch
     std::optional<std::uint32_t> failed_line_;  // the line of the innermost statement an error left
+    // @@ERROR of the next statement run: the number of the error a CATCH block now handles when that statement
+    // is the block's first, else 0 (the statement before it ran without an error).
+    int error_before_ = 0;
     std::vector<std::string> table_variables_;  // the tables of the batch's table variables
     // The SELECT … INTO that runs right after the statement now running, when one does (the next one of
     // its list, or what follows the IF or block whose last statement it is).
