@@ -272,14 +272,19 @@ private:
         do {
             Assignment a;
             const Token& t = p_.Peek();
+            ExprPtr target;
             if (t.kind == TokenKind::Variable) {
+                target = VariableExpr(t.text, t.pos);
                 a.column.push_back(p_.TakeText());
             } else {
+                target = MakeExpr(ExprKind::Column, t.pos);
                 a.column.push_back(p_.ExpectName());
                 while (p_.AcceptSymbol(".")) a.column.push_back(p_.ExpectName());
+                target->parts = a.column;
             }
-            p_.ExpectSymbol("=");
-            if (!p_.AcceptKeyword("DEFAULT")) a.value = p_.ParseExpr();  // none: the column's default
+            const std::string op = p_.ExpectAssignment();
+            if (!op.empty() || !p_.AcceptKeyword("DEFAULT"))  // none: the column's default
+                a.value = CompoundAssignedValue(op, std::move(target), p_.ParseExpr());
             sets.push_back(std::move(a));
         } while (p_.AcceptSymbol(","));
         return sets;
@@ -574,9 +579,10 @@ private:
         const Token& t = p_.Peek();
         if (t.kind == TokenKind::Variable) {
             SetVarStmt set;
+            ExprPtr target = VariableExpr(t.text, t.pos);
             set.variable = p_.Next().text;
-            p_.ExpectSymbol("=");
-            set.value = p_.ParseExpr();
+            const std::string op = p_.ExpectAssignment();
+            set.value = CompoundAssignedValue(op, std::move(target), p_.ParseExpr());
             s.node = std::move(set);
             return;
         }

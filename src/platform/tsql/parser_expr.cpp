@@ -98,6 +98,36 @@ bool ParserState::AcceptSymbol(std::string_view symbol) {
     return true;
 }
 
+bool ParserState::IsCompoundAssignment(std::size_t ahead) const {
+    static constexpr std::string_view kOperators[] = {"+", "-", "*", "/", "%", "&", "^", "|"};
+    const Token& op = Peek(ahead);
+    if (op.kind != TokenKind::Symbol || !IsSymbol("=", ahead + 1) || Peek(ahead + 1).pos != op.end) return false;
+    for (std::string_view candidate : kOperators)
+        if (op.symbol == SymbolCode(candidate)) return true;
+    return false;
+}
+
+std::string ParserState::ExpectAssignment() {
+    if (AcceptSymbol("=")) return {};
+    if (!IsCompoundAssignment()) Fail();
+    std::string op(Next().text);
+    Next();
+    return op;
+}
+
+ExprPtr CompoundAssignedValue(const std::string& op, ExprPtr target, ExprPtr value) {
+    if (op.empty()) return value;
+    auto node = MakeExpr(ExprKind::Binary, target->pos, op);
+    node->args.push_back(std::move(target));
+    node->args.push_back(std::move(value));
+    return node;
+}
+
+ExprPtr VariableExpr(std::string_view name, std::uint32_t pos) {
+    const std::string upper = UpperAscii(name);
+    return MakeExpr(ExprKind::Variable, pos, upper.starts_with("@@") ? upper : std::string(name));
+}
+
 void ParserState::ExpectKeyword(std::string_view word) {
     if (!AcceptKeyword(word)) Fail();
 }
@@ -342,8 +372,7 @@ ExprPtr ParserState::ParsePrimary() {
             return e;
         }
         case TokenKind::Variable: {
-            std::string upper = UpperAscii(t.text);
-            auto e = MakeExpr(ExprKind::Variable, t.pos, upper.starts_with("@@") ? upper : std::string(t.text));
+            auto e = VariableExpr(t.text, t.pos);
             Next();
             return e;
         }

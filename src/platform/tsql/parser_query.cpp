@@ -262,11 +262,12 @@ void ParserState::ParseSelectItems(SelectCore& core) {
         const Token& t = Peek();
         if (IsSymbol("*")) {
             item.expr = MakeExpr(ExprKind::Star, Next().pos);
-        } else if (t.kind == TokenKind::Variable && IsSymbol("=", 1)) {
+        } else if (t.kind == TokenKind::Variable && (IsSymbol("=", 1) || IsCompoundAssignment(1))) {
             item.variable = t.text;
+            ExprPtr target = VariableExpr(t.text, t.pos);
             Next();
-            Next();
-            item.expr = ParseExpr();
+            const std::string op = ExpectAssignment();
+            item.expr = CompoundAssignedValue(op, std::move(target), ParseExpr());
         } else if ((t.kind == TokenKind::String || IsNameToken()) && IsSymbol("=", 1)) {
             item.alias = t.text;
             Next();

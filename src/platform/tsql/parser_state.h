@@ -61,6 +61,12 @@ public:
     }
     bool AcceptKeyword(std::string_view word);
     bool AcceptSymbol(std::string_view symbol);
+    // Whether a compound assignment operator (+=, -=, *=, /=, %=, &=, ^=, |=: the operator and `=` written
+    // together) starts `ahead` tokens on.
+    bool IsCompoundAssignment(std::size_t ahead = 0) const;
+    // The `=` of an assignment, or a compound assignment operator: empty for `=`, else the operator ("+" of
+    // +=). Fails with a syntax error on anything else.
+    std::string ExpectAssignment();
     void ExpectKeyword(std::string_view word);
     void ExpectSymbol(std::string_view symbol);
     // A name (plain but not reserved, or quoted); fails with a syntax error otherwise.
@@ -118,5 +124,10 @@ private:
 
 // A new expression node.
 ExprPtr MakeExpr(ExprKind kind, std::uint32_t pos, std::string text = {});
+// The node that reads the variable `name` (a system one, @@…, under its upper-case name).
+ExprPtr VariableExpr(std::string_view name, std::uint32_t pos);
+// The value an assignment whose operator ExpectAssignment gave as `op` stores: `value` for `=`, else
+// `target op value` (SET @n += 2 stores @n + 2).
+ExprPtr CompoundAssignedValue(const std::string& op, ExprPtr target, ExprPtr value);
 
 }  // namespace qv::tsql::detail
