@@ -1,6 +1,7 @@
 // INSERT, UPDATE (also with FROM and the target re-aliased there), DELETE (also with FROM) and
 // TRUNCATE, emitted as SQLite statements with values converted to the columns' declared types.
 // One StatementRunner per batch; not shared between threads.
+#include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
@@ -124,6 +125,25 @@ Source StatementRunner::TargetTable(Emitter& emitter, const ObjectName& name, co
     return source;
 }
 
+void StatementRunner::RefuseIdentityLeftOut(const InsertStmt& s, const TableSchema& schema) {
+    const auto identity =
+        std::find_if(schema.columns.begin(), schema.columns.end(), [](const TableColumn& c) { return c.identity; });
+    if (identity == schema.columns.end() || !session_.IdentityInsert(schema.database, schema.name)) return;
+    // Under IDENTITY_INSERT ON every row takes its IDENTITY value from the statement, named in its column list.
+    if (!s.default_values && s.columns.empty())
+        Refuse(
+            fmt::format("An explicit value for the identity column in table '{}' can only be specified when a "
+                        "column list is used and IDENTITY_INSERT is ON.",
+                        schema.name));
+    if (std::none_of(s.columns.begin(), s.columns.end(),
+                     [&](const std::string& name) { return SameName(name, identity->name); }))
+        Refuse(
+            fmt::format("Explicit value must be specified for identity column in table '{}' either when "
+                        "IDENTITY_INSERT is set to ON or when a replication user is inserting into a NOT FOR "
+                        "REPLICATION identity column.",
+                        schema.name));
+}
+
 void StatementRunner::RunNode(const InsertStmt& s) {
     Emitter emitter(session_, variables_);
     emitter.LiftTextLiterals();
@@ -131,6 +151,7 @@ void StatementRunner::RunNode(const InsertStmt& s) {
     TableSchema schema;
     Source target = TargetTable(emitter, s.table, "", schema);
     const TableColumn* numbered = NumberedIdentity(schema);
+    RefuseIdentityLeftOut(s, schema);
     if (s.default_values) {
         const std::string sql = numbered ? fmt::format("INSERT INTO {} ({}) SELECT {}", schema.sql_name,
                                                        QuoteName(numbered->name), IdentityValues(schema, *numbered))

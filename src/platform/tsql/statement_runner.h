@@ -93,6 +93,9 @@ private:
     // The table an INSERT/UPDATE/DELETE writes to; views are refused.
     Source TargetTable(Emitter& emitter, const ObjectName& name, const std::string& alias, TableSchema& schema);
     void FailIfExists(Emitter& emitter, const ObjectName& name);
+    // Refuses an INSERT into `schema`'s table, under SET IDENTITY_INSERT ON, that gives its IDENTITY column no
+    // value or gives its values without a column list.
+    void RefuseIdentityLeftOut(const InsertStmt& s, const TableSchema& schema);
 
 public:
     // Drops the tables of the batch's table variables (at GO and when the batch ends, even by an error).
