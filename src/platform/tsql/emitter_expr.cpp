@@ -416,6 +416,11 @@ bool TextMeetsNumber(const Emitted& a, const Emitted& b) {
     return a.sql != "NULL" && ClassOf(a.type) == TypeClass::Text && ClassOf(b.type) == TypeClass::Number;
 }
 
+// datetime and smalldatetime: held as days since 1900-01-01, they add to and subtract from each other.
+bool IsDayCountedKind(TypeKind kind) {
+    return kind == TypeKind::DateTime || kind == TypeKind::SmallDateTime;
+}
+
 // A date and a time never meet: neither holds what the other does.
 void CheckDatesMeet(const SqlType& a, const SqlType& b) {
     if ((a.kind == TypeKind::Date && b.kind == TypeKind::Time) ||
@@ -639,6 +644,9 @@ Emitted Emitter::EmitChain(const Expr& e, const Scope* scope) {
         if (IsNewDateKind(acc.type.kind) || IsNewDateKind(rhs.type.kind))
             Refuse(fmt::format("Operand type clash: {} is incompatible with {}.", BaseTypeText(acc.type),
                                BaseTypeText(rhs.type)));
+        // datetime + datetime moves the first by the second's days since 1900-01-01 (its time of day a fraction).
+        if (op == "+" && IsDayCountedKind(acc.type.kind) && IsDayCountedKind(rhs.type.kind))
+            rhs = {Converted(rhs, SqlType{TypeKind::Float}), SqlType{TypeKind::Float}};
         const bool exact = IsExactKind(acc.type.kind) || IsExactKind(rhs.type.kind);
         if (exact) {  // the exact operands may convert the chain so far: it becomes one term
             close_call();
