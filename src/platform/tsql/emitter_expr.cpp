@@ -868,7 +868,9 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         if (TakesDate(name, i) && ClassOf(args[i].type) == TypeClass::Text && !reads_text)
             args[i] = {Converted(args[i], SqlType{TypeKind::DateTime}), SqlType{TypeKind::DateTime}};
     }
-    if (spec->date_part)
+    // DATEDIFF takes every datepart of a date or a time: the part the type lacks is 1900-01-01 or midnight.
+    const bool counts_between = name == "DATEDIFF" || name == "DATEDIFF_BIG";
+    if (spec->date_part && !counts_between)
         for (std::size_t i = 0; i < args.size(); ++i)
             if (TakesDate(name, i)) CheckDatePartOf(name, e.parts.empty() ? "" : e.parts[0], args[i].type);
     // DATEADD of a date, time or datetime2 gives that type; the runtime learns it from a last argument.
