@@ -221,6 +221,8 @@ std::string Emitter::EmitLimit(const Expr& top, bool percent, const std::string&
         }
     }
     if (negative) Refuse(percent ? "Percent values must be between 0 and 100." : "A TOP N value may not be negative.");
+    if (!percent && IsFractionalNumber(n.type))
+        Refuse("The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer.");
     if (!percent) return Cat(" LIMIT ", n.sql);
     if (top.kind == ExprKind::Integer || top.kind == ExprKind::Number) {
         double share = std::strtod(top.text.c_str(), nullptr);
@@ -232,9 +234,9 @@ std::string Emitter::EmitLimit(const Expr& top, bool percent, const std::string&
     for (std::size_t i = first_resolved; i < resolved_in_.size(); ++i)
         for (const Scope* outer = scope.parent; outer; outer = outer->parent)
             if (resolved_in_[i] == outer) RefuseUnsupported("TOP … PERCENT in a correlated sub-query");
-    // The ceiling of n % of the rows the query gives without its TOP.
-    return fmt::format(" LIMIT (SELECT CAST({}(count(*) * {} / 100.0) AS INTEGER) FROM ({}))", names::kCeiling, n.sql,
-                       body);
+    // The ceiling of n % of the rows the query gives without its TOP, n read as a float.
+    return fmt::format(" LIMIT (SELECT CAST({}(count(*) * {} / 100.0) AS INTEGER) FROM ({}))", names::kCeiling,
+                       ConvertTo(n, SqlType{TypeKind::Float}), body);
 }
 
 std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const std::vector<ado::ColumnInfo>& columns,

@@ -139,10 +139,12 @@ void Emitter::RefuseUnrunnable(const Query& query) {
 std::string Emitter::EmitPaging(const Query& query, const Scope* scope) {
     if (!query.offset) return {};
     Emitted offset = Value(*query.offset, scope);
+    if (IsFractionalNumber(offset.type)) Refuse("The number of rows provided for a OFFSET clause must be an integer.");
     if (auto n = KnownNumber(*query.offset); n && *n < 0)
         Refuse("The offset specified in a OFFSET clause may not be negative.");
     if (!query.fetch) return Cat(" LIMIT -1 OFFSET ", offset.sql);
     Emitted fetch = Value(*query.fetch, scope);
+    if (IsFractionalNumber(fetch.type)) Refuse("The number of rows provided for a FETCH clause must be an integer.");
     if (auto n = KnownNumber(*query.fetch); n && *n <= 0)
         Refuse("The number of rows provided for a FETCH clause must be greater then zero.");
     return Cat(" LIMIT ", fetch.sql, " OFFSET ", offset.sql);
@@ -340,8 +342,10 @@ std::string Emitter::TiesColumns(const SelectCore& core, const std::string& rank
 std::string Emitter::EmitWithTies(const SelectCore& core, const std::string& body,
                                   const std::vector<ado::ColumnInfo>& columns, const std::string& rank_terms,
                                   const Scope& scope) {
-    std::string n = Value(*core.top, &scope).sql;
+    const Emitted top = Value(*core.top, &scope);
     EmitTop(core, body, scope, resolved_in_.size());  // the server's checks of the TOP value
+    // A share of the rows is read as a float.
+    const std::string n = core.top_percent ? ConvertTo(top, SqlType{TypeKind::Float}) : top.sql;
     // Under DISTINCT the distinct rows are ranked by their output columns; otherwise the block ranked its rows.
     std::string ranked = core.distinct ? Cat("SELECT *", TiesColumns(core, rank_terms), " FROM (", body, ")") : body;
     std::string names;

@@ -75,6 +75,10 @@ bool IsIntegerKind(TypeKind kind) {
            kind == TypeKind::BigInt;
 }
 
+bool IsFractionalNumber(const SqlType& type) {
+    return ClassOf(type) == TypeClass::Number && !IsIntegerKind(type.kind);
+}
+
 SqlType Dominant(const SqlType& a, const SqlType& b) {
     if (a.kind == TypeKind::Unknown) return b;
     if (b.kind == TypeKind::Unknown) return a;

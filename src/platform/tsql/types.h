@@ -14,6 +14,8 @@ enum class TypeClass { Unknown, Number, Text, Date, Bytes };
 
 TypeClass ClassOf(const SqlType& type);
 bool IsIntegerKind(TypeKind kind);
+// A number of a type that holds fractions (decimal, money, float, real): no count of rows.
+bool IsFractionalNumber(const SqlType& type);
 
 // The type of a result where `a` and `b` meet (arithmetic, CASE branches, UNION): the higher
 // precedence wins; text lengths and decimal sizes widen.
