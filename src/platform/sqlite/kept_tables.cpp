@@ -80,13 +80,23 @@ std::optional<std::string> KeptTableOfColumns(SqliteConnection& connection, Sche
 }
 
 bool ViewReadsTable(SqliteConnection& connection, const std::string& schema, const std::string& stored) {
-    // Views are stored as their emitted SELECT, which names a table by its schema and stored name.
+    // Views are stored as their emitted SELECT, which names a table by its schema and stored name. Their
+    // texts are searched here rather than by SQLite's instr, which steps through a text character by
+    // character.
     const std::string named = QuoteIdentifier(schema) + "." + QuoteIdentifier(stored);
     for (const std::string& database : connection.Databases()) {
-        const std::string sql =
-            fmt::format("SELECT 1 FROM {}.{} WHERE xtype = 'V' AND instr(emitted, ?1) > 0 LIMIT 1",
-                        QuoteIdentifier(SqliteConnection::SchemaOf(database)), names::kObjectsTable);
-        if (!Texts(connection, sql, &named).empty()) return true;
+        const StatementUse use(
+            connection, fmt::format("SELECT emitted FROM {}.{} WHERE xtype = 'V'",
+                                    QuoteIdentifier(SqliteConnection::SchemaOf(database)), names::kObjectsTable));
+        for (;;) {
+            const int rc = sqlite3_step(use.Statement());
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) throw ado::ProviderError(connection.LastError());
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(use.Statement(), 0));
+            const std::string_view emitted(text ? text : "",
+                                           static_cast<std::size_t>(sqlite3_column_bytes(use.Statement(), 0)));
+            if (emitted.find(named) != std::string_view::npos) return true;
+        }
     }
     return false;
 }

@@ -19,12 +19,29 @@ char FoldedAscii(char c) {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
+// Whether `text` holds `name`, ASCII letters compared ignoring case. The places where the name's first
+// character stands (in either case) are found by find, which passes over a long text many bytes at a time.
+bool Holds(std::string_view text, std::string_view name) {
+    if (name.empty()) return !text.empty();  // as a search for nothing finds it at the start of a text
+    const char upper = FoldedAscii(name[0]);
+    const char lower = upper >= 'A' && upper <= 'Z' ? char(upper - 'A' + 'a') : upper;
+    const auto rest_matches = [&](std::size_t at) {
+        return std::equal(name.begin() + 1, name.end(), text.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                          [](char a, char b) { return FoldedAscii(a) == FoldedAscii(b); });
+    };
+    std::size_t next_upper = text.find(upper), next_lower = lower == upper ? text.npos : text.find(lower);
+    for (;;) {
+        const std::size_t at = std::min(next_upper, next_lower);
+        if (at == text.npos || at + name.size() > text.size()) return false;
+        if (rest_matches(at)) return true;
+        if (at == next_upper) next_upper = text.find(upper, at + 1);
+        if (at == next_lower) next_lower = text.find(lower, at + 1);
+    }
+}
+
 // Whether `text` holds one of `names`, ASCII letters compared ignoring case.
 bool HoldsAny(std::string_view text, const std::vector<std::string>& names) {
-    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-        return std::search(text.begin(), text.end(), name.begin(), name.end(),
-                           [](char a, char b) { return FoldedAscii(a) == FoldedAscii(b); }) != text.end();
-    });
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return Holds(text, name); });
 }
 
 // Whether `name` is written as it is in SQL text wherever SQL writes it: a quote in it would be doubled
