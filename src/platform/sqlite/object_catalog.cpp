@@ -16,6 +16,7 @@
 #include "platform/sqlite/sql_value.h"
 #include "platform/sqlite/statement_tally.h"
 #include "platform/system/clock.h"
+#include "platform/tsql/ast.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
 
@@ -802,8 +803,8 @@ std::string ObjectCatalog::DuplicateKeyMessage(const std::string& schema, const 
     auto row = ObjectOf(schema, table);
     if (row && !row->key_name.empty())
         return fmt::format("Violation of PRIMARY KEY constraint '{}'. Cannot insert duplicate key in object 'dbo.{}'.",
-                           row->key_name, row->name);
-    return fmt::format("Cannot insert duplicate key row in object 'dbo.{}'.", table);
+                           row->key_name, tsql::NameInMessages(row->name));
+    return fmt::format("Cannot insert duplicate key row in object 'dbo.{}'.", tsql::NameInMessages(table));
 }
 
 }  // namespace qv::sqlite

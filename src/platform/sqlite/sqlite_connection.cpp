@@ -20,6 +20,7 @@
 #include "platform/sqlite/file_keeper.h"
 #include "platform/sqlite/functions.h"
 #include "platform/sqlite/statement_tally.h"
+#include "platform/tsql/ast.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
 
@@ -649,6 +650,10 @@ std::string SqliteConnection::LastError(std::string_view failed_statement) const
         const auto dot = column->find('.');
         const std::string table = dot == std::string::npos ? std::string{} : column->substr(0, dot);
         const std::string name = dot == std::string::npos ? *column : column->substr(dot + 1);
+        if (tsql::NameInMessages(table) != table)  // a table variable: named alone
+            return fmt::format(
+                "Cannot insert the value NULL into column '{}', table '{}'; column does not allow nulls. {} fails.",
+                name, tsql::NameInMessages(table), failed_statement);
         return fmt::format(
             "Cannot insert the value NULL into column '{}', table '{}.dbo.{}'; column does not allow "
             "nulls. {} fails.",

@@ -64,6 +64,12 @@ inline std::string TableVariableName(std::string_view variable) {
     return "#" + std::string(variable);
 }
 
+// The name the server's messages give table `table`: a table variable's table ("#@t") by the variable ("@t"), any
+// other table by its own name.
+inline std::string_view NameInMessages(std::string_view table) {
+    return table.starts_with("#@") ? table.substr(1) : table;
+}
+
 struct Query;
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
