@@ -6,6 +6,7 @@
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
 #include "indexes/period_ranges.h"
+#include "indexes/returns_window.h"
 #include "indexes/series_values.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/numbers.h"
@@ -21,10 +22,6 @@ float Move(float change, const std::string& kind) {
 
 float AverageWithMove(float previous, int n, float move) {
     return static_cast<float>((static_cast<double>(previous) * (n - 1) + move) / n);
-}
-
-double VariantDouble(const vb::Variant& value) {
-    return vb::CDbl(value);
 }
 
 }  // namespace
@@ -146,59 +143,7 @@ float GFunSingle_CalcMACD(const std::string& table, const std::string& day, cons
 
 float GFun_回傳BETA值(const std::string& table, const std::string& day, const std::string& base_date,
                       const std::string& code, float excess_change) {
-    const std::string window = fmt::format(
-        "SELECT TOP 250 [漲幅(%)] as 個股報酬率,[漲幅(%)]-[相對大盤漲跌幅(%)] AS 大盤報酬率 FROM {} WHERE "
-        "代號='{}' AND 日期 BETWEEN '{}' AND '{}' ORDER BY 日期 DESC ",
-        table, foundation::SqlTextValue(code), base_date, day);
-    ado::RecordsetPtr returns = foundation::FunRs_Execute(
-        window + ";SELECT AVG(M.個股報酬率) , AVG (M.大盤報酬率) FROM  (" + window + " ) M ", "錯誤'119'：");
-    if (!foundation::QueryRunner().QueryOk) return 0;
-    std::vector<ReturnRow> rows;
-    std::string mean_lines;
-    double cov = 0, var = 0;
-    float beta = 0;
-    struct Closer {
-        ado::RecordsetPtr& recordset;
-        ~Closer() { foundation::Sub_CloseRecordset(recordset); }
-    } closer{returns};
-    if (!Opened(returns).Eof()) {
-        // The day's own market return is not stored yet: it is the day's change less its excess change.
-        // Earlier days without a market return (no market quote that day) are left out of the window.
-        for (bool newest = true; !returns->Eof(); returns->MoveNext(), newest = false) {
-            const vb::Variant& x = returns->Fields(0L).Value();
-            const vb::Variant& m = returns->Fields(1L).Value();
-            if (x.IsNull() || (!newest && m.IsNull())) continue;
-            rows.push_back({VariantDouble(x), newest ? VariantDouble(x) - excess_change : VariantDouble(m)});
-        }
-        ado::RecordsetPtr means = returns->NextRecordset();
-        double mean_x = 0, mean_m = 0;
-        if (means && means->State() == ado::adStateOpen && !means->Eof()) {
-            mean_x = VariantDouble(means->Fields(0L).Value());
-            mean_m = VariantDouble(means->Fields(1L).Value());
-        }
-        if (!rows.empty()) {
-            mean_lines = LogLines({"　中繼.最新一日個股報酬 = " + DoubleNumber(rows.front().x),
-                                   "　中繼.最新一日大盤報酬 = " + DoubleNumber(rows.front().m),
-                                   "　中繼.計算個股報酬平均 = " + DoubleNumber(mean_x),
-                                   "　中繼.計算大盤報酬平均 = " + DoubleNumber(mean_m)});
-        }
-        if (rows.size() >= 2) {
-            cov = GFunDbl_Covariance(rows, mean_m, mean_x);
-            var = GFunDbl_Variance(rows);
-            if (cov != 0 && var != 0) beta = static_cast<float>(cov / var);
-        }
-    }
-    if (beta == 0) {
-        std::string body = fmt::format("input=日期({})、基準日({})、代號({})、今日相對大盤漲跌幅({})", day, base_date,
-                                       code, SingleNumber(excess_change));
-        if (!mean_lines.empty()) body += "\r\n" + mean_lines;
-        body += "\r\n" + LogLines({"　中繼.協方差=" + DoubleNumber(cov), "　中繼.方差=" + DoubleNumber(var),
-                                   "　結果BETA值 = 協方差 / 方差",
-                                   "　           = " + DoubleNumber(cov) + " / " + DoubleNumber(var),
-                                   "　           = " + SingleNumber(beta), std::string(kCalculatorRule)});
-        foundation::Sub_IndexLogBlock("GFun_回傳BETA值", body);
-    }
-    return beta;
+    return ReturnsWindow(table, code, base_date, day).Beta(day, excess_change);
 }
 
 double GFunDbl_Covariance(const std::vector<ReturnRow>& rows, double mean_m, double mean_x) {
@@ -221,12 +166,7 @@ double GFunDbl_Variance(const std::vector<ReturnRow>& rows) {
 
 float GFunSingle_StdDev240(const std::string& table, const std::string& day, const std::string& base_date,
                            const std::string& code) {
-    const FirstField deviation = ReadFirstField(
-        fmt::format("SELECT  round(STDEV(cast(M.[漲幅(%)] as decimal(32,6))),3) as [漲幅] FROM  (SELECT TOP 240  "
-                    "[漲幅(%)]  FROm {} WHERE 代號 ='{}' AND  日期  BETWEEN '{}'  AND '{}' ORDER BY 日期 DESC) M ",
-                    table, foundation::SqlTextValue(code), base_date, day),
-        "錯誤'120'：");
-    return static_cast<float>(NumberValue(deviation));
+    return ReturnsWindow(table, code, base_date, day).StdDev240(day);
 }
 
 }  // namespace qv::indexes

@@ -13,6 +13,7 @@
 #include "indexes/indicator_calculators.h"
 #include "indexes/kd_calculators.h"
 #include "indexes/period_ranges.h"
+#include "indexes/returns_window.h"
 #include "indexes/series_values.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/conversions.h"
@@ -85,6 +86,11 @@ void Step(bool& raised, const std::function<void()>& step) {
 }  // namespace
 
 bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& d, IndicatorValues& v) {
+    return ComputeIndicators(def, table, d, ReturnsWindow(table, def.Code, def.BaseDate, d), v);
+}
+
+bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& d,
+                       const ReturnsWindow& returns, IndicatorValues& v) {
     const std::string& c = def.Code;
     v.k = GFunSingle_計算K值(table, "日", "[K(9)]", 9, d, c);
     v.d = GFunSingle_計算D值(table, "日", "[D(9)]", v.k, d, c);
@@ -118,24 +124,26 @@ bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, con
     });
     Step(raised, [&] { v.dif = static_cast<float>(vb::Round(static_cast<double>(v.ema12) - v.ema26, 3)); });
     Step(raised, [&] { v.macd = GFunSingle_CalcMACD(table, d, c, v.dif, 9); });
-    Step(raised, [&] { v.beta = GFun_回傳BETA值(table, d, def.BaseDate, c, vb::CSng(vb::Variant(v.excess_change))); });
-    Step(raised, [&] { v.deviation = GFunSingle_StdDev240(table, d, def.BaseDate, c); });
+    Step(raised, [&] { v.beta = returns.Beta(d, vb::CSng(vb::Variant(v.excess_change))); });
+    Step(raised, [&] { v.deviation = returns.StdDev240(d); });
     return raised;
 }
 
 bool IndicatorPass(const IndexCompileDef& def, const std::string& table, const std::vector<std::string>& dates,
                    ui::ProgressBar& bar, ui::Control& label) {
     IndicatorValues v;
+    ReturnsWindow returns(table, def.Code, def.BaseDate, dates.empty() ? def.BaseDate : dates.back());
     for (std::size_t i = 0; i < dates.size(); ++i) {
         const std::string& d = dates[i];
         foundation::Sub_ErrorLog("計算" + d + "的技術指標");
         {
             // The day's reads in one snapshot, ended before its values are written.
             const foundation::ReadSnapshot snapshot;
-            if (ComputeIndicators(def, table, d, v)) GSub_LogIndexCompilationRawData(def, table, d);
+            if (ComputeIndicators(def, table, d, returns, v)) GSub_LogIndexCompilationRawData(def, table, d);
         }
         foundation::FunRs_Execute(IndicatorUpdateText(table, d, def.Code, v), "錯誤'516'：");
         if (!foundation::QueryRunner().QueryOk) return false;
+        returns.Reread(d);
         if (NeedsDump(v)) GSub_LogIndexCompilationRawData(def, table, d);
         foundation::Sub_StepProgressBar(bar);
         if (i != 0 && i % 1000 == 0) foundation::GSub_WaitWithProgress(15, label);

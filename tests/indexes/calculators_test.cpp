@@ -104,6 +104,25 @@ TEST_F(Calculators, StandardDeviationOfTheWindowFromTheBaseDate) {
     EXPECT_FLOAT_EQ(GFunSingle_StdDev240(kSeries, "20240625", "20240620", "T1"), 1.708f);
 }
 
+TEST_F(Calculators, WindowsTakeOnlyTheNewestStoredDaysFromTheBaseDate) {
+    // 260 stored days. The oldest ten would spoil both windows and the next ten the standard deviation's;
+    // in Beta's newest 250 days the index return is twice the market return, whose mean is 2.
+    std::string rows;
+    for (int i = 1; i <= 260; ++i) {
+        const int m = i <= 10 ? 100 : (i <= 20 || i >= 259) ? 2 : (i % 2 != 0 ? 1 : 3);
+        const int x = i <= 10 ? m : 2 * m;
+        const std::string excess = i == 260 ? "NULL" : std::to_string(x - m);
+        rows += (rows.empty() ? "" : ",") + std::string("(N'") + std::to_string(20000000 + i) + "', N'T1', " +
+                std::to_string(x) + ", " + excess + ")";
+    }
+    Run("INSERT INTO sysindexcomp (日期, 代號, [漲幅(%)], [相對大盤漲跌幅(%)]) VALUES " + rows);
+    EXPECT_FLOAT_EQ(GFun_回傳BETA值(kSeries, "20000260", "20000001", "T1", 2), 2.0f);
+    // The newest 240 changes: 119 of 2, 119 of 6 and two of 4, so sqrt(952 / 239).
+    EXPECT_FLOAT_EQ(GFunSingle_StdDev240(kSeries, "20000260", "20000001", "T1"), 1.996f);
+    // From day 250 on: 6, 2, 6, 2, 6, 2, 6, 2, 6, 4, 4, so sqrt((228 - 46 * 46 / 11) / 10).
+    EXPECT_FLOAT_EQ(GFunSingle_StdDev240(kSeries, "20000260", "20000250", "T1"), 1.888f);
+}
+
 TEST_F(Calculators, KAndDOfTheFirstRowAreFifty) {
     Day("20240620", "最高價=110, 最低價=90, 收盤價=100");
     EXPECT_EQ(GFunSingle_計算K值(kSeries, "日", "[K(9)]", 9, "20240620", "T1"), 50.0f);

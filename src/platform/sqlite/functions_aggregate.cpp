@@ -17,6 +17,7 @@
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/functions.h"
 #include "platform/sqlite/utf8_text.h"
+#include "platform/tsql/float_statistics.h"
 #include "platform/tsql/runtime_names.h"
 
 namespace qv::sqlite {
@@ -25,12 +26,10 @@ namespace {
 
 // Running state of one group, kept in SQLite's aggregate memory (zero-filled on first use).
 struct Accumulator {
-    std::int64_t count;
     std::int64_t integer_sum;
     double real_sum;
     bool any_real;
-    double mean;  // Welford's running mean and sum of squared distances
-    double m2;
+    tsql::RunningSpread spread;  // the count of values, their mean and spread
 };
 
 Accumulator* State(sqlite3_context* context) {
@@ -84,10 +83,7 @@ bool Accumulate(sqlite3_context* context, sqlite3_value* value, const char* func
         sqlite3_result_error(context, message.c_str(), -1);
         return false;
     }
-    ++a->count;
-    const double delta = x - a->mean;
-    a->mean += delta / static_cast<double>(a->count);
-    a->m2 += delta * (x - a->mean);
+    a->spread.Add(x);
     return true;
 }
 
@@ -95,7 +91,7 @@ bool Accumulate(sqlite3_context* context, sqlite3_value* value, const char* func
 void Remove(sqlite3_context* context, sqlite3_value* value) {
     const int type = sqlite3_value_type(value);
     Accumulator* a = State(context);
-    if (type == SQLITE_NULL || !a || a->count == 0) return;
+    if (type == SQLITE_NULL || !a || a->spread.count == 0) return;
     double x = 0;
     if (type == SQLITE_INTEGER) {
         const std::int64_t v = sqlite3_value_int64(value);
@@ -105,13 +101,7 @@ void Remove(sqlite3_context* context, sqlite3_value* value) {
         x = ReadValue(value).AsDouble();
         a->real_sum -= x;
     }
-    if (--a->count == 0) {
-        a->mean = a->m2 = 0;
-        return;
-    }
-    const double old_mean = a->mean;
-    a->mean -= (x - a->mean) / static_cast<double>(a->count);
-    a->m2 -= (x - old_mean) * (x - a->mean);
+    a->spread.Remove(x);
 }
 
 void RemoveStep(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -130,17 +120,17 @@ void SumStep(sqlite3_context* context, int, sqlite3_value** argv) {
 
 void SumFinal(sqlite3_context* context) {
     Accumulator* a = static_cast<Accumulator*>(sqlite3_aggregate_context(context, 0));
-    if (!a || a->count == 0) return sqlite3_result_null(context);
+    if (!a || a->spread.count == 0) return sqlite3_result_null(context);
     if (!a->any_real) return sqlite3_result_int64(context, a->integer_sum);
     sqlite3_result_double(context, a->real_sum + static_cast<double>(a->integer_sum));
 }
 
 void AvgFinal(sqlite3_context* context) {
     Accumulator* a = static_cast<Accumulator*>(sqlite3_aggregate_context(context, 0));
-    if (!a || a->count == 0) return sqlite3_result_null(context);
-    if (!a->any_real) return sqlite3_result_int64(context, a->integer_sum / a->count);
+    if (!a || a->spread.count == 0) return sqlite3_result_null(context);
+    if (!a->any_real) return sqlite3_result_int64(context, a->integer_sum / a->spread.count);
     const double total = a->real_sum + static_cast<double>(a->integer_sum);
-    sqlite3_result_double(context, total / static_cast<double>(a->count));
+    sqlite3_result_double(context, total / static_cast<double>(a->spread.count));
 }
 
 void SpreadStep(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -150,9 +140,8 @@ void SpreadStep(sqlite3_context* context, int, sqlite3_value** argv) {
 template <bool Sample, bool Root>
 void SpreadFinal(sqlite3_context* context) {
     Accumulator* a = static_cast<Accumulator*>(sqlite3_aggregate_context(context, 0));
-    const std::int64_t needed = Sample ? 2 : 1;
-    if (!a || a->count < needed) return sqlite3_result_null(context);
-    const double variance = a->m2 / static_cast<double>(Sample ? a->count - 1 : a->count);
+    if (!a || !a->spread.HasVariance(Sample)) return sqlite3_result_null(context);
+    const double variance = a->spread.Variance(Sample);
     sqlite3_result_double(context, Root ? std::sqrt(variance) : variance);
 }
 

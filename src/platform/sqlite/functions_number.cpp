@@ -12,6 +12,7 @@
 
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/utf8_text.h"
+#include "platform/tsql/float_statistics.h"
 #include "platform/tsql/runtime_names.h"
 
 namespace qv::sqlite {
@@ -57,7 +58,7 @@ SqlValue Round(const FunctionCall& call) {
             throw ConversionError("Arithmetic overflow error converting expression to data type bigint.");
         return SqlValue::Int(whole);
     }
-    return SqlValue::Dbl(RoundDecimal(x.real, digits, truncate));
+    return SqlValue::Dbl(tsql::RoundFloat(x.real, digits, truncate));
 }
 
 SqlValue Abs(const FunctionCall& call) {

@@ -10,6 +10,7 @@
 #include "platform/sqlite/sql_date_types.h"
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/utf8_text.h"
+#include "platform/tsql/float_statistics.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/tsql/types.h"
 #include "platform/vb/cp950.h"
@@ -112,7 +113,7 @@ SqlValue Str(const FunctionCall& call) {
     if (length <= 0 || length > 8000 || decimals < 0) return {};
     std::string text;
     for (;; --decimals) {
-        const double rounded = RoundDecimal(x, static_cast<int>(decimals), false);
+        const double rounded = tsql::RoundFloat(x, static_cast<int>(decimals), false);
         text = fmt::format("{:.{}f}", rounded, decimals);
         if (static_cast<std::int64_t>(text.size()) <= length || decimals == 0) break;
     }

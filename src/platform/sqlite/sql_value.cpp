@@ -617,17 +617,4 @@ tsql::Decimal ExactOf(const SqlValue& number) {
                                   tsql::ExactTypeOf(SqlType{is_int ? TypeKind::Int : TypeKind::BigInt}));
 }
 
-double RoundDecimal(double value, int digits, bool truncate) {
-    if (!std::isfinite(value) || digits > 17) return value;  // nothing to round beyond a double's digits
-    if (digits < -308) return 0.0;
-    const double scale = std::pow(10.0, std::abs(digits));
-    double scaled = digits >= 0 ? value * scale : value / scale;
-    // Drop the binary noise of the scaling (2.675 * 100 = 267.49999…) before deciding the half.
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.15g", scaled);
-    scaled = std::strtod(buffer, nullptr);
-    scaled = truncate ? std::trunc(scaled) : std::round(scaled);  // std::round: half away from zero
-    return digits >= 0 ? scaled / scale : scaled * scale;
-}
-
 }  // namespace qv::sqlite

@@ -90,7 +90,4 @@ SqlValue NumberForOperator(const SqlValue& text, SqlValue::Kind other);
 // Only for integers and exact values.
 tsql::Decimal ExactOf(const SqlValue& number);
 
-// Rounds half away from zero to `digits` decimals (negative: tens, hundreds …); `truncate` cuts instead.
-double RoundDecimal(double value, int digits, bool truncate);
-
 }  // namespace qv::sqlite
