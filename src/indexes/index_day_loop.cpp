@@ -10,6 +10,7 @@
 #include "indexes/index_sample_source.h"
 #include "indexes/member_changes.h"
 #include "indexes/member_sums.h"
+#include "indexes/quoted_members.h"
 #include "indexes/series_values.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_loop.h"
@@ -62,7 +63,11 @@ struct DayValues {
 // The state a fixed sample carries from day to day.
 class FixedSample {
 public:
-    FixedSample(const DayLoopInput& in) : in_(in), quotes_(catalogue::Catalogue().DailyQuoteView), w_(WeightsTable()) {}
+    FixedSample(const DayLoopInput& in)
+        : in_(in),
+          quotes_(catalogue::Catalogue().DailyQuoteView),
+          w_(WeightsTable()),
+          quoted_(quotes_, w_, in.weight_expression) {}
 
     // Adjusted close, change and change per cent of day `day` (row `s` of S).
     DayValues Compute(const std::string& day, ado::Recordset& s, long counter, const std::string& previous_day,
@@ -91,25 +96,17 @@ private:
     // those that left, so the index does not jump; the product of every coefficient of the run.
     double MembershipCoefficients(const std::string& day, long counter, const std::string& previous_day) {
         const std::string& e = in_.weight_expression;
-        ado::RecordsetPtr rows = RequiredQuery(
-            " SELECT " + quotes_ + ".股票代號,(收盤價)/(1+([漲幅(%)]/100)) as 前一天收盤價," + e + " as 權重 From " +
-                quotes_ + " left outer join [" + w_ + "] on " + quotes_ + ".股票代號=  [" + w_ +
-                "].股票代號  WHERE ([收盤價] <>0) AND ([收盤價] is not null) AND (" + e + "<>0) AND (" + e +
-                " is not null) AND (日期 = '" + day + "') AND (" + quotes_ + ".股票代號 IN (select 股票代號 from [" +
-                w_ + "]))  ",
-            "錯誤'180'：");
+        const std::vector<QuotedMember>* quoted = quoted_.Of(day);
+        if (!quoted) throw RunFailed{};
         bool any_joined = false;
         std::string departed;
         double joined_sum = 0;
-        if (HasRow(rows)) {
+        if (!quoted->empty()) {
             std::vector<std::string> codes;
-            std::vector<vb::Variant> closes, weights;  // 前一天收盤價 and 權重 of each code
             std::string today;
-            for (; !rows->Eof(); rows->MoveNext()) {
+            for (const QuotedMember& member : *quoted) {
                 ui::Yield();
-                codes.push_back("'" + vb::TextOf(rows->Fields(0L).Value()) + "'");
-                closes.push_back(rows->Fields(1L).Value());
-                weights.push_back(rows->Fields(2L).Value());
+                codes.push_back("'" + member.code + "'");
                 today += codes.back() + ",";
             }
             if (!today.empty()) today.pop_back();
@@ -118,13 +115,12 @@ private:
                 for (std::size_t i = 0; i < codes.size(); ++i) {
                     if (!changes.joined[i]) continue;
                     any_joined = true;
-                    joined_sum += DoubleOrZero(closes[i]) * DoubleOrZero(weights[i]);
+                    joined_sum += DoubleOrZero((*quoted)[i].previous_close) * DoubleOrZero((*quoted)[i].weight);
                 }
                 departed = std::move(changes.departed);
             }
             yesterday_ = today;
         }
-        foundation::Sub_CloseRecordset(rows);
         if (any_joined) coefficients_.push_back(previous_raw_ / (previous_raw_ + joined_sum));
         if (!departed.empty()) {
             ado::RecordsetPtr left =
@@ -165,6 +161,7 @@ private:
 
     const DayLoopInput& in_;
     std::string quotes_, w_;
+    QuotedMembers quoted_;
     std::vector<double> coefficients_;
     std::string yesterday_;
     double previous_raw_ = 0;

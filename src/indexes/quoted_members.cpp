@@ -1,0 +1,43 @@
+#include "indexes/quoted_members.h"
+
+#include "foundation/query_runner.h"
+#include "platform/vb/conversions.h"
+
+namespace qv::indexes {
+
+QuotedMembers::QuotedMembers(std::string quotes, std::string weights, std::string weight_expression)
+    : quotes_(std::move(quotes)), weights_(std::move(weights)), weight_expression_(std::move(weight_expression)) {}
+
+const std::vector<QuotedMember>* QuotedMembers::Of(const std::string& day) {
+    static const std::vector<QuotedMember> kNone;
+    if (!read_ && !Read(day)) return nullptr;
+    while (next_ < days_.size() && days_[next_].day < day) ++next_;
+    if (next_ < days_.size() && days_[next_].day == day) return &days_[next_].members;
+    return &kNone;
+}
+
+bool QuotedMembers::Read(const std::string& first_day) {
+    const std::string& e = weight_expression_;
+    const std::string& dq = quotes_;
+    ado::RecordsetPtr rows = foundation::FunRs_Execute(
+        " SELECT " + dq + ".日期," + dq + ".股票代號,(收盤價)/(1+([漲幅(%)]/100)) as 前一天收盤價," + e +
+            " as 權重 From " + dq + " left outer join [" + weights_ + "] on " + dq + ".股票代號=  [" + weights_ +
+            "].股票代號  WHERE ([收盤價] <>0) AND ([收盤價] is not null) AND (" + e + "<>0) AND (" + e +
+            " is not null) AND (日期 >= '" + first_day + "') AND (" + dq + ".股票代號 IN (select 股票代號 from [" +
+            weights_ + "]))  ORDER BY " + dq + ".日期," + dq + ".股票代號",
+        "錯誤'180'：");
+    if (!foundation::QueryRunner().QueryOk) return false;
+    read_ = true;
+    if (rows && rows->State() == ado::adStateOpen) {
+        for (; !rows->Eof(); rows->MoveNext()) {
+            std::string day = vb::TextOf(rows->Fields(0L).Value());
+            if (days_.empty() || days_.back().day != day) days_.push_back({std::move(day), {}});
+            days_.back().members.push_back(
+                {vb::TextOf(rows->Fields(1L).Value()), rows->Fields(2L).Value(), rows->Fields(3L).Value()});
+        }
+    }
+    foundation::Sub_CloseRecordset(rows);
+    return true;
+}
+
+}  // namespace qv::indexes
