@@ -2,52 +2,35 @@
 
 #include <fmt/format.h>
 
-#include "catalogue/catalogue_lookups.h"
+#include <span>
+
 #include "catalogue/catalogue_state.h"
 #include "catalogue/well_known_views.h"
 #include "foundation/index_log.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
 #include "indexes/computed_values.h"
+#include "indexes/market_days.h"
 #include "indexes/series_values.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/numbers.h"
 
 namespace qv::indexes {
-namespace {
 
-// The daily quotes of the market indices: the catalogue's view of M002, or sysdbase without one.
-std::string MarketQuoteView() {
-    std::string view = catalogue::FunStr_TableDefViewName("M002");
-    return view.empty() ? "sysdbase" : view;
-}
-
-// The first field as text: "null" when the statement failed, found no row or read Null.
-std::string FirstFieldValue(const std::string& sql) {
-    const FirstField field = ReadFirstField(sql, "錯誤''：");
-    return field.ok && field.found ? FieldValue(field.value) : "null";
-}
-
-}  // namespace
-
-std::string funStr回傳日指數漲幅(const std::string& table, const std::string& day, std::string& n,
-                                 const std::string& code) {
+std::string funStr回傳日指數漲幅(const StoredSeries& series, const std::string& day, std::string& n) {
     n = std::to_string(static_cast<long long>(vb::CLng(vb::Val(n))) + 1);
-    ado::RecordsetPtr rows = foundation::FunRs_OpenRecordset(
-        fmt::format("SELECT top {} 日期,收盤價 FROM {} where (日期 <='{}') and (代號 ='{}') order by 日期 desc", n,
-                    table, day, foundation::SqlTextValue(code)),
-        ado::adOpenKeyset, ado::adLockReadOnly, "錯誤'637'：");
+    const std::string& code = series.code();
     std::string newest = "null", oldest = "null", result = "null", returned;
-    if (foundation::QueryRunner().QueryOk && rows && !rows->Eof()) {
-        newest = FieldValue(rows->Fields("收盤價").Value());
-        rows->MoveLast();
-        oldest = FieldValue(rows->Fields("收盤價").Value());
-        foundation::Sub_CloseRecordset(rows);
+    const std::span<const SeriesRow> rows = series.read()
+                                                ? series.Newest(day, static_cast<std::size_t>(vb::CLng(vb::Val(n))))
+                                                : std::span<const SeriesRow>();
+    if (!rows.empty()) {
+        newest = FieldValue(rows.back().close);
+        oldest = FieldValue(rows.front().close);
         if (vb::Val(oldest) == 0 || newest == "null") return "null";
         result = DoubleNumber(vb::Round((vb::Val(newest) / vb::Val(oldest) - 1) * 100, 2));
         returned = result;
     }
-    foundation::Sub_CloseRecordset(rows);
     if (result == "null" || newest == "null" || oldest == "null" || newest == "0" || oldest == "0") {
         foundation::Sub_IndexLogBlock(
             "funStr回傳日指數漲幅",
@@ -59,15 +42,15 @@ std::string funStr回傳日指數漲幅(const std::string& table, const std::str
     return returned;
 }
 
-std::string FunStr_IndexTurnoverShare(const std::string& table, const std::string& day, const std::string& code) {
-    ado::RecordsetPtr market = foundation::FunRs_OpenRecordset(
-        fmt::format("SELECT SUM(CAST([成交金額(千)] AS float)) AS 成交金額 FROM (SELECT [成交金額(千)] FROM {} WHERE "
-                    "(日期 ='{}') AND (股票代號 IN ('TWA00','TWC00')))  TempTable",
-                    MarketQuoteView(), day),
-        ado::adOpenKeyset, ado::adLockReadOnly, "錯誤'638'：");
-    if (!foundation::QueryRunner().QueryOk || !market || market->Eof()) return "";
-    const vb::Variant sum = market->Fields(0L).Value();
-    foundation::Sub_CloseRecordset(market);
+std::string funStr回傳日指數漲幅(const std::string& table, const std::string& day, std::string& n,
+                                 const std::string& code) {
+    return funStr回傳日指數漲幅(StoredSeries(table, code, day), day, n);
+}
+
+std::string FunStr_IndexTurnoverShare(const MarketDays& market, const std::string& table, const std::string& day,
+                                      const std::string& code) {
+    if (!market.read()) return "";
+    const vb::Variant sum = market.Turnover(day);
     const std::string total = sum.IsNull() ? "null" : DoubleNumber(vb::Round(vb::CDbl(sum) / 1000, 0));
     if (vb::Val(total) == 0) return "null";
     ado::RecordsetPtr index = foundation::FunRs_OpenRecordset(
@@ -81,13 +64,21 @@ std::string FunStr_IndexTurnoverShare(const std::string& table, const std::strin
     return DoubleNumber(vb::Round(vb::CDbl(turnover) / vb::Val(total) * 100, 2));
 }
 
+std::string FunStr_IndexTurnoverShare(const std::string& table, const std::string& day, const std::string& code) {
+    return FunStr_IndexTurnoverShare(MarketDays(day, day), table, day, code);
+}
+
+std::string FunStr_IndexExcessChange(const MarketDays& market, const StoredSeries& series, const std::string& day) {
+    const vb::Variant* market_change = market.read() ? market.MarketChange(day) : nullptr;
+    const SeriesRow* row = series.read() ? series.At(day) : nullptr;
+    const std::string market_text = market_change ? FieldValue(*market_change) : "null";
+    const std::string index_text = row ? FieldValue(row->index_return) : "null";
+    if (market_text == "null" || index_text == "null") return "null";
+    return DoubleNumber(vb::Val(index_text) - vb::Val(market_text));
+}
+
 std::string FunStr_IndexExcessChange(const std::string& table, const std::string& day, const std::string& code) {
-    const std::string market = FirstFieldValue(
-        fmt::format("SELECT [漲幅(%)] FROM {} WHERE (日期 ='{}') AND (股票代號 IN ('TWA00'))", MarketQuoteView(), day));
-    const std::string index = FirstFieldValue(fmt::format(
-        "SELECT [漲幅(%)] FROM {} where (日期 ='{}') and (代號 ='{}')", table, day, foundation::SqlTextValue(code)));
-    if (market == "null" || index == "null") return "null";
-    return DoubleNumber(vb::Val(index) - vb::Val(market));
+    return FunStr_IndexExcessChange(MarketDays(day, day), StoredSeries(table, code, day), day);
 }
 
 void GSub_LogIndexCompilationRawData(const IndexCompileDef& def, const std::string& table, const std::string& day) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "indexes/index_compile_def.h"
+#include "indexes/market_days.h"
+#include "indexes/stored_series.h"
 
 namespace qv::indexes {
 
@@ -14,12 +16,17 @@ namespace qv::indexes {
 // `n` becomes the text of n + 1.
 std::string funStr回傳日指數漲幅(const std::string& table, const std::string& day, std::string& n,
                                  const std::string& code);
+std::string funStr回傳日指數漲幅(const StoredSeries& series, const std::string& day, std::string& n);
 
-// The index's turnover as a percentage of the turnover of the two market indices TWA00 and TWC00.
+// The index's turnover as a percentage of the turnover of the two market indices TWA00 and TWC00; with
+// `market`, their rows as the indicator pass keeps them.
 std::string FunStr_IndexTurnoverShare(const std::string& table, const std::string& day, const std::string& code);
+std::string FunStr_IndexTurnoverShare(const MarketDays& market, const std::string& table, const std::string& day,
+                                      const std::string& code);
 
 // The index's change less that of TWA00, unrounded.
 std::string FunStr_IndexExcessChange(const std::string& table, const std::string& day, const std::string& code);
+std::string FunStr_IndexExcessChange(const MarketDays& market, const StoredSeries& series, const std::string& day);
 
 // The definition, the index's last rows and the day's market and member quotes, to the index log.
 void GSub_LogIndexCompilationRawData(const IndexCompileDef& def, const std::string& table, const std::string& day);

@@ -12,9 +12,10 @@
 #include "indexes/column_calculators.h"
 #include "indexes/indicator_calculators.h"
 #include "indexes/kd_calculators.h"
+#include "indexes/market_days.h"
 #include "indexes/period_ranges.h"
-#include "indexes/returns_window.h"
 #include "indexes/series_values.h"
+#include "indexes/stored_series.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/numbers.h"
@@ -86,64 +87,67 @@ void Step(bool& raised, const std::function<void()>& step) {
 }  // namespace
 
 bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& d, IndicatorValues& v) {
-    return ComputeIndicators(def, table, d, ReturnsWindow(table, def.Code, def.BaseDate, d), v);
+    return ComputeIndicators(def, StoredSeries(table, def.Code, d), MarketDays(d, d), d, v);
 }
 
-bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& d,
-                       const ReturnsWindow& returns, IndicatorValues& v) {
+bool ComputeIndicators(const IndexCompileDef& def, const StoredSeries& series, const MarketDays& market,
+                       const std::string& d, IndicatorValues& v) {
+    const std::string& table = series.table();
     const std::string& c = def.Code;
-    v.k = GFunSingle_計算K值(table, "日", "[K(9)]", 9, d, c);
-    v.d = GFunSingle_計算D值(table, "日", "[D(9)]", v.k, d, c);
-    v.week_k = GFunSingle_計算K值(table, "週", "[週K(9)]", 9, d, c);
-    v.week_d = GFunSingle_計算D值(table, "週", "[週D(9)]", v.week_k, d, c);
+    v.k = GFunSingle_計算K值(series, "日", "[K(9)]", 9, d);
+    v.d = GFunSingle_計算D值(series, "日", "[D(9)]", v.k, d);
+    v.week_k = GFunSingle_計算K值(series, "週", "[週K(9)]", 9, d);
+    v.week_d = GFunSingle_計算D值(series, "週", "[週D(9)]", v.week_k, d);
     std::string rows = "5";
-    v.week_change = funStr回傳日指數漲幅(table, d, rows, c);
+    v.week_change = funStr回傳日指數漲幅(series, d, rows);
     rows = "20";
-    v.month_change = funStr回傳日指數漲幅(table, d, rows, c);
-    if (def.Face == "H" || def.Face.empty()) v.turnover_share = FunStr_IndexTurnoverShare(table, d, c);
-    v.excess_change = FunStr_IndexExcessChange(table, d, c);
+    v.month_change = funStr回傳日指數漲幅(series, d, rows);
+    if (def.Face == "H" || def.Face.empty()) v.turnover_share = FunStr_IndexTurnoverShare(market, table, d, c);
+    v.excess_change = FunStr_IndexExcessChange(market, series, d);
 
     bool raised = false;
     Step(raised, [&] {
-        v.down10 = GFun_回傳N日漲跌數平均(table, d, c, 10, "跌");
-        v.up10 = GFun_回傳N日漲跌數平均(table, d, c, 10, "漲");
+        v.down10 = GFun_回傳N日漲跌數平均(series, d, 10, "跌");
+        v.up10 = GFun_回傳N日漲跌數平均(series, d, 10, "漲");
         v.rsi = GFunSingle_CalcRSI(v.up10, v.down10);
     });
     Step(raised, [&] {
         if (SundayBetween(def.BaseDate, d)) {
-            v.week_down10 = GFun_回傳週漲跌數平均(table, d, c, 10, "跌");
-            v.week_up10 = GFun_回傳週漲跌數平均(table, d, c, 10, "漲");
+            v.week_down10 = GFun_回傳週漲跌數平均(series, d, 10, "跌");
+            v.week_up10 = GFun_回傳週漲跌數平均(series, d, 10, "漲");
             v.week_rsi = GFunSingle_CalcRSI(v.week_up10, v.week_down10);
         } else {
             v.week_down10 = v.week_up10 = v.week_rsi = 0;
         }
     });
     Step(raised, [&] {
-        v.ema12 = GFun_回傳EMA值(table, d, c, 12);
-        v.ema26 = GFun_回傳EMA值(table, d, c, 26);
+        v.ema12 = GFun_回傳EMA值(series, d, 12);
+        v.ema26 = GFun_回傳EMA值(series, d, 26);
     });
     Step(raised, [&] { v.dif = static_cast<float>(vb::Round(static_cast<double>(v.ema12) - v.ema26, 3)); });
-    Step(raised, [&] { v.macd = GFunSingle_CalcMACD(table, d, c, v.dif, 9); });
-    Step(raised, [&] { v.beta = returns.Beta(d, vb::CSng(vb::Variant(v.excess_change))); });
-    Step(raised, [&] { v.deviation = returns.StdDev240(d); });
+    Step(raised, [&] { v.macd = GFunSingle_CalcMACD(series, d, v.dif, 9); });
+    Step(raised, [&] { v.beta = GFun_回傳BETA值(series, d, def.BaseDate, vb::CSng(vb::Variant(v.excess_change))); });
+    Step(raised, [&] { v.deviation = GFunSingle_StdDev240(series, d, def.BaseDate); });
     return raised;
 }
 
 bool IndicatorPass(const IndexCompileDef& def, const std::string& table, const std::vector<std::string>& dates,
                    ui::ProgressBar& bar, ui::Control& label) {
     IndicatorValues v;
-    ReturnsWindow returns(table, def.Code, def.BaseDate, dates.empty() ? def.BaseDate : dates.back());
+    if (dates.empty()) return true;
+    StoredSeries series(table, def.Code, dates.back());
+    const MarketDays market(dates.front(), dates.back());
     for (std::size_t i = 0; i < dates.size(); ++i) {
         const std::string& d = dates[i];
         foundation::Sub_ErrorLog("計算" + d + "的技術指標");
         {
             // The day's reads in one snapshot, ended before its values are written.
             const foundation::ReadSnapshot snapshot;
-            if (ComputeIndicators(def, table, d, returns, v)) GSub_LogIndexCompilationRawData(def, table, d);
+            if (ComputeIndicators(def, series, market, d, v)) GSub_LogIndexCompilationRawData(def, table, d);
         }
         foundation::FunRs_Execute(IndicatorUpdateText(table, d, def.Code, v), "錯誤'516'：");
         if (!foundation::QueryRunner().QueryOk) return false;
-        returns.Reread(d);
+        series.Reread(d);
         if (NeedsDump(v)) GSub_LogIndexCompilationRawData(def, table, d);
         foundation::Sub_StepProgressBar(bar);
         if (i != 0 && i % 1000 == 0) foundation::GSub_WaitWithProgress(15, label);

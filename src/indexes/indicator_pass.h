@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "indexes/index_compile_def.h"
-#include "indexes/returns_window.h"
+#include "indexes/market_days.h"
+#include "indexes/stored_series.h"
 
 namespace qv::ui {
 class Control;
@@ -29,9 +30,9 @@ struct IndicatorValues {
 // Computes the values of `day` from the rows stored up to it. True when a step raised (and was skipped).
 bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& day,
                        IndicatorValues& values);
-// The same with Beta and the standard deviation taken from `returns`, the stored changes the pass keeps.
-bool ComputeIndicators(const IndexCompileDef& def, const std::string& table, const std::string& day,
-                       const ReturnsWindow& returns, IndicatorValues& values);
+// The same from `series` and `market`, the rows of the series table and of the market indices the pass keeps.
+bool ComputeIndicators(const IndexCompileDef& def, const StoredSeries& series, const MarketDays& market,
+                       const std::string& day, IndicatorValues& values);
 
 // The UPDATE that writes the values into the day's row; a missing text leaves its column out.
 std::string IndicatorUpdateText(const std::string& table, const std::string& day, const std::string& code,

@@ -3,10 +3,9 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <span>
 
 #include "foundation/index_log.h"
-#include "foundation/query_runner.h"
-#include "foundation/sql_text.h"
 #include "indexes/period_ranges.h"
 #include "indexes/series_values.h"
 #include "platform/vb/conversions.h"
@@ -14,15 +13,6 @@
 
 namespace qv::indexes {
 namespace {
-
-// The number value of a statement that must run: its first field read as a leading number.
-float RequiredNumber(const std::string& sql, std::string_view tag) {
-    ado::RecordsetPtr recordset = foundation::FunRs_Execute(sql, tag);
-    float value = 0;
-    if (!Opened(recordset).Eof()) value = static_cast<float>(vb::Val(vb::TextOf(recordset->Fields(0L).Value())));
-    foundation::Sub_CloseRecordset(recordset);
-    return value;
-}
 
 // The column's value on the row before the day (daily) or on the last row before the day's week
 // (weekly). None when there is no such row or it holds Null: a Null left by a day that got no
@@ -32,35 +22,48 @@ struct Previous {
     bool was_null = false;
 };
 
-// The statement of the previous value: the row before the day, or for "週" the last row before the
-// day's week; `spaced` gives the K calculator's spacing of the weekly statement.
-std::string PreviousSql(const std::string& table, const std::string& kind, const std::string& column,
-                        const std::string& day, const std::string& code, bool spaced) {
-    if (kind != "週") {
-        return fmt::format("select top 1 {} from {} where 日期<'{}' and 代號='{}' order by 日期 desc ", column, table,
-                           day, code);
-    }
-    return fmt::format(
-        fmt::runtime(spaced ? "SELECT {1} FROM {0}  WHERE  (日期 = (SELECT TOP 1 日期 FROM {0} WHERE  日期<'{2}'  and "
-                              "代號='{3}' ORDER BY 日期 desc))  and 代號='{3}'"
-                            : "SELECT {1} FROM {0}  WHERE  (日期 = (SELECT TOP 1 日期 FROM {0} WHERE 日期<'{2}' and "
-                              "代號='{3}' ORDER BY 日期 desc))  and 代號='{3}' "),
-        table, column, WeekMonday(day), code);
-}
-
-Previous PreviousValue(const std::string& sql, std::string_view tag) {
-    ado::RecordsetPtr recordset = foundation::FunRs_Execute(sql, tag);
+Previous PreviousValue(const StoredSeries& series, const std::string& kind, vb::Variant SeriesRow::*column,
+                       const std::string& day) {
+    const SeriesRow* row = series.Before(kind == "週" ? WeekMonday(day) : day);
     Previous previous;
-    if (!Opened(recordset).Eof()) {
-        const vb::Variant& value = recordset->Fields(0L).Value();
+    if (row) {
+        const vb::Variant& value = (*row).*column;
         if (value.IsNull()) {
             previous.was_null = true;
         } else {
             previous.value = vb::CSng(value);
         }
     }
-    foundation::Sub_CloseRecordset(recordset);
     return previous;
+}
+
+// The stored column named by its bracketed name, as the calculators are told it.
+vb::Variant SeriesRow::*Column(const std::string& column) {
+    if (column == "[K(9)]") return &SeriesRow::k;
+    if (column == "[D(9)]") return &SeriesRow::d;
+    if (column == "[週K(9)]") return &SeriesRow::week_k;
+    if (column == "[週D(9)]") return &SeriesRow::week_d;
+    vb::Raise(5);
+}
+
+// The rows the range of a K value covers: the newest n up to the day, or for "週" the days from the
+// Monday eight weeks before the day's week up to the day.
+std::span<const SeriesRow> RangeRows(const StoredSeries& series, const std::string& kind, int n,
+                                     const std::string& day) {
+    if (kind == "週") return series.Between(PeriodWindowStart(day, kind), day);
+    return series.Newest(day, static_cast<std::size_t>(n));
+}
+
+// The leading number of MAX (`highest`) or MIN of a price over the rows, as the statement's value reads.
+float Extreme(std::span<const SeriesRow> rows, vb::Variant SeriesRow::*price, bool highest) {
+    std::optional<double> extreme;
+    for (const SeriesRow& row : rows) {
+        const vb::Variant& value = row.*price;
+        if (value.IsNull()) continue;
+        const double x = vb::CDbl(value);
+        if (!extreme || (highest ? x > *extreme : x < *extreme)) extreme = x;
+    }
+    return static_cast<float>(NumberValue(extreme ? vb::Variant(*extreme) : vb::Variant::Null()));
 }
 
 float Clamped(float value) {
@@ -79,31 +82,15 @@ std::string NullLine(const Previous& previous, const std::string& column) {
 
 }  // namespace
 
-float GFunSingle_計算K值(const std::string& table, const std::string& kind, const std::string& column, int n,
-                         const std::string& day, const std::string& code) {
-    const std::string c = foundation::SqlTextValue(code);
-    const float close = RequiredNumber(
-        fmt::format("select 收盤價 from {} where 日期='{}' and 代號='{}' ", table, day, c), "錯誤'512'：");
-    std::string high_sql, low_sql;
-    if (kind == "週") {
-        const std::string range = GFunStr_PeriodDateRange(day, "週")[0];
-        high_sql =
-            fmt::format("SELECT MAX(最高價) AS 最高價 FROM  (select 最高價  from {}  where ({}) and 代號='{}' )[1]",
-                        table, range, c);
-        low_sql = fmt::format("SELECT Min(最低價) AS 最低價 FROM  (select 最低價  from {} where ({}) and 代號='{}')[1]",
-                              table, range, c);
-    } else {
-        high_sql = fmt::format(
-            "SELECT MAX(最高價) AS 最高價 FROM (select top {} 最高價  from {} where 日期<='{}' and "
-            "代號='{}' order by 日期 desc)[1] ",
-            n, table, day, c);
-        low_sql = fmt::format(
-            "SELECT Min(最低價) AS 最低價 FROM (select top {} 最低價  from {} where 日期<='{}' and "
-            "代號='{}' order by 日期 desc)[1] ",
-            n, table, day, c);
-    }
-    const float high = RequiredNumber(high_sql, "錯誤'513'：");
-    const float low = RequiredNumber(low_sql, "錯誤'514'：");
+float GFunSingle_計算K值(const StoredSeries& series, const std::string& kind, const std::string& column, int n,
+                         const std::string& day) {
+    if (!series.read()) vb::Raise(91);
+    const std::string& code = series.code();
+    const SeriesRow* today = series.At(day);
+    const float close = static_cast<float>(NumberValue(today ? today->close : vb::Variant()));
+    const std::span<const SeriesRow> range = RangeRows(series, kind, n, day);
+    const float high = Extreme(range, &SeriesRow::high, true);
+    const float low = Extreme(range, &SeriesRow::low, false);
     float result = 50;
     std::string rsv_lines, k_lines;
     Previous previous;
@@ -112,7 +99,7 @@ float GFunSingle_計算K值(const std::string& table, const std::string& kind, c
         rsv_lines = LogLines({"　中繼RSV = (收盤價 - 最低價) / (最高價 - 最低價) * 100",
                               fmt::format("　        = ({} - {}) / ({} - {}) * 100", SingleNumber(close),
                                           SingleNumber(low), SingleNumber(high), SingleNumber(low))});
-        previous = PreviousValue(PreviousSql(table, kind, column, day, c, true), "錯誤'515'：");
+        previous = PreviousValue(series, kind, Column(column), day);
         if (previous.value) {
             result = Clamped(static_cast<float>(vb::Round((2.0 * *previous.value + rsv) / 3, 2)));
             k_lines = LogLines({"　中繼K值 = Round(((2 * 基準日.K值) + 中繼RSV) / 3, 2)",
@@ -133,10 +120,16 @@ float GFunSingle_計算K值(const std::string& table, const std::string& kind, c
     return result;
 }
 
-float GFunSingle_計算D值(const std::string& table, const std::string& kind, const std::string& column, float k,
+float GFunSingle_計算K值(const std::string& table, const std::string& kind, const std::string& column, int n,
                          const std::string& day, const std::string& code) {
-    const Previous previous =
-        PreviousValue(PreviousSql(table, kind, column, day, foundation::SqlTextValue(code), false), "錯誤'517'：");
+    return GFunSingle_計算K值(StoredSeries(table, code, day), kind, column, n, day);
+}
+
+float GFunSingle_計算D值(const StoredSeries& series, const std::string& kind, const std::string& column, float k,
+                         const std::string& day) {
+    if (!series.read()) vb::Raise(91);
+    const std::string& code = series.code();
+    const Previous previous = PreviousValue(series, kind, Column(column), day);
     float result = 50;
     std::string d_lines;
     if (previous.value) {
@@ -155,6 +148,11 @@ float GFunSingle_計算D值(const std::string& table, const std::string& kind, c
         foundation::Sub_IndexLogBlock("GFunSingle_計算D值", body);
     }
     return result;
+}
+
+float GFunSingle_計算D值(const std::string& table, const std::string& kind, const std::string& column, float k,
+                         const std::string& day, const std::string& code) {
+    return GFunSingle_計算D值(StoredSeries(table, code, day), kind, column, k, day);
 }
 
 }  // namespace qv::indexes

@@ -20,19 +20,29 @@ std::string WeekMonday(const std::string& day) {
     return CompactDate(vb::DateAdd("d", -(vb::Weekday(date) - 2), date));
 }
 
+namespace {
+
+// The first day of the day's week ("週") or month ("月"); empty for any other kind.
+std::string PeriodFirstDay(const std::string& day, const std::string& kind) {
+    if (kind == "週") return WeekMonday(day);
+    if (kind == "月") return vb::Left(CompactDate(DateOfText(day)), 6) + "01";
+    return "";
+}
+
+}  // namespace
+
+std::string PeriodWindowStart(const std::string& day, const std::string& kind) {
+    const std::string first = PeriodFirstDay(day, kind);
+    if (kind == "週") return CompactDate(vb::DateAdd("d", -56, DateOfText(first)));
+    if (kind == "月") return vb::Left(CompactDate(vb::DateAdd("m", -8, DateOfText(first))), 6) + "01";
+    return "";
+}
+
 std::array<std::string, 2> GFunStr_PeriodDateRange(const std::string& day, const std::string& kind) {
-    std::string start;
     std::array<std::string, 2> range;
-    if (kind == "週") {
-        range[1] = WeekMonday(day);
-        start = CompactDate(vb::DateAdd("d", -56, DateOfText(range[1])));
-    } else if (kind == "月") {
-        range[1] = vb::Left(CompactDate(DateOfText(day)), 6) + "01";
-        start = vb::Left(CompactDate(vb::DateAdd("m", -8, DateOfText(range[1]))), 6) + "01";
-    } else {
-        return range;
-    }
-    range[0] = "(日期 >= '" + start + "') AND (日期 <= '" + day + "')";
+    range[1] = PeriodFirstDay(day, kind);
+    if (range[1].empty()) return range;
+    range[0] = "(日期 >= '" + PeriodWindowStart(day, kind) + "') AND (日期 <= '" + day + "')";
     return range;
 }
 

@@ -23,6 +23,10 @@ std::string WeekMonday(const std::string& day);
 // kind: two empty texts.
 std::array<std::string, 2> GFunStr_PeriodDateRange(const std::string& day, const std::string& kind);
 
+// The first day S of the window of element 0 above: the Monday eight weeks before the day's week ("週"),
+// the first of the month eight months before the day's ("月"); empty for any other kind.
+std::string PeriodWindowStart(const std::string& day, const std::string& kind);
+
 // True when a Sunday lies after `base` and on or before `day`.
 bool SundayBetween(const std::string& base, const std::string& day);
 

@@ -25,7 +25,11 @@ FirstField ReadFirstField(std::string_view sql, std::string_view tag) {
 }
 
 double NumberValue(const FirstField& field) {
-    return vb::Val(vb::TextOf(field.value));
+    return NumberValue(field.value);
+}
+
+double NumberValue(const vb::Variant& value) {
+    return vb::Val(vb::TextOf(value));
 }
 
 ado::Recordset& Opened(const ado::RecordsetPtr& recordset) {

@@ -24,6 +24,7 @@ FirstField ReadFirstField(std::string_view sql, std::string_view tag);
 
 // The leading number of the value's text: 0 for Null, no row or a failed statement.
 double NumberValue(const FirstField& field);
+double NumberValue(const vb::Variant& value);
 
 // The recordset of a statement the caller cannot do without: error 91 when the runner gave none.
 ado::Recordset& Opened(const ado::RecordsetPtr& recordset);
