@@ -1,5 +1,7 @@
 #include "indexes/quoted_members.h"
 
+#include <map>
+
 #include "foundation/query_runner.h"
 #include "platform/vb/conversions.h"
 
@@ -24,18 +26,20 @@ bool QuotedMembers::Read(const std::string& first_day) {
             " as 權重 From " + dq + " left outer join [" + weights_ + "] on " + dq + ".股票代號=  [" + weights_ +
             "].股票代號  WHERE ([收盤價] <>0) AND ([收盤價] is not null) AND (" + e + "<>0) AND (" + e +
             " is not null) AND (日期 >= '" + first_day + "') AND (" + dq + ".股票代號 IN (select 股票代號 from [" +
-            weights_ + "]))  ORDER BY " + dq + ".日期," + dq + ".股票代號",
+            weights_ + "]))  ORDER BY " + dq + ".股票代號",
         "錯誤'180'：");
     if (!foundation::QueryRunner().QueryOk) return false;
     read_ = true;
+    // The rows come member by member, in the order of the codes the day's statement gives its rows in, the
+    // index on the codes and days serving that order without a sort; each day gathers its members in it.
+    std::map<std::string, std::vector<QuotedMember>> days;
     if (rows && rows->State() == ado::adStateOpen) {
         for (; !rows->Eof(); rows->MoveNext()) {
-            std::string day = vb::TextOf(rows->Fields(0L).Value());
-            if (days_.empty() || days_.back().day != day) days_.push_back({std::move(day), {}});
-            days_.back().members.push_back(
+            days[vb::TextOf(rows->Fields(0L).Value())].push_back(
                 {vb::TextOf(rows->Fields(1L).Value()), rows->Fields(2L).Value(), rows->Fields(3L).Value()});
         }
     }
+    for (auto& [day, members] : days) days_.push_back({day, std::move(members)});
     foundation::Sub_CloseRecordset(rows);
     return true;
 }
