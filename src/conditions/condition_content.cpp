@@ -115,7 +115,9 @@ ado::RecordsetPtr GFunRs_LoadConditionContent(const std::string& face, const std
                                               const std::string& sample) {
     const std::string sql = FunStr_ConditionContentSql(face, id, sample);
     if (face == "5" || face == "T5") TempTableCounter() = 0;
-    return foundation::FunRs_Execute(sql, "錯誤'14'：");
+    // A saved condition is screened again and again with the same content: while nothing its rows were read
+    // from has changed, the connection answers them from the reading it kept.
+    return foundation::FunRs_ExecuteKept(sql, "錯誤'14'：");
 }
 
 }  // namespace qv::conditions

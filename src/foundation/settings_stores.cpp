@@ -47,7 +47,9 @@ std::string GFunStr_GetSysData(std::string_view appname, std::string_view sectio
                                std::string_view default_value) {
     const std::string sql =
         "select setting from " + std::string(kSysData) + SettingCondition(appname, sectionname, keyname);
-    auto recordset = FunRs_Execute(sql, "錯誤'35'：");
+    // The setting's row is read again on every call of a request: while nothing it read has changed, the
+    // connection answers it from the reading it kept.
+    auto recordset = FunRs_ExecuteKept(sql, "錯誤'35'：");
     if (!QueryRunner().QueryOk) return std::string(default_value);
     return FirstValueTrimmed(recordset, default_value);
 }

@@ -5,6 +5,7 @@
 #include "embedded_database.h"
 #include "foundation/settings_stores.h"
 #include "platform/system/clock.h"
+#include "support/other_process.h"
 
 namespace qv::foundation {
 namespace {
@@ -38,6 +39,26 @@ TEST_F(SysDataTest, QuotesInValuesStayInsideTheirLiterals) {
     EXPECT_EQ(GFunStr_GetSysData("Drevona", "TYPE", "Owner's", ""), "O'Brien'); drop table sysdata; --");
     EXPECT_TRUE(QueryRunner().QueryOk);
     EXPECT_EQ(GFunStr_GetSysData("Drevona", "TYPE", "Owner' or '1'='1", "none"), "none");
+}
+
+// Each call of a request reads the same settings again: every key answers its own row, as it now is after a
+// change by this connection and by another process.
+TEST_F(SysDataTest, SettingsReadAgainAnswerTheirRowsAsTheyNowAre) {
+    GSub_SaveSysData("QvQuote", "TYPE", "Do", "1");
+    GSub_SaveSysData("QvQuote", "TYPE", "TIME", "20");
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "Do", "x"), "1");
+        EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "TIME", "x"), "20");
+        EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "News", "x"), "x");
+    }
+    GSub_SaveSysData("QvQuote", "TYPE", "Do", "0");
+    EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "Do", "x"), "0");
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(db_.Home() / "database" / "northwind.db",
+                                                  "UPDATE sysdata SET setting = '25' WHERE keyname = 'TIME'; "
+                                                  "INSERT INTO sysdata VALUES ('QvQuote', 'TYPE', 'News', 'N1')"));
+    EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "TIME", "x"), "25");
+    EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "News", "x"), "N1");
+    EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "Do", "x"), "0");
 }
 
 TEST_F(SysDataTest, FailedQueryGivesTheDefault) {

@@ -13,6 +13,7 @@
 
 #include "catalogue/catalogue_state.h"
 #include "foundation/request_context.h"
+#include "foundation/settings_stores.h"
 #include "platform/settings/registry.h"
 #include "platform/settings/vb_settings.h"
 #include "platform/sqlite/statement_tally.h"
@@ -74,10 +75,11 @@ TEST_F(PreparationTest, SuccessfulPreparationTracesEveryStepAndLoadsPermissionsF
 
 // What the preparation reads after the connect (the environment's setting and the server time, the options
 // kept in the database, the catalogue and the usage table) is read in one read transaction, which ends before
-// the usage record is written.
+// the usage record is written. Settings written since the last call are read there again.
 TEST_F(PreparationTest, ReadsInOneReadTransactionUntilTheUsageRecordIsWritten) {
     Sub_InitLogFolder();
     ASSERT_TRUE(FunBool_PrepareRequest("1", "", true, ""));
+    foundation::GSub_SaveSysData("QvQuote", "TYPE", "Other", "x");
     sqlite::StatementTally& tally = sqlite::Statements();
     tally = {};
     tally.keep_texts = true;

@@ -15,6 +15,9 @@ namespace qv::sqlite {
 namespace {
 
 constexpr std::size_t kReadingsKept = 64;
+// The readings of one statement kept with different values: a statement looked up with ever new values lets
+// its oldest go instead of crowding out the readings of others.
+constexpr std::size_t kReadingsOfOneStatement = 8;
 // The values (rows times columns) a connection keeps across its readings: a larger reading is run every time,
 // so that a connection never holds a second copy of a large answer for as long as it lives.
 constexpr std::size_t kValuesKept = std::size_t{1} << 18;
@@ -91,10 +94,12 @@ std::optional<ado::ResultSet> KeptReadings::Find(SqliteConnection& connection, c
                                                  const std::vector<ado::ColumnInfo>& columns) {
     const auto found = readings_.find(sql);
     if (found == readings_.end()) return std::nullopt;
-    const Reading& reading = found->second;
-    if (!SameValues(reading.params, params) || reading.columns != columns) return std::nullopt;
-    if (CheckOf(connection, reading.reads) != reading.check) return std::nullopt;
-    return reading.result;
+    for (const Reading& reading : found->second) {
+        if (!SameValues(reading.params, params)) continue;
+        if (reading.columns != columns || CheckOf(connection, reading.reads) != reading.check) return std::nullopt;
+        return reading.result;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> KeptReadings::CheckBefore(SqliteConnection& connection, StatementUse& use) {
@@ -113,15 +118,31 @@ void KeptReadings::Keep(const std::string& sql, const std::vector<vb::Variant>& 
     if (values > kValuesKept) return;
     const std::size_t bytes = TextBytes(result);
     if (bytes > kBytesKept) return;
-    if (const auto replaced = readings_.find(sql); replaced != readings_.end()) {
-        values_kept_ -= replaced->second.values;
-        bytes_kept_ -= replaced->second.bytes;
-        readings_.erase(replaced);
+    ForgetReading(sql, params);
+    if (const auto same = readings_.find(sql);
+        same != readings_.end() && same->second.size() >= kReadingsOfOneStatement) {
+        const std::vector<vb::Variant> oldest = same->second.front().params;
+        ForgetReading(sql, oldest);
     }
     MakeRoom(values, bytes);
     values_kept_ += values;
     bytes_kept_ += bytes;
-    readings_.emplace(sql, Reading{params, columns, prepared.reads, std::move(check), result, values, bytes});
+    ++reading_count_;
+    readings_[sql].push_back(Reading{params, columns, prepared.reads, std::move(check), result, values, bytes});
+}
+
+void KeptReadings::ForgetReading(const std::string& sql, const std::vector<vb::Variant>& params) {
+    const auto found = readings_.find(sql);
+    if (found == readings_.end()) return;
+    std::vector<Reading>& readings = found->second;
+    const auto same = std::find_if(readings.begin(), readings.end(),
+                                   [&](const Reading& reading) { return SameValues(reading.params, params); });
+    if (same == readings.end()) return;
+    values_kept_ -= same->values;
+    bytes_kept_ -= same->bytes;
+    --reading_count_;
+    readings.erase(same);
+    if (readings.empty()) readings_.erase(found);
 }
 
 std::shared_ptr<const KeptRows> KeptReadings::Rows(SqliteConnection& connection, const std::string& sql,
@@ -183,10 +204,11 @@ std::shared_ptr<const KeptRows> KeptReadings::ReadRows(SqliteConnection& connect
 }
 
 void KeptReadings::MakeRoom(std::size_t values, std::size_t bytes) {
-    if (readings_.size() + rows_.size() < kReadingsKept && values_kept_ + values <= kValuesKept &&
+    if (reading_count_ + rows_.size() < kReadingsKept && values_kept_ + values <= kValuesKept &&
         bytes_kept_ + bytes <= kBytesKept)
         return;
     readings_.clear();
+    reading_count_ = 0;
     rows_.clear();
     values_kept_ = 0;
     bytes_kept_ = 0;

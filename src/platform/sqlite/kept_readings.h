@@ -91,7 +91,13 @@ private:
     // Lets the rows `found` go.
     void ForgetRows(std::unordered_map<std::string, RowsReading>::iterator found);
 
-    std::unordered_map<std::string, Reading> readings_;  // by the statement's SQL
+    // Lets go of the reading of `sql` with `params`, if one is kept.
+    void ForgetReading(const std::string& sql, const std::vector<vb::Variant>& params);
+
+    // By the statement's SQL, one for each list of values it was run with, the oldest first: a lookup whose
+    // literals are lifted out is one statement for every value it looks up.
+    std::unordered_map<std::string, std::vector<Reading>> readings_;
+    std::size_t reading_count_ = 0;                      // the readings in readings_
     std::unordered_map<std::string, RowsReading> rows_;  // by the query's SQL
     std::size_t values_kept_ = 0;                        // the values of all readings_ and rows_
     std::size_t bytes_kept_ = 0;                         // the bytes of their texts and blobs

@@ -129,6 +129,28 @@ TEST(KeptReadings, AnswerEachReadingsOwnValues) {
     EXPECT_EQ(files.Kept("SELECT 名稱 FROM 目錄 WHERE 編號 = 3"), "");
 }
 
+// A lookup whose text literals are lifted out is one statement for every text it looks up: the reading of
+// each text is kept beside the others, up to eight of them, and each is read afresh after a change of its
+// table.
+TEST(KeptReadings, ReadingsOfOneStatementWithOtherValuesAreKeptSideBySide) {
+    KeptReadingFiles files;
+    const auto lookup = [](const std::string& name) { return "SELECT 編號 FROM 目錄 WHERE 名稱 = N'" + name + "'"; };
+    EXPECT_EQ(files.Kept(lookup("甲")), "1\n");
+    EXPECT_EQ(files.Kept(lookup("乙")), "2\n");
+    EXPECT_FALSE(files.KeptRuns(lookup("甲")));
+    EXPECT_FALSE(files.KeptRuns(lookup("乙")));
+    files.provider->Execute("UPDATE 目錄 SET 名稱 = N'丙' WHERE 編號 = 1");
+    EXPECT_TRUE(files.KeptRuns(lookup("乙")));
+    EXPECT_EQ(files.Kept(lookup("甲")), "");
+    EXPECT_EQ(files.Kept(lookup("乙")), "2\n");
+    // Nine texts: the reading kept longest (that of 乙, kept again before 甲) is let go, the newest eight stay.
+    const std::vector<std::string> others = {"丁", "戊", "己", "庚", "辛", "壬", "癸"};
+    for (const std::string& name : others) files.Kept(lookup(name));
+    EXPECT_TRUE(files.KeptRuns(lookup("乙")));
+    for (const std::string& name : others) EXPECT_FALSE(files.KeptRuns(lookup(name))) << name;
+    EXPECT_EQ(files.Kept(lookup("丙")), files.Fresh(lookup("丙")));
+}
+
 TEST(KeptReadings, ReadingsThatCallTheClockOrTheConnectionsStateRunEveryTime) {
     KeptReadingFiles files;
     for (const char* reading :
