@@ -1,7 +1,11 @@
 #include "foundation/connection_clock.h"
 
+#include <optional>
+#include <utility>
+
 #include "foundation/query_runner.h"
 #include "foundation/system_errors.h"
+#include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/dates.h"
 #include "platform/vb/format.h"
@@ -11,6 +15,22 @@ namespace qv::foundation {
 namespace {
 
 constexpr std::string_view kStampPattern = "yyyy/mm/dd hh:nn:ss";
+
+// The server's last clock text this thread converted and its stamp: a call reads the clock twice within
+// a second or so, and calls follow each other within the same second, each reading the same text.
+struct LastServerStamp {
+    std::string value;
+    std::string stamp;
+};
+
+// The stamp of the server's clock text `value`, nothing when it is no date.
+std::optional<std::string> StampOf(const std::string& value) {
+    LastServerStamp& last = ThreadState<LastServerStamp>();
+    if (!last.stamp.empty() && last.value == value) return last.stamp;
+    if (value.empty() || !vb::IsDate(vb::Variant(value))) return std::nullopt;
+    last = {value, vb::Format(vb::CDate(vb::Variant(value)), kStampPattern)};
+    return last.stamp;
+}
 
 }  // namespace
 
@@ -27,8 +47,7 @@ std::string FunStr_ServerNow() {
         value.clear();
     }
     Sub_CloseRecordset(recordset);
-    if (!value.empty() && vb::IsDate(vb::Variant(value)))
-        return vb::Format(vb::CDate(vb::Variant(value)), kStampPattern);
+    if (std::optional<std::string> stamp = StampOf(value)) return std::move(*stamp);
     return vb::Format(vb::Now(), kStampPattern);
 }
 

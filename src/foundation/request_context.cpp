@@ -30,18 +30,25 @@ const std::string& TraceTime(double serial) {
     return text;
 }
 
+// Appends the line of `step` to `trace`.
+void AppendTraceLine(std::string& trace, std::string_view step) {
+    trace += TraceTime(NowSerial());
+    trace += '\t';
+    trace += step;
+    trace += "\r\n";
+}
+
 }  // namespace
 
 std::string TraceLine(std::string_view step) {
-    std::string line = TraceTime(NowSerial());
-    line += '\t';
-    line += step;
-    line += "\r\n";
+    std::string line;
+    AppendTraceLine(line, step);
     return line;
 }
 
 void AddTrace(std::string_view step) {
-    Context().Trace += TraceLine(step);
+    // Written straight into the trace instead of through a line of its own.
+    AppendTraceLine(Context().Trace, step);
 }
 
 }  // namespace qv::foundation

@@ -1,5 +1,6 @@
 #include "service/client_options.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -132,7 +133,15 @@ public:
         return found == texts_.end() ? std::string(default_text) : found->second;
     }
     std::int16_t Integer(std::string_view key, std::string_view default_text) const {
-        return vb::CInt(vb::Variant(Text(key, default_text)));
+        const std::string text = Text(key, default_text);
+        // Nearly every option holds a few plain digits, whose number CInt gives without a Variant's conversion.
+        if (!text.empty() && text.size() <= 4 &&
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            std::int16_t number = 0;
+            for (char c : text) number = static_cast<std::int16_t>(number * 10 + (c - '0'));
+            return number;
+        }
+        return vb::CInt(vb::Variant(text));
     }
     const std::unordered_map<std::string, std::string>& Texts() const { return texts_; }
 

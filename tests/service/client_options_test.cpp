@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "foundation/cipher.h"
 #include "foundation/embedded_database.h"
@@ -97,6 +98,16 @@ TEST_F(ClientOptionsTest, StoredTextsConvertToTheirTypes) {
     EXPECT_EQ(o.Other("單行底色"), vb::Variant(std::int32_t{255}));
     EXPECT_EQ(o.ServerTimeSetting, "30");
     EXPECT_EQ(o.QuoteDo, 0);
+}
+
+TEST_F(ClientOptionsTest, IntegerOptionsAreTheirTextsAsCIntConvertsThem) {
+    const std::pair<const char*, std::int16_t> cases[] = {{"0", 0},         {"7", 7},   {"0007", 7},  {"9999", 9999},
+                                                          {"32767", 32767}, {"-3", -3}, {" 12 ", 12}, {"4.5", 4}};
+    for (const auto& [text, number] : cases) {
+        Store("歷史報酬分析精靈預設計算天數", text);
+        Sub_ReadClientOptions();
+        EXPECT_EQ(ClientOptions().DefaultBacktestDays, number) << text;
+    }
 }
 
 TEST_F(ClientOptionsTest, EveryReadAnswersWhatTheStoreHoldsThen) {

@@ -33,24 +33,29 @@ char32_t FoldForText(char32_t c) {
 
 CharText Chars(std::string_view text, CompareMode mode) {
     CharText out;
-    out.chars.reserve(text.size());
-    out.offsets.reserve(text.size() + 1);
+    // Sized for a character to every byte, written by position and cut to the characters there are: an
+    // append checks the room for every character.
+    out.chars.resize(text.size());
+    out.offsets.resize(text.size() + 1);
+    std::size_t count = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const auto byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {  // one byte, one character: Text compare only lowers its case
-            out.chars += mode == CompareMode::Text ? unicode::ToLower(byte) : char32_t{byte};
-            out.offsets.push_back(pos++);
+            out.chars[count] = mode == CompareMode::Text ? unicode::ToLower(byte) : char32_t{byte};
+            out.offsets[count++] = pos++;
             continue;
         }
         const std::size_t length = utf8::CharLength(text, pos);
         char32_t c = length == 1 ? char32_t{0xDC00} + byte : utf8::Decode(text, pos);
         if (mode == CompareMode::Text) c = FoldForText(c);
-        out.chars += c;
-        out.offsets.push_back(pos);
+        out.chars[count] = c;
+        out.offsets[count++] = pos;
         pos += length;
     }
-    out.offsets.push_back(text.size());
+    out.offsets[count] = text.size();
+    out.chars.resize(count);
+    out.offsets.resize(count + 1);
     return out;
 }
 
