@@ -99,6 +99,16 @@ void MakeDatabaseFile(const fs::path& file, std::string_view database) {
     fs::rename(making, file);
 }
 
+// Reads the first `size` bytes of `file` into `bytes`: whether the file opened and held that many. One read
+// of just those bytes, where a stream would fill a buffer of several pages for a header of a hundred.
+bool ReadStart(const std::string& file, void* bytes, std::size_t size) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t bytes_read = ::pread(fd, bytes, size, 0);
+    ::close(fd);
+    return bytes_read == static_cast<ssize_t>(size);
+}
+
 std::uint32_t BigEndian(const unsigned char* bytes, int count) {
     std::uint32_t value = 0;
     for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
@@ -123,8 +133,7 @@ std::optional<std::string> WalFault(const fs::path& file) {
     static_assert(sizeof(IndexHeader) == 48);
     constexpr std::uint32_t kIndexVersion = 3007000;
     std::array<IndexHeader, 2> copies{};
-    std::ifstream in(file.string() + "-shm", std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(copies.data()), sizeof copies)) return std::nullopt;
+    if (!ReadStart(file.string() + "-shm", copies.data(), sizeof copies)) return std::nullopt;
     const IndexHeader& header = copies[0];
     if (std::memcmp(&copies[0], &copies[1], sizeof(IndexHeader)) != 0 || header.version != kIndexVersion ||
         !header.initialized || header.frames == 0)
@@ -270,8 +279,7 @@ std::optional<std::string> DatabaseFileFault(const fs::path& file) {
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size == 0) return "the file is empty";
     std::array<unsigned char, 100> header{};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(header.data()), header.size()) ||
+    if (!ReadStart(file.string(), header.data(), header.size()) ||
         std::string_view(reinterpret_cast<const char*>(header.data()), kHeaderMagic.size()) != kHeaderMagic)
         return "the file is not a database";
     std::uint32_t page_size = BigEndian(&header[16], 2);

@@ -27,17 +27,6 @@ namespace {
 constexpr const char* kChangesTable = "tsql_changes";
 constexpr const char* kTriggerEvents[] = {"INSERT", "UPDATE", "DELETE"};
 
-// Whether the column `column` equals one of the lower-case `names` ignoring the case of ASCII letters, as
-// lower() compares, as SQL: a chain of comparisons, since in the first part of a compound SELECT a list of
-// names after IN would have SQLite build its work table again for every row; and with the column compared
-// under NOCASE rather than lower() called for every name on every row of the file's schema.
-std::string AnyOf(const std::string& column, const std::set<std::string>& names) {
-    std::string any;
-    for (const std::string& name : names)
-        any += (any.empty() ? "" : " OR ") + column + " = " + tsql::QuoteText(name) + " COLLATE NOCASE";
-    return any.empty() ? "0" : "(" + any + ")";
-}
-
 // `names` as an SQL list of texts, for IN.
 std::string ListOf(const std::set<std::string>& names) {
     std::string list;
@@ -71,14 +60,17 @@ const StampReadings& ReadingsOf(const std::string& schema, const std::set<std::s
     if (const auto found = built.find(key); found != built.end()) return found->second;
     if (built.size() >= kStampReadingsKept) built.clear();
     const std::string s = QuoteIdentifier(schema);
-    // The file's tables and triggers and the catalog's objects of those names, in one reading; the catalog's
-    // names compare without case and are found through its index.
+    // The file's tables and triggers and the catalog's objects of those names, in one reading. Every name
+    // compares without case (NOCASE, as lower() compares ASCII letters): the catalog's through its index, the
+    // schema's against lists that SQLite sorts once per reading, where a chain of comparisons would cost each
+    // row of the file's schema one comparison a name.
     StampReadings readings{
         fmt::format("SELECT type, lower(name), lower(tbl_name) FROM {0}.sqlite_master "
-                    "WHERE (type = 'table' AND {2}) OR (type = 'trigger' AND {3}) "
+                    "WHERE (type = 'table' AND name COLLATE NOCASE IN ({2})) "
+                    "OR (type = 'trigger' AND tbl_name COLLATE NOCASE IN ({3})) "
                     "UNION ALL SELECT 'object', lower(name), xtype FROM {0}.{1} "
-                    "WHERE name COLLATE NOCASE IN ({4})",
-                    s, names::kObjectsTable, AnyOf("name", both), AnyOf("tbl_name", watched), ListOf(both)),
+                    "WHERE name COLLATE NOCASE IN ({2})",
+                    s, names::kObjectsTable, ListOf(both), ListOf(watched)),
         fmt::format("SELECT name, changes FROM {}.{} WHERE name IN ('', {})", s, kChangesTable, ListOf(watched))};
     return built.emplace(std::move(key), std::move(readings)).first->second;
 }

@@ -161,6 +161,12 @@ TEST(DatabaseFiles, EachFaultOfAFileIsNamedByItsOwnReason) {
              std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
          },
          "the file is not a database"},
+        // SQLite's file header is 100 bytes long.
+        {"shorter than the file header", [](const fs::path& file) { fs::resize_file(file, 60); },
+         "the file is not a database"},
+        // SQLite rebuilds a WAL index from its WAL, so one cut short loses no page.
+        {"WAL index cut short", [](const fs::path& file) { fs::resize_file(file.string() + "-shm", 40); },
+         std::nullopt},
         {"a page cut off its end", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 1); },
          "the file is shorter than its header says"},
         {"WAL deleted", [](const fs::path& file) { fs::remove(file.string() + "-wal"); }, "its WAL is missing"},
