@@ -234,10 +234,12 @@ SqlValue FitInt(const FunctionCall& call) {
 }
 
 // tsql_fit_float(x) and tsql_fit_real(x): x, unless a native sum, difference or product left the range of
-// the type (`kLargest` its largest value). Written on SQLite's values directly: it runs once for each
-// such operation of a row.
-template <double kLargest, const char* kOverflow>
+// the type `Range` (double or float). Written on SQLite's values directly: it runs once for each such
+// operation of a row. The type, not its largest value, is the template's argument: a floating-point
+// template argument is not taken by every compiler the project builds with (clang 14).
+template <typename Range, const char* kOverflow>
 void FitRange(sqlite3_context* context, int, sqlite3_value** argv) {
+    constexpr double kLargest = std::numeric_limits<Range>::max();
     if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && !(std::fabs(sqlite3_value_double(argv[0])) <= kLargest)) {
         sqlite3_result_error(context, kOverflow, -1);
         return;
@@ -343,8 +345,8 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kAtn2, 2, Invoke<ArcTangentOfPoint>},
     {names::kPi, 0, Invoke<Pi>},
     {names::kFitInt, 1, Invoke<FitInt>},
-    {names::kFitFloat, 1, FitRange<std::numeric_limits<double>::max(), kFloatOverflow>},
-    {names::kFitReal, 1, FitRange<double{std::numeric_limits<float>::max()}, kRealOverflow>},
+    {names::kFitFloat, 1, FitRange<double, kFloatOverflow>},
+    {names::kFitReal, 1, FitRange<float, kRealOverflow>},
     {names::kConvert, 2, Invoke<ConvertTo>},
     {names::kConvert, 3, Invoke<ConvertTo>},
     {names::kConvert, 4, Invoke<ConvertTo>},
