@@ -1,6 +1,9 @@
 // Fuzz target of the whole T-SQL engine: any batch text is parsed, emitted and run on a small
 // embedded database (in a temporary home made on first use, removed at exit); it either runs or is
-// refused with a provider error, never crashes. Inputs may change the database; that is fine.
+// refused with a provider error, never crashes. Inputs may change the database; that is fine. A batch may
+// ask for endless work as the server would do it (a recursive common table under MAXRECURSION 0, a loop
+// whose condition stays true): it runs under a command time-out, as a client's command does, and ends
+// with the time-out's error.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +25,8 @@ constexpr const char* kSchema =
     "INSERT INTO 序號 (名稱, 值) VALUES (N'甲', 1.5) "
     "CREATE VIEW V股價 AS SELECT 代號, 收盤 * 2 AS 兩倍 FROM 股價";
 
+constexpr long kSecondsABatchMayRun = 1;
+
 qv::ado::Provider& Engine() {
     static qv::testing::TempHome home;
     static std::unique_ptr<qv::ado::Provider> provider = [] {
@@ -30,6 +35,7 @@ qv::ado::Provider& Engine() {
         cs.items = {{"Database Folder", (home.path() / "db").string()}};
         auto p = qv::sqlite::OpenEmbeddedProvider(cs);
         p->Execute(kSchema);
+        p->SetCommandTimeout(kSecondsABatchMayRun);
         return p;
     }();
     return *provider;

@@ -1,0 +1,1 @@
+DECLARE @i int WHILE 1=1 SET @i = 1
