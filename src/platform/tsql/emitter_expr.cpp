@@ -463,8 +463,11 @@ Emitted Emitter::EmitCompare(const std::string& op, const Emitted& given_a, cons
     if (a.sql == "NULL" || b.sql == "NULL" ||
         (ca == cb && (ca == TypeClass::Number || ca == TypeClass::Date || ca == TypeClass::Bytes)))
         return {Cat("(", a.sql, " ", op, " ", b.sql, ")"), SqlType{TypeKind::Bit}};
+    // The collation goes on the left operand as a whole: SQLite compares under the left operand's own
+    // collation before the right one's, and a COLLATE inside the left one (a CASE's operand, a WHEN's
+    // comparison) would otherwise decide.
     if (ca == TypeClass::Text && cb == TypeClass::Text)
-        return {Cat("(", a.sql, " ", op, " ", CollatedText(b.sql, ComparedCollation(a, b, op)), ")"),
+        return {Cat("(", CollatedText(a.sql, ComparedCollation(a, b, op)), " ", op, " ", b.sql, ")"),
                 SqlType{TypeKind::Bit}};
     // Text beside a date converts to the date's type.
     if (ca == TypeClass::Date && cb == TypeClass::Text)
@@ -1143,12 +1146,17 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
                 {CollatedValue(*e.args[0], scope), CollatedValue(*e.args[1], scope), CollatedValue(*e.args[2], scope)});
             if (ClassOf(v[0].type) != TypeClass::Text)
                 return Cat("(", v[0].sql, e.negated ? " NOT BETWEEN " : " BETWEEN ", v[1].sql, " AND ", v[2].sql, ")");
-            // SQLite compares the value with each bound on its own, under that bound's collation, as the server
-            // compares x >= low and x <= high (x < low or x > high when negated).
+            // The server compares x >= low and x <= high (x < low or x > high when negated), each under the
+            // collation of the value and that bound. The collation goes on the value, since SQLite compares
+            // under the left operand's before the right one's; bounds of two collations take two comparisons.
             const std::string_view low = ComparedCollation(v[0], v[1], e.negated ? "<" : ">=");
             const std::string_view high = ComparedCollation(v[0], v[2], e.negated ? ">" : "<=");
-            return Cat("(", v[0].sql, e.negated ? " NOT BETWEEN " : " BETWEEN ", CollatedText(v[1].sql, low), " AND ",
-                       CollatedText(v[2].sql, high), ")");
+            if (low == high)
+                return Cat("(", CollatedText(v[0].sql, low), e.negated ? " NOT BETWEEN " : " BETWEEN ", v[1].sql,
+                           " AND ", v[2].sql, ")");
+            return Cat("(", CollatedText(v[0].sql, low), e.negated ? " < " : " >= ", v[1].sql,
+                       e.negated ? " OR " : " AND ", CollatedText(v[0].sql, high), e.negated ? " > " : " <= ", v[2].sql,
+                       ")");
         }
         case ExprKind::Like: {
             Emitted value = CollatedValue(*e.args[0], scope);
