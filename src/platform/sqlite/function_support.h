@@ -74,12 +74,17 @@ void RegisterScalars(sqlite3* db, ConnectionContext* context, std::span<const Sc
 // Text of a value as T-SQL string functions read it: numbers written as the server writes them.
 std::string TextOf(const SqlValue& value);
 
+// T-SQL's order of two sort keys: NULL first, then numbers, texts under the engine's collation (or its
+// accent-insensitive one), bytes; negative, zero or positive.
+int CompareSortKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* b, bool ignore_accents);
+
 // Registration of each family (defined in the functions_*.cpp files).
 void RegisterOperatorFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterTextFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterNumberFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterDateFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterAggregateFunctions(sqlite3* db, ConnectionContext* context);
+void RegisterPercentileFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterSystemFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterRowFunctions(sqlite3* db, ConnectionContext* context);
 

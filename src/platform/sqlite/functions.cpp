@@ -266,6 +266,7 @@ void RegisterRuntime(sqlite3* db, ConnectionContext* context) {
     RegisterNumberFunctions(db, context);
     RegisterDateFunctions(db, context);
     RegisterAggregateFunctions(db, context);
+    RegisterPercentileFunctions(db, context);
     RegisterSystemFunctions(db, context);
     RegisterRowFunctions(db, context);
 }

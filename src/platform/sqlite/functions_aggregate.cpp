@@ -298,36 +298,6 @@ struct GatherSlot {
     GatheredTexts* gathered;
 };
 
-// T-SQL's order of two sort keys: NULL first, then numbers, texts under the engine's collation (or its
-// accent-insensitive one), bytes.
-int CompareKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* b, bool ignore_accents) {
-    auto rank = [](int type) {
-        return type == SQLITE_NULL                              ? 0
-               : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1
-               : type == SQLITE_TEXT                            ? 2
-                                                                : 3;
-    };
-    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
-    if (rank(ta) != rank(tb)) return rank(ta) - rank(tb);
-    switch (rank(ta)) {
-        case 0: return 0;
-        case 1: {
-            if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-                const std::int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
-                return (x > y) - (x < y);
-            }
-            const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
-            return (x > y) - (x < y);
-        }
-        case 2: return CollateTexts(connection, HeldText(a), HeldText(b), ignore_accents);
-        default: {
-            const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
-            const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), std::size_t(std::min(na, nb)));
-            return c ? c : na - nb;
-        }
-    }
-}
-
 // tsql_string_agg(text, separator, limit, key1, order1, key2, order2, …): an order's bit 1 for descending, its
 // bit 2 for a text key compared ignoring accents.
 void StringAggStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -368,7 +338,7 @@ void StringAggFinal(sqlite3_context* context) {
         const std::vector<bool>& descending = gathered->descending;
         std::stable_sort(gathered->items.begin(), gathered->items.end(), [&](const auto& x, const auto& y) {
             for (std::size_t k = 0; k < x.keys.size(); ++k) {
-                const int c = CompareKeys(connection, x.keys[k], y.keys[k], gathered->accents_ignored[k]);
+                const int c = CompareSortKeys(connection, x.keys[k], y.keys[k], gathered->accents_ignored[k]);
                 if (c != 0) return descending[k] ? c > 0 : c < 0;
             }
             return false;
@@ -416,6 +386,34 @@ constexpr AggregateSpec kSpecs[] = {
 };
 
 }  // namespace
+
+int CompareSortKeys(ConnectionContext& connection, sqlite3_value* a, sqlite3_value* b, bool ignore_accents) {
+    auto rank = [](int type) {
+        return type == SQLITE_NULL                              ? 0
+               : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1
+               : type == SQLITE_TEXT                            ? 2
+                                                                : 3;
+    };
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (rank(ta) != rank(tb)) return rank(ta) - rank(tb);
+    switch (rank(ta)) {
+        case 0: return 0;
+        case 1: {
+            if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+                const std::int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+                return (x > y) - (x < y);
+            }
+            const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+            return (x > y) - (x < y);
+        }
+        case 2: return CollateTexts(connection, HeldText(a), HeldText(b), ignore_accents);
+        default: {
+            const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
+            const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), std::size_t(std::min(na, nb)));
+            return c ? c : na - nb;
+        }
+    }
+}
 
 void RegisterAggregateFunctions(sqlite3* db, ConnectionContext* context) {
     for (const auto& spec : kSpecs) {

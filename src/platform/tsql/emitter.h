@@ -214,6 +214,8 @@ private:
     Emitted EmitStringAgg(const Expr& e, const Scope* scope);
     Emitted EmitAggregate(const Expr& e, const Scope* scope, std::string_view name);
     Emitted EmitWindowFunction(const Expr& e, const Scope* scope);
+    // PERCENTILE_CONT and PERCENTILE_DISC: a percentile of the partition's values in their WITHIN GROUP order.
+    Emitted EmitPercentile(const Expr& e, const Scope* scope);
     std::string EmitOverClause(const CallClauses& clauses, const Scope* scope);
     Emitted EmitColumn(const Expr& e, const Scope* scope);
     Emitted EmitCompare(const std::string& op, const Emitted& a, const Emitted& b);

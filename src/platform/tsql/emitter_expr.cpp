@@ -796,6 +796,7 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
 Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
     const std::string& name = e.text;
     if (name == "STRING_AGG") return EmitStringAgg(e, scope);
+    if (name == "PERCENTILE_CONT" || name == "PERCENTILE_DISC") return EmitPercentile(e, scope);
     if (e.clauses) return EmitWindowFunction(e, scope);
     if (IsAggregateName(name)) return EmitAggregate(e, scope, name);
     if (name == "GROUPING" || name == "GROUPING_ID") return EmitGroupingFunction(e, scope);

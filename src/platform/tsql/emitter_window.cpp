@@ -1,5 +1,6 @@
-// Emits window functions: the ranking and offset functions and the aggregates with an OVER clause of
-// PARTITION BY, ORDER BY and a ROWS/RANGE frame, as SQLite window functions with T-SQL meaning.
+// Emits window functions: the ranking and offset functions, the aggregates with an OVER clause of
+// PARTITION BY, ORDER BY and a ROWS/RANGE frame, and the percentiles of a partition, as SQLite window
+// functions with T-SQL meaning.
 // One Emitter per statement; not shared between threads.
 #include <fmt/format.h>
 
@@ -89,7 +90,6 @@ Emitted Emitter::EmitWindowFunction(const Expr& e, const Scope* scope) {
     for (const WindowSpec& w : kWindowFunctions)
         if (w.name == name) spec = &w;
     if (!spec) {
-        if (name == "PERCENTILE_CONT" || name == "PERCENTILE_DISC") RefuseUnsupported(name);
         Refuse(fmt::format("'{}' is not a valid windowing function, and cannot be used with the OVER clause.", name));
     }
     if (clauses.order_by.empty())
@@ -114,6 +114,36 @@ Emitted Emitter::EmitWindowFunction(const Expr& e, const Scope* scope) {
     }
     sql += ")";
     return {Cat(sql, EmitOverClause(clauses, scope)), type};
+}
+
+Emitted Emitter::EmitPercentile(const Expr& e, const Scope* scope) {
+    const std::string& name = e.text;
+    if (!e.clauses || e.clauses->within_group.empty())
+        Refuse(fmt::format("The function '{}' must have a WITHIN GROUP clause.", name));
+    const CallClauses& clauses = *e.clauses;
+    if (!clauses.over) Refuse(fmt::format("The function '{}' must have an OVER clause.", name));
+    if (e.distinct || e.star) Refuse(fmt::format("Incorrect syntax near '{}'.", e.star ? "*" : "DISTINCT"));
+    if (e.args.size() != 1) Refuse(fmt::format("The {} function requires 1 argument(s).", name));
+    if (clauses.within_group.size() != 1) Refuse("Incorrect syntax near ','.");
+    // The partition alone is the window: the percentile reads all of its rows.
+    if (!clauses.order_by.empty()) Refuse(fmt::format("The function '{}' may not have ORDER BY in OVER clause.", name));
+    const std::optional<double> percentile = KnownNumber(*e.args[0]);
+    if (!percentile) RefuseUnsupported(fmt::format("{} with a percentile not written as a number", name));
+    if (*percentile < 0 || *percentile > 1)
+        Refuse(fmt::format("The percentile of {} must be between 0.0 and 1.0.", name));
+    const OrderItem& key = clauses.within_group.front();
+    const Emitted value = CollatedValue(*key.expr, scope);
+    const bool continuous = name == "PERCENTILE_CONT";
+    // PERCENTILE_CONT interpolates between numbers and gives a float; PERCENTILE_DISC gives one of the
+    // values, of their own type, ordered as ORDER BY orders them.
+    if (continuous && ClassOf(value.type) != TypeClass::Number)
+        Refuse(fmt::format("Operand data type {} is invalid for {} operator.", BaseTypeText(value.type), name));
+    const int ignores_accents = ClassOf(value.type) == TypeClass::Text && value.collation.ignores_accents ? 2 : 0;
+    const std::string order = std::to_string((key.descending ? 1 : 0) + ignores_accents);
+    const std::string sql = Call(continuous ? names::kPercentileCont : names::kPercentileDisc,
+                                 {fmt::format("{:.17g}", *percentile), value.sql, order});
+    return {Cat(sql, EmitOverClause(clauses, scope)), continuous ? SqlType{TypeKind::Float} : value.type,
+            continuous ? ExplicitCollation{} : value.collation};
 }
 
 }  // namespace qv::tsql

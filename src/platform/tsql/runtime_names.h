@@ -172,6 +172,13 @@ inline constexpr std::string_view kSingleValue = "tsql_single_value";
 // plus 2 for a text under kAccentInsensitiveCollation); NULL when there is none; longer than `limit`
 // characters (0: no limit) it raises the server's error.
 inline constexpr std::string_view kStringAgg = "tsql_string_agg";
+// PERCENTILE_CONT and PERCENTILE_DISC as window functions over a whole partition: (percentile, value, order),
+// the percentile from 0 to 1, the order 1 for descending plus 2 for a text compared ignoring accents. NULL
+// values are skipped; a partition of none gives NULL. _cont interpolates between the two values around the
+// percentile's place and gives a float; _disc gives the first value, as it was, whose cumulative share of the
+// values reaches the percentile.
+inline constexpr std::string_view kPercentileCont = "tsql_percentile_cont";
+inline constexpr std::string_view kPercentileDisc = "tsql_percentile_disc";
 // (limit): fails the statement with the server's message for a recursive query past its recursion limit.
 inline constexpr std::string_view kRecursionExhausted = "tsql_recursion_exhausted";
 // A correlated APPLY's rows: tsql_pack_row(v1, v2, …) packs one row into a text (each value keeping its
