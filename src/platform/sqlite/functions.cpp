@@ -267,6 +267,7 @@ void RegisterRuntime(sqlite3* db, ConnectionContext* context) {
     RegisterDateFunctions(db, context);
     RegisterAggregateFunctions(db, context);
     RegisterPercentileFunctions(db, context);
+    RegisterStringSplit(db);
     RegisterSystemFunctions(db, context);
     RegisterRowFunctions(db, context);
 }

@@ -63,6 +63,9 @@ struct Scope {
     const Scope* parent = nullptr;
 };
 
+// Refuses a second source of the same exposed name in one FROM clause.
+void CheckExposedName(const Scope& scope, const std::string& alias);
+
 // A value as emitted: its SQL, its T-SQL type and the collation a COLLATE clause gave it.
 struct Emitted {
     std::string sql;
@@ -217,6 +220,9 @@ private:
     // PERCENTILE_CONT and PERCENTILE_DISC: a percentile of the partition's values in their WITHIN GROUP order.
     Emitted EmitPercentile(const Expr& e, const Scope* scope);
     std::string EmitOverClause(const CallClauses& clauses, const Scope* scope);
+    // A table-valued function in FROM, its arguments read in `arguments_scope` (the sources on its left for APPLY,
+    // else only the outer query's).
+    std::string EmitTableFunction(const TableRef& ref, Scope& scope, const Scope* arguments_scope);
     Emitted EmitColumn(const Expr& e, const Scope* scope);
     Emitted EmitCompare(const std::string& op, const Emitted& a, const Emitted& b);
     // x op ANY (subquery) and x op ALL (subquery), as the comparison `op` of x with each value the subquery

@@ -151,24 +151,27 @@ std::string Emitter::EmitDerived(const TableRef& ref, Scope& scope, const Scope*
     return sql;
 }
 
+void CheckExposedName(const Scope& scope, const std::string& alias) {
+    for (const Source& s : scope.sources)
+        if (SameName(s.alias, alias))
+            Refuse(
+                fmt::format("The objects \"{}\" and \"{}\" in the FROM clause have the same exposed names. Use "
+                            "correlation names to distinguish them.",
+                            s.alias, alias));
+}
+
 std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
     switch (ref.kind) {
         case TableRef::Kind::Named: {
             Source source = ResolveObject(ref.name, ref.alias);
-            for (const Source& s : scope.sources)
-                if (SameName(s.alias, source.alias))
-                    Refuse(
-                        fmt::format("The objects \"{}\" and \"{}\" in the FROM clause have the same exposed names. "
-                                    "Use correlation names to distinguish them.",
-                                    s.alias, source.alias));
+            CheckExposedName(scope, source.alias);
             std::string sql = Cat(source.sql_name, " AS ", source.sql_alias);
             scope.sources.push_back(std::move(source));
             return sql;
         }
         case TableRef::Kind::Derived:
         case TableRef::Kind::Values: return EmitDerived(ref, scope, scope.parent);
-        case TableRef::Kind::Function:
-            RefuseUnsupported(fmt::format("The table-valued function '{}'", WrittenName(ref.name)));
+        case TableRef::Kind::Function: return EmitTableFunction(ref, scope, scope.parent);
         case TableRef::Kind::Pivot: return EmitPivot(ref, scope);
         case TableRef::Kind::Join: {
             if (ref.join == JoinKind::CrossApply || ref.join == JoinKind::OuterApply) return EmitApply(ref, scope);

@@ -364,6 +364,9 @@ std::string Emitter::EmitApply(const TableRef& ref, Scope& scope) {
     std::string left = EmitTableRef(*ref.left, scope);
     const std::string_view join = cross ? " CROSS JOIN " : " LEFT JOIN ";
     const std::string_view on = cross ? "" : " ON 1";
+    // A table-valued function's arguments may read the columns on its left, as SQLite's own do.
+    if (ref.right->kind == TableRef::Kind::Function)
+        return Cat(left, join, EmitTableFunction(*ref.right, scope, &scope), on);
     if (ref.right->kind != TableRef::Kind::Derived && ref.right->kind != TableRef::Kind::Values)
         return Cat(left, join, EmitTableRef(*ref.right, scope), on);
     const std::size_t first_resolved = resolved_in_.size();

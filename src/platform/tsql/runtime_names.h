@@ -145,6 +145,14 @@ inline constexpr std::string_view kHostName = "tsql_host_name";  // ()
 inline constexpr std::string_view kAppName = "tsql_app_name";    // (): program name
 inline constexpr std::string_view kDbName = "tsql_db_name";      // (): current database
 
+// ---- Table-valued functions ----------------------------------------------------------------------------
+// STRING_SPLIT: tsql_string_split(text, separator) in FROM gives one row per part of the text between two
+// separators (empty parts too) in the column `value`, with its place from 1 in the column `ordinal`; no row
+// for a NULL text. A separator that is not one character raises the server's error.
+inline constexpr std::string_view kStringSplit = "tsql_string_split";
+inline constexpr std::string_view kStringSplitValue = "value";
+inline constexpr std::string_view kStringSplitOrdinal = "ordinal";
+
 // ---- Aggregates ---------------------------------------------------------------------------------------
 // SUM, MIN, MAX, COUNT are SQLite's own (MIN/MAX of text use the column's kCollation).
 inline constexpr std::string_view kAvg = "tsql_avg";  // integers in, integer (truncated) out
