@@ -1,5 +1,7 @@
-// The T-SQL date functions as SQLite functions over the stored datetime text; GETDATE reads the
+// The T-SQL date functions as SQLite functions over the stored datetime text; GETDATE and GETUTCDATE read the
 // thread's clock. NULL propagates. Connection's thread only.
+#include <ctime>
+
 #include <fmt/format.h>
 
 #include "platform/sqlite/function_support.h"
@@ -48,10 +50,35 @@ std::int64_t MaxAmount(DatePart part) {
     }
 }
 
+// The moment `local`, a local time of this machine's time zone, in Coordinated Universal Time by the zone's
+// rule for that day (the milliseconds kept).
+platform::LocalTime UniversalTime(const platform::LocalTime& local) {
+    std::tm parts{};
+    parts.tm_year = local.year - 1900;
+    parts.tm_mon = local.month - 1;
+    parts.tm_mday = local.day;
+    parts.tm_hour = local.hour;
+    parts.tm_min = local.minute;
+    parts.tm_sec = local.second;
+    parts.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&parts);
+    std::tm universal{};
+    gmtime_r(&seconds, &universal);
+    return {universal.tm_year + 1900, universal.tm_mon + 1, universal.tm_mday, universal.tm_hour,
+            universal.tm_min,         universal.tm_sec,     local.millisecond};
+}
+
+SqlValue DateTimeOf(const platform::LocalTime& time) {
+    return SqlValue::Str(StoredText(
+        FromCivil({time.year, time.month, time.day, time.hour, time.minute, time.second, time.millisecond})));
+}
+
 SqlValue GetDate(const FunctionCall&) {
-    const platform::LocalTime now = platform::CurrentClock().Now();
-    return SqlValue::Str(
-        StoredText(FromCivil({now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond})));
+    return DateTimeOf(platform::CurrentClock().Now());
+}
+
+SqlValue GetUtcDate(const FunctionCall&) {
+    return DateTimeOf(UniversalTime(platform::CurrentClock().Now()));
 }
 
 // DATEADD(part, n, date [, 'type']): a datetime, or the date, time or datetime2 the fourth argument names.
@@ -174,17 +201,12 @@ SqlValue PartOf(const FunctionCall& call) {
 }
 
 constexpr ScalarSpec kSpecs[] = {
-    {names::kGetDate, 0, Invoke<GetDate>, false},
-    {names::kDateAdd, 3, Invoke<DateAddOf>},
-    {names::kDateAdd, 4, Invoke<DateAddOf>},
-    {names::kFromParts, 8, Invoke<FromPartsOf>},
-    {names::kEndOfMonth, 2, Invoke<EndOfMonthOf>},
-    {names::kDateDiff, 3, Invoke<DateDiffOf<false>>},
-    {names::kDateDiffBig, 3, Invoke<DateDiffOf<true>>},
-    {names::kDatePart, 2, Invoke<DatePartOf>},
-    {names::kDateName, 2, Invoke<DateNameOf>},
-    {names::kYear, 1, Invoke<PartOf<DatePart::Year>>},
-    {names::kMonth, 1, Invoke<PartOf<DatePart::Month>>},
+    {names::kGetDate, 0, Invoke<GetDate>, false},      {names::kGetUtcDate, 0, Invoke<GetUtcDate>, false},
+    {names::kDateAdd, 3, Invoke<DateAddOf>},           {names::kDateAdd, 4, Invoke<DateAddOf>},
+    {names::kFromParts, 8, Invoke<FromPartsOf>},       {names::kEndOfMonth, 2, Invoke<EndOfMonthOf>},
+    {names::kDateDiff, 3, Invoke<DateDiffOf<false>>},  {names::kDateDiffBig, 3, Invoke<DateDiffOf<true>>},
+    {names::kDatePart, 2, Invoke<DatePartOf>},         {names::kDateName, 2, Invoke<DateNameOf>},
+    {names::kYear, 1, Invoke<PartOf<DatePart::Year>>}, {names::kMonth, 1, Invoke<PartOf<DatePart::Month>>},
     {names::kDay, 1, Invoke<PartOf<DatePart::Day>>},
 };
 

@@ -113,6 +113,7 @@ constexpr FunctionSpec kFunctions[] = {
     {"ATN2", names::kAtn2, 2, 2, Result::Float},
     {"PI", names::kPi, 0, 0, Result::Float},
     {"GETDATE", names::kGetDate, 0, 0, Result::DateTime},
+    {"GETUTCDATE", names::kGetUtcDate, 0, 0, Result::DateTime},
     {"DATEADD", names::kDateAdd, 2, 2, Result::DateTime, true},
     {"DATEDIFF", names::kDateDiff, 2, 2, Result::Int, true},
     {"DATEDIFF_BIG", names::kDateDiffBig, 2, 2, Result::BigInt, true},

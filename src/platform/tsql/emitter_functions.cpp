@@ -18,10 +18,8 @@ namespace qv::tsql {
 namespace {
 
 // Built-in functions of the server that the engine does not run.
-constexpr std::array<std::string_view, 25> kUnsupportedFunctions = {
-    "SYSUTCDATETIME",
+constexpr std::array<std::string_view, 23> kUnsupportedFunctions = {
     "SYSDATETIMEOFFSET",
-    "GETUTCDATE",
     "CURRENT_TIMEZONE",
     "SWITCHOFFSET",
     "TODATETIMEOFFSET",
@@ -277,10 +275,11 @@ std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* sc
         return Emitted{Call(names::kFormat, {value.sql, format, culture ? "1" : "0", QuoteText(TypeText(value.type))}),
                        result};
     }
-    if (name == "SYSDATETIME") {
+    if (name == "SYSDATETIME" || name == "SYSUTCDATETIME") {
         RequireArguments(e, 0, 0);
         const SqlType type{TypeKind::DateTime2, 0, 0, 7};
-        return Emitted{Converted({Call(names::kGetDate, {}), SqlType{TypeKind::DateTime}}, type), type};
+        const std::string_view now = name == "SYSDATETIME" ? names::kGetDate : names::kGetUtcDate;
+        return Emitted{Converted({Call(now, {}), SqlType{TypeKind::DateTime}}, type), type};
     }
     for (const FromPartsSpec& spec : kFromParts) {
         if (name != spec.name) continue;

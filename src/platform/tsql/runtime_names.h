@@ -117,7 +117,8 @@ inline constexpr std::string_view kFitFloat = "tsql_fit_float";
 inline constexpr std::string_view kFitReal = "tsql_fit_real";
 
 // Dates. Date parts are passed as text, as written in T-SQL ("yy", "year", "q", "ww", "week", "dw" …).
-inline constexpr std::string_view kGetDate = "tsql_getdate";  // (): local time from the clock
+inline constexpr std::string_view kGetDate = "tsql_getdate";        // (): local time from the clock
+inline constexpr std::string_view kGetUtcDate = "tsql_getutcdate";  // (): the clock's time in UTC
 // (part, n, date [, 'type']): a datetime, or the date, time(n) or datetime2(n) the fourth argument names
 inline constexpr std::string_view kDateAdd = "tsql_dateadd";
 inline constexpr std::string_view kDateDiff = "tsql_datediff";         // (part, start, end): past int raises

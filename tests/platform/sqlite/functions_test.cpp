@@ -1,10 +1,15 @@
 // The T-SQL functions, operators and aggregates as a real SQLite connection of the engine runs them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/system/clock.h"
 #include "sqlite_test_support.h"
+#include "support/manual_clock.h"
 
 namespace qv::sqlite {
 namespace {
@@ -391,6 +396,51 @@ TEST_F(RuntimeFunctions, GetDateReadsTheThreadClock) {
     platform::SetClock(nullptr);
     EXPECT_EQ(now, "2024-03-05 09:08:07.007");  // on the datetime's 1/300-second ticks
     EXPECT_EQ(styled, "2024-03-05 09:08:07");
+}
+
+// Sets the process's time zone for the life of the object, and puts back the one before.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* before = std::getenv("TZ")) before_ = before;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (before_) {
+            setenv("TZ", before_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+// The clock's local time in UTC by the zone's rule for that day: Taipei is 8 hours ahead, New York 5 hours
+// behind in winter and 4 in summer.
+TEST_F(RuntimeFunctions, GetUtcDateReadsTheThreadClockInUniversalTime) {
+    struct Case {
+        const char* zone;
+        platform::LocalTime local;
+        const char* universal;
+    };
+    const Case cases[] = {
+        {"CST-8", {2024, 3, 5, 9, 8, 7, 6}, "2024-03-05 01:08:07.007"},
+        {"CST-8", {2024, 1, 1, 3, 0, 0, 0}, "2023-12-31 19:00:00.000"},
+        {"UTC0", {2024, 3, 5, 9, 8, 7, 6}, "2024-03-05 09:08:07.007"},
+        {"EST5EDT,M3.2.0,M11.1.0", {2024, 3, 5, 9, 8, 7, 6}, "2024-03-05 14:08:07.007"},
+        {"EST5EDT,M3.2.0,M11.1.0", {2024, 7, 1, 23, 30, 0, 0}, "2024-07-02 03:30:00.000"},
+    };
+    for (const Case& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        const qv::testing::ScopedClock clock(c.local);
+        EXPECT_EQ(Eval(connection_, "tsql_getutcdate()"), c.universal) << c.zone;
+    }
 }
 
 TEST_F(RuntimeFunctions, AggregatesAverageIntegersAsIntegersAndSpreadBySample) {
