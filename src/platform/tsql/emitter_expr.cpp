@@ -152,7 +152,7 @@ std::string CountedFromFirstDay(const std::string& part, const std::string& from
 
 bool IsAggregateName(std::string_view n) {
     return n == "COUNT" || n == "SUM" || n == "AVG" || n == "MIN" || n == "MAX" || n == "STDEV" || n == "STDEVP" ||
-           n == "VAR" || n == "VARP" || n == "COUNT_BIG" || n == "STRING_AGG";
+           n == "VAR" || n == "VARP" || n == "COUNT_BIG" || n == "STRING_AGG" || n == "APPROX_COUNT_DISTINCT";
 }
 
 bool HasAggregate(const Expr& e) {
@@ -753,6 +753,13 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
     };
     if (name == "COUNT") return {Cat("count(", inner, ")"), SqlType{TypeKind::Int}};
     if (name == "COUNT_BIG") return {Cat("count(", inner, ")"), SqlType{TypeKind::BigInt}};
+    if (name == "APPROX_COUNT_DISTINCT") {
+        if (e.distinct) Refuse("Incorrect syntax near 'DISTINCT'.");
+        // The count of distinct values, which is within any error the estimate may have. Texts match by their
+        // characters as a binary collation matches them (trailing blanks aside), whatever their collation.
+        const std::string value = c == TypeClass::Text ? Cat("rtrim(", arg.sql, ", ' ') COLLATE BINARY") : arg.sql;
+        return {Cat("count(DISTINCT ", value, ")"), SqlType{TypeKind::BigInt}};
+    }
     // The others take no bit; SUM, AVG and the deviations take numbers only.
     if (arg.type.kind == TypeKind::Bit) refuse_operand();
     if (name == "MIN" || name == "MAX") {

@@ -82,6 +82,10 @@ Emitted Emitter::EmitWindowFunction(const Expr& e, const Scope* scope) {
     if (!clauses.within_group.empty()) RefuseUnsupported(Cat(e.text, " WITHIN GROUP"));
     if (e.distinct) Refuse("Use of DISTINCT is not allowed with the OVER clause.");
     const std::string& name = e.text;
+    if (name == "APPROX_COUNT_DISTINCT")
+        Refuse(
+            "The function 'APPROX_COUNT_DISTINCT' is not a valid windowing function, and cannot be used with the "
+            "OVER clause.");
     if (IsAggregateName(name)) {
         Emitted aggregate = EmitAggregate(e, scope, name);
         return {Cat(aggregate.sql, EmitOverClause(clauses, scope)), aggregate.type, aggregate.collation};
