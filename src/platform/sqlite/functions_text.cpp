@@ -163,6 +163,27 @@ SqlValue Replace(const FunctionCall& call) {
     return SqlValue::Str(vb::utf8::Encode(out));
 }
 
+// TRANSLATE(s, characters, translations [, 1]): each character of s found among the characters (compared as
+// REPLACE compares) becomes the translation at the place where it first stands there; a character is translated
+// once, never again by a later one.
+SqlValue Translate(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const std::u32string s = vb::utf8::DecodeAll(TextOf(call.Arg(0)));
+    const std::u32string characters = vb::utf8::DecodeAll(TextOf(call.Arg(1)));
+    const std::u32string translations = vb::utf8::DecodeAll(TextOf(call.Arg(2)));
+    if (characters.size() != translations.size())
+        throw ConversionError(
+            "The second and third arguments of the TRANSLATE built-in function must contain an equal number of "
+            "characters.");
+    const std::u32string folded = SearchedText(s, call, 3), folded_characters = SearchedText(characters, call, 3);
+    std::u32string out = s;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t at = folded_characters.find(folded[i]);
+        if (at != std::u32string::npos) out[i] = translations[at];
+    }
+    return SqlValue::Str(vb::utf8::Encode(out));
+}
+
 SqlValue Upper(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     return SqlValue::Str(vb::UCase(TextOf(call.Arg(0))));
@@ -346,6 +367,8 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kCharIndex, 4, Invoke<CharIndex>},
     {names::kReplace, 3, Invoke<Replace>},
     {names::kReplace, 4, Invoke<Replace>},
+    {names::kTranslate, 3, Invoke<Translate>},
+    {names::kTranslate, 4, Invoke<Translate>},
     {names::kUpper, 1, Invoke<Upper>},
     {names::kLower, 1, Invoke<Lower>},
     {names::kSpace, 1, Invoke<Space>},

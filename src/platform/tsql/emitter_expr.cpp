@@ -79,6 +79,7 @@ constexpr FunctionSpec kFunctions[] = {
     {"STR", names::kStr, 1, 3, Result::Arg0Text},
     {"CHARINDEX", names::kCharIndex, 2, 3, Result::Int},
     {"REPLACE", names::kReplace, 3, 3, Result::Arg0Text},
+    {"TRANSLATE", names::kTranslate, 3, 3, Result::Arg0Text},
     {"UPPER", names::kUpper, 1, 1, Result::Arg0Text},
     {"LOWER", names::kLower, 1, 1, Result::Arg0Text},
     {"SPACE", names::kSpace, 1, 1, Result::Arg0Text},
@@ -825,9 +826,10 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         Refuse("At least one of the arguments to COALESCE must be an expression that is not the NULL constant.");
     std::vector<Emitted> args;
     args.reserve(e.args.size() + 1);
-    // The texts CHARINDEX, PATINDEX and REPLACE compare (all but CHARINDEX's start) meet under one collation, and
-    // REPLACE's result keeps it.
-    const std::size_t searched = name == "REPLACE" ? 3 : name == "CHARINDEX" || name == "PATINDEX" ? 2 : 0;
+    // The texts CHARINDEX, PATINDEX, REPLACE and TRANSLATE compare (all but CHARINDEX's start) meet under one
+    // collation, and the result of REPLACE and TRANSLATE keeps it.
+    const bool replaces = name == "REPLACE" || name == "TRANSLATE";
+    const std::size_t searched = replaces ? 3 : name == "CHARINDEX" || name == "PATINDEX" ? 2 : 0;
     // These give a part or a form of their first argument's text, under its collation.
     const bool keeps_collation = name == "UPPER" || name == "LOWER" || name == "LEFT" || name == "RIGHT" ||
                                  name == "SUBSTRING" || name == "LTRIM" || name == "RTRIM" || name == "REVERSE" ||
@@ -950,7 +952,7 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         type.kind != TypeKind::BigInt && name != "ISNULL" && name != "NULLIF")
         sql = Cat(names::kFitInt, "(", sql, ")");
     ExplicitCollation kept;
-    if (name == "REPLACE") kept = searched_under;
+    if (replaces) kept = searched_under;
     if (keeps_collation && ClassOf(args[0].type) == TypeClass::Text) kept = args[0].collation;
     if (combines) kept = CombinedCollation(labelled, type);
     return {std::move(sql), type, std::move(kept)};

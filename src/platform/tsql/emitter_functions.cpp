@@ -18,13 +18,28 @@ namespace qv::tsql {
 namespace {
 
 // Built-in functions of the server that the engine does not run.
-constexpr std::array<std::string_view, 22> kUnsupportedFunctions = {
-    "SYSDATETIMEOFFSET", "CURRENT_TIMEZONE", "SWITCHOFFSET", "TODATETIMEOFFSET",
-    "STRING_ESCAPE",     "TRANSLATE",        "JSON_VALUE",   "JSON_QUERY",
-    "JSON_MODIFY",       "ISJSON",           "NEWID",        "NEWSEQUENTIALID",
-    "CHECKSUM",          "BINARY_CHECKSUM",  "HASHBYTES",    "COMPRESS",
-    "DECOMPRESS",        "SOUNDEX",          "DIFFERENCE",   "RAND",
-    "DEGREES",           "RADIANS",
+constexpr std::array<std::string_view, 21> kUnsupportedFunctions = {
+    "SYSDATETIMEOFFSET",
+    "CURRENT_TIMEZONE",
+    "SWITCHOFFSET",
+    "TODATETIMEOFFSET",
+    "STRING_ESCAPE",
+    "JSON_VALUE",
+    "JSON_QUERY",
+    "JSON_MODIFY",
+    "ISJSON",
+    "NEWID",
+    "NEWSEQUENTIALID",
+    "CHECKSUM",
+    "BINARY_CHECKSUM",
+    "HASHBYTES",
+    "COMPRESS",
+    "DECOMPRESS",
+    "SOUNDEX",
+    "DIFFERENCE",
+    "RAND",
+    "DEGREES",
+    "RADIANS",
 };
 
 bool IsText(const SqlType& type) {

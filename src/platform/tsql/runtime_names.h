@@ -68,6 +68,8 @@ inline constexpr std::string_view kStr = "tsql_str";      // (x [, length [, dec
 // accents do not count either, as under kAccentInsensitiveCollation.
 inline constexpr std::string_view kCharIndex = "tsql_charindex";  // (find, s [, start [, 1]])
 inline constexpr std::string_view kReplace = "tsql_replace";      // (s, find, with [, 1])
+// (s, characters, translations [, 1]): characters of s found in `characters` compared as REPLACE compares
+inline constexpr std::string_view kTranslate = "tsql_translate";
 inline constexpr std::string_view kUpper = "tsql_upper";          // (s)
 inline constexpr std::string_view kLower = "tsql_lower";          // (s)
 inline constexpr std::string_view kSpace = "tsql_space";          // (n)
