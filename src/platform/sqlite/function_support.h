@@ -86,6 +86,7 @@ void RegisterDateFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterAggregateFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterPercentileFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterStringSplit(sqlite3* db);  // string_split_table.cpp
+void RegisterGreatestFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterSystemFunctions(sqlite3* db, ConnectionContext* context);
 void RegisterRowFunctions(sqlite3* db, ConnectionContext* context);
 

@@ -268,6 +268,7 @@ void RegisterRuntime(sqlite3* db, ConnectionContext* context) {
     RegisterAggregateFunctions(db, context);
     RegisterPercentileFunctions(db, context);
     RegisterStringSplit(db);
+    RegisterGreatestFunctions(db, context);
     RegisterSystemFunctions(db, context);
     RegisterRowFunctions(db, context);
 }

@@ -1,6 +1,6 @@
 // Emits the scalar functions that came with later versions of the server: IIF, CHOOSE, CONCAT, CONCAT_WS,
-// TRIM, QUOTENAME, TRY_CAST, TRY_CONVERT, PARSE, TRY_PARSE and XACT_STATE, and refuses the server's other
-// built-ins plainly. One Emitter per statement; not shared between threads.
+// GREATEST, LEAST, TRIM, QUOTENAME, TRY_CAST, TRY_CONVERT, PARSE, TRY_PARSE and XACT_STATE, and refuses the
+// server's other built-ins plainly. One Emitter per statement; not shared between threads.
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -166,6 +166,20 @@ std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* sc
         for (std::size_t i = 0; i < v.size(); ++i)
             sql += Cat(" WHEN ", std::to_string(i + 1), " THEN ", Unified(ToMeetingType(v[i], type), type));
         return Emitted{sql + " END)", type};
+    }
+    if (name == "GREATEST" || name == "LEAST") {
+        RequireArguments(e, 1, 254);
+        std::vector<Emitted> v;
+        for (const ExprPtr& arg : e.args) v.push_back(CollatedValue(*arg, scope));
+        SqlType type;
+        for (const Emitted& a : v) type = Dominant(type, a.type);
+        // Texts compare, and the answer returns, under the collation their labels decide, as = would.
+        const ExplicitCollation under = SearchedCollation(v, v.size(), name);
+        const int order =
+            (name == "LEAST" ? 1 : 0) + (ClassOf(type) == TypeClass::Text && under.ignores_accents ? 2 : 0);
+        std::string sql = Cat(names::kGreatest, "(", std::to_string(order));
+        for (const Emitted& a : v) sql += Cat(", ", Unified(ToMeetingType(a, type), type));
+        return Emitted{sql + ")", type, ClassOf(type) == TypeClass::Text ? under : ExplicitCollation{}};
     }
     if (name == "CONCAT" || name == "CONCAT_WS") {
         const bool ws = name == "CONCAT_WS";

@@ -87,6 +87,11 @@ inline constexpr std::string_view kIsDate = "tsql_isdate";        // (x): 1 or 0
 // culture; NULL where the format does not suit the value.
 inline constexpr std::string_view kFormat = "tsql_format";
 
+// GREATEST and LEAST: tsql_greatest(order, v1, v2, …) gives the largest value that is not NULL (with order 1 the
+// smallest; plus 2 for texts compared under kAccentInsensitiveCollation), NULL when all are NULL. The values
+// come converted to one type.
+inline constexpr std::string_view kGreatest = "tsql_greatest";
+
 // Numbers.
 inline constexpr std::string_view kRound = "tsql_round";  // (x, n [, truncate]): half away from zero
 inline constexpr std::string_view kAbs = "tsql_abs";
