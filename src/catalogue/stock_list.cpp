@@ -67,13 +67,16 @@ std::string LoadStockListFrom(const std::string& view) {
         const auto count = static_cast<std::size_t>(rs->RecordCount());
         bool changed = !listed || list.size() != count;
         list.resize(count);
+        // The four fields are looked up once; each reads the current row.
+        const ado::Field code = rs->Fields(0L), name = rs->Fields(1L), market = rs->Fields(2L),
+                         english = rs->Fields(3L);
         for (std::size_t r = 0; r < count; ++r, rs->MoveNext()) {
             if (r > 0 && r % 100 == 0) foundation::GFun_SleepEvents(1);
             StockListEntry& entry = list[r];
-            changed |= SetText(entry.股票代號, rs->Fields(0L).Value());
-            changed |= SetText(entry.股票名稱, rs->Fields(1L).Value());
-            changed |= SetText(entry.上市上櫃, rs->Fields(2L).Value());
-            changed |= SetText(entry.英文名稱, rs->Fields(3L).Value());
+            changed |= SetText(entry.股票代號, code.Value());
+            changed |= SetText(entry.股票名稱, name.Value());
+            changed |= SetText(entry.上市上櫃, market.Value());
+            changed |= SetText(entry.英文名稱, english.Value());
         }
         foundation::Sub_CloseRecordset(rs);
         if (changed) listed = ListedCodes(list);
