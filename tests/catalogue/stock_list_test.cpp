@@ -86,10 +86,8 @@ TEST_F(StockListTest, EveryLoadGivesTheListAndTheListedCodesAsTheViewNowHoldsThe
     const auto file = DatabaseFolder() / "northwind.db";
     for (const Step& step : steps) {
         SCOPED_TRACE(step.change);
-        if (step.other_process)
-            ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, step.change));
-        else if (*step.change)
-            Run(step.change);
+        ASSERT_TRUE(
+            qv::testing::MakeChange(file, step.change, step.other_process, [&](const std::string& sql) { Run(sql); }));
         const std::string listed = QuotedCodes("sysb001", "上市上櫃 in ('1','2','Y1')");
         const auto rows = CommonStockRows();
         for (int load = 0; load < 2; ++load) {

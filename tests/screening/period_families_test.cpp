@@ -228,10 +228,8 @@ TEST_F(PeriodFamilies, TheWindowsStartWhereTheDaysNowPutThem) {
     const auto file = DatabaseFolder() / "northwind.db";
     for (const Step& step : steps) {
         SCOPED_TRACE(step.change);
-        if (step.other_process)
-            ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, step.change));
-        else if (*step.change)
-            Run(step.change);
+        ASSERT_TRUE(
+            qv::testing::MakeChange(file, step.change, step.other_process, [&](const std::string& sql) { Run(sql); }));
         for (int build = 0; build < 2; ++build) {
             const std::string sql = FunStr_FieldConditionSql(args);
             EXPECT_NE(sql.find("日期 <= '20240628' and 日期 >=  '" + std::string(step.two_days) +

@@ -46,4 +46,11 @@ bool RunSqlInOtherProcess(const std::filesystem::path& file, const std::string& 
     });
 }
 
+bool MakeChange(const std::filesystem::path& file, const std::string& change, bool other_process,
+                const std::function<void(const std::string&)>& run) {
+    if (other_process) return RunSqlInOtherProcess(file, change);
+    if (!change.empty()) run(change);
+    return true;
+}
+
 }  // namespace qv::testing

@@ -15,4 +15,10 @@ bool RunSqlInOtherProcess(const std::filesystem::path& file, const std::string& 
 // Forks, runs `work` in the child and answers whether it answered true there (an exception counts as false).
 bool RunInOtherProcess(const std::function<bool()>& work);
 
+// Makes `change`, a test's step that changes the database: in another process on `file` when
+// `other_process`, else through `run` on the test's own connection; an empty change makes none. Answers
+// false only when the other process did not run it.
+bool MakeChange(const std::filesystem::path& file, const std::string& change, bool other_process,
+                const std::function<void(const std::string&)>& run);
+
 }  // namespace qv::testing
