@@ -385,6 +385,8 @@ Emitted ExactLiteral(std::string_view text);
 bool IsAggregateName(std::string_view upper_name);
 // Whether `e` holds an aggregate outside any sub-query.
 bool HasAggregate(const Expr& e);
+// Refuses a TOP or FETCH row count whose type is a decimal, money or float number, as the server does.
+void CheckRowCountIsInteger(const SqlType& type);
 // Refuses a function the engine does not know: a built-in of the server it does not run as "not supported",
 // any other name as the server answers an unknown one.
 [[noreturn]] void RefuseUnknownFunction(const std::string& upper_name);

@@ -224,8 +224,7 @@ std::string Emitter::EmitLimit(const Expr& top, bool percent, const std::string&
         }
     }
     if (negative) Refuse(percent ? "Percent values must be between 0 and 100." : "A TOP N value may not be negative.");
-    if (!percent && IsFractionalNumber(n.type))
-        Refuse("The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer.");
+    if (!percent) CheckRowCountIsInteger(n.type);
     if (!percent) return Cat(" LIMIT ", n.sql);
     if (top.kind == ExprKind::Integer || top.kind == ExprKind::Number) {
         double share = std::strtod(top.text.c_str(), nullptr);
@@ -566,6 +565,11 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
     rolled_up_ = std::move(outer_rolled_up);
     rolled_up_on_ = outer_rolled_up_on;
     return out;
+}
+
+void CheckRowCountIsInteger(const SqlType& type) {
+    if (IsFractionalNumber(type))
+        Refuse("The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer.");
 }
 
 }  // namespace qv::tsql

@@ -144,7 +144,7 @@ std::string Emitter::EmitPaging(const Query& query, const Scope* scope) {
         Refuse("The offset specified in a OFFSET clause may not be negative.");
     if (!query.fetch) return Cat(" LIMIT -1 OFFSET ", offset.sql);
     Emitted fetch = Value(*query.fetch, scope);
-    if (IsFractionalNumber(fetch.type)) Refuse("The number of rows provided for a FETCH clause must be an integer.");
+    CheckRowCountIsInteger(fetch.type);
     if (auto n = KnownNumber(*query.fetch); n && *n <= 0)
         Refuse("The number of rows provided for a FETCH clause must be greater then zero.");
     return Cat(" LIMIT ", fetch.sql, " OFFSET ", offset.sql);
