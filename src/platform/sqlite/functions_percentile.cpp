@@ -93,37 +93,37 @@ double NumberOf(sqlite3_value* value) {
     return ReadValue(value).AsDouble();
 }
 
-// The value at the percentile's place 1 + P × (N − 1) among the N values, or the straight line between the
-// two values around it.
-void ContinuousValue(sqlite3_context* context) {
-    PercentileWindow* window = WindowOf(context, 0);
-    if (!window) return sqlite3_result_null(context);
-    try {
-        const std::vector<sqlite3_value*>& sorted = Sorted(context, *window);
-        if (sorted.empty()) return sqlite3_result_null(context);
-        const double place = window->percentile * static_cast<double>(sorted.size() - 1);
-        const double below = std::floor(place), above = std::ceil(place);
-        const double low = NumberOf(sorted[static_cast<std::size_t>(below)]);
-        if (below == above) return sqlite3_result_double(context, low);
-        const double high = NumberOf(sorted[static_cast<std::size_t>(above)]);
-        sqlite3_result_double(context, (above - place) * low + (place - below) * high);
-    } catch (const std::exception&) {
-        ResultFailure(context);
-    }
+// The value at the percentile's place 1 + P × (N − 1) among the N sorted values, or the straight line between
+// the two values around it.
+void ContinuousValue(sqlite3_context* context, const PercentileWindow& window,
+                     const std::vector<sqlite3_value*>& sorted) {
+    const double place = window.percentile * static_cast<double>(sorted.size() - 1);
+    const double below = std::floor(place), above = std::ceil(place);
+    const double low = NumberOf(sorted[static_cast<std::size_t>(below)]);
+    if (below == above) return sqlite3_result_double(context, low);
+    const double high = NumberOf(sorted[static_cast<std::size_t>(above)]);
+    sqlite3_result_double(context, (above - place) * low + (place - below) * high);
 }
 
-// The first value whose cumulative share of the N values (its place among them, counted from 1, over N; a
+// The first of the N sorted values whose cumulative share (its place among them, counted from 1, over N; a
 // value's equals share the last place of them) reaches the percentile.
-void DiscreteValue(sqlite3_context* context) {
+void DiscreteValue(sqlite3_context* context, const PercentileWindow& window,
+                   const std::vector<sqlite3_value*>& sorted) {
+    const double count = static_cast<double>(sorted.size());
+    std::size_t place = 0;
+    while (place + 1 < sorted.size() && static_cast<double>(place + 1) / count < window.percentile) ++place;
+    sqlite3_result_value(context, sorted[place]);
+}
+
+// The window's percentile as `Pick` takes it from the sorted values; NULL when no value is other than NULL.
+template <void (*Pick)(sqlite3_context*, const PercentileWindow&, const std::vector<sqlite3_value*>&)>
+void PercentileValue(sqlite3_context* context) {
     PercentileWindow* window = WindowOf(context, 0);
     if (!window) return sqlite3_result_null(context);
     try {
         const std::vector<sqlite3_value*>& sorted = Sorted(context, *window);
         if (sorted.empty()) return sqlite3_result_null(context);
-        const double count = static_cast<double>(sorted.size());
-        std::size_t place = 0;
-        while (place + 1 < sorted.size() && static_cast<double>(place + 1) / count < window->percentile) ++place;
-        sqlite3_result_value(context, sorted[place]);
+        Pick(context, *window, sorted);
     } catch (const std::exception&) {
         ResultFailure(context);
     }
@@ -144,8 +144,8 @@ struct PercentileSpec {
 };
 
 constexpr PercentileSpec kSpecs[] = {
-    {names::kPercentileCont, ContinuousValue, PercentileFinal<ContinuousValue>},
-    {names::kPercentileDisc, DiscreteValue, PercentileFinal<DiscreteValue>},
+    {names::kPercentileCont, PercentileValue<ContinuousValue>, PercentileFinal<PercentileValue<ContinuousValue>>},
+    {names::kPercentileDisc, PercentileValue<DiscreteValue>, PercentileFinal<PercentileValue<DiscreteValue>>},
 };
 
 }  // namespace
