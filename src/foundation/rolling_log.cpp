@@ -8,6 +8,7 @@
 #include "foundation/component_folder.h"
 #include "foundation/local_time.h"
 #include "foundation/logs.h"
+#include "foundation/query_seconds.h"
 
 namespace qv::foundation {
 namespace {
@@ -42,8 +43,12 @@ void Sub_TimestampLog(std::string_view message, std::int16_t level) {
     WriteRolling("_Timestamp", fmt::format("[{}]--{}\r\n", FunStr_LogTimestamp(), message));
 }
 
+long long QuerySeconds(double start) {
+    return std::llround((NowSerial() - start) * 86400.0);
+}
+
 void Sub_SlowQueryLog(double start, std::string_view sql) {
-    const long long seconds = std::llround((NowSerial() - start) * 86400.0);
+    const long long seconds = QuerySeconds(start);
     if (seconds <= 0) return;
     WriteRolling("_Spend", fmt::format("{}\r\n[{} s] \r\n{}\r\n", FunStr_LogTimestamp(), seconds, sql));
 }

@@ -1,10 +1,21 @@
 #include "foundation/settings_stores.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "foundation/component_folder.h"
+#include "foundation/local_time.h"
 #include "foundation/query_runner.h"
+#include "foundation/query_seconds.h"
 #include "foundation/sql_text.h"
+#include "foundation/sysdata_read_ahead.h"
+#include "foundation/system_errors.h"
 #include "platform/settings/profile_file.h"
 #include "platform/settings/registry.h"
+#include "platform/system/thread_state.h"
+#include "platform/ui/message_loop.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/cp950.h"
 #include "platform/vb/text.h"
@@ -23,14 +34,17 @@ std::string WithoutNulsTrimmed(std::string value) {
     return vb::Trim(value);
 }
 
+// A setting's value as the readers answer it: trimmed text, the empty text for Null.
+std::string TrimmedText(const vb::Variant& value) {
+    return value.IsNull() ? std::string() : vb::Trim(vb::CStr(value));
+}
+
 // The first column of the first row as trimmed text (Null gives the empty text), or `no_row` when the
 // recordset has no row. Closes the recordset.
 std::string FirstValueTrimmed(ado::RecordsetPtr& recordset, std::string_view no_row) {
     std::string value(no_row);
-    if (recordset && recordset->State() == ado::adStateOpen && !recordset->Eof()) {
-        const auto& first = recordset->Fields(0L).Value();
-        value = first.IsNull() ? std::string() : vb::Trim(vb::CStr(first));
-    }
+    if (recordset && recordset->State() == ado::adStateOpen && !recordset->Eof())
+        value = TrimmedText(recordset->Fields(0L).Value());
     Sub_CloseRecordset(recordset);
     return value;
 }
@@ -41,10 +55,97 @@ std::string SettingCondition(std::string_view appname, std::string_view sectionn
            "' and keyname='" + SqlTextValue(keyname) + "'";
 }
 
+// The settings a SysDataReadAhead read: for each of its keys the setting of the key's first row, nothing
+// for a key without a row.
+struct ReadAheadState {
+    std::span<const SysDataKey> keys;        // empty while no read-ahead lives
+    bool tried = false;                      // its statement was run (or could not be)
+    std::weak_ptr<ado::Connection> read_on;  // the connection it read on; none when it gave nothing to answer
+    std::vector<std::optional<std::string>> settings;
+};
+
+// The statement of the keys a read-ahead of this thread last read, kept with their texts: a call reads the
+// same keys as the one before, and making the statement quotes every key again.
+struct BuiltReadAheadSql {
+    std::vector<std::string> key_texts;  // application, section and key of each key in turn
+    std::string sql;
+};
+
+// One statement reading the rows of every key, each row led by the number of its key.
+const std::string& ReadAheadSql(std::span<const SysDataKey> keys) {
+    BuiltReadAheadSql& built = ThreadState<BuiltReadAheadSql>();
+    std::vector<std::string> key_texts;
+    key_texts.reserve(keys.size() * 3);
+    for (const SysDataKey& key : keys) {
+        key_texts.emplace_back(key.appname);
+        key_texts.emplace_back(key.sectionname);
+        key_texts.emplace_back(key.keyname);
+    }
+    if (built.sql.empty() || built.key_texts != key_texts) {
+        std::string sql;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i > 0) sql += " union all ";
+            sql += "select " + std::to_string(i) + " as n,setting from " + std::string(kSysData) +
+                   SettingCondition(keys[i].appname, keys[i].sectionname, keys[i].keyname);
+        }
+        built = {std::move(key_texts), std::move(sql)};
+    }
+    return built.sql;
+}
+
+// Runs the read-ahead's statement on `conn`, quietly: a failure, or a run the slow-query log would
+// record, leaves nothing to answer and each read runs its own statement.
+void ReadAhead(ReadAheadState& state, const ado::ConnectionPtr& conn) {
+    state.tried = true;
+    try {
+        const double start = NowSerial();
+        const std::shared_ptr<const ado::ResultSet> result = conn->ReadKept(ReadAheadSql(state.keys));
+        if (QuerySeconds(start) > 0) return;
+        std::vector<std::optional<std::string>> settings(state.keys.size());
+        for (const std::vector<vb::Variant>& row : result->rows) {
+            const auto key = static_cast<std::size_t>(vb::CLng(row.at(0)));
+            if (key < settings.size() && !settings[key]) settings[key] = TrimmedText(row.at(1));
+        }
+        state.settings = std::move(settings);
+        state.read_on = conn;
+    } catch (...) {
+        DescriptionOfSystemError();
+    }
+}
+
+// The read-ahead's answer for the setting, or nothing when it does not answer it now.
+const std::optional<std::string>* ReadAheadSetting(std::string_view appname, std::string_view sectionname,
+                                                   std::string_view keyname) {
+    ReadAheadState& state = ThreadState<ReadAheadState>();
+    const auto key = std::find_if(state.keys.begin(), state.keys.end(), [&](const SysDataKey& k) {
+        return k.appname == appname && k.sectionname == sectionname && k.keyname == keyname;
+    });
+    if (key == state.keys.end()) return nullptr;
+    const ado::ConnectionPtr& conn = QueryRunner().Conn;
+    if (!conn || ui::HasEventSource()) return nullptr;
+    if (!state.tried) ReadAhead(state, conn);
+    if (state.read_on.lock() != conn) return nullptr;
+    return &state.settings[static_cast<std::size_t>(key - state.keys.begin())];
+}
+
 }  // namespace
+
+SysDataReadAhead::SysDataReadAhead(std::span<const SysDataKey> keys) {
+    ThreadState<ReadAheadState>() = {keys};
+}
+
+SysDataReadAhead::~SysDataReadAhead() {
+    ThreadState<ReadAheadState>() = {};
+}
 
 std::string GFunStr_GetSysData(std::string_view appname, std::string_view sectionname, std::string_view keyname,
                                std::string_view default_value) {
+    if (const std::optional<std::string>* setting = ReadAheadSetting(appname, sectionname, keyname)) {
+        auto& runner = QueryRunner();
+        runner.LastQueryError.clear();
+        runner.QueryOk = true;
+        return setting->has_value() ? **setting : std::string(default_value);
+    }
     const std::string sql =
         "select setting from " + std::string(kSysData) + SettingCondition(appname, sectionname, keyname);
     // The setting's row is read again on every call of a request: while nothing it read has changed, the

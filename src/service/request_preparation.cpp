@@ -21,6 +21,7 @@
 #include "foundation/request_context.h"
 #include "foundation/scratch_tables.h"
 #include "foundation/settings_stores.h"
+#include "foundation/sysdata_read_ahead.h"
 #include "foundation/ui_helpers.h"
 #include "foundation/web_access.h"
 #include "platform/ado/provider.h"
@@ -51,6 +52,14 @@ std::string Decoded(std::string_view stored) {
 zip::ZipControl* SplashZip() {
     return &windows::frmSplash::Default().XceedZip1();
 }
+
+// The settings rows a preparation reads after the environment's load, in the order it reads them: the quote
+// news, the server time, the quote's switch and time, the main table. (The download style is read while the
+// splash form's timer may tick, and so on its own.)
+constexpr foundation::SysDataKey kPreparationSettings[] = {
+    {"QvQuote", "TYPE", "News"}, {"DrevonaServer", "TYPE", "TIME"},      {"QvQuote", "TYPE", "Do"},
+    {"QvQuote", "TYPE", "TIME"}, {"DrevonaServer", "TYPE", "MainTable"},
+};
 
 // The leading number of `text` written as text, "0" when it does not start with one (VB's Val).
 std::string LeadingNumberText(const std::string& text) {
@@ -172,6 +181,9 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     // The environment's queries after the connect, the options kept in the database, the catalogue and the
     // usage table are read in one snapshot, which the usage record's write ends.
     std::optional<foundation::ReadSnapshot> snapshot;
+    // The settings rows read from the client options to the main table come from one statement; nothing is
+    // written in between.
+    std::optional<foundation::SysDataReadAhead> settings_rows(kPreparationSettings);
     RestartTrace("準備 取得本機呼叫遠端主機方式");
     context.AccessMode = settings::GetSetting(foundation::kDrevonaApp, "ClientOptions", "本機上次呼叫遠端主機方式", "");
     AddTrace("完成 取得本機呼叫遠端主機方式");
@@ -215,6 +227,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     AddTrace("完成 讀出本機登錄檔資料");
     ui::Yield();
     context.MainTable = Decoded(foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "MainTable", ""));
+    settings_rows.reset();
     AddTrace("準備 取得產生表格資料定義表資料");
     auto& catalogue = catalogue::Catalogue();
     catalogue.DelayedDailyClose = ClientOptions().DelayedDailyClose;

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "embedded_database.h"
 #include "foundation/settings_stores.h"
+#include "foundation/sysdata_read_ahead.h"
+#include "platform/sqlite/statement_tally.h"
 #include "platform/system/clock.h"
+#include "platform/ui/message_loop.h"
 #include "support/other_process.h"
 
 namespace qv::foundation {
@@ -100,6 +107,83 @@ TEST_F(SysDataTest, StatementsAreSentExactlyAsWritten) {
                        "sectionname='TYPE' and keyname='Date'\r\n"),
               std::string::npos)
         << log;
+}
+
+// The settings a read-ahead of the four keys below answers, each with its own read's outcome, and the
+// number of statements on sysdata the engine ran for them.
+struct ReadSettings {
+    std::vector<std::string> values;
+    std::vector<bool> outcomes;
+    long statements = 0;
+};
+
+constexpr SysDataKey kReadAheadKeys[] = {{"QvQuote", "TYPE", "Do"},
+                                         {"QvQuote", "TYPE", "News"},
+                                         {"DrevonaServer", "TYPE", "TIME"},
+                                         {"QvQuote", "TYPE", "X"}};
+
+ReadSettings ReadFourSettings(bool read_ahead) {
+    sqlite::StatementTally& tally = sqlite::Statements();
+    tally = {};
+    tally.keep_texts = true;
+    ReadSettings read;
+    {
+        std::optional<SysDataReadAhead> ahead;
+        if (read_ahead) ahead.emplace(kReadAheadKeys);
+        for (const SysDataKey& key : kReadAheadKeys) {
+            read.values.push_back(GFunStr_GetSysData(key.appname, key.sectionname, key.keyname, "預設"));
+            read.outcomes.push_back(QueryRunner().QueryOk);
+        }
+    }
+    read.statements = std::count_if(tally.executed_texts.begin(), tally.executed_texts.end(),
+                                    [](const std::string& text) { return text.find("sysdata") != std::string::npos; });
+    tally = {};
+    return read;
+}
+
+// Read ahead, the settings are what each read answers on its own (the first of two rows, Null as the empty
+// text, the default for a missing row), read by one statement instead of one each.
+TEST_F(SysDataTest, ReadAheadAnswersEachSettingAsItsOwnReadWithOneStatement) {
+    db_.Run(
+        "insert into sysdata values ('QvQuote', 'TYPE', 'Do', '  1 '); "
+        "insert into sysdata values ('QvQuote', 'TYPE', 'News', null); "
+        "insert into sysdata values ('DrevonaServer', 'TYPE', 'TIME', '15'); "
+        "insert into sysdata values ('DrevonaServer', 'TYPE', 'TIME', '16')");
+    const std::vector<std::string> expected = {"1", "", "15", "預設"};
+    const ReadSettings one_each = ReadFourSettings(false);
+    EXPECT_EQ(one_each.values, expected);
+    EXPECT_EQ(one_each.statements, 4);
+    const ReadSettings ahead = ReadFourSettings(true);
+    EXPECT_EQ(ahead.values, expected);
+    EXPECT_EQ(ahead.outcomes, std::vector<bool>(4, true));
+    EXPECT_EQ(ahead.statements, 1);
+    // A key it does not hold is read on its own.
+    SysDataReadAhead again(kReadAheadKeys);
+    EXPECT_EQ(GFunStr_GetSysData("QvQuote", "TYPE", "x", "d"), "d");
+}
+
+// A read-ahead reads the rows as they are at its first read, after a change by another process; while a turn
+// of the message loop could deliver something (a yield hook here), or when its statement fails, each read
+// runs its own statement, with the same answers and the failure logged for each read.
+TEST_F(SysDataTest, ReadAheadReadsRowsAsTheyNowAreOrLeavesEachReadToItsOwnStatement) {
+    db_.Run("insert into sysdata values ('QvQuote', 'TYPE', 'Do', '1')");
+    EXPECT_EQ(ReadFourSettings(true).values[0], "1");
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(db_.Home() / "database" / "northwind.db",
+                                                  "UPDATE sysdata SET setting = '0' WHERE keyname = 'Do'"));
+    EXPECT_EQ(ReadFourSettings(true).values[0], "0");
+
+    ui::SetYieldHook([] {});
+    const ReadSettings with_yield_hook = ReadFourSettings(true);
+    ui::SetYieldHook({});
+    EXPECT_EQ(with_yield_hook.values, (std::vector<std::string>{"0", "預設", "預設", "預設"}));
+    EXPECT_EQ(with_yield_hook.statements, 4);
+
+    db_.Run("drop table sysdata");
+    const std::uint64_t failures = QueryRunner().Failures;
+    const ReadSettings failed = ReadFourSettings(true);
+    EXPECT_EQ(failed.values, std::vector<std::string>(4, "預設"));
+    EXPECT_EQ(failed.outcomes, std::vector<bool>(4, false));
+    EXPECT_EQ(QueryRunner().Failures - failures, 4u);
 }
 
 TEST_F(SysDataTest, RecommendationTextNumberOne) {
