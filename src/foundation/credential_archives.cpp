@@ -128,6 +128,19 @@ std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, 
     return values;
 }
 
+// The password of an archive from its word as this thread last enciphered it: the word is the same on
+// nearly every call, and this thread's cipher gives the same text for it each time.
+struct EncipheredWord {
+    std::string word;
+    std::string password;
+};
+
+std::string ArchivePassword(const std::string& word) {
+    EncipheredWord& last = ThreadState<EncipheredWord>();
+    if (last.password.empty() || last.word != word) last = {word, Crypt().Fun加密(word, false)};
+    return last.password;
+}
+
 }  // namespace
 
 fs::path StartArchivePath() {
@@ -141,11 +154,11 @@ fs::path ExtractionFolder() {
 }
 
 std::string StartArchivePassword() {
-    return Crypt().Fun加密(ConnectionSetting(kStartArchiveWordKey, "QVSTART"), false);
+    return ArchivePassword(ConnectionSetting(kStartArchiveWordKey, "QVSTART"));
 }
 
 std::string SetupArchivePassword() {
-    return Crypt().Fun加密(ConnectionSetting(kSetupArchiveWordKey, "QVSETUP"), false);
+    return ArchivePassword(ConnectionSetting(kSetupArchiveWordKey, "QVSETUP"));
 }
 
 std::string DecodeArchiveValue(std::string_view stored) {

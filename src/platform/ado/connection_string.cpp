@@ -98,9 +98,41 @@ bool NeedsQuotes(std::string_view value) {
     return value.find_first_of(";='\"") != std::string_view::npos;
 }
 
+// `text` with every password value replaced by "***" (RedactPassword), worked out afresh.
+std::string Redacted(std::string_view text) {
+    auto tokens = Tokenize(text);
+    if (!tokens) {
+        // Malformed: hide everything from the first password key's value on.
+        const std::string folded = vb::ascii::Lower(text);
+        std::size_t at = std::string::npos;
+        for (std::string_view key : {"password", "pwd"}) {
+            std::size_t pos = folded.find(key);
+            if (pos != std::string::npos && pos < at) at = pos;
+        }
+        if (at == std::string::npos) return std::string(text);
+        std::size_t eq = text.find('=', at);
+        std::size_t cut = eq == std::string_view::npos ? at : eq + 1;
+        return std::string(text.substr(0, cut)) + "***";
+    }
+    std::string out;
+    std::size_t copied = 0;
+    for (const auto& token : *tokens) {
+        if (!IsPasswordKey(token.key)) continue;
+        out.append(text.substr(copied, token.value_begin - copied));
+        out += "***";
+        copied = token.value_end;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
 }  // namespace
 
 ConnectionString ParseConnectionString(std::string_view text) {
+    // A connection is opened with the same text call after call: the last parse of this thread serves it.
+    thread_local std::string last_text;
+    thread_local std::optional<ConnectionString> last_parse;
+    if (last_parse && last_text == text) return *last_parse;
     auto tokens = Tokenize(text);
     if (!tokens) Raise(kErrConnectionStringFormat);
     ConnectionString result;
@@ -115,6 +147,8 @@ ConnectionString ParseConnectionString(std::string_view text) {
         }
         if (!replaced) result.items.emplace_back(std::move(token.key), std::move(token.value));
     }
+    last_text = text;
+    last_parse = result;
     return result;
 }
 
@@ -145,30 +179,13 @@ std::string FormatConnectionString(const ConnectionString& connection_string) {
 }
 
 std::string RedactPassword(std::string_view text) {
-    auto tokens = Tokenize(text);
-    if (!tokens) {
-        // Malformed: hide everything from the first password key's value on.
-        const std::string folded = vb::ascii::Lower(text);
-        std::size_t at = std::string::npos;
-        for (std::string_view key : {"password", "pwd"}) {
-            std::size_t pos = folded.find(key);
-            if (pos != std::string::npos && pos < at) at = pos;
-        }
-        if (at == std::string::npos) return std::string(text);
-        std::size_t eq = text.find('=', at);
-        std::size_t cut = eq == std::string_view::npos ? at : eq + 1;
-        return std::string(text.substr(0, cut)) + "***";
-    }
-    std::string out;
-    std::size_t copied = 0;
-    for (const auto& token : *tokens) {
-        if (!IsPasswordKey(token.key)) continue;
-        out.append(text.substr(copied, token.value_begin - copied));
-        out += "***";
-        copied = token.value_end;
-    }
-    out.append(text.substr(copied));
-    return out;
+    // The connect chain logs the same connection string call after call: the last one of this thread serves.
+    thread_local std::string last_text;
+    thread_local std::optional<std::string> last_redacted;
+    if (last_redacted && last_text == text) return *last_redacted;
+    last_redacted = Redacted(text);
+    last_text = text;
+    return *last_redacted;
 }
 
 }  // namespace qv::ado

@@ -30,12 +30,16 @@ TEST(ConnectionString, ParsesKeysValuesAndQuotes) {
         {"Application Name=選股;password=x;PASSWORD=y", {{"Application Name", "選股"}, {"password", "y"}}},
         {"", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseConnectionString(c.text).items, c.items) << c.text;
+    // Each text twice in a row: a text parsed again gives the same items.
+    for (const auto& c : cases)
+        for (int again = 0; again < 2; ++again) EXPECT_EQ(ParseConnectionString(c.text).items, c.items) << c.text;
 }
 
 TEST(ConnectionString, MalformedTextRaisesTheInitializationStringError) {
     for (const char* text : {"Password='open", "Data Source", "=x", "Password='a'b;", "Name;x=1"}) {
-        EXPECT_EQ(testing::ErrorNumberOf([&] { ParseConnectionString(text); }), kErrConnectionStringFormat) << text;
+        EXPECT_EQ(ParseConnectionString("Data Source=s").items, (Items{{"Data Source", "s"}}));
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(testing::ErrorNumberOf([&] { ParseConnectionString(text); }), kErrConnectionStringFormat) << text;
     }
 }
 
@@ -68,7 +72,8 @@ TEST(ConnectionString, RedactPasswordHidesOnlyThePassword) {
         {"Data Source=s;Password='unclosed;User ID=sa", "Data Source=s;Password=***"},
         {"Password=", "Password=***"},
     };
-    for (const auto& c : cases) EXPECT_EQ(RedactPassword(c.text), c.redacted) << c.text;
+    for (const auto& c : cases)
+        for (int again = 0; again < 2; ++again) EXPECT_EQ(RedactPassword(c.text), c.redacted) << c.text;
 }
 
 }  // namespace
