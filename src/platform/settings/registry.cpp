@@ -119,13 +119,13 @@ StoreCache& Cache() {
     return ThreadState<StoreCache>();
 }
 
-// The entries of the store file; a missing or unreadable store is empty. Within a StoreReading the file
-// is looked at once, unless `anew` (a write reads it under its lock).
+// The entries of the store file; a missing or unreadable store is empty. Within a StoreReading the file,
+// and the data folder it is in, are looked at once, unless `anew` (a write reads it under its lock).
 const std::vector<Entry>& Load(bool anew = false) {
     auto& cache = Cache();
+    if (!anew && cache.looked_at) return cache.entries;
     const std::filesystem::path& path = StorePath();
     const bool same_path = cache.path.native() == path.native();
-    if (!anew && cache.looked_at && same_path) return cache.entries;
     cache.looked_at = cache.readings > 0;
     if (const auto identity = IdentifyFile(path);
         identity && cache.identity && same_path && *cache.identity == *identity)
