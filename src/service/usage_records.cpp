@@ -9,6 +9,7 @@
 #include "foundation/sql_text.h"
 #include "foundation/system_errors.h"
 #include "platform/ado/write_back.h"
+#include "platform/system/thread_state.h"
 #include "platform/ui/message_loop.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
@@ -64,6 +65,19 @@ bool NoScratchTables(const std::string& computer_name) {
     }
 }
 
+// The date of a time text of the call (its server time, the server's clock now) as CDate reads it, kept for
+// the last text of this thread: both times of a usage row are mostly the same second, and so are the
+// calls that follow each other; CDate gives the same date for the same text, which carries its year.
+vb::Variant TimeTextDate(const std::string& text) {
+    struct LastTimeText {
+        std::string text;
+        vb::Variant date;
+    };
+    LastTimeText& last = ThreadState<LastTimeText>();
+    if (last.text.empty() || last.text != text) last = {text, vb::CDate(vb::Variant(text))};
+    return last.date;
+}
+
 // A value of a usage row and the type of its column.
 struct UsageValue {
     const char* column;
@@ -108,8 +122,8 @@ void Sub_WriteUsageRecord(std::string_view program, std::string_view user_name, 
                           std::string_view time_mode) {
     if (InsertedQuietly("Clients", [&] {
             const vb::Variant use_time =
-                time_mode.empty() ? vb::CDate(vb::Variant(foundation::Context().ServerTime)) : vb::Variant();
-            const vb::Variant now = vb::CDate(vb::Variant(FunStr_ServerNow()));
+                time_mode.empty() ? TimeTextDate(foundation::Context().ServerTime) : vb::Variant();
+            const vb::Variant now = TimeTextDate(FunStr_ServerNow());
             return std::vector<UsageValue>{
                 {"Program", ado::adVarWChar,
                  vb::Variant(suffix.empty() ? std::string(program) : std::string(program) + "_" + std::string(suffix))},

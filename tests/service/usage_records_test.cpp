@@ -79,16 +79,20 @@ TEST_F(UsageRecords, ClientsRowTakesTheCallStampAndTheServerClock) {
     Sub_WriteUsageRecord("QvLink6", "PC01", "", "");
     Sub_WriteUsageRecord("▲", "PC01", "bg", "");
     Sub_WriteUsageRecord("QvLink6", "PC02", "", "now");
+    Context().ServerTime = "2024/03/16 10:05:09";
+    Sub_WriteUsageRecord("QvLink6", "PC01", "", "");
     const auto rows = Rows(
         "select Program, UserName, CONVERT(char(19), UseTime, 120), "
         "CONVERT(char(19), UseLogoutTime, 120) from Clients");
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0][0], "QvLink6");
     EXPECT_EQ(rows[0][1], "PC01");
     EXPECT_EQ(rows[0][2], "2024-03-15 09:30:00");
     EXPECT_NE(rows[0][3], "2024-03-15 09:30:00") << "logout time is the server's time now";
     EXPECT_EQ(rows[1][0], "▲_bg");
     EXPECT_EQ(rows[2][2], rows[2][3]) << "a time mode uses the server's time for both";
+    EXPECT_EQ(rows[1][2], "2024-03-15 09:30:00") << "the same stamp again";
+    EXPECT_EQ(rows[3][2], "2024-03-16 10:05:09") << "the next call's stamp";
 }
 
 TEST_F(UsageRecords, MissingTablesWriteNothingAndRaiseNothing) {
