@@ -261,7 +261,7 @@ void StatementRunner::SelectInto(const Query& query) {
         Fill(*made.made, made.sql, emitter.Params());
         return;
     }
-    if (before_making_ && translations_kept_ && !made_table_) before_making_();
+    BeforeChangingObjects();
     MakeAndFill(*made.made, made.sql, emitter.Params());
     Note(std::move(made), emitter.Params());
 }
@@ -449,8 +449,16 @@ void StatementRunner::RunNode(const ExecStmt& s) {
     results_.push_back(std::move(rs));
 }
 
+void StatementRunner::BeforeChangingObjects() {
+    if (before_making_ && translations_kept_ && !made_table_ && !dropped_table_) before_making_();
+}
+
 bool StatementRunner::RunKept(const Translation& translation, const std::vector<vb::Variant>& params) {
     if (translation.held) return HoldsNow(translation, params) == *translation.held;
+    if (translation.dropped) {
+        DropKept(*translation.dropped);
+        return true;
+    }
     if (translation.made) {
         RefuseMadeAlready(session_, translation.made->schema.database, translation.made->target.name);
         MakeAndFill(*translation.made, translation.sql, params);
@@ -485,12 +493,13 @@ void StatementRunner::RunTranslation(Translation translation, const std::vector<
 
 void StatementRunner::Note(Translation translation, const std::vector<vb::Variant>& params) {
     // Kept when every parameter takes a text literal's value, none a variable's. What runs after the batch
-    // made its table may read that table under the storage it got this time: never kept.
+    // made its table may read that table under the storage it got this time, and what runs after it dropped
+    // one was looked up after the caller noted the batch's lookups: never kept.
     const auto& literals = translation.literals;
     const bool literal_params =
         params.empty() || (literals.size() == params.size() &&
                            std::none_of(literals.begin(), literals.end(), [](const auto& l) { return l.empty(); }));
-    const bool after_making = made_table_ && !translation.made;
+    const bool after_making = (made_table_ && !translation.made) || dropped_table_;
     if (literal_params && !after_making)
         translations_.push_back(std::move(translation));
     else

@@ -34,6 +34,8 @@ struct Translation {
     std::optional<bool> held;
     // A SELECT … INTO: `sql` is its query, whose rows fill the table it makes.
     std::optional<MadeTable> made;
+    // A DROP TABLE of one table in an IF's branch: the table as written (`sql` is empty).
+    std::optional<ObjectName> dropped;
 };
 
 // Runs `batch` and returns one ResultSet per statement that gives one: a query gives its rows (also
@@ -42,8 +44,9 @@ struct Translation {
 // When `translated` is given and the batch may be kept (MayKeepTranslation), it receives the translation of
 // each statement run, in order (see RunTranslated): each IF's condition, then the statements of the branch
 // taken; or nothing when one of them cannot be run again from its translation (it read a variable, a DROP
-// ran, or a statement ran after the batch made its table). A batch whose last statement run makes a table
-// (SELECT … INTO) calls `before_making` right before it makes it, so that the caller can note what the
+// of more than one table or of a table the SELECT … INTO after it makes again ran, or a statement ran after
+// the batch made or dropped its table). A batch whose last statement run makes a table (SELECT … INTO) or
+// drops one calls `before_making` right before that change, so that the caller can note what the
 // translations looked up before the batch changed any object. A batch parsed with its literals numbered has
 // its text literals bound as parameters (Emitter::LiftTextLiterals).
 std::vector<ado::ResultSet> RunBatch(const Batch& batch, Session& session,

@@ -23,6 +23,12 @@ void CheckColumns(const std::vector<TableColumn>& columns, const std::vector<Key
     }
 }
 
+// What DROP TABLE or DROP VIEW (`kind`) answers for `name` that finds nothing to drop.
+std::string NothingToDrop(ObjectKind kind, const ObjectName& name) {
+    return fmt::format("Cannot drop the {} '{}', because it does not exist or you do not have permission.",
+                       kind == ObjectKind::Table ? "table" : "view", WrittenName(name));
+}
+
 }  // namespace
 
 void StatementRunner::FailIfExists(Emitter& emitter, const ObjectName& name) {
@@ -173,28 +179,50 @@ void StatementRunner::RunNode(const CreateViewStmt& s) {
     session_.CreateView(emitter.DatabaseOf(s.view), s.view.name, s.definition, select, columns);
 }
 
+std::optional<TableSchema> StatementRunner::ObjectToDrop(const std::string& database, const ObjectName& name,
+                                                         ObjectKind kind, bool if_exists) {
+    std::optional<TableSchema> found = session_.FindObject(database, name.name);
+    if (!found) {
+        if (if_exists) return std::nullopt;
+        Refuse(NothingToDrop(kind, name));
+    }
+    if (found->kind != kind)
+        Refuse(fmt::format("Cannot use DROP {} with '{}' because '{}' is a {}. Use DROP {}.",
+                           kind == ObjectKind::Table ? "TABLE" : "VIEW", name.name, name.name,
+                           found->kind == ObjectKind::Table ? "table" : "view",
+                           found->kind == ObjectKind::Table ? "TABLE" : "VIEW"));
+    return found;
+}
+
+void StatementRunner::DropFound(const TableSchema& found, const std::string& database, const ObjectName& name,
+                                ObjectKind kind, bool if_exists) {
+    try {
+        session_.DropObject(found.database, found.name, kind, {});
+    } catch (const ado::ProviderError&) {
+        // Another connection dropped it between the look and the drop: answered as if never found.
+        if (session_.FindObject(database, name.name)) throw;
+        if (!if_exists) Refuse(NothingToDrop(kind, name));
+    }
+}
+
+void StatementRunner::DropKept(const ObjectName& name) {
+    const std::string database = Emitter(session_, variables_).DatabaseOf(name);
+    if (const std::optional<TableSchema> found = ObjectToDrop(database, name, ObjectKind::Table, false))
+        DropFound(*found, database, name, ObjectKind::Table, false);
+}
+
 void StatementRunner::RunNode(const DropStmt& s) {
     Emitter emitter(session_, variables_);
+    // The drop of one table, the existence test of an IF before it, is run again from its translation.
+    const bool keepable = s.kind == ObjectKind::Table && s.names.size() == 1 && !s.if_exists;
     for (const ObjectName& name : s.names) {
         std::string database = emitter.DatabaseOf(name);
         if (s.kind == ObjectKind::Index) {
             session_.DropObject(database, name.name, ObjectKind::Index, s.index_table);
             continue;
         }
-        std::optional<TableSchema> found = session_.FindObject(database, name.name);
-        std::string_view word = s.kind == ObjectKind::Table ? "table" : "view";
-        const std::string gone =
-            fmt::format("Cannot drop the {} '{}', because it does not exist or you do not have permission.", word,
-                        WrittenName(name));
-        if (!found) {
-            if (s.if_exists) continue;
-            Refuse(gone);
-        }
-        if (found->kind != s.kind)
-            Refuse(fmt::format("Cannot use DROP {} with '{}' because '{}' is a {}. Use DROP {}.",
-                               s.kind == ObjectKind::Table ? "TABLE" : "VIEW", name.name, name.name,
-                               found->kind == ObjectKind::Table ? "table" : "view",
-                               found->kind == ObjectKind::Table ? "TABLE" : "VIEW"));
+        std::optional<TableSchema> found = ObjectToDrop(database, name, s.kind, s.if_exists);
+        if (!found) continue;
         // A table made again by the SELECT … INTO that follows is left to that statement (see replaced_).
         if (following_into_ && s.kind == ObjectKind::Table && s.names.size() == 1 && !replaced_) {
             const ObjectName& into = *following_into_->cores[0].into;
@@ -203,13 +231,13 @@ void StatementRunner::RunNode(const DropStmt& s) {
                 continue;
             }
         }
-        try {
-            session_.DropObject(found->database, found->name, s.kind, {});
-        } catch (const ado::ProviderError&) {
-            // Another connection dropped it between the look and the drop: answered as if never found.
-            if (session_.FindObject(database, name.name)) throw;
-            if (s.if_exists) continue;
-            Refuse(gone);
+        if (keepable) BeforeChangingObjects();
+        DropFound(*found, database, name, s.kind, s.if_exists);
+        if (keepable) {
+            Translation dropped;
+            dropped.dropped = name;
+            Note(std::move(dropped), {});
+            dropped_table_ = true;
         }
     }
 }

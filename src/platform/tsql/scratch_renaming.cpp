@@ -65,22 +65,28 @@ bool SameButName(const std::optional<TableSchema>& then, std::optional<TableSche
     return true;
 }
 
-// Gives the table `made` makes the name in its place in `renaming.to` when it is one of `renaming.from`,
-// written as that name is written there; false when that name is not the same in every place that names
-// the table, or a name of `names` stands anywhere else in it.
-bool RenameMade(MadeTable& made, const ScratchRenaming& renaming, const std::vector<std::string>& names) {
-    if (HoldsAny(made.target.database, names) || HoldsAny(made.target.schema, names) ||
-        HoldsAny(made.schema.database, names))
-        return false;
-    for (const TableColumn& column : made.schema.columns)
-        if (HoldsAny(column.name, names)) return false;
-    const auto written = std::find(renaming.from.begin(), renaming.from.end(), made.target.name);
-    if (written == renaming.from.end()) return !HoldsAny(made.target.name, names);
+// Gives `target`, a table as written, the name in its place in `renaming.to` when it is one of
+// `renaming.from`; false when that name is not the same in every place that names the table, or a name of
+// `names` stands anywhere else in it.
+bool RenameTarget(ObjectName& target, const ScratchRenaming& renaming, const std::vector<std::string>& names) {
+    if (HoldsAny(target.database, names) || HoldsAny(target.schema, names)) return false;
+    const auto written = std::find(renaming.from.begin(), renaming.from.end(), target.name);
+    if (written == renaming.from.end()) return !HoldsAny(target.name, names);
     const std::string& name = renaming.to[std::size_t(written - renaming.from.begin())];
     for (std::size_t i = 0; i < renaming.from.size(); ++i)
-        if (SameName(renaming.from[i], made.target.name) && renaming.to[i] != name) return false;
-    made.target.name = name;
-    made.schema.name = name;
+        if (SameName(renaming.from[i], target.name) && renaming.to[i] != name) return false;
+    target.name = name;
+    return true;
+}
+
+// Gives the table `made` makes its name renamed (RenameTarget); false when a name of `names` stands in its
+// declaration.
+bool RenameMade(MadeTable& made, const ScratchRenaming& renaming, const std::vector<std::string>& names) {
+    if (HoldsAny(made.schema.database, names)) return false;
+    for (const TableColumn& column : made.schema.columns)
+        if (HoldsAny(column.name, names)) return false;
+    if (!RenameTarget(made.target, renaming, names)) return false;
+    made.schema.name = made.target.name;
     return true;
 }
 
@@ -125,6 +131,7 @@ std::optional<std::vector<Translation>> Renamed(const std::vector<Translation>& 
     for (Translation& translation : renamed) {
         if (HoldsAny(translation.sql, names)) return std::nullopt;
         if (translation.made && !RenameMade(*translation.made, renaming, names)) return std::nullopt;
+        if (translation.dropped && !RenameTarget(*translation.dropped, renaming, names)) return std::nullopt;
         if (!translation.columns) continue;
         for (ado::ColumnInfo& column : *translation.columns) {
             if (HoldsAny(column.name, names) || HoldsAny(column.base_column, names) ||

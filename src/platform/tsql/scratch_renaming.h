@@ -36,9 +36,9 @@ bool AnswersAgain(const Lookups& lookups, Session& session, ScratchRenaming* ren
 
 // `translations` (made for the text that named `renaming.from`) as a translation of the text that names
 // `renaming.to` would be, the lookups having been asked again (AnswersAgain): the result columns read from
-// a renamed table name the table found now, and a table a SELECT … INTO makes under a name of `from` is
-// made under the name in its place. Nothing when a name of `from` stands anywhere else in them, so that the
-// name could have shaped them.
+// a renamed table name the table found now, and a table a SELECT … INTO makes or a DROP drops under a name
+// of `from` is made or dropped under the name in its place. Nothing when a name of `from` stands anywhere
+// else in them, so that the name could have shaped them.
 std::optional<std::vector<Translation>> Renamed(const std::vector<Translation>& translations,
                                                 const ScratchRenaming& renaming);
 

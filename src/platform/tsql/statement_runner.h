@@ -79,6 +79,18 @@ private:
     void Note(Translation translation, const std::vector<vb::Variant>& params);
     // Drops the table a DROP TABLE left standing (see replaced_), if any.
     void DropReplaced();
+    // The object `name` of `database` that DROP TABLE or DROP VIEW (`kind`) drops; nothing when none stands
+    // and `if_exists` passes over that. Refuses what the statement refuses.
+    std::optional<TableSchema> ObjectToDrop(const std::string& database, const ObjectName& name, ObjectKind kind,
+                                            bool if_exists);
+    // Drops `found`, which ObjectToDrop answered for `name` of `database`.
+    void DropFound(const TableSchema& found, const std::string& database, const ObjectName& name, ObjectKind kind,
+                   bool if_exists);
+    // Runs the kept drop of the table `name` (Translation::dropped).
+    void DropKept(const ObjectName& name);
+    // Lets the caller of RunBatch note what the translations looked up (before_making_), right before the
+    // batch first makes or drops a table while its translations may be kept.
+    void BeforeChangingObjects();
     // The value of `expr` converted to `type`, computed by the database.
     vb::Variant Evaluate(const Expr& expr, const SqlType& type);
     bool Holds(const Expr& condition);
@@ -108,6 +120,7 @@ private:
     std::vector<Translation> translations_;     // those run, while each may be run again from its translation
     bool translations_kept_ = true;             // false once one may not
     bool made_table_ = false;                   // a SELECT … INTO of the batch made its table
+    bool dropped_table_ = false;                // a DROP of the batch that gives a translation dropped its table
     std::size_t statements_run_ = 0;            // IFs and the statements of the branches taken included
     std::function<void()> before_making_;       // see RunBatch
     std::optional<std::uint32_t> failed_line_;  // the line of the innermost statement an error left

@@ -2,8 +2,9 @@
 // lifted out, see LiftTextLiterals; the translation takes their values as parameters): a batch of
 // queries, or of one INSERT, UPDATE or DELETE, that reads no variable is kept from the second run of its
 // shape in the process on (a text run once, such as one that carries the time, costs nothing more), and so
-// is one that makes a table by SELECT … INTO after IFs whose branches only drop (kept as the IFs went, with
-// what it looked up before it made its table, while no DROP ran; run again only while each IF goes alike), then
+// is one that makes a table by SELECT … INTO after IFs whose branches only drop, or that drops one table in
+// an IF's branch (kept as the IFs went, with what it looked up before it made or dropped its table, while no
+// other DROP ran and nothing ran after that drop; run again only while each IF goes alike), then
 // run as translated for as long as the settings its translation read are equal to those it was translated
 // under (TranslationSettings: the SET options, IDENTITY_INSERT, the objects its names could find) and the
 // literals whose values decided it are the same (those no parameter takes; text literals that share a

@@ -3,7 +3,8 @@
 // table made with other columns, types, collations or keys, or named so that its text could be read
 // otherwise, is translated afresh. The batches that make such a table (SELECT … INTO, after an IF that drops
 // one of its name) share one translation too, while the objects they read are the same and the IF finds no
-// table of that name.
+// table of that name. So does a call's clean-up, which drops each of its tables when the object list holds
+// its name.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -215,6 +216,86 @@ TEST_F(ScratchNameTranslations, ATableAnotherConnectionMakesWithOtherColumnsIsTr
     EXPECT_EQ(Scalar(*provider_, "SELECT SUM(收盤) FROM [PC01_temp(call-3)表]"), "2.75");
     other->Execute("DROP TABLE [PC01_temp(call-3)表]");
     EXPECT_EQ(Call("PC01_temp(call-4)表", kColumns, "('2330', 1), ('2330', 2)", query), "3");
+    other->Close();
+}
+
+// The batch a call's clean-up runs for each of its scratch tables: drop it when the object list holds its name.
+std::string DroppingBatch(const std::string& name) {
+    return "if exists(SELECT * FROM sysobjects WHERE (name = '" + name + "')) drop table " + Bracketed(name);
+}
+
+// The clean-up of each call's table, made after the last call's was dropped: one kept translation serves
+// every call's name, and each run drops that call's own table only.
+TEST_F(ScratchNameTranslations, TheCleanUpOfEachCallsTableSharesOneTranslationAndDropsItsOwnTable) {
+    const auto name = [](int n) { return "PC01_temp2026/12/16 01:31:32(call-" + std::to_string(n) + ")新高1"; };
+    const auto listed = [&](int n) {
+        return Scalar(*provider_, "SELECT COUNT(*) FROM sysobjects WHERE name = '" + name(n) + "'");
+    };
+    const auto make = [&](int n) {
+        provider_->Execute("CREATE TABLE " + Bracketed(name(n)) + " (" + kColumns + ") INSERT INTO " +
+                           Bracketed(name(n)) + " VALUES ('2330', " + std::to_string(n) + ")");
+    };
+    make(0);  // another call's, which stays
+    for (int n = 1; n <= 6; ++n) {
+        make(n);
+        if (n == 3) queries_translated_ = 0;
+        const std::uint64_t translated = tsql::BatchesTranslated();
+        provider_->Execute(DroppingBatch(name(n)));
+        queries_translated_ += tsql::BatchesTranslated() - translated;
+        EXPECT_EQ(listed(n), "0") << n;
+        EXPECT_EQ(listed(0), "1") << n;
+    }
+    EXPECT_EQ(queries_translated_, 0u);
+    EXPECT_EQ(Scalar(*provider_, "SELECT SUM(收盤) FROM " + Bracketed(name(0))), "0");
+}
+
+// Once the clean-up's batch is served from its kept translation, the next name answers as the batch run
+// afresh does: no object of that name leaves everything as it is; a view of that name is refused, as DROP
+// TABLE refuses a view, and stays; a table another connection made is dropped for that connection too.
+TEST_F(ScratchNameTranslations, TheKeptCleanUpAnswersTheNextNameAsTheBatchRunAfreshDoes) {
+    struct Case {
+        const char* what;
+        const char* make;    // run by `other` before the clean-up; "@" stands for the table
+        bool refused;        // the clean-up refuses to drop it
+        const char* listed;  // objects of that name after it
+    };
+    const Case cases[] = {
+        {"no object of that name", "", false, "0"},
+        {"a view of that name", "CREATE VIEW @ AS SELECT 1 AS 一", true, "1"},
+        {"a table another connection made", "CREATE TABLE @ (代號 nvarchar(10), 收盤 int)", false, "0"},
+    };
+    auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto name = [](int k) { return "PC01_temp(call-" + std::to_string(k) + ")表"; };
+        // Calls until one is served the kept batch.
+        bool served = false;
+        for (int round = 0; round < 5 && !served; ++round) {
+            provider_->Execute("CREATE TABLE " + Bracketed(name(++n)) + " (" + kColumns + ")");
+            const std::uint64_t translated = tsql::BatchesTranslated();
+            provider_->Execute(DroppingBatch(name(n)));
+            served = tsql::BatchesTranslated() == translated;
+        }
+        ASSERT_TRUE(served);
+        const std::string table = Bracketed(name(++n));
+        std::string make = c.make;
+        if (const std::size_t at = make.find('@'); at != std::string::npos) make.replace(at, 1, table);
+        if (!make.empty()) other->Execute(make);
+        std::string answer;
+        try {
+            provider_->Execute(DroppingBatch(name(n)));
+        } catch (const ado::ProviderError& error) {
+            answer = std::string("error: ") + error.what();
+        }
+        EXPECT_EQ(answer, c.refused ? "error: Cannot use DROP TABLE with '" + name(n) + "' because '" + name(n) +
+                                          "' is a view. Use DROP VIEW."
+                                    : std::string());
+        const std::string count = "SELECT COUNT(*) FROM sysobjects WHERE name = '" + name(n) + "'";
+        EXPECT_EQ(Scalar(*provider_, count), c.listed);
+        EXPECT_EQ(Scalar(*other, count), c.listed);
+        if (std::string_view(c.listed) == "1") other->Execute("DROP VIEW " + table);
+    }
     other->Close();
 }
 
