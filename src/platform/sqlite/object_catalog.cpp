@@ -292,6 +292,14 @@ std::vector<std::string> ObjectCatalog::IndexLeads(const TableSchema& table) {
     return leads;
 }
 
+std::optional<std::string> ObjectCatalog::ObjectListTable(const TableSchema& object) const {
+    if (object.kind != ObjectKind::View || object.name != "sysobjects") return std::nullopt;
+    const std::string schema = SqliteConnection::SchemaOf(object.database);
+    // A view a client made under that name reads its own SELECT, not the catalogue.
+    if (object.sql_name != "(" + SysobjectsSelect(schema) + ")") return std::nullopt;
+    return fmt::format("{}.{}", Q(schema), names::kObjectsTable);
+}
+
 void ObjectCatalog::MakeSystemViews() {
     std::string ddl;
     for (const std::string& database : connection_.Databases()) {

@@ -32,6 +32,8 @@ public:
                                           const SqliteConnection::FileState* state = nullptr);
     // See tsql::Session::IndexLeads; read from SQLite's schema, none for a table stored in a kept table.
     std::vector<std::string> IndexLeads(const tsql::TableSchema& table);
+    // See tsql::Session::ObjectListTable: the catalogue table of the database whose sysobjects `object` is.
+    std::optional<std::string> ObjectListTable(const tsql::TableSchema& object) const;
 
     // See tsql::Session::CreateTable; with `to_fill`, tsql::Session::CreateTableToFill.
     void CreateTable(const tsql::TableSchema& schema, bool to_fill = false);

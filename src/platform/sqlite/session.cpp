@@ -86,6 +86,10 @@ std::vector<std::string> EmbeddedSession::IndexLeads(const tsql::TableSchema& ta
     return catalog_.IndexLeads(table);
 }
 
+std::optional<std::string> EmbeddedSession::ObjectListTable(const tsql::TableSchema& object) {
+    return catalog_.ObjectListTable(object);
+}
+
 std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view database, std::string_view name) {
     const std::optional<std::string> known =
         database.empty() ? std::optional<std::string>(MainDatabase()) : connection_.KnownDatabase(database);

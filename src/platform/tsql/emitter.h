@@ -116,6 +116,12 @@ public:
     // CollatedValue honour it.
     Emitted Value(const Expr& expr, const Scope* scope);
     std::string Condition(const Expr& expr, const Scope* scope);
+    // A cheap query that finds a row only where `query`, the query of an EXISTS, finds one: for a test whether
+    // sysobjects lists a name written as a text literal, the catalogue's row of that name sought under its
+    // index (names equal but for the case of ASCII letters are equal under the engine's comparison too, which
+    // ignores case and more). Nothing for any other query. A name the index does not find may still be
+    // listed: the query itself answers then.
+    std::optional<std::string> ListedNameProbe(const Query& query, const Scope* scope);
 
     // A value converted to `type` (assignment to a variable, a default).
     std::string ConvertTo(const Emitted& value, const SqlType& type);

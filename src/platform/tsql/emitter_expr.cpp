@@ -1231,11 +1231,33 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
         }
         case ExprKind::Exists: {
             EmittedQuery q = EmitReadQuery(*e.query, scope);
+            if (const std::optional<std::string> probe = ListedNameProbe(*e.query, scope))
+                return Cat("(CASE WHEN EXISTS (", *probe, ") THEN 1 ELSE EXISTS (", q.sql, ") END)");
             return Cat("(EXISTS (", q.sql, "))");
         }
         default: break;
     }
     Refuse("An expression of non-boolean type specified in a context where a condition is expected.");
+}
+
+std::optional<std::string> Emitter::ListedNameProbe(const Query& query, const Scope* scope) {
+    if (!query.with.empty() || query.cores.size() != 1 || query.offset || query.fetch) return std::nullopt;
+    const SelectCore& core = query.cores[0];
+    if (core.top || core.into || core.from.size() != 1 || !core.group_by.empty() || core.having || !core.where)
+        return std::nullopt;
+    const TableRef& source = *core.from[0];
+    const Expr& test = *core.where;
+    if (source.kind != TableRef::Kind::Named || test.kind != ExprKind::Compare || test.text != "=") return std::nullopt;
+    const Expr* column = test.args[0].get();
+    const Expr* value = test.args[1].get();
+    if (column->kind != ExprKind::Column) std::swap(column, value);
+    if (column->kind != ExprKind::Column || column->parts.size() != 1 || !SameName(column->parts[0], "name") ||
+        column->collate || value->kind != ExprKind::String || value->collate)
+        return std::nullopt;
+    const std::optional<TableSchema> list = session_.FindObject(DatabaseOf(source.name), source.name.name);
+    const std::optional<std::string> table = list ? session_.ObjectListTable(*list) : std::nullopt;
+    if (!table) return std::nullopt;
+    return Cat("SELECT 1 FROM ", *table, " WHERE name = ", CollatedValue(*value, scope).sql);
 }
 
 }  // namespace qv::tsql

@@ -101,6 +101,11 @@ public:
     // seeks on such an index: what that SQL answers never rests on the index being there.
     virtual std::vector<std::string> IndexLeads(const TableSchema& table) = 0;
 
+    // When `object` (which FindObject answered) is the system object sysobjects, the table its rows come
+    // from, as emitted SQL names it: one row per object, with the object's name in the column `name` under
+    // an index that compares names ignoring the case of ASCII letters only. Nothing otherwise.
+    virtual std::optional<std::string> ObjectListTable(const TableSchema& /*object*/) { return std::nullopt; }
+
     // Runs one emitted SQLite statement with `params` bound to ?1, ?2 … in order.
     // With `columns` (the result columns the interpreter inferred, one per SQLite result column) the
     // rows are converted to Variants of those ADO types and returned with has_rows = true; without,
