@@ -46,8 +46,8 @@ public:
         : text_(text),
           find_(find),
           text_mode_(mode == CompareMode::Text && HasAsciiLetter(find)),
-          bytes_((ascii::IsAscii(text) && ascii::IsAscii(find)) ||
-                 (slices_only && mode == CompareMode::Binary && utf8::IsValid(find))) {
+          bytes_((slices_only && mode == CompareMode::Binary && utf8::IsValid(find)) ||
+                 (ascii::IsAscii(text) && ascii::IsAscii(find))) {
         if (bytes_) return;
         hay_ = Chars(text, mode);
         needle_ = Chars(find, mode);
@@ -90,6 +90,12 @@ private:
     bool text_mode_, bytes_;
     CharText hay_, needle_;
 };
+
+// Whether replacing `find` by `replacement` leaves every text as it was: a Binary search for well-formed
+// UTF-8 matches the very bytes sought, so putting them back changes nothing.
+bool IsByteIdentity(std::string_view find, std::string_view replacement, CompareMode mode) {
+    return mode == CompareMode::Binary && find == replacement && utf8::IsValid(find);
+}
 
 }  // namespace
 
@@ -169,17 +175,20 @@ long InStrRev(std::string_view text, std::string_view find, long start, CompareM
 std::string Replace(std::string_view text, std::string_view find, std::string_view replacement, long start, long count,
                     CompareMode mode) {
     if (start < 1 || count < -1) Raise(5);
-    const std::string rest = Mid(text, start);
-    if (rest.empty() || find.empty() || count == 0) return rest;
+    const std::string_view rest = text.substr(utf8::ByteOffset(text, static_cast<std::size_t>(start - 1)));
+    if (rest.empty() || find.empty() || count == 0 || IsByteIdentity(find, replacement, mode)) return std::string(rest);
     const Search search(rest, find, mode, true);
+    std::size_t at = search.First(0);
+    if (at == std::string_view::npos) return std::string(rest);
     std::string out;
+    out.reserve(rest.size() + (replacement.size() > find.size() ? replacement.size() - find.size() : 0));
     std::size_t from = 0;
-    for (long done = 0; count == -1 || done < count; ++done) {
-        const std::size_t at = search.First(from);
-        if (at == std::string_view::npos) break;
+    for (long done = 1; at != std::string_view::npos; ++done) {
         out += search.Slice(from, at);
         out += replacement;
         from = at + search.FindSize();
+        if (count != -1 && done >= count) break;
+        at = search.First(from);
     }
     out += search.Slice(from, search.Size());
     return out;
@@ -225,7 +234,9 @@ std::string RTrim(std::string_view text) {
 }
 
 std::string Trim(std::string_view text) {
-    return LTrim(RTrim(text));
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string();
+    return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
 }
 
 std::string Space(long count) {

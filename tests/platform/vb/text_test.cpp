@@ -159,6 +159,9 @@ TEST(Replace, ReplacesFromStartWithCountAndMode) {
         {"AbAbAb", "ab", "x", 3, 1, CompareMode::Text, "xAb"},
         {"AAA", "aa", "b", 1, -1, CompareMode::Text, "bA"},
         {"'A1',,'B2'", ",,", ",", 1, -1, CompareMode::Text, "'A1','B2'"},
+        {"股票代號 in (股票代號)", "股票代號", "股票代號", 1, -1, CompareMode::Binary, "股票代號 in (股票代號)"},
+        {"a-b-c", "-", "-", 3, -1, CompareMode::Binary, "b-c"},
+        {"aXa-x", "x", "x", 1, -1, CompareMode::Text, "axa-x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Replace(c.text, c.find, c.with, c.start, c.count, c.mode), c.result) << c.text;
