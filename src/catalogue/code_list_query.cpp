@@ -1,20 +1,25 @@
 // The code-list text of a query. Caller's thread.
 #include "catalogue/code_list_query.h"
 
+#include <string_view>
 #include <vector>
 
 #include "catalogue/record_reader.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
-#include "platform/vb/text.h"
 
 namespace qv::catalogue {
 namespace {
 
 constexpr const char* kStep = "[20220105][10][00c][00b][50][20a][25a多股][10][14a]";
 
-void Progress(const std::string& step, const std::string& text) {
-    foundation::Sub_TimestampLog(kStep + step + "{GFunStr_取得符合條件的股票}" + text, 2);
+constexpr std::int16_t kProgressLevel = 2;
+
+// A step's line, made only when the timestamp log writes lines of its level.
+void Progress(std::string_view step, std::string_view text) {
+    if (kProgressLevel > foundation::Logs().TimestampLogLevel) return;
+    foundation::Sub_TimestampLog(std::string(kStep).append(step).append("{GFunStr_取得符合條件的股票}").append(text),
+                                 kProgressLevel);
 }
 
 std::string CodesOf(const std::string& sql) {
@@ -32,10 +37,13 @@ std::string CodesOf(const std::string& sql) {
         // Only the code column is read.
         const std::vector<std::vector<vb::Variant>> rows =
             rs->GetRows(ado::adGetRowsRest, ado::adBookmarkFirst, {rs->Fields(0L).Name()});
-        std::vector<std::string> list;
-        list.reserve(rows[0].size());
-        for (const vb::Variant& code : rows[0]) list.push_back(TextValue(code));
-        codes = "'" + vb::Join(list, "','") + "'";
+        // The codes joined by "','" within one pair of quotes.
+        codes.push_back('\'');
+        for (std::size_t i = 0; i < rows[0].size(); ++i) {
+            if (i > 0) codes += "','";
+            codes += TextValue(rows[0][i]);
+        }
+        codes += '\'';
         Progress("[20]", "將迴圈將股票代號串列成字串 結束");
     }
     foundation::Sub_CloseRecordset(rs);

@@ -25,16 +25,19 @@ namespace {
 using foundation::SqlBracketName;
 using foundation::SqlTextValue;
 
-bool IsIndexCompilationCode(const std::string& code, vb::CompareMode mode) {
-    return vb::StrComp(code, "B021", mode) == 0 || vb::StrComp(code, "B022", mode) == 0 ||
-           vb::StrComp(code, "B050", mode) == 0;
+// Whether `code` is one of the tables of saved index compilations, case ignored under Text compare.
+bool IsIndexCompilationCode(std::string_view code, vb::CompareMode mode) {
+    const auto same = [&](std::string_view known) {
+        return mode == vb::CompareMode::Text ? SameText(code, known) : code == known;
+    };
+    return same("B021") || same("B022") || same("B050");
 }
 
 bool CarriesFieldLists(const TableDefinition& e) {
     const std::string& id = e.QvMenuId;
     if (IsIndexCompilationCode(id, vb::CompareMode::Binary)) return true;
-    return vb::Left(id, 2) != "MA" && vb::Left(id, 2) != "MC" && !e.ViewName.empty() &&
-           (vb::Left(id, 1) == "M" || vb::Left(id, 1) == "W");
+    return !id.starts_with("MA") && !id.starts_with("MC") && !e.ViewName.empty() &&
+           (id.starts_with('M') || id.starts_with('W'));
 }
 
 // The source of a table of saved index compilations: the visible conditions of its face, each joined with
@@ -77,7 +80,7 @@ std::optional<std::string> TypedColumns(const std::string& view) {
 // conditions, a custom table's formulas, renamed fields the catalogue stamp does not count) or the columns
 // cannot be read.
 std::optional<std::string> FillReads(const TableDefinition& e) {
-    if (IsIndexCompilationCode(e.SampleTable, vb::CompareMode::Text) || vb::Left(e.QvMenuId, 1) == "W" ||
+    if (IsIndexCompilationCode(e.SampleTable, vb::CompareMode::Text) || e.QvMenuId.starts_with('W') ||
         FunStr_TableDefViewName(e.QvMenuId) != e.ViewName)
         return std::nullopt;
     const std::string renamed = FunStr_TableDefViewName("A066");

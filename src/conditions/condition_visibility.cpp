@@ -3,6 +3,7 @@
 #include "catalogue/well_known_views.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
+#include "platform/system/thread_state.h"
 #include "platform/vb/text.h"
 
 namespace qv::conditions {
@@ -15,9 +16,12 @@ std::string ListedComputerPattern() {
     return "'%\\" + SqlTextValue(foundation::LikeLiteral(foundation::Context().ComputerName)) + "\\%'";
 }
 
-}  // namespace
+// The last filter this thread made and what it was made from: a request asks for the same one several times.
+struct MadeVisibilityFilter {
+    std::string scopes, admin_name, computer_name, filter;
+};
 
-std::string FunStr_ConditionVisibilityFilter(const std::string& scopes) {
+std::string MakeVisibilityFilter(const std::string& scopes) {
     const auto& context = foundation::Context();
     std::string tests = "sysclece.權限='" + vb::Replace(SqlTextValue(scopes), ",", "' or sysclece.權限='") + "'";
     tests =
@@ -33,6 +37,17 @@ std::string FunStr_ConditionVisibilityFilter(const std::string& scopes) {
     return "(" + tests + ") And ((sysclece.條件自訂是否顯示='1' and " + not_hidden +
            ") or (sysclece.條件自訂是否顯示='2' and sysclece.條件解密之電腦名稱 like " + listed + " and " + not_hidden +
            "))";
+}
+
+}  // namespace
+
+std::string FunStr_ConditionVisibilityFilter(const std::string& scopes) {
+    const auto& context = foundation::Context();
+    MadeVisibilityFilter& made = ThreadState<MadeVisibilityFilter>();
+    if (made.filter.empty() || made.scopes != scopes || made.admin_name != context.AdminName ||
+        made.computer_name != context.ComputerName)
+        made = {scopes, context.AdminName, context.ComputerName, MakeVisibilityFilter(scopes)};
+    return made.filter;
 }
 
 std::string FunStr_SampleTableFilter(const std::string& code) {

@@ -64,6 +64,21 @@ TEST_F(VisibilityText, ComputerNameIsMatchedLiterallyAndQuoted) {
     EXPECT_EQ(filter.find("like '%\\PC_1"), std::string::npos) << filter;
 }
 
+TEST_F(VisibilityText, AskedAgainAfterTheNamesChangeTestsTheNewNames) {
+    const std::string first = FunStr_ConditionVisibilityFilter(kAllScopes);
+    EXPECT_EQ(FunStr_ConditionVisibilityFilter(kAllScopes), first);
+    foundation::Context().AdminName = "boss";
+    const std::string admin = FunStr_ConditionVisibilityFilter(kAllScopes);
+    EXPECT_NE(admin.find("sysclece.使用者名稱='boss'"), std::string::npos) << admin;
+    foundation::Context().ComputerName = "PC2";
+    const std::string computer = FunStr_ConditionVisibilityFilter(kAllScopes);
+    EXPECT_NE(computer.find("sysclece.使用者名稱='PC2'"), std::string::npos) << computer;
+    EXPECT_NE(computer.find("not like '%\\PC2\\%'"), std::string::npos) << computer;
+    EXPECT_EQ(computer.find("PC1"), std::string::npos) << computer;
+    const std::string one_scope = FunStr_ConditionVisibilityFilter("\\使用者");
+    EXPECT_EQ(one_scope.rfind("((sysclece.權限='\\使用者' and sysclece.使用者名稱='PC2')) And ", 0), 0u) << one_scope;
+}
+
 TEST_F(VisibilityText, ListOrdersChosenByTheFirstFiveCharacters) {
     catalogue::Views().View_A036 = "sysdisher";
     struct Case {

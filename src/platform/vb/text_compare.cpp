@@ -61,8 +61,11 @@ std::string LCase(std::string_view text) {
 }
 
 bool TextEqual(std::string_view a, std::string_view b) {
-    // ASCII characters fold by case alone.
-    if (ascii::IsAscii(a) && ascii::IsAscii(b)) return ascii::EqualsNoCase(a, b);
+    // Texts whose bytes differ at most in the case of ASCII letters hold characters that fold alike; ASCII
+    // characters fold by case alone.
+    if (ascii::EqualsNoCase(a, b)) return true;
+    // Every character folds to one character, so the empty text equals no other.
+    if (a.empty() || b.empty() || (ascii::IsAscii(a) && ascii::IsAscii(b))) return false;
     return Chars(a, CompareMode::Text).chars == Chars(b, CompareMode::Text).chars;
 }
 

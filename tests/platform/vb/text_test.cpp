@@ -260,6 +260,11 @@ TEST(StrComp, ComparesInBothModes) {
                                                                  {"台積電", "台積", false},
                                                                  {"\xff", "\xfe", false},
                                                                  {"\xff", "\xff", true},
+                                                                 {"A066", "Ａ０６６", true},
+                                                                 {"Ａ066x", "a066", false},
+                                                                 {"", "台", false},
+                                                                 {"台\xff", "台\xFF", true},
+                                                                 {"台積電", "台積x", false},
                                                                  {"", "", true}}) {
         EXPECT_EQ(TextEqual(a, b), equal) << a << " vs " << b;
         EXPECT_EQ(TextEqual(a, b), StrComp(a, b, CompareMode::Text) == 0) << a << " vs " << b;
