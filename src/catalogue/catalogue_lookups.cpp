@@ -43,10 +43,11 @@ std::optional<std::size_t> FindByView(const std::string& view) {
 
 std::optional<std::size_t> FindTableDefIndex(const std::string& key) {
     const std::string rest = vb::Mid(key, 5);
+    const SameTextAs same_as_key(key), same_as_rest(rest);
     const TableDefinitionList& entries = TableEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const TableDefinition& e = entries[i];
-        if (SameText(key, e.QvMenuId) || SameText(key, e.Id) || SameText(rest, e.Id)) return i;
+        if (same_as_key(e.QvMenuId) || same_as_key(e.Id) || same_as_rest(e.Id)) return i;
     }
     return std::nullopt;
 }

@@ -22,6 +22,7 @@ TEST_F(CatalogueLookups, StandardMatchIgnoresCaseAndTakesTheFirstEntry) {
     const Case cases[] = {
         {"M002", "sysdbase"},
         {"m002", "sysdbase"},                        // code, case ignored
+        {"Ｍ００２", "sysdbase"},                    // code, width ignored
         {sampledb::CatalogueId("M009"), "sysmian"},  // id
         {"W001" + w001, "[sysw001]"},                // code followed by id
         {"w001" + w001, "[sysw001]"},
