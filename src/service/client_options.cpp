@@ -120,13 +120,16 @@ static_assert(std::size(kOtherOptions) == 87);
 // The general-format option that an empty stored text also sets to its default.
 constexpr std::string_view kGeneralFormatKey = "通用類別方式";
 
+// The section's settings as the store gives them, names and texts in the store's order.
+using SectionSettings = std::vector<std::pair<std::string, std::string>>;
+
 // The section's stored texts, read from the settings store once: what GetSetting would answer for each
 // key (names ignore letter case; the first entry of a name is the one read).
 class StoredOptions {
 public:
-    StoredOptions() {
-        for (auto& [name, value] : settings::GetAllSettings(foundation::kDrevonaApp, kClientOptionsSection))
-            texts_.emplace(vb::ascii::Lower(name), std::move(value));
+    StoredOptions() = default;
+    explicit StoredOptions(const SectionSettings& settings) {
+        for (const auto& [name, value] : settings) texts_.emplace(vb::ascii::Lower(name), value);
     }
     std::string Text(std::string_view key, std::string_view default_text) const {
         const auto found = texts_.find(vb::ascii::Lower(key));
@@ -143,18 +146,21 @@ public:
         }
         return vb::CInt(vb::Variant(text));
     }
-    const std::unordered_map<std::string, std::string>& Texts() const { return texts_; }
 
 private:
     std::unordered_map<std::string, std::string> texts_;  // by name in lower case
 };
 
-// The options of kOtherOptions this thread read last, with the stored texts they were read from: the texts
+// The section's settings this thread read last and the options a whole reading of them gave: the settings
 // are the same on nearly every call, and reading the options converts every one of them again.
-struct ReadOtherOptions {
-    bool read = false;
-    std::unordered_map<std::string, std::string> texts;
-    std::vector<std::pair<std::string, vb::Variant>> options;
+struct LastReading {
+    bool read = false;  // `options` holds what a reading of `settings` gave
+    SectionSettings settings;
+    StoredOptions stored;  // of `settings`
+    // The options read from `settings`, OtherOptions apart; the server-wide rows and what depends on them are
+    // read every time.
+    ClientOptionsState options;
+    std::vector<std::pair<std::string, vb::Variant>> other_options;
 };
 
 vb::Variant Read(const StoredOptions& stored, const OptionSpec& spec) {
@@ -170,22 +176,8 @@ vb::Variant Read(const StoredOptions& stored, const OptionSpec& spec) {
     return text;
 }
 
-}  // namespace
-
-vb::Variant ClientOptionsState::Other(std::string_view key) const {
-    for (const auto& [name, value] : OtherOptions) {
-        if (name == key) return value;
-    }
-    return {};
-}
-
-ClientOptionsState& ClientOptions() {
-    return ThreadState<ClientOptionsState>();
-}
-
-void Sub_ReadClientOptions() {
-    auto& o = ClientOptions();
-    const StoredOptions stored;
+// Reads the named options of the section from `stored` into `o`, in their order.
+void ReadNamedOptions(const StoredOptions& stored, ClientOptionsState& o) {
     o.StockNameLanguage = stored.Text("Combo股票名稱顯示語系", "繁體中文");
     o.UseCache = stored.Integer("使用快取功能", "0");
     o.AdvancedFilterPeriodRule = stored.Text("進階篩選取樣所採用的期別定義", "最新一期");
@@ -204,6 +196,38 @@ void Sub_ReadClientOptions() {
     o.AdvancedQueryAscending = stored.Integer("進階查詢是否遞增排序", "1");
     o.CustomReportDatesAscending = stored.Integer("自訂報表個股總覽時日期欄位由上至下採遞增", "0");
     o.SingleCompareDatesAscending = stored.Integer("是否單項比較日期欄位由左至右採遞增", "0");
+}
+
+}  // namespace
+
+vb::Variant ClientOptionsState::Other(std::string_view key) const {
+    for (const auto& [name, value] : OtherOptions) {
+        if (name == key) return value;
+    }
+    return {};
+}
+
+ClientOptionsState& ClientOptions() {
+    return ThreadState<ClientOptionsState>();
+}
+
+void Sub_ReadClientOptions() {
+    auto& o = ClientOptions();
+    LastReading& last = ThreadState<LastReading>();
+    SectionSettings settings = settings::GetAllSettings(foundation::kDrevonaApp, kClientOptionsSection);
+    // With the settings of the last whole reading, the options are what that reading gave; otherwise each is
+    // read and converted again, and a text that does not convert ends the reading where it stands.
+    const bool same_settings = last.read && last.settings == settings;
+    if (same_settings) {
+        std::vector<std::pair<std::string, vb::Variant>> other_options = std::move(o.OtherOptions);
+        o = last.options;
+        o.OtherOptions = std::move(other_options);
+    } else {
+        last = {false, std::move(settings), {}, {}, {}};
+        last.stored = StoredOptions(last.settings);
+        ReadNamedOptions(last.stored, o);
+    }
+    const StoredOptions& stored = last.stored;
 
     std::int16_t key_number = 0;
     o.QuoteNews =
@@ -216,13 +240,15 @@ void Sub_ReadClientOptions() {
         o.DelayedIndicators = stored.Integer(kDelayedIndicatorsKey, "0");
     }
 
-    ReadOtherOptions& last = ThreadState<ReadOtherOptions>();
-    if (last.read && last.texts == stored.Texts()) {
-        o.OtherOptions = last.options;
+    if (same_settings) {
+        o.OtherOptions = last.other_options;
     } else {
         o.OtherOptions.clear();
         for (const auto& spec : kOtherOptions) o.OtherOptions.emplace_back(spec.key, Read(stored, spec));
-        last = {true, stored.Texts(), o.OtherOptions};
+        last.other_options = o.OtherOptions;
+        last.options = o;
+        last.options.OtherOptions.clear();
+        last.read = true;
     }
 
     o.ServerTimeSetting = foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "TIME", "15");

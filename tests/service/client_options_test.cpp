@@ -152,6 +152,12 @@ TEST_F(ClientOptionsTest, TextThatDoesNotConvertEndsTheReadWithError13) {
     }
     // The options after the bad one stay unread.
     EXPECT_LT(ClientOptions().OtherOptions.size(), 87u);
+    // The same bad text raises on every read, and once mended every option is read.
+    EXPECT_THROW(Sub_ReadClientOptions(), vb::Error);
+    Store("FontBold_主表格內容", "True");
+    Sub_ReadClientOptions();
+    EXPECT_EQ(ClientOptions().OtherOptions.size(), 87u);
+    EXPECT_EQ(ClientOptions().Other("FontBold_主表格內容"), vb::Variant(true));
 }
 
 TEST_F(ClientOptionsTest, DelayedDataNeedsTheQuoteNewsSetting) {
