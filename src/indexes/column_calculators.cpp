@@ -17,17 +17,17 @@
 namespace qv::indexes {
 
 std::string funStr回傳日指數漲幅(const StoredSeries& series, const std::string& day, std::string& n) {
-    n = std::to_string(static_cast<long long>(vb::CLng(vb::Val(n))) + 1);
+    n = std::to_string(static_cast<long long>(vb::CLng(NumberOf(n))) + 1);
     const std::string& code = series.code();
     std::string newest = "null", oldest = "null", result = "null", returned;
     const std::span<const SeriesRow> rows = series.read()
-                                                ? series.Newest(day, static_cast<std::size_t>(vb::CLng(vb::Val(n))))
+                                                ? series.Newest(day, static_cast<std::size_t>(vb::CLng(NumberOf(n))))
                                                 : std::span<const SeriesRow>();
     if (!rows.empty()) {
         newest = FieldValue(rows.back().close);
         oldest = FieldValue(rows.front().close);
-        if (vb::Val(oldest) == 0 || newest == "null") return "null";
-        result = DoubleNumber(vb::Round((vb::Val(newest) / vb::Val(oldest) - 1) * 100, 2));
+        if (NumberOf(oldest) == 0 || newest == "null") return "null";
+        result = DoubleNumber(vb::Round((NumberOf(newest) / NumberOf(oldest) - 1) * 100, 2));
         returned = result;
     }
     if (result == "null" || newest == "null" || oldest == "null" || newest == "0" || oldest == "0") {
@@ -50,11 +50,11 @@ std::string FunStr_IndexTurnoverShare(const MarketDays& market, const StoredSeri
     if (!market.read()) return "";
     const vb::Variant sum = market.Turnover(day);
     const std::string total = sum.IsNull() ? "null" : DoubleNumber(vb::Round(vb::CDbl(sum) / 1000, 0));
-    if (vb::Val(total) == 0) return "null";
+    if (NumberOf(total) == 0) return "null";
     const SeriesRow* index = series.read() ? series.At(day) : nullptr;
     if (!index) return "";
     if (index->turnover.IsNull()) return "null";
-    return DoubleNumber(vb::Round(vb::CDbl(index->turnover) / vb::Val(total) * 100, 2));
+    return DoubleNumber(vb::Round(vb::CDbl(index->turnover) / NumberOf(total) * 100, 2));
 }
 
 std::string FunStr_IndexTurnoverShare(const std::string& table, const std::string& day, const std::string& code) {
@@ -67,7 +67,7 @@ std::string FunStr_IndexExcessChange(const MarketDays& market, const StoredSerie
     const std::string market_text = market_change ? FieldValue(*market_change) : "null";
     const std::string index_text = row ? FieldValue(row->index_return) : "null";
     if (market_text == "null" || index_text == "null") return "null";
-    return DoubleNumber(vb::Val(index_text) - vb::Val(market_text));
+    return DoubleNumber(NumberOf(index_text) - NumberOf(market_text));
 }
 
 std::string FunStr_IndexExcessChange(const std::string& table, const std::string& day, const std::string& code) {

@@ -1,5 +1,8 @@
 #include "indexes/computed_values.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "platform/vb/conversions.h"
 #include "platform/vb/numbers.h"
 
@@ -10,6 +13,14 @@ bool IsMissing(std::string_view value) {
 }
 
 double NumberOf(std::string_view value) {
+    // A plain decimal text (a sign, digits, a point, an exponent, as a number's shortest text is written)
+    // is read to its nearest double as Val reads it, without Val's copy and digit string; a zero is +0
+    // there. Any other text (spaces, "&H", a comma, a trailing letter, "null", a value out of range) is
+    // read by Val itself.
+    double number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (error == std::errc() && stop == end && std::isfinite(number)) return number == 0 ? 0.0 : number;
     return vb::Val(value);
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/ui_helpers.h"
 #include "foundation/waits.h"
 #include "indexes/column_calculators.h"
+#include "indexes/computed_values.h"
 #include "indexes/indicator_calculators.h"
 #include "indexes/kd_calculators.h"
 #include "indexes/market_days.h"
@@ -36,7 +37,7 @@ bool WithTurnover(const IndexCompileDef& def) {
 
 // A number as its column holds it once the UPDATE has written its decimal text (a zero as 0, whatever its sign).
 vb::Variant Stored(float value) {
-    const double number = vb::Val(SingleNumber(value));
+    const double number = NumberOf(SingleNumber(value));
     return vb::Variant(number == 0 ? 0.0 : number);
 }
 
@@ -58,7 +59,7 @@ void KeepWritten(SeriesRow& row, const IndicatorValues& v) {
     if (!Missing(v.excess_change)) {
         row.market_return = row.index_return.IsNull()
                                 ? vb::Variant::Null()
-                                : vb::Variant(vb::CDbl(row.index_return) - vb::Val(v.excess_change));
+                                : vb::Variant(vb::CDbl(row.index_return) - NumberOf(v.excess_change));
     }
 }
 

@@ -92,26 +92,25 @@ float GFunSingle_計算K值(const StoredSeries& series, const std::string& kind,
     const float high = Extreme(range, &SeriesRow::high, true);
     const float low = Extreme(range, &SeriesRow::low, false);
     float result = 50;
-    std::string rsv_lines, k_lines;
+    // The log lines are written only for a result that is logged: most days are not.
+    std::optional<float> rsv;
     Previous previous;
     if (high - low != 0 && close != 0 && high != 0 && low != 0) {
-        const float rsv = (close - low) / (high - low) * 100;
-        rsv_lines = LogLines({"　中繼RSV = (收盤價 - 最低價) / (最高價 - 最低價) * 100",
-                              fmt::format("　        = ({} - {}) / ({} - {}) * 100", SingleNumber(close),
-                                          SingleNumber(low), SingleNumber(high), SingleNumber(low))});
+        rsv = (close - low) / (high - low) * 100;
         previous = PreviousValue(series, kind, Column(column), day);
-        if (previous.value) {
-            result = Clamped(static_cast<float>(vb::Round((2.0 * *previous.value + rsv) / 3, 2)));
-            k_lines = LogLines({"　中繼K值 = Round(((2 * 基準日.K值) + 中繼RSV) / 3, 2)",
-                                fmt::format("　        = Round(((2 * {}) + {}) / 3, 2)", SingleNumber(*previous.value),
-                                            SingleNumber(rsv))});
-        }
+        if (previous.value) result = Clamped(static_cast<float>(vb::Round((2.0 * *previous.value + *rsv) / 3, 2)));
     }
     if (Logged(result)) {
         std::string body =
             fmt::format("input=日期({})、天數({})、代號({})、K值種類({})、K值欄位({})", day, n, code, kind, column);
-        if (!rsv_lines.empty()) body += "\r\n" + rsv_lines;
-        if (!k_lines.empty()) body += "\r\n" + k_lines;
+        if (rsv)
+            body += "\r\n" + LogLines({"　中繼RSV = (收盤價 - 最低價) / (最高價 - 最低價) * 100",
+                                       fmt::format("　        = ({} - {}) / ({} - {}) * 100", SingleNumber(close),
+                                                   SingleNumber(low), SingleNumber(high), SingleNumber(low))});
+        if (previous.value)
+            body += "\r\n" + LogLines({"　中繼K值 = Round(((2 * 基準日.K值) + 中繼RSV) / 3, 2)",
+                                       fmt::format("　        = Round(((2 * {}) + {}) / 3, 2)",
+                                                   SingleNumber(*previous.value), SingleNumber(*rsv))});
         body += NullLine(previous, column);
         body += "\r\n" + LogLines({"　結果K值 = 預設-1、最大100、最小0", "　        = " + SingleNumber(result),
                                    std::string(kCalculatorRule)});
@@ -131,17 +130,14 @@ float GFunSingle_計算D值(const StoredSeries& series, const std::string& kind,
     const std::string& code = series.code();
     const Previous previous = PreviousValue(series, kind, Column(column), day);
     float result = 50;
-    std::string d_lines;
-    if (previous.value) {
-        result = Clamped(static_cast<float>(vb::Round((2.0 * *previous.value + k) / 3, 2)));
-        d_lines = LogLines({"　中繼D值 = Round(((2 * Val( 上一筆D值 )) + K值) / 3, 2)",
-                            fmt::format("　        = Round(((2 * Val( {} )) + {}) / 3, 2)",
-                                        SingleNumber(*previous.value), SingleNumber(k))});
-    }
+    if (previous.value) result = Clamped(static_cast<float>(vb::Round((2.0 * *previous.value + k) / 3, 2)));
     if (Logged(result)) {
         std::string body = fmt::format("input=日期({})、代號({})、D值種類({})、D值欄位({})、K9({})", day, code, kind,
                                        column, SingleNumber(k));
-        if (!d_lines.empty()) body += "\r\n" + d_lines;
+        if (previous.value)
+            body += "\r\n" + LogLines({"　中繼D值 = Round(((2 * Val( 上一筆D值 )) + K值) / 3, 2)",
+                                       fmt::format("　        = Round(((2 * Val( {} )) + {}) / 3, 2)",
+                                                   SingleNumber(*previous.value), SingleNumber(k))});
         body += NullLine(previous, column);
         body += "\r\n" + LogLines({"　結果D值 = 預設-1、最大100、最小0", "　        = " + SingleNumber(result),
                                    std::string(kCalculatorRule)});

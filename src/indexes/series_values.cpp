@@ -2,6 +2,7 @@
 
 #include "catalogue/well_known_views.h"
 #include "foundation/query_runner.h"
+#include "indexes/computed_values.h"
 #include "platform/vb/conversions.h"
 #include "qvlink/errors.h"
 
@@ -29,7 +30,7 @@ double NumberValue(const FirstField& field) {
 }
 
 double NumberValue(const vb::Variant& value) {
-    return vb::Val(vb::TextOf(value));
+    return NumberOf(vb::TextOf(value));
 }
 
 ado::Recordset& Opened(const ado::RecordsetPtr& recordset) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/vb/conversions.h"
+#include "qvlink/errors.h"
 
 namespace qv::indexes {
 namespace {
@@ -24,6 +27,40 @@ TEST(ComputedValues, MissingReadsZeroAndStoresNull) {
     EXPECT_EQ(StoredSingle("12.35").Type(), vb::VarType::Single);
     EXPECT_EQ(vb::CStr(StoredSingle("12.35")), "12.35");
     EXPECT_EQ(StoredLong("-2").Type(), vb::VarType::Long);
+}
+
+// A value text reads as VB's Val reads it: the leading number, spaces ignored, "&H" and "&O" numbers, a "D"
+// exponent, and 0 when no number leads; a plain decimal text reads to its nearest double.
+TEST(ComputedValues, ValueTextsReadAsValReadsThem) {
+    const struct {
+        const char* text;
+        double number;
+    } cases[] = {{"12.35", 12.35},
+                 {"-0.1", -0.1},
+                 {"1.5E-05", 1.5e-05},
+                 {"1E+16", 1e16},
+                 {"0.30000000000000004", 0.30000000000000004},
+                 {"-0", 0},
+                 {".5", 0.5},
+                 {"7.", 7},
+                 {"+3", 3},
+                 {" 1 2", 12},
+                 {"1,000", 1},
+                 {"12abc", 12},
+                 {"&H10", 16},
+                 {"&O17", 15},
+                 {"1D3", 1000},
+                 {"-1.#IND", -1},
+                 {"null", 0},
+                 {"", 0},
+                 {"inf", 0},
+                 {"nan", 0}};
+    for (const auto& c : cases) {
+        const double number = NumberOf(c.text);
+        EXPECT_EQ(number, c.number) << c.text;
+        EXPECT_FALSE(std::signbit(number) && number == 0) << c.text;
+    }
+    EXPECT_THROW(NumberOf("1E+400"), vb::Error);
 }
 
 TEST(ComputedValues, RatiosAndGrowthRoundToTwoDecimalsHalfToEven) {
