@@ -165,7 +165,7 @@ float GFun_回傳BETA值(const StoredSeries& series, const std::string& day, con
     if (!series.read()) return 0;
     const std::span<const SeriesRow> window = Newest(series.Between(base_date, day), kBetaDays);
     std::vector<ReturnRow> rows;
-    std::string mean_lines;
+    double mean_x = 0, mean_m = 0;
     double cov = 0, var = 0;
     float beta = 0;
     if (!window.empty()) {
@@ -178,24 +178,23 @@ float GFun_回傳BETA值(const StoredSeries& series, const std::string& day, con
             if (x.IsNull() || (!newest && m.IsNull())) continue;
             rows.push_back({vb::CDbl(x), newest ? vb::CDbl(x) - excess_change : vb::CDbl(m)});
         }
-        const double mean_x = Average(window, &SeriesRow::index_return);
-        const double mean_m = Average(window, &SeriesRow::market_return);
-        if (!rows.empty()) {
-            mean_lines = LogLines({"　中繼.最新一日個股報酬 = " + DoubleNumber(rows.front().x),
-                                   "　中繼.最新一日大盤報酬 = " + DoubleNumber(rows.front().m),
-                                   "　中繼.計算個股報酬平均 = " + DoubleNumber(mean_x),
-                                   "　中繼.計算大盤報酬平均 = " + DoubleNumber(mean_m)});
-        }
+        mean_x = Average(window, &SeriesRow::index_return);
+        mean_m = Average(window, &SeriesRow::market_return);
         if (rows.size() >= 2) {
             cov = GFunDbl_Covariance(rows, mean_m, mean_x);
             var = GFunDbl_Variance(rows);
             if (cov != 0 && var != 0) beta = static_cast<float>(cov / var);
         }
     }
+    // The working lines are written only for a result that goes to the index log.
     if (beta == 0) {
         std::string body = fmt::format("input=日期({})、基準日({})、代號({})、今日相對大盤漲跌幅({})", day, base_date,
                                        series.code(), SingleNumber(excess_change));
-        if (!mean_lines.empty()) body += "\r\n" + mean_lines;
+        if (!rows.empty())
+            body += "\r\n" + LogLines({"　中繼.最新一日個股報酬 = " + DoubleNumber(rows.front().x),
+                                       "　中繼.最新一日大盤報酬 = " + DoubleNumber(rows.front().m),
+                                       "　中繼.計算個股報酬平均 = " + DoubleNumber(mean_x),
+                                       "　中繼.計算大盤報酬平均 = " + DoubleNumber(mean_m)});
         body += "\r\n" + LogLines({"　中繼.協方差=" + DoubleNumber(cov), "　中繼.方差=" + DoubleNumber(var),
                                    "　結果BETA值 = 協方差 / 方差",
                                    "　           = " + DoubleNumber(cov) + " / " + DoubleNumber(var),

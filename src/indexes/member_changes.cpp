@@ -20,6 +20,20 @@ bool IsPlainCode(std::string_view code) {
     return true;
 }
 
+// A plain code's hash and equality without regard to ASCII case, on the text as it stands: no lowered copy
+// is made for each part and code of every day.
+struct NoCaseHash {
+    std::size_t operator()(std::string_view code) const {
+        std::size_t hash = 14695981039346656037ULL;
+        for (const char c : code) hash = (hash ^ static_cast<unsigned char>(vb::ascii::Lower(c))) * 1099511628211ULL;
+        return hash;
+    }
+};
+
+struct NoCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return vb::ascii::EqualsNoCase(a, b); }
+};
+
 // The comparison as the list's text is searched and rewritten for each code: right for any codes.
 MemberChanges CompareAsText(std::string_view yesterday, const std::vector<std::string>& today) {
     MemberChanges changes;
@@ -43,13 +57,12 @@ MemberChanges CompareMembers(std::string_view yesterday, const std::vector<std::
     // joined by commas: each code is looked up once instead of searching and rewriting the whole list.
     // Otherwise (a part twice leaves two commas where two parts stood side by side) the text is rewritten.
     std::vector<std::string_view> parts;
-    std::unordered_map<std::string, std::size_t> places;  // a part without regard to case, and its place
+    std::unordered_map<std::string_view, std::size_t, NoCaseHash, NoCaseEqual> places;  // a part and its place
     for (std::size_t start = 0; start < yesterday.size();) {
         std::size_t comma = yesterday.find(',', start);
         if (comma == std::string_view::npos) comma = yesterday.size();
         const std::string_view part = yesterday.substr(start, comma - start);
-        if (!IsPlainCode(part) || !places.emplace(vb::ascii::Lower(part), parts.size()).second)
-            return CompareAsText(yesterday, today);
+        if (!IsPlainCode(part) || !places.emplace(part, parts.size()).second) return CompareAsText(yesterday, today);
         parts.push_back(part);
         start = comma + 1;
     }
@@ -59,7 +72,7 @@ MemberChanges CompareMembers(std::string_view yesterday, const std::vector<std::
     MemberChanges changes;
     std::vector<bool> gone(parts.size(), false);
     for (const std::string& code : today) {
-        const auto found = places.find(vb::ascii::Lower(code));
+        const auto found = places.find(code);
         const bool held = found != places.end() && !gone[found->second];
         if (held) gone[found->second] = true;
         changes.joined.push_back(!held);

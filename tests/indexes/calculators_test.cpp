@@ -83,6 +83,8 @@ TEST_F(Calculators, BetaOverTheStoredWindow) {
     Day("20240624", "[漲幅(%)]=3");
     EXPECT_EQ(GFun_回傳BETA值(kSeries, "20240624", "20240620", "T1", 2), 0.0f);
     EXPECT_NE(IndexLog().find("　中繼.方差=0"), std::string::npos);
+    // The day's own returns head the working lines: its change, and that less its excess change.
+    EXPECT_NE(IndexLog().find("　中繼.最新一日個股報酬 = 3\r\n　中繼.最新一日大盤報酬 = 1\r\n"), std::string::npos);
 }
 
 TEST(Covariance, SampleCovarianceAndVariance) {
