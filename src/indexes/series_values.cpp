@@ -1,5 +1,8 @@
 #include "indexes/series_values.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "catalogue/well_known_views.h"
 #include "foundation/query_runner.h"
 #include "indexes/computed_values.h"
@@ -29,7 +32,27 @@ double NumberValue(const FirstField& field) {
     return NumberValue(field.value);
 }
 
+namespace {
+
+// The significant digits of the shortest text that reads back as `x` (finite, not zero).
+int ShortestDigits(double x) {
+    char buffer[40];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific).ptr;
+    int digits = 0;
+    for (const char* at = buffer; at != end && *at != 'e'; ++at) digits += *at >= '0' && *at <= '9';
+    return digits;
+}
+
+}  // namespace
+
 double NumberValue(const vb::Variant& value) {
+    // A double that reads back from a text of at most fifteen significant digits is what its text of fifteen
+    // digits (CStr) reads back as: that text is the same decimal number, so it is not written and read.
+    if (value.Type() == vb::VarType::Double) {
+        const double x = value.Double();
+        if (x == 0) return 0.0;
+        if (std::isfinite(x) && ShortestDigits(x) <= 15) return x;
+    }
     return NumberOf(vb::TextOf(value));
 }
 

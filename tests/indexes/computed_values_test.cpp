@@ -1,4 +1,5 @@
 #include "indexes/computed_values.h"
+#include "indexes/series_values.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,29 @@ TEST(ComputedValues, ValueTextsReadAsValReadsThem) {
         EXPECT_FALSE(std::signbit(number) && number == 0) << c.text;
     }
     EXPECT_THROW(NumberOf("1E+400"), vb::Error);
+}
+
+// A stored value reads as Val reads its text (CStr): a double as its fifteen significant digits, a single as
+// its seven, Null as 0.
+TEST(ComputedValues, StoredValuesReadAsTheirTextReads) {
+    const struct {
+        vb::Variant value;
+        double number;
+    } cases[] = {{vb::Variant(12.35), 12.35},
+                 {vb::Variant(0.1 + 0.2), 0.3},
+                 {vb::Variant(1.0 / 3), 0.333333333333333},
+                 {vb::Variant(-2.0 / 3), -0.666666666666667},
+                 {vb::Variant(123456789012345.0), 123456789012345.0},
+                 {vb::Variant(1234567890123456.0), 1.23456789012346e15},
+                 {vb::Variant(1.5e-05), 1.5e-05},
+                 {vb::Variant(0.1f), 0.1},
+                 {vb::Variant(-0.0), 0},
+                 {vb::Variant::Null(), 0}};
+    for (const auto& c : cases) {
+        const double number = NumberValue(c.value);
+        EXPECT_EQ(number, c.number) << c.number;
+        EXPECT_FALSE(std::signbit(number) && number == 0) << c.number;
+    }
 }
 
 TEST(ComputedValues, RatiosAndGrowthRoundToTwoDecimalsHalfToEven) {
