@@ -35,32 +35,80 @@ bool WithTurnover(const IndexCompileDef& def) {
     return def.Face == "H" || def.Face.empty();
 }
 
+// The decimal texts the UPDATE writes for the day's numbers: each made once, for the UPDATE and for the
+// row the pass keeps.
+struct NumberTexts {
+    std::string k, d, week_k, week_d, rsi, week_rsi, dif, macd, beta, deviation;
+    std::string up10, down10, week_up10, week_down10, ema12, ema26;
+};
+
+NumberTexts TextsOf(const IndicatorValues& v) {
+    return {SingleNumber(v.k),         SingleNumber(v.d),           SingleNumber(v.week_k), SingleNumber(v.week_d),
+            SingleNumber(v.rsi),       SingleNumber(v.week_rsi),    SingleNumber(v.dif),    SingleNumber(v.macd),
+            SingleNumber(v.beta),      SingleNumber(v.deviation),   SingleNumber(v.up10),   SingleNumber(v.down10),
+            SingleNumber(v.week_up10), SingleNumber(v.week_down10), SingleNumber(v.ema12),  SingleNumber(v.ema26)};
+}
+
 // A number as its column holds it once the UPDATE has written its decimal text (a zero as 0, whatever its sign).
-vb::Variant Stored(float value) {
-    const double number = NumberOf(SingleNumber(value));
+vb::Variant Stored(const std::string& text) {
+    const double number = NumberOf(text);
     return vb::Variant(number == 0 ? 0.0 : number);
 }
 
-// The day's row as the UPDATE that wrote `v` leaves it: the indicator columns the calculators read
-// afterwards, and the market return, the day's change less the excess change now stored (a missing excess
-// change leaves its column, and so the market return, as it was).
-void KeepWritten(SeriesRow& row, const IndicatorValues& v) {
-    row.k = Stored(v.k);
-    row.d = Stored(v.d);
-    row.week_k = Stored(v.week_k);
-    row.week_d = Stored(v.week_d);
-    row.up10 = Stored(v.up10);
-    row.down10 = Stored(v.down10);
-    row.week_up10 = Stored(v.week_up10);
-    row.week_down10 = Stored(v.week_down10);
-    row.ema12 = Stored(v.ema12);
-    row.ema26 = Stored(v.ema26);
-    row.macd = Stored(v.macd);
+// The day's row as the UPDATE that wrote `v` (its numbers as `t`) leaves it: the indicator columns the
+// calculators read afterwards, and the market return, the day's change less the excess change now stored (a
+// missing excess change leaves its column, and so the market return, as it was).
+void KeepWritten(SeriesRow& row, const IndicatorValues& v, const NumberTexts& t) {
+    row.k = Stored(t.k);
+    row.d = Stored(t.d);
+    row.week_k = Stored(t.week_k);
+    row.week_d = Stored(t.week_d);
+    row.up10 = Stored(t.up10);
+    row.down10 = Stored(t.down10);
+    row.week_up10 = Stored(t.week_up10);
+    row.week_down10 = Stored(t.week_down10);
+    row.ema12 = Stored(t.ema12);
+    row.ema26 = Stored(t.ema26);
+    row.macd = Stored(t.macd);
     if (!Missing(v.excess_change)) {
         row.market_return = row.index_return.IsNull()
                                 ? vb::Variant::Null()
                                 : vb::Variant(vb::CDbl(row.index_return) - NumberOf(v.excess_change));
     }
+}
+
+std::string UpdateText(const std::string& table, const std::string& day, const std::string& code,
+                       const IndicatorValues& v, const NumberTexts& t) {
+    std::string set;
+    const auto number = [&set](std::string_view piece, const std::string& value) {
+        set += std::string(piece) + value + ",";
+    };
+    const auto text = [&set](std::string_view piece, const std::string& value) {
+        if (!Missing(value)) set += std::string(piece) + value + ",";
+    };
+    number("[K(9)]=", t.k);
+    number("[D(9)]=", t.d);
+    number("[週K(9)]=", t.week_k);
+    number("[週D(9)] = ", t.week_d);
+    text("[週漲幅(%)] = ", v.week_change);
+    text("[月漲幅(%)] = ", v.month_change);
+    number("[RSI(10)] = ", t.rsi);
+    number("[週RSI(10)] = ", t.week_rsi);
+    number("[DIF] = ", t.dif);
+    number("[MACD] = ", t.macd);
+    number("[Beta係數] = ", t.beta);
+    number("[標準差(240)] = ", t.deviation);
+    number("[10漲數平均] = ", t.up10);
+    number("[10跌數平均] = ", t.down10);
+    number("[週10漲數平均] = ", t.week_up10);
+    number("[週10跌數平均] = ", t.week_down10);
+    number("[EMA12] = ", t.ema12);
+    number("[EMA26] = ", t.ema26);
+    text("[成交值比重(%)] = ", v.turnover_share);
+    text("[相對大盤漲跌幅(%)] = ", v.excess_change);
+    set.pop_back();
+    return "update " + table + " set " + set + " WHERE (日期 = '" + day + "') and 代號='" +
+           foundation::SqlTextValue(code) + "' ";
 }
 
 bool NeedsDump(const IndicatorValues& v) {
@@ -76,36 +124,7 @@ bool NeedsDump(const IndicatorValues& v) {
 
 std::string IndicatorUpdateText(const std::string& table, const std::string& day, const std::string& code,
                                 const IndicatorValues& v) {
-    std::string set;
-    const auto number = [&set](std::string_view piece, float value) {
-        set += std::string(piece) + SingleNumber(value) + ",";
-    };
-    const auto text = [&set](std::string_view piece, const std::string& value) {
-        if (!Missing(value)) set += std::string(piece) + value + ",";
-    };
-    number("[K(9)]=", v.k);
-    number("[D(9)]=", v.d);
-    number("[週K(9)]=", v.week_k);
-    number("[週D(9)] = ", v.week_d);
-    text("[週漲幅(%)] = ", v.week_change);
-    text("[月漲幅(%)] = ", v.month_change);
-    number("[RSI(10)] = ", v.rsi);
-    number("[週RSI(10)] = ", v.week_rsi);
-    number("[DIF] = ", v.dif);
-    number("[MACD] = ", v.macd);
-    number("[Beta係數] = ", v.beta);
-    number("[標準差(240)] = ", v.deviation);
-    number("[10漲數平均] = ", v.up10);
-    number("[10跌數平均] = ", v.down10);
-    number("[週10漲數平均] = ", v.week_up10);
-    number("[週10跌數平均] = ", v.week_down10);
-    number("[EMA12] = ", v.ema12);
-    number("[EMA26] = ", v.ema26);
-    text("[成交值比重(%)] = ", v.turnover_share);
-    text("[相對大盤漲跌幅(%)] = ", v.excess_change);
-    set.pop_back();
-    return "update " + table + " set " + set + " WHERE (日期 = '" + day + "') and 代號='" +
-           foundation::SqlTextValue(code) + "' ";
+    return UpdateText(table, day, code, v, TextsOf(v));
 }
 
 namespace {
@@ -177,11 +196,12 @@ bool IndicatorPass(const IndexCompileDef& def, const std::string& table, const s
         const std::string& d = dates[i];
         foundation::Sub_ErrorLog("計算" + d + "的技術指標");
         if (ComputeIndicators(def, series, market, d, v)) GSub_LogIndexCompilationRawData(def, table, d);
-        foundation::FunRs_Execute(IndicatorUpdateText(table, d, def.Code, v), "錯誤'516'：");
+        const NumberTexts texts = TextsOf(v);
+        foundation::FunRs_Execute(UpdateText(table, d, def.Code, v, texts), "錯誤'516'：");
         if (!foundation::QueryRunner().QueryOk) return false;
         if (const SeriesRow* written = series.At(d)) {
             SeriesRow row = *written;
-            KeepWritten(row, v);
+            KeepWritten(row, v, texts);
             series.Replace(std::move(row));
         }
         if (NeedsDump(v)) GSub_LogIndexCompilationRawData(def, table, d);
