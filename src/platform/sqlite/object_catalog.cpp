@@ -405,13 +405,15 @@ void ObjectCatalog::RecordObject(const std::string& schema, const std::string& n
     }
 }
 
-void ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) {
+std::string ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) {
     const std::string db = DatabaseOrThrow(schema.database);
     const std::string s = SqliteConnection::SchemaOf(db);
     const ObjectChange change(connection_, schema.name);
     const bool own = sqlite3_get_autocommit(connection_.Handle()) != 0;
     to_fill_.reset();
+    std::string sql_name;
     Atomically([&] {
+        sql_name = Q(s) + "." + Q(schema.name);
         if (ObjectOf(s, schema.name) || PlainTable(s, schema.name))
             throw ado::ProviderError(
                 fmt::format("There is already an object named '{}' in the database.", schema.name));
@@ -460,7 +462,7 @@ void ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) {
                 return HoldsNotedRows(db, s, kept) ? 2 : MayHoldRows(kept) ? 1 : 0;
             };
             if (const auto kept = KeptTableOfColumns(connection_, schema_listing_, s, ddl, rank)) {
-                const std::string sql_name = Q(s) + "." + Q(*kept);
+                sql_name = Q(s) + "." + Q(*kept);
                 const bool rows_left = to_fill && HoldsNotedRows(db, s, *kept);
                 if (!rows_left) {
                     filled_.erase(sql_name);
@@ -484,6 +486,7 @@ void ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) {
         }
         RecordObject(s, schema.name, "U", key_name, {}, {}, schema.columns);
     });
+    return sql_name;
 }
 
 bool ObjectCatalog::EmptyTableMadeAs(const TableSchema& schema) {

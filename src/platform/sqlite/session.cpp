@@ -288,8 +288,8 @@ void EmbeddedSession::CreateTable(const tsql::TableSchema& schema) {
     catalog_.CreateTable(schema);
 }
 
-void EmbeddedSession::CreateTableToFill(const tsql::TableSchema& schema) {
-    catalog_.CreateTable(schema, true);
+std::string EmbeddedSession::CreateTableToFill(const tsql::TableSchema& schema) {
+    return catalog_.CreateTable(schema, true);
 }
 
 void EmbeddedSession::AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,

@@ -34,7 +34,7 @@ public:
     long FillMadeTable(const tsql::TableSchema& table, const std::string& column_list, const std::string& query,
                        const std::vector<vb::Variant>& params) override;
     void CreateTable(const tsql::TableSchema& schema) override;
-    void CreateTableToFill(const tsql::TableSchema& schema) override;
+    std::string CreateTableToFill(const tsql::TableSchema& schema) override;
     void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
                        const std::vector<tsql::KeyColumn>& columns) override;
     void CreateIndex(std::string_view database, std::string_view table, std::string_view index,

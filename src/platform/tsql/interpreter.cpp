@@ -268,18 +268,25 @@ void StatementRunner::SelectInto(const Query& query) {
 
 void StatementRunner::MakeAndFill(const MadeTable& made, const std::string& query,
                                   const std::vector<vb::Variant>& params) {
-    session_.CreateTableToFill(made.schema);
-    Fill(made, query, params);
+    // Filled where the runtime stored it, without looking the table up again: its columns are those declared.
+    TableSchema made_now = made.schema;
+    made_now.sql_name = session_.CreateTableToFill(made.schema);
+    FillStored(made_now, made, query, params);
 }
 
 void StatementRunner::Fill(const MadeTable& made, const std::string& query, const std::vector<vb::Variant>& params) {
-    made_table_ = true;
     std::optional<TableSchema> created = session_.FindObject(made.schema.database, made.target.name);
     if (!created) Refuse(fmt::format("Invalid object name '{}'.", WrittenName(made.target)));
+    FillStored(*created, made, query, params);
+}
+
+void StatementRunner::FillStored(const TableSchema& table, const MadeTable& made, const std::string& query,
+                                 const std::vector<vb::Variant>& params) {
+    made_table_ = true;
     std::string column_list;
     for (const TableColumn& column : made.schema.columns)
         column_list += (column_list.empty() ? "" : ", ") + QuoteName(column.name);
-    Changed(session_.FillMadeTable(*created, column_list, query, params));
+    Changed(session_.FillMadeTable(table, column_list, query, params));
 }
 
 void StatementRunner::RunNode(const DeclareStmt& s) {

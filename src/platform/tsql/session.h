@@ -135,8 +135,8 @@ public:
     virtual void CreateTable(const TableSchema& schema) = 0;
     // Creates a table as CreateTable does, for FillMadeTable to fill next (SELECT … INTO): the runtime may
     // store it where the rows of an earlier fill of the same rows are still in place, which that fill then
-    // leaves as they are.
-    virtual void CreateTableToFill(const TableSchema& schema) = 0;
+    // leaves as they are. Answers the table's name in emitted SQL, the sql_name FindObject gives it now.
+    virtual std::string CreateTableToFill(const TableSchema& schema) = 0;
     // Makes `columns` the primary key of an existing table.
     virtual void AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,
                                const std::vector<KeyColumn>& columns) = 0;

@@ -74,6 +74,9 @@ private:
     void MakeAndFill(const MadeTable& made, const std::string& query, const std::vector<vb::Variant>& params);
     // Fills the table `made` names, just made, with the rows of `query`.
     void Fill(const MadeTable& made, const std::string& query, const std::vector<vb::Variant>& params);
+    // Fills `table`, the table `made` names as the runtime stores it, with the rows of `query`.
+    void FillStored(const TableSchema& table, const MadeTable& made, const std::string& query,
+                    const std::vector<vb::Variant>& params);
     // Notes `translation`, just run with `params`, for TakeTranslations while each may be run again from its
     // translation: every parameter takes a text literal's value, and the batch has made no table yet.
     void Note(Translation translation, const std::vector<vb::Variant>& params);
