@@ -13,15 +13,18 @@ inline bool SameText(std::string_view a, std::string_view b) {
     return vb::TextEqual(a, b);
 }
 
-// SameText of one text against many: whether it is ASCII is found once, and a pair of ASCII texts is
-// compared here, by case alone, without a call.
+// SameText of one text against many: whether it is ASCII is found once. Text compare folds every
+// character to one character, so an ASCII text of n bytes equals only texts of n characters: none shorter
+// in bytes, and of the same length only ASCII ones, compared here by case alone; a longer text equals it
+// only when it is not ASCII.
 class SameTextAs {
 public:
     explicit SameTextAs(std::string_view text) : text_(text), ascii_(vb::ascii::IsAscii(text)) {}
 
     bool operator()(std::string_view other) const {
-        if (ascii_ && vb::ascii::IsAscii(other)) return vb::ascii::EqualsNoCase(text_, other);
-        return vb::TextEqual(text_, other);
+        if (!ascii_) return vb::TextEqual(text_, other);
+        if (other.size() <= text_.size()) return vb::ascii::EqualsNoCase(text_, other);
+        return !vb::ascii::IsAscii(other) && vb::TextEqual(text_, other);
     }
 
 private:
