@@ -132,11 +132,11 @@ void Recordset::WriteRow(std::size_t row) {
     auto& values = data.rows[row];
     std::vector<RowWrite> writes;
     if (status & kRowDeleted) {
-        if (!(status & kRowNew)) writes = BuildDelete(data.columns, data.Original(row));
+        if (!(status & kRowNew)) writes = BuildDelete(data.BaseTables(), data.columns, data.Original(row));
     } else if (status & kRowNew) {
-        writes = BuildInsert(data.columns, values);
+        writes = BuildInsert(data.BaseTables(), data.columns, values);
     } else if (status & kRowModified) {
-        writes = BuildUpdate(data.columns, data.Original(row), values);
+        writes = BuildUpdate(data.BaseTables(), data.columns, data.Original(row), values);
     }
     for (const RowWrite& write : writes) {
         std::vector<ResultSet> results = connection_->Run(write.sql);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/ado/provider.h"
+#include "platform/ado/write_back.h"
 #include "qvlink/recordset.h"
 
 namespace qv::ado {
@@ -27,6 +29,8 @@ struct RecordsetRows {
     // Values as last read from or written to the database, for rows changed since.
     std::unordered_map<std::size_t, std::vector<vb::Variant>> originals;
     std::vector<ResultSet> pending;  // the batch's further results, for NextRecordset
+    // The base tables of `columns` (which never change), made at the first row written back.
+    std::optional<std::vector<BaseTable>> base_tables;
 
     std::uint8_t Status(std::size_t row) const {
         return row < status.size() ? status[row] : std::uint8_t(kRowUnchanged);
@@ -34,6 +38,10 @@ struct RecordsetRows {
     void SetStatus(std::size_t row, std::uint8_t value) {
         if (status.size() < rows.size()) status.resize(rows.size(), kRowUnchanged);
         status[row] = value;
+    }
+    const std::vector<BaseTable>& BaseTables() {
+        if (!base_tables) base_tables = BaseTablesOf(columns);
+        return *base_tables;
     }
     const std::vector<vb::Variant>& Original(std::size_t row) const {
         auto it = originals.find(row);

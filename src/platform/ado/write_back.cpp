@@ -9,35 +9,6 @@
 namespace qv::ado {
 namespace {
 
-struct BaseTable {
-    std::string database;
-    std::string table;
-    std::vector<int> fields;  // the recordset's fields read from it, each base column once
-};
-
-std::vector<BaseTable> BaseTables(const std::vector<ColumnInfo>& columns) {
-    std::vector<BaseTable> tables;
-    for (int i = 0; i < int(columns.size()); ++i) {
-        const ColumnInfo& column = columns[i];
-        if (column.base_table.empty() || column.base_column.empty()) continue;
-        BaseTable* target = nullptr;
-        for (auto& table : tables)
-            if (vb::ascii::EqualsNoCase(table.table, column.base_table) &&
-                vb::ascii::EqualsNoCase(table.database, column.base_database))
-                target = &table;
-        if (!target) {
-            tables.push_back({column.base_database, column.base_table, {}});
-            target = &tables.back();
-        }
-        bool seen = false;
-        for (int field : target->fields)
-            if (vb::ascii::EqualsNoCase(columns[field].base_column, column.base_column)) seen = true;
-        if (!seen) target->fields.push_back(i);
-    }
-    if (tables.empty()) Raise(kErrNoBaseTable);
-    return tables;
-}
-
 std::string TableName(const BaseTable& table) {
     if (table.database.empty()) return QuoteName(table.table);
     return QuoteName(table.database) + ".[dbo]." + QuoteName(table.table);
@@ -46,18 +17,18 @@ std::string TableName(const BaseTable& table) {
 // "WHERE [k]=1 AND [c] IS NULL" locating the row by its key fields, or by every comparable field.
 std::string WhereClause(const BaseTable& table, const std::vector<ColumnInfo>& columns,
                         const std::vector<vb::Variant>& original) {
-    std::vector<int> locators;
-    for (int field : table.fields)
-        if (columns[field].key) locators.push_back(field);
+    std::vector<std::size_t> locators;  // places in table.fields
+    for (std::size_t i = 0; i < table.fields.size(); ++i)
+        if (columns[table.fields[i]].key) locators.push_back(i);
     if (locators.empty())
-        for (int field : table.fields)
-            if (!IsLongType(columns[field].type)) locators.push_back(field);
+        for (std::size_t i = 0; i < table.fields.size(); ++i)
+            if (!IsLongType(columns[table.fields[i]].type)) locators.push_back(i);
     if (locators.empty()) Raise(kErrNoBaseTable);
     std::string where = " WHERE ";
     for (std::size_t i = 0; i < locators.size(); ++i) {
-        const int field = locators[i];
+        const int field = table.fields[locators[i]];
         if (i > 0) where += " AND ";
-        where += QuoteName(columns[field].base_column);
+        where += table.quoted_columns[locators[i]];
         const vb::Variant& value = original[field];
         if (value.IsNull() || value.IsEmpty())
             where += " IS NULL";
@@ -69,12 +40,41 @@ std::string WhereClause(const BaseTable& table, const std::vector<ColumnInfo>& c
 
 }  // namespace
 
-std::vector<RowWrite> BuildInsert(const std::vector<ColumnInfo>& columns, const std::vector<vb::Variant>& values) {
+std::vector<BaseTable> BaseTablesOf(const std::vector<ColumnInfo>& columns) {
+    std::vector<BaseTable> tables;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const ColumnInfo& column = columns[i];
+        if (column.base_table.empty() || column.base_column.empty()) continue;
+        BaseTable* target = nullptr;
+        for (auto& table : tables)
+            if (vb::ascii::EqualsNoCase(table.table, column.base_table) &&
+                vb::ascii::EqualsNoCase(table.database, column.base_database))
+                target = &table;
+        if (!target) {
+            tables.push_back({column.base_database, column.base_table, {}, {}, {}});
+            target = &tables.back();
+        }
+        bool seen = false;
+        for (int field : target->fields)
+            if (vb::ascii::EqualsNoCase(columns[field].base_column, column.base_column)) seen = true;
+        if (!seen) {
+            target->fields.push_back(i);
+            target->quoted_columns.push_back(QuoteName(column.base_column));
+        }
+    }
+    if (tables.empty()) Raise(kErrNoBaseTable);
+    for (auto& table : tables) table.name = TableName(table);
+    return tables;
+}
+
+std::vector<RowWrite> BuildInsert(const std::vector<BaseTable>& tables, const std::vector<ColumnInfo>& columns,
+                                  const std::vector<vb::Variant>& values) {
     std::vector<RowWrite> writes;
-    for (const BaseTable& table : BaseTables(columns)) {
+    for (const BaseTable& table : tables) {
         RowWrite write;
         std::string names, literals;
-        for (int field : table.fields) {
+        for (std::size_t i = 0; i < table.fields.size(); ++i) {
+            const int field = table.fields[i];
             const ColumnInfo& column = columns[field];
             if (column.identity) {
                 if (write.identity_field < 0) write.identity_field = field;
@@ -85,10 +85,10 @@ std::vector<RowWrite> BuildInsert(const std::vector<ColumnInfo>& columns, const 
                 names += ',';
                 literals += ',';
             }
-            names += QuoteName(column.base_column);
+            names += table.quoted_columns[i];
             literals += SqlLiteral(values[field], column.type);
         }
-        write.sql = "INSERT INTO " + TableName(table);
+        write.sql = "INSERT INTO " + table.name;
         write.sql += names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + literals + ")";
         if (write.identity_field >= 0) write.sql += ";SELECT SCOPE_IDENTITY()";
         writes.push_back(std::move(write));
@@ -96,10 +96,10 @@ std::vector<RowWrite> BuildInsert(const std::vector<ColumnInfo>& columns, const 
     return writes;
 }
 
-std::vector<RowWrite> BuildUpdate(const std::vector<ColumnInfo>& columns, const std::vector<vb::Variant>& original,
-                                  const std::vector<vb::Variant>& current) {
+std::vector<RowWrite> BuildUpdate(const std::vector<BaseTable>& tables, const std::vector<ColumnInfo>& columns,
+                                  const std::vector<vb::Variant>& original, const std::vector<vb::Variant>& current) {
     std::vector<RowWrite> writes;
-    for (const BaseTable& table : BaseTables(columns)) {
+    for (const BaseTable& table : tables) {
         std::string assignments;
         std::vector<std::string_view> assigned;  // base columns set already: the first change wins
         for (int i = 0; i < int(columns.size()); ++i) {
@@ -117,17 +117,30 @@ std::vector<RowWrite> BuildUpdate(const std::vector<ColumnInfo>& columns, const 
             assignments += QuoteName(column.base_column) + "=" + SqlLiteral(current[i], column.type);
         }
         if (assignments.empty()) continue;
-        writes.push_back(
-            {"UPDATE " + TableName(table) + " SET " + assignments + WhereClause(table, columns, original)});
+        writes.push_back({"UPDATE " + table.name + " SET " + assignments + WhereClause(table, columns, original)});
     }
     return writes;
 }
 
-std::vector<RowWrite> BuildDelete(const std::vector<ColumnInfo>& columns, const std::vector<vb::Variant>& original) {
+std::vector<RowWrite> BuildDelete(const std::vector<BaseTable>& tables, const std::vector<ColumnInfo>& columns,
+                                  const std::vector<vb::Variant>& original) {
     std::vector<RowWrite> writes;
-    for (const BaseTable& table : BaseTables(columns))
-        writes.push_back({"DELETE FROM " + TableName(table) + WhereClause(table, columns, original)});
+    for (const BaseTable& table : tables)
+        writes.push_back({"DELETE FROM " + table.name + WhereClause(table, columns, original)});
     return writes;
+}
+
+std::vector<RowWrite> BuildInsert(const std::vector<ColumnInfo>& columns, const std::vector<vb::Variant>& values) {
+    return BuildInsert(BaseTablesOf(columns), columns, values);
+}
+
+std::vector<RowWrite> BuildUpdate(const std::vector<ColumnInfo>& columns, const std::vector<vb::Variant>& original,
+                                  const std::vector<vb::Variant>& current) {
+    return BuildUpdate(BaseTablesOf(columns), columns, original, current);
+}
+
+std::vector<RowWrite> BuildDelete(const std::vector<ColumnInfo>& columns, const std::vector<vb::Variant>& original) {
+    return BuildDelete(BaseTablesOf(columns), columns, original);
 }
 
 }  // namespace qv::ado
