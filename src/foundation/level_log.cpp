@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 #include <system_error>
-#include <tuple>
 
 #include "foundation/local_time.h"
 #include "foundation/logs.h"
@@ -98,13 +97,14 @@ void EnsureFolderIn(const fs::path& folder, const fs::path& sub) {
     if (!fs::exists(sub, ignored)) fs::create_directory(sub, ignored);
 }
 
-// Appends `value` in decimal with at least `width` characters, zeros after the sign, as fmt writes it under
-// "{:0N}": the log writes its times on every line, and this takes under half the instructions of fmt's padded
-// formatting.
-void AppendZeroPadded(std::string& out, int value, int width) {
+// Writes `value` in decimal with at least `width` characters, zeros after the sign, as fmt writes it under
+// "{:0N}", from `at` on, and returns the end: the log writes its times on every line, and writing them into
+// one buffer appended once takes a fraction of the instructions of fmt's padded formatting or of appending
+// character by character.
+char* PutZeroPadded(char* at, int value, int width) {
     unsigned magnitude = static_cast<unsigned>(value);
     if (value < 0) {
-        out += '-';
+        *at++ = '-';
         magnitude = 0U - magnitude;
         --width;
     }
@@ -114,17 +114,27 @@ void AppendZeroPadded(std::string& out, int value, int width) {
         digits[count++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (count < width) out.append(static_cast<std::size_t>(width - count), '0');
-    while (count > 0) out += digits[--count];
+    for (int zeros = width - count; zeros > 0; --zeros) *at++ = '0';
+    while (count > 0) *at++ = digits[--count];
+    return at;
 }
 
-// Appends the day of `now` as "yyyy-mm-dd", the name of its log folder.
+// Room for the parts of a log time, each at most a sign and ten digits, and their six separators.
+constexpr std::size_t kLogTimeRoom = 7 * 11 + 6;
+
+// Writes the day of `now` as "yyyy-mm-dd", the name of its log folder, from `at` on; returns the end.
+char* PutDay(char* at, const platform::LocalTime& now) {
+    at = PutZeroPadded(at, now.year, 4);
+    *at++ = '-';
+    at = PutZeroPadded(at, now.month, 2);
+    *at++ = '-';
+    return PutZeroPadded(at, now.day, 2);
+}
+
+// Appends the day of `now` as "yyyy-mm-dd".
 void AppendDay(std::string& out, const platform::LocalTime& now) {
-    AppendZeroPadded(out, now.year, 4);
-    out += '-';
-    AppendZeroPadded(out, now.month, 2);
-    out += '-';
-    AppendZeroPadded(out, now.day, 2);
+    char text[kLogTimeRoom];
+    out.append(text, PutDay(text, now));
 }
 
 // The length of a log time of four-digit years: "yyyy-mm-dd hh:mm:ss:mmm".
@@ -133,13 +143,16 @@ constexpr std::size_t kLogTimestampSize = 23;
 // Appends the clock's time now as a log line starts with it.
 void AppendLogTimestamp(std::string& out) {
     const auto now = platform::CurrentClock().Now();
-    AppendDay(out, now);
-    for (const auto& [separator, value, width] :
-         {std::tuple{' ', now.hour, 2}, std::tuple{':', now.minute, 2}, std::tuple{':', now.second, 2},
-          std::tuple{':', now.millisecond, 3}}) {
-        out += separator;
-        AppendZeroPadded(out, value, width);
-    }
+    char text[kLogTimeRoom];
+    char* at = PutDay(text, now);
+    *at++ = ' ';
+    at = PutZeroPadded(at, now.hour, 2);
+    *at++ = ':';
+    at = PutZeroPadded(at, now.minute, 2);
+    *at++ = ':';
+    at = PutZeroPadded(at, now.second, 2);
+    *at++ = ':';
+    out.append(text, PutZeroPadded(at, now.millisecond, 3));
 }
 
 }  // namespace
