@@ -9,6 +9,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/date_serial.h"
+#include "platform/vb/padded_digits.h"
 
 namespace qv::foundation {
 namespace {
@@ -97,62 +98,23 @@ void EnsureFolderIn(const fs::path& folder, const fs::path& sub) {
     if (!fs::exists(sub, ignored)) fs::create_directory(sub, ignored);
 }
 
-// Writes `value` in decimal with at least `width` characters, zeros after the sign, as fmt writes it under
-// "{:0N}", from `at` on, and returns the end: the log writes its times on every line, and writing them into
-// one buffer appended once takes a fraction of the instructions of fmt's padded formatting or of appending
-// character by character.
-char* PutZeroPadded(char* at, int value, int width) {
-    unsigned magnitude = static_cast<unsigned>(value);
-    if (value < 0) {
-        *at++ = '-';
-        magnitude = 0U - magnitude;
-        --width;
-    }
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    for (int zeros = width - count; zeros > 0; --zeros) *at++ = '0';
-    while (count > 0) *at++ = digits[--count];
-    return at;
-}
-
-// Room for the parts of a log time, each at most a sign and ten digits, and their six separators.
-constexpr std::size_t kLogTimeRoom = 7 * 11 + 6;
-
-// Writes the day of `now` as "yyyy-mm-dd", the name of its log folder, from `at` on; returns the end.
-char* PutDay(char* at, const platform::LocalTime& now) {
-    at = PutZeroPadded(at, now.year, 4);
-    *at++ = '-';
-    at = PutZeroPadded(at, now.month, 2);
-    *at++ = '-';
-    return PutZeroPadded(at, now.day, 2);
-}
-
-// Appends the day of `now` as "yyyy-mm-dd".
+// Appends the day of `now` as "yyyy-mm-dd", the name of its log folder.
 void AppendDay(std::string& out, const platform::LocalTime& now) {
-    char text[kLogTimeRoom];
-    out.append(text, PutDay(text, now));
+    char text[vb::kDateTimeTextRoom];
+    out.append(text, vb::PutDayText(text, now.year, now.month, now.day));
 }
 
 // The length of a log time of four-digit years: "yyyy-mm-dd hh:mm:ss:mmm".
 constexpr std::size_t kLogTimestampSize = 23;
 
-// Appends the clock's time now as a log line starts with it.
+// Appends the clock's time now as a log line starts with it, its parts written into one buffer appended
+// once.
 void AppendLogTimestamp(std::string& out) {
     const auto now = platform::CurrentClock().Now();
-    char text[kLogTimeRoom];
-    char* at = PutDay(text, now);
-    *at++ = ' ';
-    at = PutZeroPadded(at, now.hour, 2);
+    char text[vb::kDateTimeTextRoom];
+    char* at = vb::PutDayAndTimeText(text, now.year, now.month, now.day, now.hour, now.minute, now.second);
     *at++ = ':';
-    at = PutZeroPadded(at, now.minute, 2);
-    *at++ = ':';
-    at = PutZeroPadded(at, now.second, 2);
-    *at++ = ':';
-    out.append(text, PutZeroPadded(at, now.millisecond, 3));
+    out.append(text, vb::PutZeroPadded(at, now.millisecond, 3));
 }
 
 }  // namespace

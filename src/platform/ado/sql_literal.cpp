@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "platform/ado/ado_errors.h"
 #include "platform/ado/field_values.h"
 #include "platform/vb/date_serial.h"
 #include "platform/vb/decimal.h"
+#include "platform/vb/padded_digits.h"
 
 namespace qv::ado {
 namespace {
@@ -81,9 +81,12 @@ std::string DateTimeText(double serial) {
         days += serial < 0 ? -1 : 1;
     }
     const vb::DateParts date = vb::PartsFromSerial(double(days));
-    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}"), date.year, date.month, date.day,
-                       milliseconds / 3600000, milliseconds / 60000 % 60, milliseconds / 1000 % 60,
-                       milliseconds % 1000);
+    const int time = static_cast<int>(milliseconds);
+    char text[vb::kDateTimeTextRoom];
+    char* at = vb::PutDayAndTimeText(text, date.year, date.month, date.day, time / 3600000, time / 60000 % 60,
+                                     time / 1000 % 60);
+    *at++ = '.';
+    return std::string(text, vb::PutZeroPadded(at, time % 1000, 3));
 }
 
 std::string SqlLiteral(const vb::Variant& value, int type) {

@@ -5,11 +5,11 @@
 #include <cctype>
 #include <cmath>
 
-#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "platform/vb/ascii.h"
 #include "platform/vb/date_serial.h"
+#include "platform/vb/padded_digits.h"
 
 namespace qv::sqlite {
 namespace {
@@ -366,8 +366,10 @@ bool IsStoredDateTime(std::string_view t) {
 
 std::string StoredText(const SqlDateTime& moment) {
     const CivilDate c = ToCivil(moment);
-    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}"), c.year, c.month, c.day, c.hour,
-                       c.minute, c.second, c.millisecond);
+    char text[vb::kDateTimeTextRoom];
+    char* at = vb::PutDayAndTimeText(text, c.year, c.month, c.day, c.hour, c.minute, c.second);
+    *at++ = '.';
+    return std::string(text, vb::PutZeroPadded(at, c.millisecond, 3));
 }
 
 std::optional<std::string> StyledText(const SqlDateTime& moment, int style) {
@@ -413,9 +415,10 @@ std::optional<std::string> StyledText(const SqlDateTime& moment, int style) {
         case 14:
         case 114: return fmt::format("{:02}:{:02}:{:02}:{:03}", c.hour, c.minute, c.second, c.millisecond);
         case 20:
-        case 120:
-            return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02}"), c.year, c.month, c.day, c.hour,
-                               c.minute, c.second);
+        case 120: {
+            char text[vb::kDateTimeTextRoom];
+            return std::string(text, vb::PutDayAndTimeText(text, c.year, c.month, c.day, c.hour, c.minute, c.second));
+        }
         case 21:
         case 25:
         case 121: return StoredText(moment);
