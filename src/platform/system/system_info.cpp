@@ -17,9 +17,12 @@ extern char** environ;
 namespace qv::platform {
 namespace {
 
+bool SameIgnoringCase(unsigned char x, unsigned char y) {
+    return std::toupper(x) == std::toupper(y);
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameIgnoringCase);
 }
 
 std::string HostName() {
@@ -46,11 +49,12 @@ std::filesystem::path LoadedObjectFile() {
 const char* FindVariable(std::string_view name) {
     const std::string exact(name);
     if (const char* value = std::getenv(exact.c_str())) return value;
+    // An entry is compared only as far as the name goes: its value, which may be long, is not measured.
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        std::string_view text(*entry);
-        const auto equals = text.find('=');
-        if (equals != std::string_view::npos && EqualsIgnoringCase(text.substr(0, equals), name))
-            return *entry + equals + 1;
+        const char* text = *entry;
+        std::size_t at = 0;
+        while (at < name.size() && text[at] != '\0' && text[at] != '=' && SameIgnoringCase(text[at], name[at])) ++at;
+        if (at == name.size() && text[at] == '=') return text + at + 1;
     }
     return nullptr;
 }

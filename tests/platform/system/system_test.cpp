@@ -83,6 +83,14 @@ TEST(Environ, MatchesExactlyThenIgnoringCase) {
     EXPECT_EQ(Environ(""), "");
 }
 
+TEST(Environ, IgnoringCaseMatchesTheWholeNameOnly) {
+    ScopedEnv other("QVOTHERVAR", "other=more");
+    EXPECT_EQ(Environ("qvothervar"), "other=more");
+    EXPECT_EQ(Environ("qvotherva"), "");    // a shorter name
+    EXPECT_EQ(Environ("qvothervarx"), "");  // a longer name
+    EXPECT_EQ(Environ("qvothervar=other"), "");
+}
+
 TEST(Environ, WindowsVariablesHaveStandIns) {
     testing::TempHome temp;
     ScopedEnv appdata("APPDATA", std::nullopt);
