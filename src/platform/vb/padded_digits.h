@@ -11,6 +11,15 @@ inline constexpr int kDateTimeTextRoom = 7 * 11 + 6;
 // Writes `value` in decimal with at least `width` characters, zeros after the sign, from `at` on; returns
 // the end.
 inline char* PutZeroPadded(char* at, int value, int width) {
+    // The usual part, which fits its width of at most four digits, is written from its last digit back.
+    constexpr int kWidthLimits[] = {1, 10, 100, 1000, 10000};
+    if (width >= 1 && width <= 4 && value >= 0 && value < kWidthLimits[width]) {
+        for (int digit = width - 1; digit >= 0; --digit) {
+            at[digit] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        return at + width;
+    }
     unsigned magnitude = static_cast<unsigned>(value);
     if (value < 0) {
         *at++ = '-';
