@@ -232,6 +232,25 @@ TEST_F(LogsTest, ALogRolledDuringACallTakesTheNextLinesInTheNewFile) {
     EXPECT_EQ(fs::file_size(backup), line.size() + kRollingLogLimit);
 }
 
+TEST_F(LogsTest, NowSerialFollowsEachPartOfTheClock) {
+    // Day serials count from 1899-12-30: 2024-03-05 is day 45356.
+    const struct {
+        platform::LocalTime now;
+        double day;
+        int seconds;
+    } cases[] = {
+        {{2024, 3, 5, 10, 0, 0, 100}, 45356, 36000}, {{2024, 3, 5, 10, 0, 0, 900}, 45356, 36000},
+        {{2024, 3, 5, 10, 0, 1, 0}, 45356, 36001},   {{2024, 3, 5, 10, 1, 1, 0}, 45356, 36061},
+        {{2024, 3, 5, 11, 1, 1, 0}, 45356, 39661},   {{2024, 3, 6, 11, 1, 1, 0}, 45357, 39661},
+        {{2024, 4, 6, 11, 1, 1, 0}, 45388, 39661},   {{2025, 4, 6, 11, 1, 1, 0}, 45753, 39661},
+        {{2024, 3, 5, 10, 0, 0, 0}, 45356, 36000},
+    };
+    for (const auto& c : cases) {
+        clock_->Set(c.now);
+        EXPECT_NEAR(NowSerial(), c.day + c.seconds / 86400.0, 1e-9) << c.now.year << "-" << c.now.month;
+    }
+}
+
 TEST_F(LogsTest, SlowQueryCountsSecondBoundariesPassed) {
     const fs::path log = home_.path() / "qvlink_Spend.log";
     clock_->Set({2024, 3, 5, 10, 0, 0, 100});
