@@ -1,5 +1,7 @@
 #include "conditions/condition_visibility.h"
 
+#include <tuple>
+
 #include "catalogue/well_known_views.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
@@ -15,11 +17,6 @@ using foundation::SqlTextValue;
 std::string ListedComputerPattern() {
     return "'%\\" + SqlTextValue(foundation::LikeLiteral(foundation::Context().ComputerName)) + "\\%'";
 }
-
-// The last filter this thread made and what it was made from: a request asks for the same one several times.
-struct MadeVisibilityFilter {
-    std::string scopes, admin_name, computer_name, filter;
-};
 
 std::string MakeVisibilityFilter(const std::string& scopes) {
     const auto& context = foundation::Context();
@@ -42,12 +39,10 @@ std::string MakeVisibilityFilter(const std::string& scopes) {
 }  // namespace
 
 std::string FunStr_ConditionVisibilityFilter(const std::string& scopes) {
+    // A request asks for the same filter several times; it is made from the scopes and the context's names.
     const auto& context = foundation::Context();
-    MadeVisibilityFilter& made = ThreadState<MadeVisibilityFilter>();
-    if (made.filter.empty() || made.scopes != scopes || made.admin_name != context.AdminName ||
-        made.computer_name != context.ComputerName)
-        made = {scopes, context.AdminName, context.ComputerName, MakeVisibilityFilter(scopes)};
-    return made.filter;
+    return LastMadeFor(std::tuple(scopes, context.AdminName, context.ComputerName),
+                       [&](const auto&) { return MakeVisibilityFilter(scopes); });
 }
 
 std::string FunStr_SampleTableFilter(const std::string& code) {

@@ -14,20 +14,11 @@
 namespace qv::foundation {
 namespace {
 
-// The connection string this thread formatted last, with its keys and values: the chain builds the same one
-// call after call, and formatting gives the same text for the same items.
-struct FormattedLast {
-    ado::ConnectionString connection;
-    std::string text;
-};
-
 std::string Format(std::initializer_list<std::pair<std::string_view, std::string_view>> items) {
     ado::ConnectionString connection;
     for (const auto& [key, value] : items) connection.items.emplace_back(key, value);
-    FormattedLast& last = ThreadState<FormattedLast>();
-    if (last.text.empty() || last.connection.items != connection.items)
-        last = {connection, ado::FormatConnectionString(connection)};
-    return last.text;
+    // The chain builds the same string call after call, and formatting gives the same text for the same items.
+    return LastMadeFor(connection.items, [&](const auto&) { return ado::FormatConnectionString(connection); });
 }
 
 }  // namespace

@@ -128,17 +128,10 @@ std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, 
     return values;
 }
 
-// The password of an archive from its word as this thread last enciphered it: the word is the same on
-// nearly every call, and this thread's cipher gives the same text for it each time.
-struct EncipheredWord {
-    std::string word;
-    std::string password;
-};
-
+// The password of an archive from its word: the word is the same on nearly every call, and this thread's
+// cipher gives the same text for it each time.
 std::string ArchivePassword(const std::string& word) {
-    EncipheredWord& last = ThreadState<EncipheredWord>();
-    if (last.password.empty() || last.word != word) last = {word, Crypt().Fun加密(word, false)};
-    return last.password;
+    return LastMadeFor(word, [](const std::string& w) { return Crypt().Fun加密(w, false); });
 }
 
 }  // namespace

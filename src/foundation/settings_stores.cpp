@@ -64,33 +64,26 @@ struct ReadAheadState {
     std::vector<std::optional<std::string>> settings;
 };
 
-// The statement of the keys a read-ahead of this thread last read, kept with their texts: a call reads the
-// same keys as the one before, and making the statement quotes every key again.
-struct BuiltReadAheadSql {
-    std::vector<std::string> key_texts;  // application, section and key of each key in turn
-    std::string sql;
-};
-
-// One statement reading the rows of every key, each row led by the number of its key.
+// One statement reading the rows of every key, each row led by the number of its key. A call reads the same
+// keys as the one before, and making the statement quotes every key again: it is made again only when the
+// keys' texts differ.
 const std::string& ReadAheadSql(std::span<const SysDataKey> keys) {
-    BuiltReadAheadSql& built = ThreadState<BuiltReadAheadSql>();
-    std::vector<std::string> key_texts;
+    std::vector<std::string> key_texts;  // application, section and key of each key in turn
     key_texts.reserve(keys.size() * 3);
     for (const SysDataKey& key : keys) {
         key_texts.emplace_back(key.appname);
         key_texts.emplace_back(key.sectionname);
         key_texts.emplace_back(key.keyname);
     }
-    if (built.sql.empty() || built.key_texts != key_texts) {
+    return LastMadeFor(key_texts, [&](const auto&) {
         std::string sql;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (i > 0) sql += " union all ";
             sql += "select " + std::to_string(i) + " as n,setting from " + std::string(kSysData) +
                    SettingCondition(keys[i].appname, keys[i].sectionname, keys[i].keyname);
         }
-        built = {std::move(key_texts), std::move(sql)};
-    }
-    return built.sql;
+        return sql;
+    });
 }
 
 // Runs the read-ahead's statement on `conn`, quietly: a failure, or a run the slow-query log would
@@ -131,7 +124,9 @@ const std::optional<std::string>* ReadAheadSetting(std::string_view appname, std
 }  // namespace
 
 SysDataReadAhead::SysDataReadAhead(std::span<const SysDataKey> keys) {
-    ThreadState<ReadAheadState>() = {keys};
+    ReadAheadState& state = ThreadState<ReadAheadState>();
+    state = {};
+    state.keys = keys;
 }
 
 SysDataReadAhead::~SysDataReadAhead() {

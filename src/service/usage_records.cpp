@@ -69,13 +69,7 @@ bool NoScratchTables(const std::string& computer_name) {
 // the last text of this thread: both times of a usage row are mostly the same second, and so are the
 // calls that follow each other; CDate gives the same date for the same text, which carries its year.
 vb::Variant TimeTextDate(const std::string& text) {
-    struct LastTimeText {
-        std::string text;
-        vb::Variant date;
-    };
-    LastTimeText& last = ThreadState<LastTimeText>();
-    if (last.text.empty() || last.text != text) last = {text, vb::CDate(vb::Variant(text))};
-    return last.date;
+    return LastMadeFor(text, [](const std::string& t) { return vb::CDate(vb::Variant(t)); });
 }
 
 // A value of a usage row and the type of its column.

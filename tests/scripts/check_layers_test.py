@@ -47,7 +47,7 @@ class CheckLayers(unittest.TestCase):
     def test_tree_as_it_is_passes_and_prints_the_graph(self):
         result = run_check(self.root)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("platform/ado: platform/vb", result.stdout)
+        self.assertIn("platform/ado: platform/system, platform/vb", result.stdout)
         self.assertIn("none upward, none circular", result.stdout)
 
     def test_upward_include_fails(self):

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ado/ado_errors.h"
+#include "platform/system/thread_state.h"
 #include "platform/vb/ascii.h"
 
 namespace qv::ado {
@@ -98,6 +99,25 @@ bool NeedsQuotes(std::string_view value) {
     return value.find_first_of(";='\"") != std::string_view::npos;
 }
 
+// The items of `text`, parsed afresh (ParseConnectionString).
+ConnectionString Parsed(std::string_view text) {
+    auto tokens = Tokenize(text);
+    if (!tokens) Raise(kErrConnectionStringFormat);
+    ConnectionString result;
+    for (auto& token : *tokens) {
+        bool replaced = false;
+        for (auto& [key, value] : result.items) {
+            if (vb::ascii::EqualsNoCase(key, token.key)) {
+                value = std::move(token.value);
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) result.items.emplace_back(std::move(token.key), std::move(token.value));
+    }
+    return result;
+}
+
 // `text` with every password value replaced by "***" (RedactPassword), worked out afresh.
 std::string Redacted(std::string_view text) {
     auto tokens = Tokenize(text);
@@ -130,26 +150,7 @@ std::string Redacted(std::string_view text) {
 
 ConnectionString ParseConnectionString(std::string_view text) {
     // A connection is opened with the same text call after call: the last parse of this thread serves it.
-    thread_local std::string last_text;
-    thread_local std::optional<ConnectionString> last_parse;
-    if (last_parse && last_text == text) return *last_parse;
-    auto tokens = Tokenize(text);
-    if (!tokens) Raise(kErrConnectionStringFormat);
-    ConnectionString result;
-    for (auto& token : *tokens) {
-        bool replaced = false;
-        for (auto& [key, value] : result.items) {
-            if (vb::ascii::EqualsNoCase(key, token.key)) {
-                value = std::move(token.value);
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) result.items.emplace_back(std::move(token.key), std::move(token.value));
-    }
-    last_text = text;
-    last_parse = result;
-    return result;
+    return LastMadeFor(text, [](std::string_view t) { return Parsed(t); });
 }
 
 std::string FormatConnectionString(const ConnectionString& connection_string) {
@@ -180,12 +181,7 @@ std::string FormatConnectionString(const ConnectionString& connection_string) {
 
 std::string RedactPassword(std::string_view text) {
     // The connect chain logs the same connection string call after call: the last one of this thread serves.
-    thread_local std::string last_text;
-    thread_local std::optional<std::string> last_redacted;
-    if (last_redacted && last_text == text) return *last_redacted;
-    last_redacted = Redacted(text);
-    last_text = text;
-    return *last_redacted;
+    return LastMadeFor(text, [](std::string_view t) { return Redacted(t); });
 }
 
 }  // namespace qv::ado

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <typeindex>
 
 namespace qv {
@@ -23,6 +27,25 @@ T& ThreadState() {
         return T{};
     }();
     return state;
+}
+
+// What `make(key)` gave on this thread for the last key it was asked with, made again only when `key`
+// differs from that one: for work that gives the same value for the same input and is asked again with the
+// same input call after call. Each call site (each `make` type) keeps its own last value; a text key given
+// as a view is kept as its own copy. The reference holds until the next call from the same site.
+template <typename Key, typename Make>
+const auto& LastMadeFor(const Key& key, Make make) {
+    using KeptKey = std::conditional_t<std::is_same_v<Key, std::string_view>, std::string, Key>;
+    struct Last {
+        std::optional<KeptKey> key;
+        std::decay_t<std::invoke_result_t<Make&, const Key&>> value{};
+    };
+    Last& last = ThreadState<Last>();
+    if (!last.key || !(*last.key == key)) {
+        last.value = make(key);
+        last.key = KeptKey(key);
+    }
+    return last.value;
 }
 
 }  // namespace qv
