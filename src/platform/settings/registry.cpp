@@ -219,9 +219,12 @@ StoreReading::~StoreReading() {
 std::optional<std::string> ReadRegistry(std::string_view path) {
     const auto place = ParseRegistryPath(path);
     if (!place) return std::nullopt;
-    const auto key = FullKey(*place);
+    return ReadRegistryValue(FullKey(*place), place->name);
+}
+
+std::optional<std::string> ReadRegistryValue(std::string_view full_key, std::string_view name) {
     for (const auto& e : Load())
-        if (vb::ascii::EqualsNoCase(e.name, place->name) && vb::ascii::EqualsNoCase(e.key, key)) return e.value;
+        if (vb::ascii::EqualsNoCase(e.name, name) && vb::ascii::EqualsNoCase(e.key, full_key)) return e.value;
     return std::nullopt;
 }
 

@@ -26,6 +26,11 @@ std::optional<RegistryPath> ParseRegistryPath(std::string_view path);
 // The value at `path`; nothing when the path is invalid or no such value exists.
 std::optional<std::string> ReadRegistry(std::string_view path);
 
+// The value `name` directly in the key `full_key`, given with its short root and without a trailing "\"
+// ("HKCU\Software\x"): what ReadRegistry answers for that key's path and a name without "\", read without
+// splitting the path again. Nothing when no such value exists.
+std::optional<std::string> ReadRegistryValue(std::string_view full_key, std::string_view name);
+
 // Writes the value at `path`, making its key. Throws std::invalid_argument for an unknown root and
 // std::system_error when the store cannot be written.
 void WriteRegistry(std::string_view path, std::string_view value);

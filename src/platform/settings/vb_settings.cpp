@@ -18,7 +18,10 @@ void CheckName(std::string_view name) {
 std::string SectionKey(std::string_view app, std::string_view section) {
     CheckName(app);
     CheckName(section);
-    return fmt::format("{}\\{}\\{}", kRoot, app, section);
+    std::string key;
+    key.reserve(kRoot.size() + app.size() + section.size() + 2);
+    key.append(kRoot).append(1, '\\').append(app).append(1, '\\').append(section);
+    return key;
 }
 
 }  // namespace
@@ -27,7 +30,8 @@ std::string GetSetting(std::string_view app, std::string_view section, std::stri
                        std::string_view default_value) {
     if (app.empty() || section.empty() || key.empty()) return std::string(default_value);
     CheckName(key);
-    auto value = ReadRegistry(SectionKey(app, section) + "\\" + std::string(key));
+    // The names hold no "\": the section's key is the value's key as the store keeps it, and `key` its name.
+    auto value = ReadRegistryValue(SectionKey(app, section), key);
     return value ? std::move(*value) : std::string(default_value);
 }
 

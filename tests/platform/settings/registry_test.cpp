@@ -2,6 +2,9 @@
 // keys, and values that hold the store's own separators.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/settings/registry.h"
 #include "platform/settings/system_folders.h"
 #include "support/other_process.h"
@@ -147,6 +150,32 @@ TEST(Registry, ListsTheValuesOfOneKeyInWritingOrder) {
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0], (std::pair<std::string, std::string>{"b", "22"}));
     EXPECT_EQ(values[1], (std::pair<std::string, std::string>{"a", "1"}));
+}
+
+TEST(Registry, AValueReadByItsKeyAndNameIsTheValueAtTheirPath) {
+    testing::TempHome home;
+    WriteRegistry("HKCU\\Software\\App\\Section\\Name", "1");
+    WriteRegistry("HKCU\\Software\\App\\Section\\Sub\\Name", "2");
+    WriteRegistry("HKCU\\Software\\App\\Section\\", "default");
+    WriteRegistry("HKLM\\Software\\App\\Section\\Name", "3");
+    struct Case {
+        const char* key;
+        const char* name;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"HKCU\\Software\\App\\Section", "Name", "1"},
+        {"hkcu\\SOFTWARE\\app\\section", "NAME", "1"},  // names ignore letter case
+        {"HKCU\\Software\\App\\Section\\Sub", "Name", "2"},
+        {"HKCU\\Software\\App\\Section", "", "default"},
+        {"HKLM\\Software\\App\\Section", "Name", "3"},
+        {"HKCU\\Software\\App", "Name", std::nullopt},  // not a value of a key above
+        {"HKCU\\Software\\App\\Section", "Other", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadRegistryValue(c.key, c.name), c.value) << c.key << " " << c.name;
+        EXPECT_EQ(ReadRegistryValue(c.key, c.name), ReadRegistry(std::string(c.key) + "\\" + c.name)) << c.key;
+    }
 }
 
 TEST(Registry, UnknownRootIsRefused) {
