@@ -160,7 +160,7 @@ struct LastReading {
     // The options read from `settings`, OtherOptions apart; the server-wide rows and what depends on them are
     // read every time.
     ClientOptionsState options;
-    std::vector<std::pair<std::string, vb::Variant>> other_options;
+    SharedOptionList other_options;
 };
 
 vb::Variant Read(const StoredOptions& stored, const OptionSpec& spec) {
@@ -219,7 +219,7 @@ void Sub_ReadClientOptions() {
     // read and converted again, and a text that does not convert ends the reading where it stands.
     const bool same_settings = last.read && last.settings == settings;
     if (same_settings) {
-        std::vector<std::pair<std::string, vb::Variant>> other_options = std::move(o.OtherOptions);
+        SharedOptionList other_options = std::move(o.OtherOptions);
         o = last.options;
         o.OtherOptions = std::move(other_options);
     } else {

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "qvlink/variant.h"
+#include "service/shared_option_list.h"
 
 namespace qv::service {
 
@@ -43,7 +42,7 @@ struct ClientOptionsState {
 
     // The options nothing in the component consults, by key, typed (Integer, Long, Single, Boolean or
     // String Variants), in reading order. Empty until the first read.
-    std::vector<std::pair<std::string, vb::Variant>> OtherOptions;
+    SharedOptionList OtherOptions;
 
     // Server-wide settings.
     std::string QuoteNews;                 // (QvQuote, TYPE, News), deciphered

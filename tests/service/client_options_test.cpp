@@ -127,6 +127,24 @@ TEST_F(ClientOptionsTest, EveryReadAnswersWhatTheStoreHoldsThen) {
     EXPECT_EQ(read(), vb::Variant(std::int16_t{15}));
 }
 
+TEST_F(ClientOptionsTest, WhatTheThreadAddsToTheOptionsIsGoneAtTheNextReadAndItsCopyKeepsIt) {
+    Sub_ReadClientOptions();
+    ClientOptions().OtherOptions.emplace_back("加上的選項", vb::Variant(std::int16_t{1}));
+    const ClientOptionsState copy = ClientOptions();
+    ASSERT_EQ(copy.OtherOptions.size(), 88u);
+    Sub_ReadClientOptions();
+    EXPECT_EQ(ClientOptions().OtherOptions.size(), 87u);
+    EXPECT_TRUE(ClientOptions().Other("加上的選項").IsEmpty());
+    EXPECT_EQ(ClientOptions().Other("主力大單買賣定義"), vb::Variant(std::int16_t{15}));
+    // Changing the options read now leaves the copy as it was.
+    ClientOptions().OtherOptions.clear();
+    EXPECT_EQ(copy.OtherOptions.size(), 88u);
+    EXPECT_EQ(copy.Other("加上的選項"), vb::Variant(std::int16_t{1}));
+    EXPECT_EQ(copy.Other("主力大單買賣定義"), vb::Variant(std::int16_t{15}));
+    Sub_ReadClientOptions();
+    EXPECT_EQ(ClientOptions().OtherOptions.size(), 87u);
+}
+
 TEST_F(ClientOptionsTest, TextThatDoesNotConvertEndsTheReadWithError13) {
     struct Case {
         const char* key;
