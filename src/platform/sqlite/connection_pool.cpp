@@ -20,13 +20,20 @@ namespace {
 
 constexpr std::size_t kConnectionsKept = 8;
 
-// Whether every file `connection` attached is still the file at its name: a file replaced on disk (another
-// process made the database again) is another file, which the connection does not read.
-bool FilesUnreplaced(const SqliteConnection& connection) {
+// Whether every file the connection of `engine` attached is still the file at its name: a file replaced on
+// disk (another process made the database again) is another file, which the connection does not read.
+bool FilesUnreplaced(EngineConnection& engine) {
+    const SqliteConnection& connection = *engine.connection;
     const auto& databases = connection.Databases();
+    if (engine.file_databases != databases) {
+        engine.files.clear();
+        for (const std::string& database : databases)
+            engine.files.push_back(DatabaseFile(connection.Options().folder, database));
+        engine.file_databases = databases;
+    }
     const auto& identities = connection.AttachedIdentities();
     for (std::size_t i = 0; i < databases.size(); ++i) {
-        const std::optional<FileOnDisk> now = FileOnDiskAt(DatabaseFile(connection.Options().folder, databases[i]));
+        const std::optional<FileOnDisk> now = FileOnDiskAt(engine.files[i]);
         if (!now || !identities[i] || *now != *identities[i]) return false;
     }
     return true;
@@ -166,7 +173,7 @@ EngineConnection TakeEngineConnection(const ConnectionOptions& options) {
     Close(stale);
     if (!taken.empty()) {
         Kept& kept = taken.front();
-        if (FilesUnreplaced(*kept.engine.connection)) {
+        if (FilesUnreplaced(kept.engine)) {
             kept.engine.session->StartAfresh();
             return std::move(kept.engine);
         }

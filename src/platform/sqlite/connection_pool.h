@@ -13,9 +13,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sqlite/session.h"
 #include "platform/sqlite/sqlite_connection.h"
@@ -50,6 +52,10 @@ struct EngineConnection {
     std::unique_ptr<EmbeddedSession> session;
     pid_t process = 0;                            // the process that opened it
     std::map<std::string, LogMark> logs_at_open;  // the logs of its attached files when it opened them, by schema
+    // The paths of the files of the databases named in `file_databases`, in the same order: made when the
+    // connection is first taken again and made anew only when the databases it attached differ.
+    std::vector<std::string> file_databases;
+    std::vector<std::filesystem::path> files;
 };
 
 // An idle connection of this process made with `options`, started afresh (no session options, identity,

@@ -548,6 +548,25 @@ TEST(KeptConnections, DatabaseFilesReplacedOnDiskAreOpenedAfresh) {
     EXPECT_THROW(second->Execute("SELECT n FROM 舊表"), ado::ProviderError);
 }
 
+// A connection handed out again and again looks at its files each time: files replaced after any of its
+// hand-outs are opened afresh by the next client.
+TEST(KeptConnections, DatabaseFilesReplacedAfterSeveralHandOutsAreOpenedAfresh) {
+    qv::testing::TempHome home;
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    first->Execute("CREATE TABLE 舊表(n int) INSERT INTO 舊表 VALUES (1)");
+    first->Close();
+    for (int i = 0; i < 2; ++i) {
+        auto again = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        EXPECT_EQ(Scalar(*again, "SELECT n FROM 舊表"), "1");
+        again->Close();
+    }
+
+    for (const char* suffix : {".db", ".db-wal", ".db-shm"})
+        std::filesystem::remove(home.path() / "database" / (std::string("northwind") + suffix));
+    auto next = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    EXPECT_THROW(next->Execute("SELECT n FROM 舊表"), ado::ProviderError);
+}
+
 // Files another process removes and makes again while a client still uses its connection: the connection,
 // kept when the client closes it, reads the files it opened, so the next client opens the new ones.
 TEST(KeptConnections, DatabaseFilesReplacedWhileTheConnectionIsInUseAreOpenedAfresh) {
