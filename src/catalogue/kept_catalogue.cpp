@@ -1,6 +1,7 @@
 // The kept catalogue load. Caller's thread.
 #include "catalogue/kept_catalogue.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,8 +43,13 @@ std::string LoadInputs(bool lazy_field_lists, const std::string& caller_name) {
 std::optional<std::string> ChangeStamp(const WellKnownViews* views) {
     const ado::ConnectionPtr& conn = foundation::QueryRunner().Conn;
     if (!conn) return std::nullopt;
-    return conn->ChangeStamp(std::vector<std::string>(std::begin(kCatalogueTables), std::end(kCatalogueTables)),
-                             views ? UserGroupObjectNames(*views) : std::vector<std::string>{});
+    static const std::vector<std::string> tables(std::begin(kCatalogueTables), std::end(kCatalogueTables));
+    if (!views) return conn->ChangeStamp(tables);
+    // The names follow from the group views' names and the computer's name alone, the same call after call.
+    const std::array<std::string, 3> inputs{views->View_A020, views->View_A021, foundation::Context().ComputerName};
+    return conn->ChangeStamp(tables, LastMadeFor(inputs, [views](const std::array<std::string, 3>&) {
+                                 return UserGroupObjectNames(*views);
+                             }));
 }
 
 void Restore(const KeptCatalogue& kept, bool with_permissions) {
