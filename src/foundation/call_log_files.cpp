@@ -14,8 +14,8 @@ namespace qv::foundation {
 namespace {
 
 struct HeldFiles {
-    int depth = 0;                          // CallLogFiles scopes alive on this thread
-    std::map<std::string, int> open_files;  // path → descriptor
+    int depth = 0;                                       // CallLogFiles scopes alive on this thread
+    std::map<std::string, int, std::less<>> open_files;  // path → descriptor
 };
 
 HeldFiles& Held() {
@@ -56,11 +56,11 @@ int Append(const std::filesystem::path& file, std::string_view text) {
         ::close(descriptor);
         return 0;
     }
-    auto found = held.open_files.find(file.string());
+    auto found = held.open_files.find(file.native());
     if (found == held.open_files.end()) {
         const int descriptor = OpenForAppend(file);
         if (descriptor < 0) return errno;
-        found = held.open_files.emplace(file.string(), descriptor).first;
+        found = held.open_files.emplace(file.native(), descriptor).first;
     }
     WriteAll(file, found->second, text);
     return 0;
@@ -79,7 +79,7 @@ CallLogFiles::~CallLogFiles() {
 
 void ReleaseHeldFile(const std::filesystem::path& file) {
     auto& held = Held();
-    const auto found = held.open_files.find(file.string());
+    const auto found = held.open_files.find(file.native());
     if (found == held.open_files.end()) return;
     ::close(found->second);
     held.open_files.erase(found);

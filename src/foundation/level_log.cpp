@@ -86,10 +86,16 @@ bool DeleteOldDayFolders(const fs::path& logs, const std::vector<std::string>& n
 // change then and the last day the pruning deleted. While both are the same, no day folder came or went
 // and none grew old enough, so the next pruning would find nothing either.
 struct PrunedLogs {
-    fs::path logs;
+    std::string log_folder;  // the log folder the day folders' parent is in
     fs::file_time_type changed;
     double last_deleted_day = 0;
 };
+
+// The folder of the day folders in `log_folder`, made again only when the log folder differs from the
+// last one this thread asked for: the same on nearly every call.
+const fs::path& DayFoldersIn(const std::string& log_folder) {
+    return LastMadeFor(log_folder, [](const std::string& folder) { return fs::path(folder) / "QvLink_LOG"; });
+}
 
 // Makes `sub`, a folder in `folder`, when `folder` is a folder and `sub` does not exist.
 void EnsureFolderIn(const fs::path& folder, const fs::path& sub) {
@@ -107,10 +113,8 @@ void AppendDay(std::string& out, const platform::LocalTime& now) {
 // The length of a log time of four-digit years: "yyyy-mm-dd hh:mm:ss:mmm".
 constexpr std::size_t kLogTimestampSize = 23;
 
-// Appends the clock's time now as a log line starts with it, its parts written into one buffer appended
-// once.
-void AppendLogTimestamp(std::string& out) {
-    const auto now = platform::CurrentClock().Now();
+// Appends the time `now` as a log line starts with it, its parts written into one buffer appended once.
+void AppendLogTimestamp(std::string& out, const platform::LocalTime& now) {
     char text[vb::kDateTimeTextRoom];
     char* at = vb::PutDayAndTimeText(text, now.year, now.month, now.day, now.hour, now.minute, now.second);
     *at++ = ':';
@@ -126,7 +130,7 @@ LogState& Logs() {
 std::string FunStr_LogTimestamp() {
     std::string stamp;
     stamp.reserve(kLogTimestampSize);
-    AppendLogTimestamp(stamp);
+    AppendLogTimestamp(stamp, platform::CurrentClock().Now());
     return stamp;
 }
 
@@ -143,7 +147,7 @@ void Sub_Log(std::string_view message, const std::string& log_folder, std::int32
     if (!log_folder.empty()) {
         std::string line;
         line.reserve(kLogTimestampSize + 1 + message.size() + 2);
-        AppendLogTimestamp(line);
+        AppendLogTimestamp(line, now);  // the time of the line is the one its day folder is of
         line += ',';
         line += message;
         line += "\r\n";
@@ -178,11 +182,12 @@ std::vector<std::string> FunAry_SubFolderNames(const fs::path& path) {
 void Sub_PurgeOldLogs(const std::string& log_folder) {
     const double limit = OneMonthBefore(platform::CurrentClock().Now());
     const double last_deleted_day = std::floor(vb::LinearDays(limit));
-    const fs::path logs = fs::path(log_folder) / "QvLink_LOG";
+    const fs::path& logs = DayFoldersIn(log_folder);
     std::error_code unknown;
     const fs::file_time_type changed = fs::last_write_time(logs, unknown);
     PrunedLogs& pruned = ThreadState<PrunedLogs>();
-    if (!unknown && pruned.logs == logs && pruned.changed == changed && pruned.last_deleted_day == last_deleted_day)
+    if (!unknown && pruned.log_folder == log_folder && pruned.changed == changed &&
+        pruned.last_deleted_day == last_deleted_day)
         return;
     pruned = {};
     const fs::file_time_type listed = fs::file_time_type::clock::now();
@@ -190,7 +195,7 @@ void Sub_PurgeOldLogs(const std::string& log_folder) {
     const bool found_old = names.size() >= 2 && DeleteOldDayFolders(logs, names, limit);
     // A change in the second before the listing may carry the same time of change as a later one.
     if (!unknown && !found_old && changed < listed - std::chrono::seconds(1))
-        pruned = {logs, changed, last_deleted_day};
+        pruned = {log_folder, changed, last_deleted_day};
 }
 
 void Sub_ExcelLog(std::string_view, std::string_view) {}

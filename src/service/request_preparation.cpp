@@ -2,6 +2,8 @@
 // writes this thread's request context, connection, client options and permission list.
 #include "service/request_preparation.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -28,6 +30,7 @@
 #include "platform/settings/registry.h"
 #include "platform/settings/vb_settings.h"
 #include "platform/system/system_info.h"
+#include "platform/system/thread_state.h"
 #include "platform/ui/message_loop.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_serial.h"
@@ -61,6 +64,15 @@ constexpr foundation::SysDataKey kPreparationSettings[] = {
     {"QvQuote", "TYPE", "TIME"}, {"DrevonaServer", "TYPE", "MainTable"},
 };
 
+// Makes `folder`, and the folders it is in, when it is not a folder yet: on nearly every call it is, which
+// one look at it tells.
+void EnsureFolder(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+}
+
 // The leading number of `text` written as text, "0" when it does not start with one (VB's Val).
 std::string LeadingNumberText(const std::string& text) {
     return vb::CStr(vb::Variant(vb::Val(text)));
@@ -86,10 +98,11 @@ void Sub_InitLogFolder() {
             if (!context.LogDir.empty() && (context.LogDir.back() == '\\' || context.LogDir.back() == '/'))
                 context.LogDir.pop_back();
     } else {
-        context.LogDir = (std::filesystem::path(platform::Environ("APPDATA")) / foundation::kComponentName).string();
+        context.LogDir = LastMadeFor(platform::Environ("APPDATA"), [](const std::string& application_data) {
+            return (std::filesystem::path(application_data) / foundation::kComponentName).string();
+        });
         // The component's folder under the application data is made here, so its logs have a place.
-        std::error_code ignored;
-        std::filesystem::create_directories(context.LogDir, ignored);
+        EnsureFolder(context.LogDir);
     }
     foundation::Sub_Log("使用路徑=" + context.LogDir, context.LogDir, 0);
     foundation::Sub_PurgeOldLogs(context.LogDir);

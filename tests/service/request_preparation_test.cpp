@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,28 @@ TEST(LogFolder, ComesFromTheDesktopProgramsPathOrTheApplicationData) {
         const std::string expected = c.program_path ? c.log_dir : (home.path() / "qvlink").string();
         EXPECT_EQ(foundation::Context().LogDir, expected) << (c.program_path ? c.program_path : "(none)");
     }
+    ResetThreadState();
+}
+
+// Without an App Paths entry the log folder is the component's folder in the application data of the moment,
+// made whenever it is missing.
+TEST(LogFolder, FollowsTheApplicationDataOfTheMomentAndIsMadeWhenMissing) {
+    qv::testing::TempHome home;
+    ResetThreadState();
+    const char* const before = std::getenv("APPDATA");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    for (const char* name : {"first", "first", "second", "first"}) {
+        const std::filesystem::path data = home.path() / name;
+        ::setenv("APPDATA", data.c_str(), 1);
+        std::filesystem::remove_all(data);
+        Sub_InitLogFolder();
+        EXPECT_EQ(foundation::Context().LogDir, (data / "qvlink").string()) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(data / "qvlink")) << name;
+    }
+    if (saved)
+        ::setenv("APPDATA", saved->c_str(), 1);
+    else
+        ::unsetenv("APPDATA");
     ResetThreadState();
 }
 
