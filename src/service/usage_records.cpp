@@ -1,6 +1,8 @@
 #include "service/usage_records.h"
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "foundation/query_runner.h"
@@ -72,33 +74,53 @@ vb::Variant TimeTextDate(const std::string& text) {
     return LastMadeFor(text, [](const std::string& t) { return vb::CDate(vb::Variant(t)); });
 }
 
-// A value of a usage row and the type of its column.
-struct UsageValue {
-    const char* column;
-    int type;
-    vb::Variant value;
+// A usage table as its rows are written: its columns, with the names and types the table fixes, in the
+// order of a row's values, and the table the INSERT names; the same for every row.
+struct UsageTable {
+    std::vector<ado::ColumnInfo> columns;
+    std::vector<ado::BaseTable> tables;
 };
 
-// Appends the row of the values `row_values` answers to `table` with one INSERT, the statement the recordset
-// writes the same new row back with, quietly: false, with nothing written or logged, when the values cannot
-// be had or the statement fails. The caller then adds the row through the recordset, which reports a failure
-// as it does (a failed INSERT leaves nothing behind). The open recordset served nothing but the names and
-// types of the columns, which the usage tables fix.
-bool InsertedQuietly(std::string_view table, const std::function<std::vector<UsageValue>()>& row_values) {
+UsageTable MakeUsageTable(std::string_view table, std::initializer_list<std::pair<const char*, int>> columns) {
+    UsageTable usage;
+    for (const auto& [name, type] : columns) {
+        ado::ColumnInfo column;
+        column.type = type;
+        column.base_table = std::string(table);
+        column.base_column = name;
+        usage.columns.push_back(std::move(column));
+    }
+    usage.tables = ado::BaseTablesOf(usage.columns);
+    return usage;
+}
+
+const UsageTable& ClientsTable() {
+    static const UsageTable table = MakeUsageTable("Clients", {{"Program", ado::adVarWChar},
+                                                               {"UserName", ado::adVarWChar},
+                                                               {"UseTime", ado::adDBTimeStamp},
+                                                               {"UseLogoutTime", ado::adDBTimeStamp}});
+    return table;
+}
+
+const UsageTable& TableUseTable() {
+    static const UsageTable table = MakeUsageTable("UseTableTime", {{"ProID", ado::adSmallInt},
+                                                                    {"FunctionID", ado::adSmallInt},
+                                                                    {"QvMenuID", ado::adVarWChar},
+                                                                    {"UserName", ado::adVarWChar}});
+    return table;
+}
+
+// Appends the row of the values `row_values` answers (in the order of the table's columns) to `table` with
+// one INSERT, the statement the recordset writes the same new row back with, quietly: false, with nothing
+// written or logged, when the values cannot be had or the statement fails. The caller then adds the row
+// through the recordset, which reports a failure as it does (a failed INSERT leaves nothing behind). The
+// open recordset served nothing but the names and types of the columns, which the usage tables fix.
+bool InsertedQuietly(const UsageTable& table, const std::function<std::vector<vb::Variant>()>& row_values) {
     const ado::ConnectionPtr conn = QueryRunner().Conn;
     if (!conn || conn->State() != ado::adStateOpen) return false;
     try {
-        std::vector<ado::ColumnInfo> columns;
-        std::vector<vb::Variant> values;
-        for (UsageValue& value : row_values()) {
-            ado::ColumnInfo column;
-            column.type = value.type;
-            column.base_table = std::string(table);
-            column.base_column = value.column;
-            columns.push_back(std::move(column));
-            values.push_back(std::move(value.value));
-        }
-        const std::vector<ado::ResultSet> results = conn->Run(ado::BuildInsert(columns, values).front().sql);
+        const std::vector<ado::ResultSet> results =
+            conn->Run(ado::BuildInsert(table.tables, table.columns, row_values()).front().sql);
         if (results.empty() || results.front().records_affected != 1) return false;
     } catch (...) {
         foundation::DescriptionOfSystemError();
@@ -114,16 +136,13 @@ bool InsertedQuietly(std::string_view table, const std::function<std::vector<Usa
 
 void Sub_WriteUsageRecord(std::string_view program, std::string_view user_name, std::string_view suffix,
                           std::string_view time_mode) {
-    if (InsertedQuietly("Clients", [&] {
+    if (InsertedQuietly(ClientsTable(), [&] {
             const vb::Variant use_time =
                 time_mode.empty() ? TimeTextDate(foundation::Context().ServerTime) : vb::Variant();
             const vb::Variant now = TimeTextDate(FunStr_ServerNow());
-            return std::vector<UsageValue>{
-                {"Program", ado::adVarWChar,
-                 vb::Variant(suffix.empty() ? std::string(program) : std::string(program) + "_" + std::string(suffix))},
-                {"UserName", ado::adVarWChar, vb::Variant(std::string(user_name))},
-                {"UseTime", ado::adDBTimeStamp, time_mode.empty() ? use_time : now},
-                {"UseLogoutTime", ado::adDBTimeStamp, now}};
+            return std::vector<vb::Variant>{
+                vb::Variant(suffix.empty() ? std::string(program) : std::string(program) + "_" + std::string(suffix)),
+                vb::Variant(std::string(user_name)), time_mode.empty() ? use_time : now, now};
         }))
         return;
     auto recordset = foundation::FunRs_OpenRecordset("select top 1 * from [Clients]", ado::adOpenKeyset,
@@ -147,11 +166,9 @@ void Sub_WriteUsageRecord(std::string_view program, std::string_view user_name, 
 
 void Sub_AddTableUse(std::int16_t pro_id, std::int16_t function_id, std::string_view qv_menu_id,
                      std::string_view user_name) {
-    if (InsertedQuietly("UseTableTime", [&] {
-            return std::vector<UsageValue>{{"ProID", ado::adSmallInt, vb::Variant(pro_id)},
-                                           {"FunctionID", ado::adSmallInt, vb::Variant(function_id)},
-                                           {"QvMenuID", ado::adVarWChar, vb::Variant(std::string(qv_menu_id))},
-                                           {"UserName", ado::adVarWChar, vb::Variant(std::string(user_name))}};
+    if (InsertedQuietly(TableUseTable(), [&] {
+            return std::vector<vb::Variant>{vb::Variant(pro_id), vb::Variant(function_id),
+                                            vb::Variant(std::string(qv_menu_id)), vb::Variant(std::string(user_name))};
         }))
         return;
     auto recordset = foundation::FunRs_OpenRecordset("select top 1 * from [UseTableTime]", ado::adOpenKeyset,
