@@ -1,5 +1,7 @@
 #include "foundation/connection_strings.h"
 
+#include <array>
+
 #include "foundation/connection_settings.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
@@ -17,8 +19,16 @@ namespace {
 std::string Format(std::initializer_list<std::pair<std::string_view, std::string_view>> items) {
     ado::ConnectionString connection;
     for (const auto& [key, value] : items) connection.items.emplace_back(key, value);
-    // The chain builds the same string call after call, and formatting gives the same text for the same items.
-    return LastMadeFor(connection.items, [&](const auto&) { return ado::FormatConnectionString(connection); });
+    return ado::FormatConnectionString(connection);
+}
+
+// The values a connection string of one provider is made of. The chain builds the same string call after
+// call, and formatting gives the same text for the same values: the text is kept for the last ones.
+using ConnectValues = std::array<std::string, 4>;
+
+ConnectValues ValuesOf(std::string_view account, std::string_view password, std::string_view database,
+                       std::string_view server) {
+    return {std::string(account), std::string(password), std::string(database), std::string(server)};
 }
 
 }  // namespace
@@ -47,22 +57,26 @@ bool FunBool_OpenConnection(std::string_view connection_string) {
 
 std::string SqlNcli11ConnectString(std::string_view account, std::string_view password, std::string_view database,
                                    std::string_view server) {
-    return Format({{"Provider", "SQLNCLI11"},
-                   {"DataTypeCompatibility", "80"},
-                   {"UID", account},
-                   {"PWD", password},
-                   {"Database", database},
-                   {"Server", server}});
+    return LastMadeFor(ValuesOf(account, password, database, server), [](const ConnectValues& v) {
+        return Format({{"Provider", "SQLNCLI11"},
+                       {"DataTypeCompatibility", "80"},
+                       {"UID", v[0]},
+                       {"PWD", v[1]},
+                       {"Database", v[2]},
+                       {"Server", v[3]}});
+    });
 }
 
 std::string SqlOleDbConnectString(std::string_view account, std::string_view password, std::string_view database,
                                   std::string_view server) {
-    return Format({{"Provider", "SQLOLEDB.1"},
-                   {"Password", password},
-                   {"Persist Security Info", "False"},
-                   {"User ID", account},
-                   {"Initial Catalog", database},
-                   {"Data Source", server}});
+    return LastMadeFor(ValuesOf(account, password, database, server), [](const ConnectValues& v) {
+        return Format({{"Provider", "SQLOLEDB.1"},
+                       {"Password", v[1]},
+                       {"Persist Security Info", "False"},
+                       {"User ID", v[0]},
+                       {"Initial Catalog", v[2]},
+                       {"Data Source", v[3]}});
+    });
 }
 
 std::string GFunStr_BuildConnectString(std::string_view account, std::string_view password, std::string_view database,
