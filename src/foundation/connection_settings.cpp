@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 
 #include <random>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/cipher.h"
 #include "foundation/credential_archives.h"
 #include "platform/ado/provider.h"
 #include "platform/settings/vb_settings.h"
+#include "platform/system/thread_state.h"
 
 namespace qv::foundation {
 namespace {
@@ -21,11 +24,35 @@ std::string RandomPassword() {
     return password;
 }
 
+// The plain texts of the stored client-data texts this thread deciphered, by stored text: a call reads the
+// same few values every time, and the thread's cipher gives the same plain text for the same stored text.
+// Only a text deciphered to something is kept (one that fails gives nothing, and reports its failure each
+// time); the list is emptied once it holds kDecipheredKept texts.
+struct DecipheredClientData {
+    std::unordered_map<std::string, std::string> by_stored;
+};
+constexpr std::size_t kDecipheredKept = 64;
+
+std::string Deciphered(const std::string& stored) {
+    if (stored.empty() || UseExternalDecryptor()) {
+        std::int16_t key_number = 0;
+        return Crypt().Fun解密(stored, key_number);
+    }
+    auto& kept = ThreadState<DecipheredClientData>().by_stored;
+    if (const auto found = kept.find(stored); found != kept.end()) return found->second;
+    std::int16_t key_number = 0;
+    std::string plain = Crypt().Fun解密(stored, key_number);
+    if (!plain.empty()) {
+        if (kept.size() >= kDecipheredKept) kept.clear();
+        kept.emplace(stored, plain);
+    }
+    return plain;
+}
+
 }  // namespace
 
 std::string ReadClientData(std::string_view key) {
-    std::int16_t key_number = 0;
-    return Crypt().Fun解密(settings::GetSetting(kDrevonaApp, kClientDataSection, key, ""), key_number);
+    return Deciphered(settings::GetSetting(kDrevonaApp, kClientDataSection, key, ""));
 }
 
 void SaveClientData(std::string_view key, std::string_view value) {

@@ -75,6 +75,17 @@ TEST_F(ConnectionChain, NamedInstanceThatAnswersIsRememberedForTheNextCall) {
     EXPECT_EQ(Targets(), (Names{"A,1433", "A\\Drevona", "A\\Drevona,1433", "A"}));
 }
 
+TEST_F(ConnectionChain, ClientDataReadsGiveWhatIsStoredAtTheMoment) {
+    for (const char* value : {"S1", "S2|S3", "S1", "伺服器", "", "S1"}) {
+        SaveClientData("servername", value);
+        SaveClientData("UserPort", value);
+        EXPECT_EQ(ReadClientData("servername"), value);
+        EXPECT_EQ(ReadClientData("UserPort"), value);
+    }
+    settings::DeleteSetting("Drevona", "clientdata", "servername");
+    EXPECT_EQ(ReadClientData("servername"), "");
+}
+
 TEST_F(ConnectionChain, EmptyAccountSkipsTheServersAndStillTriesTheLocalFiles) {
     WriteLocalFile("QvLink.ini", "0", "L0", "", "id0", "pw0");
     WriteLocalFile("QvLink2.ini", "0", "L2", "", "id2", "pw2");
