@@ -1,9 +1,8 @@
 // The end of a call (see call_end.h). Client's thread.
 #include "service/call_end.h"
 
+#include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
@@ -29,7 +28,7 @@ void CallEnd::LogSpecialRecord(const SpecialRecordFacts& facts) {
 std::string CallEnd::Finish() {
     finished_ = true;
     foundation::QueryRunner().Conn.reset();
-    LogC(fmt::format("呼叫方法{}結束", member_));
+    LogC("呼叫方法" + std::string(member_) + "結束");
     std::string unusual_lines = std::move(foundation::Logs().UnusualLog);
     foundation::Logs().UnusualLog.clear();
     return unusual_lines;

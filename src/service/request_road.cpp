@@ -3,6 +3,7 @@
 #include "service/request_road.h"
 
 #include <cmath>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -131,7 +132,9 @@ std::string ErrorRowSql(std::string_view text, std::string_view code) {
 }
 
 std::string ComponentNameLine() {
-    return fmt::format("Name={}、Version={}", foundation::kComponentName, LibraryVersion());
+    // The component's name and version are the same for the whole process: the line is made once.
+    static const std::string line = fmt::format("Name={}、Version={}", foundation::kComponentName, LibraryVersion());
+    return line;
 }
 
 long MinutesSince(double start) {
@@ -175,7 +178,8 @@ RoadResult RunRequestRoad(const RoadMember& member, std::string& kind, const std
         const settings::StoreReading settings_reading;
         Sub_InitLogFolder();
         LogG(ComponentNameLine());
-        LogC(fmt::format("呼叫方法{}、命令長度={}輸入參數{}", member.name, vb::Len(command), kind));
+        LogC("呼叫方法" + std::string(member.name) + "、命令長度=" + std::to_string(vb::Len(command)) + "輸入參數" +
+             kind);
         LogG("命令=" + command);
         prepared = FunBool_PrepareRequest(kind, prefix, member.ap_auth, request.explicit_server);
     }
