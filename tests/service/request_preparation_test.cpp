@@ -168,7 +168,9 @@ TEST_F(PreparationTest, NoReadTransactionOutlastsThePreparationWithOrWithoutItsU
     int round = 0;
     for (const char* change : changes) {
         SCOPED_TRACE(change ? change : "(none)");
-        if (change) ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, change));
+        if (change) {
+            ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(file, change));
+        }
         ASSERT_TRUE(FunBool_PrepareRequest("1", "", true, ""));
         const std::string key = "R" + std::to_string(++round);
         ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
