@@ -105,17 +105,21 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
                                                               std::string_view asked_database, std::string_view name) {
     // A table's columns are read once, not by every statement that names it (a wide one costs a row per
     // column), for as long as no other connection wrote its file and this one changed no object of its
-    // name. Outside a transaction only, so that nothing a rollback undoes is kept; views and tempdb's
-    // objects are read every time.
+    // name; so is the system object sysobjects, which the same holds for (a table or view made under its
+    // name moves that stamp). Outside a transaction only, so that nothing a rollback undoes is kept; views
+    // and tempdb's objects are read every time.
     if (transaction_depth_ > 0 || database == tsql::names::kTempDatabase) return catalog_.Find(asked_database, name);
     constexpr std::size_t kTablesKept = 256;
     std::string key = database + "\n" + std::string(name);
-    // A name that was a view or a system object last time is read as before, without the stamp; once it
-    // is a table the next look-up keeps it.
+    const auto keepable = [&](const std::optional<tsql::TableSchema>& found) {
+        return !found || found->kind == tsql::ObjectKind::Table || catalog_.ObjectListTable(*found);
+    };
+    // A name that was a view or another system object last time is read as before, without the stamp; once
+    // it is one that may be kept the next look-up keeps it.
     if (not_tables_.contains(key)) {
         const std::optional<FileState> state = ObjectsFileState(connection_, database);
         std::optional<tsql::TableSchema> found = catalog_.Find(asked_database, name, state ? &*state : nullptr);
-        if (found && found->kind == tsql::ObjectKind::Table) not_tables_.erase(key);
+        if (found && keepable(found)) not_tables_.erase(key);
         return found;
     }
     const std::string stamp = connection_.ObjectsStamp({database}, {std::string(name)});
@@ -127,7 +131,7 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
     std::optional<tsql::TableSchema> found = state ? SharedTable(*state, key) : std::nullopt;
     const bool shared = found.has_value();
     if (!shared) found = catalog_.Find(asked_database, name, state ? &*state : nullptr);
-    if (!found || found->kind == tsql::ObjectKind::Table) {
+    if (keepable(found)) {
         // A name with no object stays so while its stamp does: making one of that name here, or any commit of
         // another connection or process to the file, moves it.
         if (found && state && !shared && StillCurrent(connection_, *state)) ShareTable(*state, key, *found);

@@ -567,6 +567,42 @@ TEST(KeptConnections, DatabaseFilesReplacedAfterSeveralHandOutsAreOpenedAfresh) 
     EXPECT_THROW(next->Execute("SELECT n FROM 舊表"), ado::ProviderError);
 }
 
+// The object list read again and again by one connection, while it and another one make and drop tables
+// and views of the name it asks for: each reading lists the objects as they stand then, on both.
+TEST(KeptConnections, TheObjectListReadAgainListsWhatEitherConnectionMadeOrDropped) {
+    qv::testing::TempHome home;
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    auto other = OpenEmbeddedProvider(ProviderSettings(home, "Other"));
+    struct Step {
+        bool by_first;      // which connection runs `batch`
+        const char* batch;  // empty: none
+        const char* listed;
+    };
+    const Step steps[] = {
+        {true, "", "0"},
+        {true, "", "0"},
+        {false, "CREATE TABLE 清單表(n int)", "1"},
+        {true, "DROP TABLE 清單表", "0"},
+        {true, "SELECT 1 AS n INTO 清單表", "1"},
+        {false, "DROP TABLE 清單表", "0"},
+        {false, "CREATE VIEW 清單表 AS SELECT 1 AS n", "1"},
+        {true, "DROP VIEW 清單表", "0"},
+        {true, "", "0"},
+    };
+    const std::string count = "SELECT count(*) FROM sysobjects WHERE name = '清單表'";
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(++n);
+        if (*step.batch) (step.by_first ? first : other)->Execute(step.batch);
+        for (int reading = 0; reading < 2; ++reading) {
+            EXPECT_EQ(Answer(*first, count), step.listed);
+            EXPECT_EQ(Answer(*other, count), step.listed);
+        }
+    }
+    other->Close();
+    first->Close();
+}
+
 // Files another process removes and makes again while a client still uses its connection: the connection,
 // kept when the client closes it, reads the files it opened, so the next client opens the new ones.
 TEST(KeptConnections, DatabaseFilesReplacedWhileTheConnectionIsInUseAreOpenedAfresh) {
