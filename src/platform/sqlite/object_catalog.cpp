@@ -106,6 +106,21 @@ TableColumn ColumnAt(const Run& run, int first) {
     return c;
 }
 
+// The table `schema` declares, recorded in database `database` under `sql_name`, as Find answers it: each
+// column's type as its text reads back.
+TableSchema AsRecorded(const TableSchema& schema, const std::string& database, std::string key_name,
+                       std::string sql_name, std::string stored_alias) {
+    TableSchema recorded;
+    recorded.database = database;
+    recorded.name = schema.name;
+    recorded.sql_name = std::move(sql_name);
+    recorded.key_name = std::move(key_name);
+    recorded.stored_alias = std::move(stored_alias);
+    recorded.columns = schema.columns;
+    for (TableColumn& c : recorded.columns) c.type = ParseTypeText(TypeText(c.type)).value_or(SqlType{});
+    return recorded;
+}
+
 std::string TempViewName(const std::string& schema, std::string_view name) {
     return schema + "." + std::string(name);
 }
@@ -405,15 +420,15 @@ void ObjectCatalog::RecordObject(const std::string& schema, const std::string& n
     }
 }
 
-std::string ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) {
+TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) {
     const std::string db = DatabaseOrThrow(schema.database);
     const std::string s = SqliteConnection::SchemaOf(db);
     const ObjectChange change(connection_, schema.name);
     const bool own = sqlite3_get_autocommit(connection_.Handle()) != 0;
     to_fill_.reset();
-    std::string sql_name;
+    TableSchema made;
     Atomically([&] {
-        sql_name = Q(s) + "." + Q(schema.name);
+        std::string sql_name = Q(s) + "." + Q(schema.name);
         if (ObjectOf(s, schema.name) || PlainTable(s, schema.name))
             throw ado::ProviderError(
                 fmt::format("There is already an object named '{}' in the database.", schema.name));
@@ -470,6 +485,7 @@ std::string ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
                 }
                 RecordObject(s, schema.name, "U", {}, {}, *kept, schema.columns);
                 if (to_fill) to_fill_ = StorageToFill{sql_name, db, s, *kept, rows_left};
+                made = AsRecorded(schema, db, {}, sql_name, Q(*kept));
                 return;
             }
         }
@@ -485,8 +501,9 @@ std::string ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
             seed.Bind(1, schema.name).Bind(2, identity->identity_seed - identity->identity_increment).Done();
         }
         RecordObject(s, schema.name, "U", key_name, {}, {}, schema.columns);
+        made = AsRecorded(schema, db, key_name, sql_name, {});
     });
-    return sql_name;
+    return made;
 }
 
 bool ObjectCatalog::EmptyTableMadeAs(const TableSchema& schema) {

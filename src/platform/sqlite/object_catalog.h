@@ -35,9 +35,9 @@ public:
     // See tsql::Session::ObjectListTable: the catalogue table of the database whose sysobjects `object` is.
     std::optional<std::string> ObjectListTable(const tsql::TableSchema& object) const;
 
-    // See tsql::Session::CreateTable; with `to_fill`, tsql::Session::CreateTableToFill. Answers the table's
-    // name in emitted SQL: the kept table that stores it, or its own.
-    std::string CreateTable(const tsql::TableSchema& schema, bool to_fill = false);
+    // See tsql::Session::CreateTable; with `to_fill`, tsql::Session::CreateTableToFill. Answers the table as
+    // Find answers it once made: its sql_name names the kept table that stores it, or its own.
+    tsql::TableSchema CreateTable(const tsql::TableSchema& schema, bool to_fill = false);
     // Whether the kept table that stores the table made last to fill (`sql_name` names it) was taken holding
     // exactly `rows`, the rows that fill is about to write, so that it writes nothing; otherwise empties it of
     // any rows it was taken with and answers false.

@@ -20,6 +20,9 @@
 namespace qv::sqlite {
 namespace {
 
+// Tables FindObject keeps at most per connection; past this many it starts afresh.
+constexpr std::size_t kTablesKept = 256;
+
 // The furthest IDENTITY value (highest, or lowest for a falling one) an INSERT into one table wrote while it
 // ran, seen row by row, so the values it took are known even when it fails and SQLite takes its rows back.
 class IdentityWatch {
@@ -109,7 +112,6 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
     // name moves that stamp). Outside a transaction only, so that nothing a rollback undoes is kept; views
     // and tempdb's objects are read every time.
     if (transaction_depth_ > 0 || database == tsql::names::kTempDatabase) return catalog_.Find(asked_database, name);
-    constexpr std::size_t kTablesKept = 256;
     std::string key = database + "\n" + std::string(name);
     const auto keepable = [&](const std::optional<tsql::TableSchema>& found) {
         return !found || found->kind == tsql::ObjectKind::Table || catalog_.ObjectListTable(*found);
@@ -135,14 +137,18 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
         // A name with no object stays so while its stamp does: making one of that name here, or any commit of
         // another connection or process to the file, moves it.
         if (found && state && !shared && StillCurrent(connection_, *state)) ShareTable(*state, key, *found);
-        if (tables_kept_.size() >= kTablesKept) tables_kept_.clear();
-        tables_kept_.insert_or_assign(std::move(key), KeptTable{stamp, found});
+        KeepTable(std::move(key), KeptTable{stamp, found});
     } else {
         tables_kept_.erase(key);
         if (not_tables_.size() >= kTablesKept) not_tables_.clear();
         not_tables_.insert(std::move(key));
     }
     return found;
+}
+
+void EmbeddedSession::KeepTable(std::string key, KeptTable kept) {
+    if (tables_kept_.size() >= kTablesKept) tables_kept_.clear();
+    tables_kept_.insert_or_assign(std::move(key), std::move(kept));
 }
 
 ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vector<vb::Variant>& params,
@@ -293,7 +299,21 @@ void EmbeddedSession::CreateTable(const tsql::TableSchema& schema) {
 }
 
 std::string EmbeddedSession::CreateTableToFill(const tsql::TableSchema& schema) {
-    return catalog_.CreateTable(schema, true);
+    // The table a SELECT … INTO makes is looked up by the statements that read it next: outside a
+    // transaction, the connection keeps it as FindObject would read it, under the stamp of its name once made,
+    // unless another connection committed to its file since the data version read before it was made (that
+    // commit could have changed it already).
+    const std::optional<std::string> database = schema.database.empty() ? std::optional<std::string>(MainDatabase())
+                                                                        : connection_.KnownDatabase(schema.database);
+    const bool keep = transaction_depth_ == 0 && database && *database != tsql::names::kTempDatabase;
+    const std::int64_t version = keep ? connection_.FileDataVersion(*database) : 0;
+    tsql::TableSchema made = catalog_.CreateTable(schema, true);
+    if (keep && sqlite3_get_autocommit(connection_.Handle())) {
+        std::string stamp = connection_.ObjectsStamp({made.database}, {made.name});
+        if (connection_.LastDataVersion(made.database) == version)
+            KeepTable(made.database + "\n" + made.name, KeptTable{std::move(stamp), made});
+    }
+    return std::move(made.sql_name);
 }
 
 void EmbeddedSession::AddPrimaryKey(std::string_view database, std::string_view table, std::string_view key_name,

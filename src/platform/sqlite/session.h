@@ -100,6 +100,7 @@ private:
         std::optional<tsql::TableSchema> schema;  // nothing: no object of that name
     };
     std::unordered_map<std::string, KeptTable> tables_kept_;
+    void KeepTable(std::string key, KeptTable kept);
     std::unordered_set<std::string> not_tables_;  // names FindObject last found to be a view or system object
     // FindObject's answer for `name` in the known database `database`: a table kept while its stamp is
     // unchanged, otherwise what the catalogue holds now.

@@ -603,6 +603,41 @@ TEST(KeptConnections, TheObjectListReadAgainListsWhatEitherConnectionMadeOrDropp
     first->Close();
 }
 
+// A table one connection makes by SELECT … INTO and reads right after, while another connection leaves it,
+// drops it, or makes it again with other columns in between: the reading finds the table as it stands then.
+TEST(KeptConnections, ATableMadeBySelectIntoIsReadAsItStandsWhenReadNext) {
+    qv::testing::TempHome home;
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    auto other = OpenEmbeddedProvider(ProviderSettings(home, "Other"));
+    struct Case {
+        const char* change;  // run by `other` between the making and the reading
+        const char* sum;     // of the column n, as the reading answers
+        std::size_t columns;
+    };
+    const Case cases[] = {
+        {"", "3", 1},
+        {"DROP TABLE 新表", "error: Invalid object name '新表'.", 0},
+        {"DROP TABLE 新表 CREATE TABLE 新表 (n int, m int) INSERT INTO 新表 VALUES (10, 1)", "10", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        for (int round = 0; round < 3; ++round) {
+            first->Execute(
+                "IF EXISTS(SELECT * FROM sysobjects WHERE name = '新表') DROP TABLE 新表 "
+                "SELECT n INTO 新表 FROM (SELECT 1 AS n UNION ALL SELECT 2) AS 來源");
+            if (round == 2 && *c.change) other->Execute(c.change);
+            const std::string expected = round == 2 ? c.sum : "3";
+            EXPECT_EQ(Answer(*first, "SELECT SUM(n) FROM 新表"), expected) << round;
+            if (round == 2 && c.columns == 0) continue;
+            const auto read = first->Execute("SELECT * FROM 新表");
+            ASSERT_EQ(read.size(), 1u);
+            EXPECT_EQ(read[0].columns.size(), round == 2 ? c.columns : 1u) << round;
+        }
+    }
+    other->Close();
+    first->Close();
+}
+
 // Files another process removes and makes again while a client still uses its connection: the connection,
 // kept when the client closes it, reads the files it opened, so the next client opens the new ones.
 TEST(KeptConnections, DatabaseFilesReplacedWhileTheConnectionIsInUseAreOpenedAfresh) {
