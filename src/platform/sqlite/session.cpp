@@ -15,6 +15,7 @@
 #include "platform/sqlite/shared_objects.h"
 #include "platform/sqlite/variant_values.h"
 #include "platform/tsql/runtime_names.h"
+#include "platform/tsql/scratch_names.h"
 #include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
@@ -127,9 +128,13 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
     const std::string stamp = connection_.ObjectsStamp({database}, {std::string(name)});
     if (const auto kept = tables_kept_.find(key); kept != tables_kept_.end() && kept->second.stamp == stamp)
         return kept->second.schema;
-    // Another connection of the process may have read the table from the file as it is now.
+    // Another connection of the process may have read the table from the file as it is now. A caller's
+    // scratch table is made, read and dropped by one call under a name of its own, so no other connection
+    // reads it to share it with: its name is looked up without the file's state, which serves only that.
+    const tsql::ScratchNameTest scratch = tsql::ScratchNames();
     const std::optional<FileState> state =
-        ObjectsFileState(connection_, database, connection_.LastDataVersion(database));
+        scratch && scratch(name) ? std::nullopt
+                                 : ObjectsFileState(connection_, database, connection_.LastDataVersion(database));
     std::optional<tsql::TableSchema> found = state ? SharedTable(*state, key) : std::nullopt;
     const bool shared = found.has_value();
     if (!shared) found = catalog_.Find(asked_database, name, state ? &*state : nullptr);

@@ -219,6 +219,44 @@ TEST_F(ScratchNameTranslations, ATableAnotherConnectionMakesWithOtherColumnsIsTr
     other->Close();
 }
 
+// A call's scratch table that another connection reads while the call's connection makes it, makes it again
+// with other columns or drops it: each reading, on either connection, finds the table as it stands then.
+TEST_F(ScratchNameTranslations, AScratchTableIsReadAsItStandsOnEveryConnection) {
+    auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+    const std::string table = Bracketed("PC01_temp2026/12/16 01:31:32(call-1)新高1");
+    const std::string read = "SELECT SUM(收盤) FROM " + table;
+    const auto answer = [&](ado::Provider& provider) {
+        try {
+            const auto results = provider.Execute("SELECT * FROM " + table);
+            return Scalar(provider, read) + " in " + std::to_string(results.at(0).columns.size()) + " columns";
+        } catch (const ado::ProviderError& error) {
+            return std::string("error: ") + error.what();
+        }
+    };
+    struct Step {
+        const char* batch;  // run by the call's connection; "@" stands for the table
+        const char* read;   // by either connection after it
+    };
+    const Step steps[] = {
+        {"", "error: Invalid object name 'PC01_temp2026/12/16 01:31:32(call-1)新高1'."},
+        {"CREATE TABLE @ (代號 nvarchar(10), 收盤 int) INSERT INTO @ VALUES ('2330', 3)", "3 in 2 columns"},
+        {"DROP TABLE @ SELECT 收盤 INTO @ FROM (SELECT 5 AS 收盤) [1]", "5 in 1 columns"},
+        {"DROP TABLE @", "error: Invalid object name 'PC01_temp2026/12/16 01:31:32(call-1)新高1'."},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.batch);
+        std::string batch = step.batch;
+        for (std::size_t at = batch.find('@'); at != std::string::npos; at = batch.find('@', at + table.size()))
+            batch.replace(at, 1, table);
+        if (!batch.empty()) provider_->Execute(batch);
+        for (int reading = 0; reading < 2; ++reading) {
+            EXPECT_EQ(answer(*other), step.read);
+            EXPECT_EQ(answer(*provider_), step.read);
+        }
+    }
+    other->Close();
+}
+
 // The batch a call's clean-up runs for each of its scratch tables: drop it when the object list holds its name.
 std::string DroppingBatch(const std::string& name) {
     return "if exists(SELECT * FROM sysobjects WHERE (name = '" + name + "')) drop table " + Bracketed(name);
