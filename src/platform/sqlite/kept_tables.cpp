@@ -92,7 +92,9 @@ std::vector<std::string> ViewTexts(SqliteConnection& connection, const std::stri
 std::optional<std::string> KeptTableOfColumns(SqliteConnection& connection, SchemaListing& listing,
                                               const std::string& schema, const std::string& columns,
                                               const std::function<int(const std::string&)>& rank) {
-    const std::string stores = fmt::format("SELECT 1 FROM {}.{} WHERE xtype = 'U' AND emitted = ?1 LIMIT 1",
+    // The catalogue is read row by row (no index on the stored name); the stored name, tested first, rules out
+    // nearly every row before its type is read.
+    const std::string stores = fmt::format("SELECT 1 FROM {}.{} WHERE emitted = ?1 AND xtype = 'U' LIMIT 1",
                                            QuoteIdentifier(schema), names::kObjectsTable);
     // The candidates highest ranked first, each in the listing's order, so that the catalogue is asked only
     // until one is free.
