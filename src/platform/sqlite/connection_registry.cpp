@@ -19,9 +19,12 @@ namespace {
 
 const std::string kTable = fmt::format("\"master\".{}", names::kConnectionsTable);
 
-// The open connections as sysprocesses lists them.
+// The open connections as sysprocesses lists them: those of processes that run when the list is read, so that
+// a statement kept and run again, which reads the table without the removal below, leaves out a process that
+// ended since as well.
 std::string SysprocessesSelect() {
-    return fmt::format("SELECT spid, hostname, program_name, dbname, login_time FROM {}", kTable);
+    return fmt::format("SELECT spid, hostname, program_name, dbname, login_time FROM {} WHERE {}(pid)", kTable,
+                       names::kProcessRuns);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The T-SQL system functions as SQLite functions: OBJECT_ID, OBJECTPROPERTY and COL_LENGTH over the runtime's
 // object catalogue, SCOPE_IDENTITY / @@IDENTITY, IDENT_CURRENT / IDENT_SEED / IDENT_INCR, HOST_NAME, APP_NAME, DB_NAME,
-// and the error of a recursive query past its limit. Connection's thread only.
+// whether a process of the machine runs, and the error of a recursive query past its limit. Connection's thread only.
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -10,6 +10,7 @@
 
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/sqlite_connection.h"
+#include "platform/system/processes.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/tsql/types.h"
 #include "platform/vb/ascii.h"
@@ -195,6 +196,10 @@ SqlValue DbName(const FunctionCall& call) {
     return SqlValue::Str(call.Connection().main_database);
 }
 
+SqlValue ProcessRuns(const FunctionCall& call) {
+    return SqlValue::Int(platform::ProcessRuns(call.Int(0)) ? 1 : 0);
+}
+
 SqlValue RecursionExhausted(const FunctionCall& call) {
     throw std::runtime_error(fmt::format(
         "The statement terminated. The maximum recursion {} has been exhausted before statement completion.",
@@ -214,6 +219,7 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kHostName, 0, Invoke<HostName>, false},
     {names::kAppName, 0, Invoke<AppName>, false},
     {names::kDbName, 0, Invoke<DbName>, false},
+    {names::kProcessRuns, 1, Invoke<ProcessRuns>, false},
     {names::kRecursionExhausted, 1, Invoke<RecursionExhausted>, false},
 };
 

@@ -156,6 +156,8 @@ inline constexpr std::string_view kIdentityBefore = "tsql_identity_before";
 inline constexpr std::string_view kHostName = "tsql_host_name";  // ()
 inline constexpr std::string_view kAppName = "tsql_app_name";    // (): program name
 inline constexpr std::string_view kDbName = "tsql_db_name";      // (): current database
+// (pid): 1 while the process `pid` of this machine runs, else 0; read anew at every call
+inline constexpr std::string_view kProcessRuns = "tsql_process_runs";
 
 // ---- Table-valued functions ----------------------------------------------------------------------------
 // STRING_SPLIT: tsql_string_split(text, separator) in FROM gives one row per part of the text between two

@@ -2,7 +2,10 @@
 // several threads at once, the list of open connections behind master.dbo.sysprocesses.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -53,6 +56,48 @@ TEST(EmbeddedProvider, SysprocessesSeesOtherProcessesOfTheMachineButNotEndedOnes
                      "IN ('Drevona', 'QvExcel', 'QvDOINDEX')"),
               "2");
     EXPECT_EQ(Scalar(*excel, "SELECT count(*) FROM master.dbo.sysprocesses WHERE program_name = 'QvDOINDEX'"), "0");
+}
+
+// A count asked again and again, as the end of every request asks it, leaves out a process that ended since
+// it was last asked, though nothing was written since, and counts one that started since.
+TEST(EmbeddedProvider, SysprocessesAskedAgainSeesProcessesThatEndedOrStartedSince) {
+    qv::testing::TempHome home;
+    auto excel = OpenEmbeddedProvider(ProviderSettings(home, "QvExcel"));
+    const std::string count =
+        "SELECT count(hostname) as 所用筆數 From master.dbo.sysprocesses WHERE (hostname = 'PC01') AND "
+        "program_name IN('Drevona','QvExcel','QvDOINDEX') ";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Scalar(*excel, count), "1");
+    // Another client process of the machine, listed as its own connection would list it; ended by the end of
+    // the test at the latest.
+    struct OtherProcess {
+        pid_t pid = ::fork();
+        void End() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = 0;
+        }
+        ~OtherProcess() { End(); }
+    } other;
+    if (other.pid == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(other.pid, 0);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((home.path() / "database" / "master.db").c_str(), &raw), SQLITE_OK);
+    sqlite3_busy_timeout(raw, 5000);
+    const std::string sql = "INSERT INTO tsql_connections(pid, hostname, program_name) VALUES (" +
+                            std::to_string(other.pid) + ", 'PC01', 'Drevona')";
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Scalar(*excel, count), "2");
+    other.End();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Scalar(*excel, count), "1");
+    auto index = OpenEmbeddedProvider(ProviderSettings(home, "QvDOINDEX"));
+    EXPECT_EQ(Scalar(*excel, count), "2");
+    index->Close();
+    EXPECT_EQ(Scalar(*excel, count), "1");
 }
 
 TEST(EmbeddedProvider, ClosingWithAnOpenTransactionRollsItBackAndLeavesTheList) {
