@@ -721,11 +721,15 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(*plain)));
             return;
         }
-        // A table of plain columns is kept emptied for another one to take over, not dropped.
-        const auto plain_column = [](const TableColumn& c) { return !c.identity && c.key_ordinal == 0; };
-        const std::vector<TableColumn> declared =
-            kind == ObjectKind::Table ? ColumnsOf(s, row->id) : std::vector<TableColumn>();
-        const bool keepable = row->key_name.empty() && std::all_of(declared.begin(), declared.end(), plain_column);
+        // A table of plain columns (no IDENTITY, no key) is kept emptied for another one to take over, not
+        // dropped.
+        bool keepable = kind == ObjectKind::Table && row->key_name.empty();
+        if (keepable) {
+            Run other(connection_, fmt::format("SELECT EXISTS (SELECT 1 FROM {}.{} WHERE object_id = ?1 AND "
+                                               "(identity <> 0 OR key_ordinal <> 0))",
+                                               Q(s), names::kColumnsTable));
+            keepable = other.Bind(1, row->id).Step() && other.Int(0) == 0;
+        }
         Run columns(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(s), names::kColumnsTable));
         columns.Bind(1, row->id).Done();
         Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));
