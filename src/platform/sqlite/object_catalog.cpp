@@ -200,10 +200,11 @@ std::string_view ObjectCatalog::StorageOf(const SqlType& type) {
 template <typename Work>
 void ObjectCatalog::Atomically(Work&& work) {
     const bool own = sqlite3_get_autocommit(connection_.Handle()) != 0;
-    connection_.Exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT tsql_catalog");
+    // Begun and ended through the connection's prepared statements: each object made or dropped needs them.
+    connection_.Step(own ? "BEGIN IMMEDIATE" : "SAVEPOINT tsql_catalog");
     try {
         work();
-        connection_.Exec(own ? "COMMIT" : "RELEASE tsql_catalog");
+        connection_.Step(own ? "COMMIT" : "RELEASE tsql_catalog");
     } catch (...) {
         try {
             connection_.Exec(own ? "ROLLBACK" : "ROLLBACK TO tsql_catalog; RELEASE tsql_catalog");
