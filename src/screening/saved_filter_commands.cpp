@@ -2,6 +2,7 @@
 #include "screening/saved_filter_commands.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "catalogue/catalogue_lookups.h"
@@ -13,6 +14,7 @@
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
+#include "platform/system/thread_state.h"
 #include "platform/vb/text.h"
 #include "screening/category_codes.h"
 #include "screening/combined_screen.h"
@@ -46,27 +48,59 @@ enum class Lookup { AnyCondition, VisibleOnly };
 // user's own.
 std::string MainRowSql(const std::string& aspect, const std::string& name, Lookup lookup) {
     const std::string& a = catalogue::Views().View_A036;
-    const std::string literal = foundation::SqlTextValue(name);
-    const std::string columns = a + ".條件編號," + a + ".哪一面, " + a + ".事件提示所選代號 from " + a;
     const bool visible_only = lookup == Lookup::VisibleOnly;
-    const std::string visible =
-        visible_only ? " and (" + conditions::FunStr_ConditionVisibilityFilter(conditions::kAllScopes) + ")" : "";
-    const std::string header = " left outer join sysclece on " + a + ".條件編號=sysclece.條件編號";
+    // Written in one text, part after part.
+    std::string sql;
+    sql.reserve(1024);
+    sql.append(aspect.empty() ? "select " : "select top 1 ");
+    sql.append(a)
+        .append(".條件編號,")
+        .append(a)
+        .append(".哪一面, ")
+        .append(a)
+        .append(".事件提示所選代號 from ")
+        .append(a);
+    if (!aspect.empty() || visible_only)
+        sql.append(" left outer join sysclece on ").append(a).append(".條件編號=sysclece.條件編號");
+    sql.append(" where ").append(a);
     if (aspect.empty())
-        return "select " + columns + (visible_only ? header : "") + " where " + a + ".條件編號='" + literal + "'" +
-               visible;
-    const std::string scope_order =
-        visible_only
-            ? " order by case sysclece.權限 when '\\系統的' then 1 when '\\管理者' then 2 else 3 end," + a + ".條件編號"
-            : "";
-    return "select top 1 " + columns + header + " where " + a + ".哪一面='" + foundation::SqlTextValue(aspect) +
-           "' and sysclece.條件名稱='" + literal + "'" + visible + scope_order;
+        sql.append(".條件編號='").append(foundation::SqlTextValue(name)).append("'");
+    else
+        sql.append(".哪一面='")
+            .append(foundation::SqlTextValue(aspect))
+            .append("' and sysclece.條件名稱='")
+            .append(foundation::SqlTextValue(name))
+            .append("'");
+    if (visible_only)
+        sql.append(" and (").append(conditions::FunStr_ConditionVisibilityFilter(conditions::kAllScopes)).append(")");
+    if (!aspect.empty() && visible_only)
+        sql.append(" order by case sysclece.權限 when '\\系統的' then 1 when '\\管理者' then 2 else 3 end,")
+            .append(a)
+            .append(".條件編號");
+    return sql;
 }
 
-// Finds the main row of the condition named `name` (by id for an empty aspect); the "Error_" text of a
-// failed or empty lookup, or the empty text when found.
-std::string FunStr_FindMainRow(const std::string& aspect, const std::string& name, Lookup lookup, MainRow& main) {
-    ado::RecordsetPtr found = foundation::FunRs_ExecuteKept(MainRowSql(aspect, name, lookup), "");
+// The last main-row lookup of this thread that ran, with the change stamp of the tables it reads taken
+// before it ran: the same lookup gives the same answer while that stamp stays, whoever else writes the
+// database meanwhile.
+struct KeptMainRowLookup {
+    std::string sql;
+    std::string stamp;  // empty: nothing kept
+    std::string outcome;
+    MainRow main;
+};
+
+// The change stamp of the rows a main-row lookup reads; nothing when the engine cannot tell (a server, or a
+// view standing for the conditions' table).
+std::optional<std::string> MainRowStamp() {
+    const ado::ConnectionPtr& conn = foundation::QueryRunner().Conn;
+    if (!conn) return std::nullopt;
+    return conn->ChangeStamp({catalogue::Views().View_A036, "sysclece"});
+}
+
+// Runs the lookup `sql`; the "Error_" text of a failed or empty lookup, or the empty text when found.
+std::string ReadMainRow(const std::string& sql, MainRow& main) {
+    ado::RecordsetPtr found = foundation::FunRs_ExecuteKept(sql, "");
     if (!foundation::QueryRunner().QueryOk || !found) return kSavedFilterLookupFailed;
     if (found->Eof()) {
         foundation::Sub_CloseRecordset(found);
@@ -76,6 +110,24 @@ std::string FunStr_FindMainRow(const std::string& aspect, const std::string& nam
                    FunStr_ColumnText(*found, "事件提示所選代號")};
     foundation::Sub_CloseRecordset(found);
     return "";
+}
+
+// Finds the main row of the condition named `name` (by id for an empty aspect); the "Error_" text of a
+// failed or empty lookup, or the empty text when found. A lookup asked again while the tables it reads
+// are unchanged is answered from the last one instead of running again.
+std::string FunStr_FindMainRow(const std::string& aspect, const std::string& name, Lookup lookup, MainRow& main) {
+    const std::string sql = MainRowSql(aspect, name, lookup);
+    const std::optional<std::string> stamp = MainRowStamp();
+    KeptMainRowLookup& kept = ThreadState<KeptMainRowLookup>();
+    if (stamp && !kept.stamp.empty() && kept.stamp == *stamp && kept.sql == sql) {
+        if (kept.outcome.empty()) main = kept.main;
+        return kept.outcome;
+    }
+    kept = {};
+    const std::string outcome = ReadMainRow(sql, main);
+    if (stamp && !stamp->empty() && outcome != kSavedFilterLookupFailed)
+        kept = {sql, *stamp, outcome, outcome.empty() ? main : MainRow{}};
+    return outcome;
 }
 
 // The starting selection: the listed stocks, or the condition's event-hint codes when it names some.

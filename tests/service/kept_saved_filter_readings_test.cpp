@@ -75,6 +75,36 @@ TEST_F(KeptSavedFilterReadings, AConditionAnotherProcessHidesFromThisComputerIsN
     EXPECT_EQ(hidden.answer, std::vector<std::string>{"Error_找不到指定的進階篩選！:4"});
 }
 
+TEST_F(KeptSavedFilterReadings, AConditionAnotherProcessMovesToAnotherFaceIsNotFoundByTheNextCall) {
+    Call();
+    ASSERT_FALSE(Call().answer.at(0).starts_with("Error_"));
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(
+        Home() / "database" / "northwind.db",
+        "UPDATE sysdisher SET 哪一面 = '4' WHERE 條件編號 IN (SELECT 條件編號 FROM sysclece WHERE 條件名稱 = "
+        "'收盤價百元以上')"));
+    const CallFacts moved = Call();
+    EXPECT_TRUE(Reads(moved, "sysdisher"));
+    EXPECT_EQ(moved.answer, std::vector<std::string>{"Error_找不到指定的進階篩選！:4"});
+}
+
+TEST_F(KeptSavedFilterReadings, AConditionAnotherProcessShowsAgainIsFoundByTheNextCall) {
+    Call();
+    const CallFacts shown = Call();
+    ASSERT_FALSE(shown.answer.at(0).starts_with("Error_"));
+    const auto hide_from = [&](const std::string& computers) {
+        return qv::testing::RunSqlInOtherProcess(
+            Home() / "database" / "northwind.db",
+            "UPDATE sysclece SET 條件自訂不顯示之電腦名稱 = '" + computers + "' WHERE 條件名稱 = '收盤價百元以上'");
+    };
+    ASSERT_TRUE(hide_from("\\PC01\\"));
+    Call();
+    ASSERT_EQ(Call().answer, std::vector<std::string>{"Error_找不到指定的進階篩選！:4"});
+    ASSERT_TRUE(hide_from("\\PC02\\"));
+    const CallFacts again = Call();
+    EXPECT_TRUE(Reads(again, "sysdisher"));
+    EXPECT_EQ(again.answer, shown.answer);
+}
+
 TEST_F(KeptSavedFilterReadings, AStockAnotherConnectionTakesOffTheListIsNotAnsweredByTheNextCall) {
     Call();
     const CallFacts before = Call();
