@@ -2,7 +2,6 @@
 #include "catalogue/code_list_query.h"
 
 #include <string_view>
-#include <vector>
 
 #include "catalogue/record_reader.h"
 #include "foundation/logs.h"
@@ -34,14 +33,17 @@ std::string CodesOf(const std::string& sql) {
     std::string codes;
     if (rs && rs->State() == ado::adStateOpen && !(rs->Bof() && rs->Eof())) {
         Progress("[20]", "將迴圈將股票代號串列成字串");
-        // Only the code column is read.
-        const std::vector<std::vector<vb::Variant>> rows =
-            rs->GetRows(ado::adGetRowsRest, ado::adBookmarkFirst, {rs->Fields(0L).Name()});
-        // The codes joined by "','" within one pair of quotes.
+        // The codes of the first column, row after row from the first, joined by "','" within one pair of
+        // quotes; a text is added where it lies, without a copy of the rows or of the code.
         codes.push_back('\'');
-        for (std::size_t i = 0; i < rows[0].size(); ++i) {
-            if (i > 0) codes += "','";
-            codes += TextValue(rows[0][i]);
+        rs->MoveFirst();
+        for (bool first = true; !rs->Eof(); rs->MoveNext(), first = false) {
+            if (!first) codes += "','";
+            const vb::Variant& code = rs->Fields(0L).Value();
+            if (code.IsString())
+                codes += code.Str();
+            else
+                codes += TextValue(code);
         }
         codes += '\'';
         Progress("[20]", "將迴圈將股票代號串列成字串 結束");

@@ -19,9 +19,11 @@ TEST_F(CodeListQueryTest, TheFirstColumnOfEveryRowInRowOrder) {
         // Repeats stay; a null code gives an empty pair; quotes and blanks are copied as they are.
         {"select 代號 from picks where 代號 = '2330'", "'2330','2330'"},
         {"select 代號 from picks where 順序 = 4", "''"},
+        {"select 代號 from picks where 順序 in (3, 4) order by 順序 desc", "'','2330'"},
         {"select 代號 from picks where 順序 >= 5 order by 順序", "'O'K',' 7 '"},
         // The code is always the first column, whatever it is called.
         {"select 名稱, 代號 from picks where 順序 = 1", "'甲'"},
+        {"select 順序, 代號 from picks where 順序 <= 2 order by 順序", "'1','2'"},
         {"select 代號 from picks where 順序 > 99", ""},
     };
     for (const auto& [sql, codes] : cases) {
