@@ -67,7 +67,7 @@ std::optional<std::string> TypedColumns(const std::string& view) {
         const long count = rs->Fields().Count();
         for (long i = 0; i < count; ++i) {
             const ado::Field field = rs->Fields(i);
-            columns += field.Name() + '\t' + std::to_string(field.Type()) + '\n';
+            columns.append(field.Name()).append(1, '\t').append(std::to_string(field.Type())).append(1, '\n');
         }
         return columns;
     } catch (const vb::Error&) {
@@ -90,7 +90,10 @@ std::optional<std::string> FillReads(const TableDefinition& e) {
     const std::optional<std::string> columns = TypedColumns(e.ViewName);
     if (!columns) return std::nullopt;
     const auto& context = foundation::Context();
-    return context.AdminName + '\0' + context.ComputerName + '\0' + renamed + '\0' + *columns;
+    std::string reads;
+    reads.reserve(context.AdminName.size() + context.ComputerName.size() + renamed.size() + columns->size() + 3);
+    reads.append(context.AdminName).append(1, '\0').append(context.ComputerName).append(1, '\0');
+    return reads.append(renamed).append(1, '\0').append(*columns);
 }
 
 // `list` behind max(1, data - items) empty items, or `data` empty items when `list` is empty.

@@ -64,6 +64,12 @@ void SetPeriod(const FieldConditionArgs& args, const std::string& letter, FieldF
     frame.EffectiveDate = conditions::FunStr_LatestValueNotAfter(frame.PeriodColumn, frame.View, period);
 }
 
+// `sql` with the result's code column in place of 股票代號; the text itself when that is the column.
+std::string WithCodeColumn(std::string sql, const std::string& column) {
+    if (column == "股票代號") return sql;
+    return vb::Replace(sql, "股票代號", column);
+}
+
 // The statement of the row's operator family, before the code column is put in.
 std::string FamilySql(const FieldConditionArgs& args, const FieldFrame& frame) {
     const std::string& op = args.Str_比較方式;
@@ -82,7 +88,7 @@ std::string Build(const FieldConditionArgs& args) {
     const bool report = args.Str_哪一面 == "F";
     FieldFrame frame;
     SetCodeSource(args, frame);
-    if (analysis == "3" && !report) return vb::Replace(FunStr_FieldRankSql(args), "股票代號", frame.CodeColumn);
+    if (analysis == "3" && !report) return WithCodeColumn(FunStr_FieldRankSql(args), frame.CodeColumn);
     catalogue::TableDescription table{};
     if (report) {
         // A custom report is dated by the daily quotes and read as a derived table.
@@ -99,7 +105,7 @@ std::string Build(const FieldConditionArgs& args) {
         frame.View = kCustomReportTable;
         table[1] = kCustomReportTable;
         table[13] = FunStr_CustomReportSource(args, frame.EffectiveDate);
-        if (analysis == "3") return vb::Replace(FunStr_FieldRankSql(args, table), "股票代號", frame.CodeColumn);
+        if (analysis == "3") return WithCodeColumn(FunStr_FieldRankSql(args, table), frame.CodeColumn);
     }
     if (args.Str_CategorySource.empty()) {
         frame.CodeWord = "股票代號";
@@ -108,7 +114,7 @@ std::string Build(const FieldConditionArgs& args) {
         frame.CodeWord = "分類代號";
     }
     frame.CompareValue = args.Str_比較數值.empty() ? "0" : args.Str_比較數值;
-    return vb::Replace(FamilySql(args, frame), "股票代號", frame.CodeColumn);
+    return WithCodeColumn(FamilySql(args, frame), frame.CodeColumn);
 }
 
 }  // namespace
