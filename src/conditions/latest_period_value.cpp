@@ -3,9 +3,9 @@
 
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
+#include "platform/ado/provider.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
-#include "qvlink/recordset.h"
 
 namespace qv::conditions {
 
@@ -13,12 +13,10 @@ std::string FunStr_LatestValueNotAfter(const std::string& column, const std::str
     std::string sql = "select top 1 " + column + " from " + table;
     if (!limit.empty()) sql += " where " + column + "<='" + foundation::SqlTextValue(limit) + "' ";
     sql += " order by " + column + " desc";
-    auto recordset = foundation::FunRs_ExecuteKept(sql, "錯誤'13'：");
-    std::string result = limit;
-    if (foundation::QueryRunner().QueryOk && recordset && recordset->State() == ado::adStateOpen && !recordset->Eof())
-        result = vb::Trim(vb::TextOf(recordset->Fields(0L).Value()));
-    foundation::Sub_CloseRecordset(recordset);
-    return result;
+    // Only the first value is read: the rows as the engine keeps them serve, without a recordset.
+    const std::shared_ptr<const ado::ResultSet> read = foundation::FunRows_ReadKept(sql, "錯誤'13'：");
+    if (!foundation::QueryRunner().QueryOk || !read || !read->has_rows || read->rows.empty()) return limit;
+    return vb::Trim(vb::TextOf(read->rows.front().front()));
 }
 
 }  // namespace qv::conditions
