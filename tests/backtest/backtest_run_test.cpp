@@ -320,7 +320,9 @@ TEST_F(BacktestRun, ADayCompilesNoStatementAnEarlierDayCompiledButForItsTexts) {
     std::set<std::string> earlier;
     for (std::size_t day = 0; day < days.size(); ++day) {
         for (const std::string& sql : days[day])
-            if (day > 0) EXPECT_FALSE(earlier.contains(WithoutTextLiterals(sql))) << "day " << day << ": " << sql;
+            if (day > 0) {
+                EXPECT_FALSE(earlier.contains(WithoutTextLiterals(sql))) << "day " << day << ": " << sql;
+            }
         for (const std::string& sql : days[day]) earlier.insert(WithoutTextLiterals(sql));
     }
 }

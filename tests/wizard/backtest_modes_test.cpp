@@ -128,7 +128,9 @@ TEST_F(BacktestModes, BothSidesWithOneStrategyShortOnItsSellSignalAndCoverOnItsB
         EXPECT_EQ(day[4], day[2]);  // short = sell signal
         // The book never holds a stock long and short at once.
         for (const std::string& code : Items(day[5])) {
-            if (!code.empty()) EXPECT_EQ(vb::InStr(day[6], "'" + code + "'"), 0) << code;
+            if (!code.empty()) {
+                EXPECT_EQ(vb::InStr(day[6], "'" + code + "'"), 0) << code;
+            }
         }
     }
     // The first day shorts the three sell candidates with the highest close; a code that meets the buy

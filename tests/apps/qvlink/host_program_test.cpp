@@ -833,12 +833,16 @@ std::string JsonOfOneRowPrintedAs(const std::vector<std::pair<std::string, std::
     EXPECT_EQ(csv.status, 0) << csv.out;
     const std::vector<std::string> csv_lines = Lines(csv.out);
     EXPECT_EQ(csv_lines.size(), 2u) << csv.out;
-    if (csv_lines.size() == 2) EXPECT_EQ(csv_lines[1], CsvLine(printed));
+    if (csv_lines.size() == 2) {
+        EXPECT_EQ(csv_lines[1], CsvLine(printed));
+    }
     const Outcome table = RunProgram("--format table execute 1 \"" + select + "\"");
     EXPECT_EQ(table.status, 0) << table.out;
     const std::vector<std::string> table_lines = Lines(table.out);
     EXPECT_EQ(table_lines.size(), 4u) << table.out;
-    if (table_lines.size() == 4) EXPECT_EQ(table_lines[2], TableLine(printed));
+    if (table_lines.size() == 4) {
+        EXPECT_EQ(table_lines[2], TableLine(printed));
+    }
     const Outcome json = RunProgram("--format json execute 1 \"" + select + "\"");
     EXPECT_EQ(json.status, 0) << json.out;
     return json.out;

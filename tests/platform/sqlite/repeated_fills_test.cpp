@@ -285,7 +285,9 @@ TEST_F(RepeatedFills, RowsOfMoreTextThanAConnectionKeepsAreReadEveryTime) {
                           [](const std::string& text) { return text.find("\"長文\"") != text.npos; });
         EXPECT_GE(source_reads, 1);
         // Once the rows were found too many to keep, the fill is the only reading of the source.
-        if (n > 2) EXPECT_EQ(source_reads, 1);
+        if (n > 2) {
+            EXPECT_EQ(source_reads, 1);
+        }
         tally = {};
         EXPECT_EQ(RowsOf("SELECT COUNT(*), SUM(LEN(文)) FROM 長表"), all);
     }
