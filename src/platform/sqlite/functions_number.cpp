@@ -256,11 +256,17 @@ SqlValue FitInt(const FunctionCall& call) {
 template <typename Range, const char* kOverflow>
 void FitRange(sqlite3_context* context, int, sqlite3_value** argv) {
     constexpr double kLargest = std::numeric_limits<Range>::max();
-    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && !(std::fabs(sqlite3_value_double(argv[0])) <= kLargest)) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT) {
+        sqlite3_result_value(context, argv[0]);
+        return;
+    }
+    // A float in range is given back as the double it holds, without copying the whole value.
+    const double x = sqlite3_value_double(argv[0]);
+    if (!(std::fabs(x) <= kLargest)) {
         sqlite3_result_error(context, kOverflow, -1);
         return;
     }
-    sqlite3_result_value(context, argv[0]);
+    sqlite3_result_double(context, x);
 }
 
 // The type texts of a thread's statements, each parsed once: the few a program uses (a stored value's
