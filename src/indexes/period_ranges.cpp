@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "foundation/date_texts.h"
 #include "platform/vb/conversions.h"
@@ -14,10 +15,28 @@
 namespace qv::indexes {
 namespace {
 
-// The eight-digit text of a day number (days since 1899-12-30).
+// Writes `value` into the `width` characters at `at`, from its last digit back, zeros before it.
+void WriteDigits(char* at, int width, int value) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = char('0' + value % 10);
+}
+
+// The eight-digit text of a day number (days since 1899-12-30); a year outside 0-9999 as the formatter writes
+// it.
 std::string DayText(long number) {
     const vb::DateParts parts = vb::PartsFromDayNumber(number);
-    return fmt::format("{:04}{:02}{:02}", parts.year, parts.month, parts.day);
+    if (parts.year < 0 || parts.year > 9999) return fmt::format("{:04}{:02}{:02}", parts.year, parts.month, parts.day);
+    std::string text(8, '0');
+    WriteDigits(text.data(), 4, parts.year);
+    WriteDigits(text.data() + 4, 2, parts.month);
+    WriteDigits(text.data() + 6, 2, parts.day);
+    return text;
+}
+
+// The number the digits of `text` write.
+int DigitsValue(std::string_view text) {
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return value;
 }
 
 // The day number of an eight-digit text of a real date from the year 1000 on; none for any other text,
@@ -26,11 +45,14 @@ std::string DayText(long number) {
 std::optional<long> PlainDay(const std::string& day) {
     if (day.size() != 8 || !std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    const int year = std::stoi(day.substr(0, 4)), month = std::stoi(day.substr(4, 2)),
-              date = std::stoi(day.substr(6, 2));
+    const std::string_view digits(day);
+    const int year = DigitsValue(digits.substr(0, 4)), month = DigitsValue(digits.substr(4, 2)),
+              date = DigitsValue(digits.substr(6, 2));
     if (year < 1000 || month < 1 || month > 12 || date < 1) return std::nullopt;
     const long number = vb::DayNumber(year, month, date);
-    if (DayText(number) != day) return std::nullopt;  // a day past the end of its month
+    // A day past the end of its month counts on into the next: its day number is another date's.
+    const vb::DateParts parts = vb::PartsFromDayNumber(number);
+    if (parts.year != year || parts.month != month || parts.day != date) return std::nullopt;
     return number;
 }
 
