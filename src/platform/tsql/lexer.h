@@ -70,8 +70,10 @@ inline bool IsLiftedLiteral(const Token& token, bool numbers) {
     if (IsTextLiteral(token.kind)) return true;
     if (!numbers) return false;
     if (token.kind == TokenKind::Integer) return token.text.size() <= 9;
-    return token.kind == TokenKind::Number && token.text.size() <= 30 &&
-           token.text.find_first_of("eE") == std::string_view::npos;
+    if (token.kind != TokenKind::Number || token.text.size() > 30) return false;
+    for (const char c : token.text)  // one pass over the digits, no search of a set for each of them
+        if (c == 'e' || c == 'E') return false;
+    return true;
 }
 
 // The literals of a batch text lifted out of its shape (IsLiftedLiteral) in the order written, and the
