@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
 
+#include "platform/system/thread_state.h"
 #include "platform/vb/ascii.h"
 #include "platform/vb/text.h"
 
@@ -49,9 +51,7 @@ MemberChanges CompareAsText(std::string_view yesterday, const std::vector<std::s
     return changes;
 }
 
-}  // namespace
-
-MemberChanges CompareMembers(std::string_view yesterday, const std::vector<std::string>& today) {
+MemberChanges Compared(std::string_view yesterday, const std::vector<std::string>& today) {
     // When the list's parts and today's codes are plain codes and no two parts are the same code, taking a
     // code out of the text takes out its one part, and the commas left behind make the remaining parts
     // joined by commas: each code is looked up once instead of searching and rewriting the whole list.
@@ -83,6 +83,16 @@ MemberChanges CompareMembers(std::string_view yesterday, const std::vector<std::
         changes.departed += parts[i];
     }
     return changes;
+}
+
+}  // namespace
+
+MemberChanges CompareMembers(std::string_view yesterday, const std::vector<std::string>& today) {
+    // A sample's members are mostly the same from one day to the next, so the day loop asks with the same
+    // list and codes day after day: the comparison is made again only when either differs from the last.
+    using Members = std::pair<std::string, std::vector<std::string>>;
+    return LastMadeFor(Members(yesterday, today),
+                       [](const Members& members) { return Compared(members.first, members.second); });
 }
 
 }  // namespace qv::indexes
