@@ -86,6 +86,59 @@ bool OnlyReads(const Batch& batch) {
     return true;
 }
 
+// The marks of the numbers lifted out of a shape (see LiftTextLiterals) tell a whole number ("#i") from a
+// decimal one ("#n"). The shape with both written as one mark: texts whose shapes differ in those kinds only
+// have the same.
+constexpr char kMark = '\x01';
+
+std::string NumberBlindShape(std::string_view shape) {
+    std::string blind;
+    blind.reserve(shape.size());
+    for (std::size_t at = 0; at < shape.size(); ++at) {
+        blind += shape[at];
+        if (shape[at] == kMark && at + 3 < shape.size() && shape[at + 1] == '#' && shape[at + 3] == kMark) {
+            blind += '#';
+            at += 2;  // the kind's letter is left out
+        }
+    }
+    return blind;
+}
+
+// For each literal lifted out of `shape`, in order, its number kind ('i' or 'n'), or 0 for a text literal.
+std::vector<char> NumberKinds(std::string_view shape) {
+    std::vector<char> kinds;
+    for (std::size_t at = shape.find(kMark); at != std::string_view::npos; at = shape.find(kMark, at + 1)) {
+        const std::size_t close = shape.find(kMark, at + 1);
+        const std::string_view tag = shape.substr(at + 1, close - at - 1);
+        if (tag != "T") kinds.push_back(tag.starts_with('#') ? tag[1] : '\0');  // a scratch name is no literal
+        at = close;
+    }
+    return kinds;
+}
+
+// Whether each literal at a place where `kinds` and `other` differ is a number that `translations` read as
+// the nearest double of its digits (LiteralReading::Number or NegatedNumber, what a float or real column
+// takes): the translation of such a number is the same whether its digits are whole or decimal.
+bool ReadAsDoublesWhereKindsDiffer(const std::vector<Translation>& translations, const std::vector<char>& kinds,
+                                   const std::vector<char>& other) {
+    if (kinds.size() != other.size()) return false;
+    for (std::size_t place = 0; place < kinds.size(); ++place) {
+        if (kinds[place] == other[place]) continue;
+        if (kinds[place] == '\0' || other[place] == '\0') return false;
+        bool read = false;
+        for (const Translation& translation : translations)
+            for (std::size_t i = 0; i < translation.literals.size(); ++i)
+                for (const std::int32_t taken : translation.literals[i]) {
+                    if (std::size_t(taken) != place) continue;
+                    const LiteralReading reading = translation.readings[i];
+                    if (reading != LiteralReading::Number && reading != LiteralReading::NegatedNumber) return false;
+                    read = true;
+                }
+        if (!read) return false;
+    }
+    return true;
+}
+
 // The batch of `text` (whose literals are `literals`), parsed afresh and counted.
 Batch ParseCounted(std::string_view text, const TextLiterals& literals) {
     ++BatchesTranslated();
@@ -139,9 +192,8 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
         return std::move(*results);
     ++TextsLifted();
     const TextLiterals literals = LiftTextLiterals(text, ScratchNames());
-    const auto found = kept_.find(literals.shape);
-    if (found != kept_.end()) {
-        const Kept& kept = found->second;
+    if (const auto found = FindKept(literals)) {
+        const auto& [shape, kept] = *found;
         const Snapshot snapshot(session, OnlyRead(kept.translations));
         if (auto params = ParamsOf(kept, literals)) {
             std::optional<std::vector<ado::ResultSet>> results;
@@ -149,7 +201,7 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
                 if (const Kept* renamed = TakeRenamed(literals, kept, session))
                     results = RunTranslated(renamed->translations, session, *params);
             } else if (session.TranslationSettingsNow(kept.lookups) == kept.settings) {
-                NoteServed(text, hash, literals.shape, kept, *params);
+                NoteServed(text, hash, shape, kept, *params);
                 results = RunTranslated(kept.translations, session, *params);
             }
             if (results) return std::move(*results);
@@ -214,9 +266,28 @@ const TranslationCache::Kept* TranslationCache::TakeRenamed(const TextLiterals& 
 }
 
 const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, Kept kept) {
-    if (kept_.size() >= kTextsKept && !kept_.contains(shape)) kept_.clear();
+    if (kept_.size() >= kTextsKept && !kept_.contains(shape)) {
+        kept_.clear();
+        by_number_blind_shape_.clear();
+    }
     kept.serial = ++serials_;
+    by_number_blind_shape_.insert_or_assign(NumberBlindShape(shape), shape);
     return kept_.insert_or_assign(shape, std::move(kept)).first->second;
+}
+
+std::optional<std::pair<const std::string&, const TranslationCache::Kept&>> TranslationCache::FindKept(
+    const TextLiterals& literals) const {
+    if (const auto found = kept_.find(literals.shape); found != kept_.end()) return {{found->first, found->second}};
+    if (!literals.lifted) return std::nullopt;
+    const auto sibling = by_number_blind_shape_.find(NumberBlindShape(literals.shape));
+    if (sibling == by_number_blind_shape_.end()) return std::nullopt;
+    const auto found = kept_.find(sibling->second);
+    if (found == kept_.end()) return std::nullopt;
+    const std::vector<char> kinds = NumberKinds(found->first), wanted = NumberKinds(literals.shape);
+    if (kinds.size() != found->second.values.size() || wanted.size() != literals.values.size() ||
+        !ReadAsDoublesWhereKindsDiffer(found->second.translations, kinds, wanted))
+        return std::nullopt;
+    return {{found->first, found->second}};
 }
 
 std::optional<std::vector<ado::ResultSet>> TranslationCache::RunServedAgain(std::string_view text, std::size_t hash,

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/provider.h"
@@ -96,6 +97,11 @@ private:
     const Kept* TakeRenamed(const TextLiterals& literals, const Kept& made, Session& session);
     // Keeps `kept` for `shape` on this connection.
     const Kept& Keep(const std::string& shape, Kept kept);
+    // The translation kept for the shape of `literals` (with the shape it is kept by): the one kept for that
+    // very shape, or else one kept for a shape that differs from it only where a number is whole in one and
+    // decimal in the other, at places whose numbers it reads as doubles (a float or real column's value), which
+    // the translation of either text takes alike.
+    std::optional<std::pair<const std::string&, const Kept&>> FindKept(const TextLiterals& literals) const;
 
     // Runs `text` (whose hash is `hash`) as the translation kept for its shape when this connection served
     // the very same text from that entry before and the settings it read are still equal; nothing otherwise.
@@ -107,6 +113,8 @@ private:
                     const std::vector<std::vector<vb::Variant>>& params);
 
     std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
+    // The shape of the translation last kept for each number-blind shape (see FindKept).
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> by_number_blind_shape_;
     std::unordered_map<std::size_t, Served> served_;  // by the hash of the text served
     std::unordered_set<std::size_t> served_once_;     // the hashes of texts served once
     std::uint64_t serials_ = 0;

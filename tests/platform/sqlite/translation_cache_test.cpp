@@ -583,6 +583,54 @@ TEST_F(TranslationCacheTest, ChangesOfOneShapeAreTranslatedOnceAndStoreTheirOwnV
     EXPECT_EQ(row("20240102"), "值,次數:1.235,1");
 }
 
+// A float column's value written as a whole number in one text and as a decimal one in another: the two
+// texts are translated alike, so the translation kept for one serves the other with its own value; a whole
+// number that an int column takes where the other text has a decimal one is translated afresh.
+TEST_F(TranslationCacheTest, FloatValuesWrittenWholeOrDecimalShareOneTranslation) {
+    provider_->Execute(
+        "CREATE TABLE 指標(日期 nvarchar(8), 值 float, 次數 int) INSERT INTO 指標 VALUES ('20240102', 0, 0)");
+    const auto update = [](const std::string& value, const std::string& count) {
+        return "update 指標 set 值 = " + value + ", 次數 = " + count + " WHERE 日期 = '20240102'";
+    };
+    const auto insert = [](const std::string& day, const std::string& value, const std::string& count) {
+        return "INSERT INTO 指標 (日期, 值, 次數) VALUES ('" + day + "', " + value + ", " + count + ")";
+    };
+    const auto row = [this](const std::string& day) {
+        return ResultsOf(*provider_, "SELECT 值, 次數 FROM 指標 WHERE 日期 = '" + day + "'");
+    };
+    const auto translated = [this](const std::string& change) {
+        const std::uint64_t before = tsql::BatchesTranslated();
+        provider_->Execute(change);
+        return tsql::BatchesTranslated() - before;
+    };
+    // Each shape run twice, a minus sign written before a number being part of it: kept from the second run on.
+    for (int run = 0; run < 2; ++run) {
+        provider_->Execute(update("1.5", "2"));
+        provider_->Execute(update("-1.5", "2"));
+        provider_->Execute(insert("2024010" + std::to_string(3 + run), "2.25", "3"));
+        provider_->Execute(insert("2024010" + std::to_string(5 + run), "-2.25", "3"));
+    }
+    const struct {
+        std::string value, count, stored;
+    } updates[] = {
+        {"50", "3", "值,次數:50,3"},       {"-7", "4", "值,次數:-7,4"},
+        {"0", "0", "值,次數:0,0"},         {"123456789", "5", "值,次數:123456789,5"},
+        {"-0.25", "6", "值,次數:-0.25,6"},
+    };
+    for (const auto& change : updates) {
+        EXPECT_EQ(translated(update(change.value, change.count)), 0u) << change.value;
+        EXPECT_EQ(row("20240102"), change.stored);
+    }
+    EXPECT_EQ(translated(insert("20240301", "100", "5")), 0u);
+    EXPECT_EQ(row("20240301"), "值,次數:100,5");
+    EXPECT_EQ(translated(insert("20240302", "-3", "5")), 0u);
+    EXPECT_EQ(row("20240302"), "值,次數:-3,5");
+
+    // The int column converts a decimal itself: that text is translated afresh and stores the whole part.
+    EXPECT_EQ(translated(update("1.5", "2.5")), 1u);
+    EXPECT_EQ(row("20240102"), "值,次數:1.5,2");
+}
+
 TEST_F(TranslationCacheTest, AKeptChangeWritesTheTableAsAnotherConnectionOrProcessLeftIt) {
     provider_->Execute("CREATE TABLE 指標(日期 nvarchar(8), 值 float) INSERT INTO 指標 VALUES ('20240102', 0)");
     const auto update = [](const std::string& value) {
