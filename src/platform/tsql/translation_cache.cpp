@@ -94,14 +94,17 @@ constexpr char kMark = '\x01';
 std::string NumberBlindShape(std::string_view shape) {
     std::string blind;
     blind.reserve(shape.size());
-    for (std::size_t at = 0; at < shape.size(); ++at) {
-        blind += shape[at];
-        if (shape[at] == kMark && at + 3 < shape.size() && shape[at + 1] == '#' && shape[at + 3] == kMark) {
-            blind += '#';
-            at += 2;  // the kind's letter is left out
+    std::size_t copied = 0;
+    for (std::size_t at = shape.find(kMark); at != std::string_view::npos;) {
+        if (at + 3 < shape.size() && shape[at + 1] == '#' && shape[at + 3] == kMark) {
+            blind.append(shape.substr(copied, at + 1 - copied)) += '#';  // the kind's letter is left out
+            copied = at + 3;
+            at = shape.find(kMark, at + 3);
+        } else {
+            at = shape.find(kMark, at + 1);
         }
     }
-    return blind;
+    return blind.append(shape.substr(copied));
 }
 
 // For each literal lifted out of `shape`, in order, its number kind ('i' or 'n'), or 0 for a text literal.
