@@ -145,22 +145,24 @@ int RowId(sqlite3_vtab_cursor* cursor, sqlite3_int64* id) {
     return SQLITE_OK;
 }
 
-// No xCreate: the table exists only as the function of its name.
-const sqlite3_module kModule = {
-    .iVersion = 0,
-    .xCreate = nullptr,
-    .xConnect = Connect,
-    .xBestIndex = BestIndex,
-    .xDisconnect = Disconnect,
-    .xDestroy = Disconnect,
-    .xOpen = Open,
-    .xClose = Close,
-    .xFilter = Filter,
-    .xNext = Next,
-    .xEof = Eof,
-    .xColumn = ColumnOf,
-    .xRowid = RowId,
-};
+// No xCreate: the table exists only as the function of its name. The entries it does not name stay empty.
+sqlite3_module MakeModule() {
+    sqlite3_module module{};
+    module.xConnect = Connect;
+    module.xBestIndex = BestIndex;
+    module.xDisconnect = Disconnect;
+    module.xDestroy = Disconnect;
+    module.xOpen = Open;
+    module.xClose = Close;
+    module.xFilter = Filter;
+    module.xNext = Next;
+    module.xEof = Eof;
+    module.xColumn = ColumnOf;
+    module.xRowid = RowId;
+    return module;
+}
+
+const sqlite3_module kModule = MakeModule();
 
 }  // namespace
 

@@ -28,8 +28,8 @@ struct TableColumn {
     std::int64_t identity_increment = 1;
     int key_ordinal = 0;  // 1-based position in the primary key; 0 when not a key column
     bool key_descending = false;
-    std::string collation;    // as declared; empty for the database default
-    std::string default_sql;  // the emitted SQLite expression of a DEFAULT, empty when none
+    std::string collation{};    // as declared; empty for the database default
+    std::string default_sql{};  // the emitted SQLite expression of a DEFAULT, empty when none
     bool operator==(const TableColumn&) const = default;
 };
 
