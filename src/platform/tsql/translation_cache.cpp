@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -204,7 +205,7 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
                 if (const Kept* renamed = TakeRenamed(literals, kept, session))
                     results = RunTranslated(renamed->translations, session, *params);
             } else if (session.TranslationSettingsNow(kept.lookups) == kept.settings) {
-                NoteServed(text, hash, shape, kept, *params);
+                served_.Keep(text, hash, Served{&kept, kept.serial, *params});
                 results = RunTranslated(kept.translations, session, *params);
             }
             if (results) return std::move(*results);
@@ -270,6 +271,7 @@ const TranslationCache::Kept* TranslationCache::TakeRenamed(const TextLiterals& 
 
 const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, Kept kept) {
     if (kept_.size() >= kTextsKept && !kept_.contains(shape)) {
+        served_.Clear();
         kept_.clear();
         by_number_blind_shape_.clear();
     }
@@ -295,23 +297,13 @@ std::optional<std::pair<const std::string&, const TranslationCache::Kept&>> Tran
 
 std::optional<std::vector<ado::ResultSet>> TranslationCache::RunServedAgain(std::string_view text, std::size_t hash,
                                                                             Session& session) {
-    const auto served = served_.find(hash);
-    if (served == served_.end() || served->second.text != text) return std::nullopt;
-    const auto found = kept_.find(served->second.shape);
-    if (found == kept_.end() || found->second.serial != served->second.serial) return std::nullopt;
-    const Kept& kept = found->second;
+    const Served* served = served_.Find(text, hash);
+    if (!served || served->kept->serial != served->serial) return std::nullopt;
+    const Kept& kept = *served->kept;
     const Snapshot snapshot(session, OnlyRead(kept.translations));
     if (session.TranslationSettingsNow(kept.lookups) != kept.settings) return std::nullopt;
     // A condition that no longer holds as it did leaves the text to be run afresh.
-    return RunTranslated(kept.translations, session, served->second.params);
-}
-
-void TranslationCache::NoteServed(std::string_view text, std::size_t hash, const std::string& shape, const Kept& kept,
-                                  const std::vector<std::vector<vb::Variant>>& params) {
-    if (served_once_.size() >= kTextsKept) served_once_.clear();
-    if (served_once_.insert(hash).second) return;
-    if (served_.size() >= kTextsKept && !served_.contains(hash)) served_.clear();
-    served_.insert_or_assign(hash, Served{std::string(text), shape, kept.serial, params});
+    return RunTranslated(kept.translations, session, served->params);
 }
 
 std::optional<std::vector<std::vector<vb::Variant>>> TranslationCache::ParamsOf(const Kept& kept,

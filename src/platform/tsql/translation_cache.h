@@ -19,8 +19,9 @@
 // Texts that differ in the names of a caller's scratch tables as well (see scratch_names.h) share one
 // kept translation: it serves another such text once the objects it looked up, asked again under that
 // text's names, answer as they did but for the tables' names (scratch_renaming.h).
-// A text the connection served from a kept translation twice keeps the parameter values it gave, so its
-// third run and later ones skip lifting its literals again (the settings are still checked each time).
+// A text the connection served from a kept translation keeps the parameter values it gave (for the few
+// hundred texts served last), so its next runs skip lifting and reading its literals again (the settings
+// are still checked each time).
 // One cache per connection, used from one thread at a time; the process's translations take a mutex.
 #pragma once
 
@@ -31,13 +32,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/ado/provider.h"
 #include "platform/tsql/interpreter.h"
 #include "platform/tsql/lexer.h"
+#include "platform/tsql/recent_texts.h"
 #include "platform/tsql/session.h"
 
 namespace qv::tsql {
@@ -70,11 +71,11 @@ private:
     // parameters: those values depend on the text and the entry alone, so while the entry is kept (its
     // serial the same) they serve the same text again without its literals lifted and read once more.
     struct Served {
-        std::string text;
-        std::string shape;
+        const Kept* kept = nullptr;  // in kept_ (the served texts are let go with it)
         std::uint64_t serial = 0;
         std::vector<std::vector<vb::Variant>> params;
     };
+    static constexpr std::size_t kServedTextsKept = 256;
     // Lets the texts be found by a string_view without copying them.
     struct TextHash {
         using is_transparent = void;
@@ -107,16 +108,11 @@ private:
     // the very same text from that entry before and the settings it read are still equal; nothing otherwise.
     std::optional<std::vector<ado::ResultSet>> RunServedAgain(std::string_view text, std::size_t hash,
                                                               Session& session);
-    // Notes that `text` (hash `hash`), of shape `shape`, was served from `kept` with `params`, once it was
-    // served before: a text that carries a new literal every time (a day, a time) is not copied each time.
-    void NoteServed(std::string_view text, std::size_t hash, const std::string& shape, const Kept& kept,
-                    const std::vector<std::vector<vb::Variant>>& params);
 
     std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
     // The shape of the translation last kept for each number-blind shape (see FindKept).
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> by_number_blind_shape_;
-    std::unordered_map<std::size_t, Served> served_;  // by the hash of the text served
-    std::unordered_set<std::size_t> served_once_;     // the hashes of texts served once
+    RecentTexts<Served> served_{kServedTextsKept};
     std::uint64_t serials_ = 0;
     // The process's kept translations and the texts it ran once.
     struct Shared;

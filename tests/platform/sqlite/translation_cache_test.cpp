@@ -451,6 +451,25 @@ TEST_F(TranslationCacheTest, ATextServedBeforeRunsAgainWithItsOwnValuesAndTheObj
     other->Close();
 }
 
+// A text run between many others of its shape (a day's texts, each run once) keeps being served without its
+// literals lifted again, and each of the others answers with its own values.
+TEST_F(TranslationCacheTest, ATextRunBetweenManyOthersStaysServedWithoutItsLiteralsLifted) {
+    const auto query = [](int code) {
+        return "SELECT COUNT(*) AS 檔數 FROM 價格 WHERE 代號 <> '" + std::to_string(code) + "'";
+    };
+    for (int run = 0; run < 3; ++run) ResultsOf(*provider_, query(2330));
+    std::uint64_t lifted = 0;
+    std::string answers;
+    for (int code = 1; code <= 600; ++code) {
+        answers += ResultsOf(*provider_, query(code)) == "檔數:1" ? "" : std::to_string(code) + " ";
+        const std::uint64_t before = tsql::TextsLifted();
+        answers += ResultsOf(*provider_, query(2330)) == "檔數:0" ? "" : "2330 ";
+        lifted += tsql::TextsLifted() - before;
+    }
+    EXPECT_EQ(answers, "");
+    EXPECT_EQ(lifted, 0u);
+}
+
 TEST_F(TranslationCacheTest, ABatchOfQueriesReadsTheTablesAsAnotherConnectionOrProcessLeftThem) {
     const std::string batch = "SELECT * FROM 價格 WHERE 代號 = '2330';SELECT COUNT(*) AS 檔數 FROM 價格";
     EXPECT_EQ(KeptResultsOf(*provider_, batch), "代號,收盤:2330,600 / 檔數:1");
