@@ -47,6 +47,9 @@ struct Source {
     std::string database;
     std::string sql_name;        // the table's emitted name
     bool base_is_table = false;  // a table (not a view or derived table): columns may be written back
+    // A table, or a system object read in place: each column reads what is stored, the same value however
+    // often a row's column is read (a view's or derived table's may be an expression SQLite copies in).
+    bool stored_columns = false;
     // The rows of a correlated APPLY, each one packed text (json_each's "value"): its columns are read out.
     bool packed = false;
     std::shared_ptr<const std::vector<TableColumn>> columns;
@@ -72,6 +75,7 @@ struct Emitted {
     SqlType type;
     ExplicitCollation collation = {};
     bool coercible = false;  // a literal or a variable: the server's coercible-default collation label
+    bool stored = false;     // a column of a source with stored_columns, as it is stored or converted
 };
 
 // `column`, one of the columns of `source`, as a value: as ColumnSql reads it, with the label its derived or

@@ -40,6 +40,39 @@ std::string CollatedText(const std::string& sql, std::string_view collation = na
     return Cat(sql, " COLLATE ", collation);
 }
 
+// Whether `listed` is a few plain literals (a quoted text, a number, NULL, or the parameter ?N a literal is
+// bound to), which bring no affinity or collation of their own into a comparison.
+bool IsShortLiteralList(const std::vector<Emitted>& listed) {
+    constexpr std::size_t kLongestList = 8;
+    if (listed.size() > kLongestList) return false;
+    return std::all_of(listed.begin(), listed.end(), [](const Emitted& item) {
+        const std::string_view sql = item.sql;
+        const auto digits = [](std::string_view text) {
+            return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (sql == "NULL" || (sql.starts_with('?') && digits(sql.substr(1)))) return true;
+        if (sql.size() >= 2 && sql.front() == '\'' && sql.back() == '\'') {
+            const std::string_view inside = sql.substr(1, sql.size() - 2);
+            for (std::size_t i = 0; i < inside.size(); ++i)
+                if (inside[i] == '\'' && (++i == inside.size() || inside[i] != '\'')) return false;
+            return true;
+        }
+        const std::size_t point = sql.find('.');
+        if (point == std::string_view::npos) return digits(sql);
+        return digits(sql.substr(0, point)) && digits(sql.substr(point + 1));
+    });
+}
+
+// `value` IN (`listed`…) as the = comparisons it stands for, one a listed literal, joined by OR (NOT … when
+// negated): the same answer, NULL included, under the value's affinity and collation, since a literal has
+// neither. SQLite builds a temporary index of a list of more than two constants each time the statement
+// runs, which costs more than comparing a few values; `value` reads a stored column, the same each time.
+std::string ComparedOneByOne(const std::string& value, const std::vector<Emitted>& listed, bool negated) {
+    std::string sql = negated ? "(NOT (" : "((";
+    for (std::size_t i = 0; i < listed.size(); ++i) sql += Cat(i > 0 ? " OR " : "", value, " = ", listed[i].sql);
+    return sql + "))";
+}
+
 // The server's words for the comparison `op` in a collation conflict ("equal to").
 std::string_view OperationWords(std::string_view op) {
     if (op == "=") return "equal to";
@@ -250,6 +283,7 @@ std::string ColumnSql(const Source& source, const TableColumn& column) {
 
 Emitted ColumnValue(const Source& source, const TableColumn& column) {
     Emitted out{ColumnSql(source, column), column.type};
+    out.stored = source.stored_columns;
     const auto index = static_cast<std::size_t>(&column - source.columns->data());
     if (index < source.labels.size()) out.collation = source.labels[index];
     return out;
@@ -1200,6 +1234,7 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
             std::string sql = ClassOf(v[0].type) == TypeClass::Text
                                   ? Cat("(", CollatedText(v[0].sql, CollationAgainstAll(v[0], listed)), ")")
                                   : v[0].sql;
+            if (v[0].stored && IsShortLiteralList(listed)) return ComparedOneByOne(sql, listed, e.negated);
             sql += e.negated ? " NOT IN (" : " IN (";
             for (std::size_t i = 1; i < v.size(); ++i) sql += Cat(i > 1 ? ", " : "", v[i].sql);
             return Cat("(", sql, "))");

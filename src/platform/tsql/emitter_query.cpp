@@ -79,6 +79,8 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
     source.table = schema->name;
     source.database = schema->database;
     source.base_is_table = schema->kind == ObjectKind::Table;
+    source.stored_columns =
+        source.base_is_table || (schema->view_definition.empty() && schema->sql_name.starts_with("(SELECT "));
     source.columns = std::shared_ptr<const std::vector<TableColumn>>(schema, &schema->columns);
     if (schema->sql_name.empty() && !schema->view_definition.empty()) {
         // A view kept only as T-SQL runs as a derived table.
