@@ -62,6 +62,8 @@ public:
     void BeginSnapshot() override;
     void EndSnapshot() override;
     void PauseSnapshot() override;
+    void BeginLookupsOnly() override { connection_.HoldVersionsForLookups(); }
+    void EndLookupsOnly() override { connection_.ReleaseVersionsForLookups(); }
 
     // The translations of the batches this connection ran, kept across its clients.
     tsql::TranslationCache& Translations() { return translations_; }

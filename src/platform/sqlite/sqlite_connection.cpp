@@ -449,7 +449,7 @@ std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& datab
     for (const std::string& database : databases) {
         // tempdb is this connection's alone: its changes are counted below.
         if (database == names::kTempDatabase) continue;
-        stamp += "," + std::to_string(DataVersionOf(database));
+        stamp += "," + std::to_string(StampVersionOf(database));
     }
     return stamp + "," + std::to_string(object_changes_.Last(names));
 }
@@ -461,6 +461,23 @@ void SqliteConnection::HoldDataVersions() {
 void SqliteConnection::ReleaseDataVersions() {
     data_versions_held_ = false;
     for (auto& [database, version] : data_versions_) version.held.reset();
+}
+
+void SqliteConnection::HoldVersionsForLookups() {
+    ++lookup_holds_;
+}
+
+void SqliteConnection::ReleaseVersionsForLookups() {
+    if (--lookup_holds_ > 0) return;
+    for (auto& [database, version] : data_versions_) version.held_for_lookups.reset();
+}
+
+std::int64_t SqliteConnection::StampVersionOf(const std::string& database) {
+    const auto found = data_versions_.find(database);
+    if (lookup_holds_ == 0 || found == data_versions_.end()) return DataVersionOf(database);
+    std::optional<std::int64_t>& held = found->second.held_for_lookups;
+    if (!held) held = DataVersionOf(database);
+    return *held;
 }
 
 void SqliteConnection::BeginRead() {

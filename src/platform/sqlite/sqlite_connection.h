@@ -110,6 +110,14 @@ public:
     // it (COMMIT, a ROLLBACK where that fails: it wrote nothing) and lets them go. Outside any transaction.
     void BeginRead();
     void EndRead();
+    // From HoldVersionsForLookups until its ReleaseVersionsForLookups (they nest), ObjectsStamp reads each
+    // file's data version once, for a run of look-ups that runs no statement: another connection's commit
+    // in between is then seen by the look-ups after the run, as if it had come right after it. What a
+    // look-up keeps under such a stamp was read no earlier than the stamp's version, so a later reading
+    // that moved finds it stale. FileDataVersion still reads the file each time: it tells whether anything
+    // changed between two readings.
+    void HoldVersionsForLookups();
+    void ReleaseVersionsForLookups();
     void EndObjectChange();
     // The data version of the known, attached file of `database` (see ObjectsStamp).
     std::int64_t FileDataVersion(const std::string& database) { return DataVersionOf(database); }
@@ -191,9 +199,13 @@ private:
         std::string pragma;
         std::optional<std::int64_t> held;
         std::optional<std::int64_t> last;
+        std::optional<std::int64_t> held_for_lookups;
     };
     std::unordered_map<std::string, DataVersion> data_versions_;  // by canonical database name
     bool data_versions_held_ = false;
+    int lookup_holds_ = 0;  // the HoldVersionsForLookups not released yet
+    // The data version of `database` as ObjectsStamp gives it: the one held for look-ups, or DataVersionOf.
+    std::int64_t StampVersionOf(const std::string& database);
     // The data version of `database`: read, or the value read earlier in the transaction while held.
     std::int64_t DataVersionOf(const std::string& database);
     // Reads one number that `pragma` returns.

@@ -90,6 +90,18 @@ bool RenameMade(MadeTable& made, const ScratchRenaming& renaming, const std::vec
     return true;
 }
 
+// Objects looked up only, while it lives (Session::BeginLookupsOnly).
+class LookupsOnly {
+public:
+    explicit LookupsOnly(Session& session) : session_(session) { session_.BeginLookupsOnly(); }
+    ~LookupsOnly() { session_.EndLookupsOnly(); }
+    LookupsOnly(const LookupsOnly&) = delete;
+    LookupsOnly& operator=(const LookupsOnly&) = delete;
+
+private:
+    Session& session_;
+};
+
 }  // namespace
 
 std::optional<ScratchRenaming> RenamingOf(const std::vector<std::string>& from, const std::vector<std::string>& to) {
@@ -103,6 +115,7 @@ std::optional<ScratchRenaming> RenamingOf(const std::vector<std::string>& from, 
 }
 
 bool AnswersAgain(const Lookups& lookups, Session& session, ScratchRenaming* renaming) {
+    const LookupsOnly only(session);
     for (const auto& [database, known] : lookups.known_databases) {
         if (renaming && Renames(*renaming, database)) return false;
         if (session.HasDatabase(database) != known) return false;

@@ -203,6 +203,11 @@ public:
     virtual void BeginSnapshot() = 0;
     virtual void EndSnapshot() = 0;
     virtual void PauseSnapshot() = 0;
+    // From BeginLookupsOnly to its EndLookupsOnly (they nest) objects are only looked up, nothing runs: the
+    // look-ups may answer as the databases were at the first of them, a change another connection makes in
+    // between being seen by the look-ups after EndLookupsOnly.
+    virtual void BeginLookupsOnly() = 0;
+    virtual void EndLookupsOnly() = 0;
 };
 
 }  // namespace qv::tsql

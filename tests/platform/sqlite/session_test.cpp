@@ -285,6 +285,32 @@ TEST_F(RuntimeSession, ANameFoundMissingIsFoundOnceATableOfItIsMade) {
     }
 }
 
+// A run of look-ups only answers as the file was at its first look-up; a table another connection makes
+// meanwhile is found by the look-ups after the run, and so is a table it makes under a name first asked
+// within the run after that commit.
+TEST_F(RuntimeSession, LookUpsOnlyAnswerAsAtTheirFirstAndSeeAnotherConnectionsChangeAfter) {
+    SqliteConnection other_connection(OptionsIn(home_));
+    EmbeddedSession other(other_connection);
+    const auto make = [&](const char* name) {
+        TableSchema table;
+        table.name = name;
+        table.columns = {Column("代號", TypeKind::NVarChar, 10)};
+        other.CreateTable(table);
+    };
+    EXPECT_FALSE(session_.FindObject("", "先問"));
+    session_.BeginLookupsOnly();
+    EXPECT_FALSE(session_.FindObject("", "先問"));
+    make("先問");
+    make("後問");
+    EXPECT_FALSE(session_.FindObject("", "先問"));
+    EXPECT_TRUE(session_.FindObject("", "後問"));
+    session_.EndLookupsOnly();
+    EXPECT_TRUE(session_.FindObject("", "先問"));
+    EXPECT_TRUE(session_.FindObject("", "後問"));
+    other.DropObject("", "後問", tsql::ObjectKind::Table, "");
+    EXPECT_FALSE(session_.FindObject("", "後問"));
+}
+
 TEST_F(RuntimeSession, SystemObjectsListUserTablesAndOpenConnections) {
     session_.CreateTable(Stocks());
     session_.CreateView("", "V", "SELECT 1 AS one", "SELECT 1 AS one", {Column("one", TypeKind::Int)});
