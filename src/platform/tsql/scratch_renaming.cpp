@@ -2,6 +2,7 @@
 #include "platform/tsql/scratch_renaming.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/tsql/lexer.h"
 
@@ -134,6 +135,15 @@ bool AnswersAgain(const Lookups& lookups, Session& session, ScratchRenaming* ren
         }
     }
     return true;
+}
+
+Lookups NamesAskedAgain(const Lookups& lookups, const ScratchRenaming& renaming) {
+    std::set<std::string> names;
+    for (const std::string& name : lookups.names) {
+        const std::optional<std::size_t> place = PlaceOf(renaming.from, name);
+        names.insert(place ? renaming.to[*place] : name);
+    }
+    return {lookups.databases, {names.begin(), names.end()}, {}, {}};
 }
 
 std::optional<std::vector<Translation>> Renamed(const std::vector<Translation>& translations,

@@ -34,6 +34,10 @@ std::optional<ScratchRenaming> RenamingOf(const std::vector<std::string>& from, 
 // either text's scratch names, and no database name either.
 bool AnswersAgain(const Lookups& lookups, Session& session, ScratchRenaming* renaming = nullptr);
 
+// The databases and names that asking `lookups` again under `renaming` (AnswersAgain) looks up, as the
+// session's TakeLookups gives them after it: the names of `from` become those in their places in `to`.
+Lookups NamesAskedAgain(const Lookups& lookups, const ScratchRenaming& renaming);
+
 // `translations` (made for the text that named `renaming.from`) as a translation of the text that names
 // `renaming.to` would be, the lookups having been asked again (AnswersAgain): the result columns read from
 // a renamed table name the table found now, and a table a SELECT … INTO makes or a DROP drops under a name

@@ -250,19 +250,26 @@ const TranslationCache::Kept* TranslationCache::TakeRenamed(const TextLiterals& 
     if (!UnderEqualOptions(session, made.settings)) return nullptr;
     std::optional<ScratchRenaming> renaming = RenamingOf(made.scratch_names, literals.scratch_names);
     if (!renaming) return nullptr;
-    // Asked before the settings are read, and asked again after them outside a snapshot (a batch that
-    // writes), as a batch translated afresh is kept (RunAndKeep).
+    // Read before the objects are asked again, as TakeOver reads them, for the names they are to be asked
+    // under: outside a snapshot (a batch that writes), an object another connection changes in between
+    // moves the reading, so the translation is not served afterwards. Should the look-ups name other
+    // databases or names, the settings are read after them, and the objects asked once more outside a
+    // snapshot, as a batch translated afresh is kept (RunAndKeep).
+    const Lookups foreseen = NamesAskedAgain(made.lookups, *renaming);
+    TranslationSettings settings = session.TranslationSettingsNow(foreseen);
     session.TakeLookups();
     if (!AnswersAgain(made.lookups, session, &*renaming)) return nullptr;
     std::optional<std::vector<Translation>> translations = Renamed(made.translations, *renaming);
     if (!translations) return nullptr;
     Lookups lookups = session.TakeLookups();
-    TranslationSettings settings = session.TranslationSettingsNow(lookups);
-    if (!OnlyRead(*translations)) {
-        ScratchRenaming again{renaming->from, renaming->to, {}};
-        const bool same = AnswersAgain(made.lookups, session, &again) && again.found == renaming->found;
-        session.TakeLookups();
-        if (!same) return nullptr;
+    if (lookups.databases != foreseen.databases || lookups.names != foreseen.names) {
+        settings = session.TranslationSettingsNow(lookups);
+        if (!OnlyRead(*translations)) {
+            ScratchRenaming again{renaming->from, renaming->to, {}};
+            const bool same = AnswersAgain(made.lookups, session, &again) && again.found == renaming->found;
+            session.TakeLookups();
+            if (!same) return nullptr;
+        }
     }
     Kept kept{std::move(lookups), std::move(settings), std::move(*translations),
               literals.values,    made.fixed,          literals.scratch_names};
