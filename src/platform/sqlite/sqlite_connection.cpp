@@ -473,8 +473,9 @@ void SqliteConnection::ReleaseVersionsForLookups() {
 }
 
 std::int64_t SqliteConnection::StampVersionOf(const std::string& database) {
+    if (lookup_holds_ == 0) return DataVersionOf(database);
     const auto found = data_versions_.find(database);
-    if (lookup_holds_ == 0 || found == data_versions_.end()) return DataVersionOf(database);
+    if (found == data_versions_.end()) return DataVersionOf(database);
     std::optional<std::int64_t>& held = found->second.held_for_lookups;
     if (!held) held = DataVersionOf(database);
     return *held;
