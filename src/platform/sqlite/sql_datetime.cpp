@@ -285,6 +285,39 @@ bool ReadDate(Reader& r, CivilDate& civil, DateOrder order) {
     return true;
 }
 
+// A date and time in any of the shapes the server reads into civil, the numbers unchecked but the time's;
+// false when malformed.
+bool ReadAnyShape(std::string_view text, DateOrder order, bool datetime2, CivilDate& civil) {
+    Reader r{text};
+    r.SkipBlanks();
+    if (!AtTime(r)) {  // a time alone is on 1900-01-01
+        if (!ReadDate(r, civil, order)) return false;
+        if (!r.Accept('T')) r.SkipBlanks();
+    }
+    if (!r.Done()) {
+        if (!ReadTime(r, civil, datetime2)) return false;
+        r.SkipBlanks();
+    }
+    return r.Done();
+}
+
+// The number written by the `count` digits of `text` from `at` on.
+int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// A text of the shape a datetime is stored in, "yyyy-mm-dd hh:mm:ss.fff", into civil by its digits' places:
+// what ReadAnyShape gives for that shape, without looking for the other shapes first. Most texts read are
+// stored ones. False when the hour, minute or second is out of its range.
+bool ReadStoredShape(std::string_view text, CivilDate& civil) {
+    civil.year = DigitsAt(text, 0, 4), civil.month = DigitsAt(text, 5, 2), civil.day = DigitsAt(text, 8, 2);
+    civil.hour = DigitsAt(text, 11, 2), civil.minute = DigitsAt(text, 14, 2), civil.second = DigitsAt(text, 17, 2);
+    civil.millisecond = DigitsAt(text, 20, 3);
+    return civil.hour <= 23 && civil.minute <= 59 && civil.second <= 59;
+}
+
 }  // namespace
 
 SqlDateTime FromCivil(const CivilDate& c) {
@@ -310,18 +343,10 @@ CivilDate ToCivil(const SqlDateTime& moment) {
 
 DateTextReading ReadDateTimeText(std::string_view text, DateOrder order, bool datetime2) {
     using Outcome = DateTextReading::Outcome;
-    Reader r{text};
-    r.SkipBlanks();
     CivilDate civil;
-    if (!AtTime(r)) {  // a time alone is on 1900-01-01
-        if (!ReadDate(r, civil, order)) return {Outcome::Malformed, {}};
-        if (!r.Accept('T')) r.SkipBlanks();
-    }
-    if (!r.Done()) {
-        if (!ReadTime(r, civil, datetime2)) return {Outcome::Malformed, {}};
-        r.SkipBlanks();
-    }
-    if (!r.Done()) return {Outcome::Malformed, {}};
+    const bool read =
+        IsStoredDateTime(text) ? ReadStoredShape(text, civil) : ReadAnyShape(text, order, datetime2, civil);
+    if (!read) return {Outcome::Malformed, {}};
     if (!ValidDate(civil.year, civil.month, civil.day, datetime2 ? 1 : 1753)) return {Outcome::OutOfRange, {}};
     SqlDateTime moment = FromCivil(civil);
     if (datetime2) {  // no rounding to the datetime's ticks

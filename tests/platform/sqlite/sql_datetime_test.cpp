@@ -56,6 +56,41 @@ TEST(SqlDateTime, TellsAnImpossibleDayFromATextOfNoDateShape) {
     EXPECT_EQ(ReadDateTimeText("soon", DateOrder::MonthDayYear).outcome, Outcome::Malformed);
 }
 
+// A text of the shape a datetime is stored in reads as the server reads it: milliseconds round to the
+// datetime's ticks (a datetime2 keeps them), .999 rounds into the next day, and a time or a day out of its
+// range is refused.
+TEST(SqlDateTime, ReadsTheStoredShapeAsTheServerReadsIt) {
+    using Outcome = DateTextReading::Outcome;
+    const struct {
+        const char* text;
+        Outcome outcome;
+        const char* as_datetime;   // the datetime read, written back
+        const char* as_datetime2;  // the datetime2 read, written back to the millisecond
+    } cases[] = {
+        {"2024-06-28 13:45:07.123", Outcome::Read, "2024-06-28 13:45:07.123", "2024-06-28 13:45:07.123"},
+        {"1999-12-31 23:59:59.998", Outcome::Read, "1999-12-31 23:59:59.997", "1999-12-31 23:59:59.998"},
+        {"2024-06-28 23:59:59.999", Outcome::Read, "2024-06-29 00:00:00.000", "2024-06-28 23:59:59.999"},
+        {"2024-02-29 00:00:00.000", Outcome::Read, "2024-02-29 00:00:00.000", "2024-02-29 00:00:00.000"},
+        {"2023-02-29 00:00:00.000", Outcome::OutOfRange, nullptr, nullptr},
+        {"2024-13-01 00:00:00.000", Outcome::OutOfRange, nullptr, nullptr},
+        {"2024-06-28 24:00:00.000", Outcome::Malformed, nullptr, nullptr},
+        {"2024-06-28 12:60:00.000", Outcome::Malformed, nullptr, nullptr},
+        {"2024-06-28 12:00:60.000", Outcome::Malformed, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const DateTextReading datetime = ReadDateTimeText(c.text, DateOrder::MonthDayYear);
+        const DateTextReading datetime2 = ReadDateTimeText(c.text, DateOrder::MonthDayYear, true);
+        EXPECT_EQ(datetime.outcome, c.outcome) << c.text;
+        EXPECT_EQ(datetime2.outcome, c.outcome) << c.text;
+        if (c.outcome != Outcome::Read) continue;
+        EXPECT_EQ(StoredText(datetime.moment), c.as_datetime) << c.text;
+        EXPECT_EQ(StoredText(datetime2.moment), c.as_datetime2) << c.text;
+    }
+    // Before 1753 only a datetime2 reads it.
+    EXPECT_EQ(ReadDateTimeText("1752-12-31 00:00:00.000", DateOrder::MonthDayYear).outcome, Outcome::OutOfRange);
+    EXPECT_EQ(ReadDateTimeText("1752-12-31 00:00:00.000", DateOrder::MonthDayYear, true).outcome, Outcome::Read);
+}
+
 TEST(SqlDateTime, VbSerialsRoundTripAcrossTheEpochs) {
     const struct {
         const char* stored;
