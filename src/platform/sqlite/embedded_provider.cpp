@@ -18,6 +18,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/data_folder.h"
 #include "platform/system/system_info.h"
+#include "platform/system/thread_state.h"
 
 namespace qv::sqlite {
 namespace {
@@ -125,7 +126,10 @@ private:
 }  // namespace
 
 std::filesystem::path DefaultDatabaseFolder() {
-    return platform::DataFolder() / "database";
+    // Asked at every open, nearly always of the same data folder: "database" is joined to it again only when
+    // the data folder differs from the last one.
+    return LastMadeFor(platform::DataFolder().native(),
+                       [](const std::string& data) { return std::filesystem::path(data) / "database"; });
 }
 
 std::unique_ptr<ado::Provider> OpenEmbeddedProvider(const ado::ConnectionString& connection) {
