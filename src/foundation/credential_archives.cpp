@@ -179,13 +179,15 @@ std::array<std::string, 6> GFunAry_ReadStartFile(zip::ZipControl* zip) {
 
 bool GFunBool_ReadSetupArchive(zip::ZipControl* zip, std::string& account, std::string& password) {
     try {
-        if (!Exists(SetupArchivePath())) {
+        // The archive's path is looked at and then read by the one path made for both.
+        const fs::path archive = SetupArchivePath();
+        if (!Exists(archive)) {
             Sub_ErrorLog("無法從qvstart.set取得帳密，檔案不存在！");
             return false;
         }
         const auto both_given = [](const std::vector<std::string>& v) { return !v[0].empty() && !v[1].empty(); };
-        const auto values = ReadArchiveValues(zip, SetupArchivePath(), SetupArchivePassword(), kSetupIniName,
-                                              {"UserId", "UserPwd"}, both_given);
+        const auto values =
+            ReadArchiveValues(zip, archive, SetupArchivePassword(), kSetupIniName, {"UserId", "UserPwd"}, both_given);
         account = values ? (*values)[0] : std::string();
         password = values ? (*values)[1] : std::string();
         const bool ok = !account.empty() && !password.empty();
