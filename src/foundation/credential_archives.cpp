@@ -134,16 +134,23 @@ std::string ArchivePassword(const std::string& word) {
     return LastMadeFor(word, [](const std::string& w) { return Crypt().Fun加密(w, false); });
 }
 
+// `kName` in the component's folder: the folder is made sure of on every call, and the name is joined to it
+// again only when the folder differs from the last one, which it nearly never does.
+template <const std::string_view& kName>
+fs::path InComponentFolder() {
+    return LastMadeFor(ComponentFolder().native(), [](const std::string& folder) { return fs::path(folder) / kName; });
+}
+
 }  // namespace
 
 fs::path StartArchivePath() {
-    return ComponentFolder() / kStartArchiveName;
+    return InComponentFolder<kStartArchiveName>();
 }
 fs::path SetupArchivePath() {
-    return ComponentFolder() / kSetupArchiveName;
+    return InComponentFolder<kSetupArchiveName>();
 }
 fs::path ExtractionFolder() {
-    return ComponentFolder() / kExtractionFolderName;
+    return InComponentFolder<kExtractionFolderName>();
 }
 
 std::string StartArchivePassword() {
