@@ -88,17 +88,25 @@ bool OnlyReads(const Batch& batch) {
 }
 
 // The marks of the numbers lifted out of a shape (see LiftTextLiterals) tell a whole number ("#i") from a
-// decimal one ("#n"). The shape with both written as one mark: texts whose shapes differ in those kinds only
-// have the same.
+// decimal one ("#n"); a minus sign written right before a number stays in the shape, before its mark.
 constexpr char kMark = '\x01';
 
+// Whether a number's mark starts at `at` in `shape`.
+bool NumberMarkAt(std::string_view shape, std::size_t at) {
+    return at + 3 < shape.size() && shape[at] == kMark && shape[at + 1] == '#' && shape[at + 3] == kMark;
+}
+
+// The shape with both kinds of number written as one mark and the minus signs right before numbers left
+// out: texts whose shapes differ only in those kinds and signs have the same.
 std::string NumberBlindShape(std::string_view shape) {
     std::string blind;
     blind.reserve(shape.size());
     std::size_t copied = 0;
     for (std::size_t at = shape.find(kMark); at != std::string_view::npos;) {
-        if (at + 3 < shape.size() && shape[at + 1] == '#' && shape[at + 3] == kMark) {
-            blind.append(shape.substr(copied, at + 1 - copied)) += '#';  // the kind's letter is left out
+        if (NumberMarkAt(shape, at)) {
+            const std::size_t sign = at > copied && shape[at - 1] == '-' ? 1 : 0;
+            blind.append(shape.substr(copied, at - sign - copied)) += kMark;
+            blind += '#';  // the kind's letter is left out
             copied = at + 3;
             at = shape.find(kMark, at + 3);
         } else {
@@ -108,39 +116,61 @@ std::string NumberBlindShape(std::string_view shape) {
     return blind.append(shape.substr(copied));
 }
 
-// For each literal lifted out of `shape`, in order, its number kind ('i' or 'n'), or 0 for a text literal.
-std::vector<char> NumberKinds(std::string_view shape) {
-    std::vector<char> kinds;
+// How a literal lifted out of a shape is written there: its number kind ('i' or 'n', or 0 for a text
+// literal) and whether a minus sign stands right before it.
+struct LiteralMark {
+    char kind = '\0';
+    bool negated = false;
+    bool operator==(const LiteralMark&) const = default;
+};
+
+// The marks of the literals lifted out of `shape`, in order.
+std::vector<LiteralMark> LiteralMarks(std::string_view shape) {
+    std::vector<LiteralMark> marks;
     for (std::size_t at = shape.find(kMark); at != std::string_view::npos; at = shape.find(kMark, at + 1)) {
         const std::size_t close = shape.find(kMark, at + 1);
         const std::string_view tag = shape.substr(at + 1, close - at - 1);
-        if (tag != "T") kinds.push_back(tag.starts_with('#') ? tag[1] : '\0');  // a scratch name is no literal
+        if (tag == "T") {  // a scratch name is no literal
+        } else if (tag.starts_with('#')) {
+            marks.push_back({tag[1], at > 0 && shape[at - 1] == '-'});
+        } else {
+            marks.push_back({});
+        }
         at = close;
     }
-    return kinds;
+    return marks;
 }
 
-// Whether each literal at a place where `kinds` and `other` differ is a number that `translations` read as
-// the nearest double of its digits (LiteralReading::Number or NegatedNumber, what a float or real column
-// takes): the translation of such a number is the same whether its digits are whole or decimal.
-bool ReadAsDoublesWhereKindsDiffer(const std::vector<Translation>& translations, const std::vector<char>& kinds,
-                                   const std::vector<char>& other) {
-    if (kinds.size() != other.size()) return false;
-    for (std::size_t place = 0; place < kinds.size(); ++place) {
-        if (kinds[place] == other[place]) continue;
-        if (kinds[place] == '\0' || other[place] == '\0') return false;
+// Whether each literal at a place where `marks` (those of the text `translations` were made from) and
+// `other` differ is a number that `translations` read as the nearest double of its digits, after the minus
+// sign written before it in `marks` (LiteralReading::NegatedNumber) or with none there (Number): what a
+// float or real column takes. The translation of such a number is the same whether its digits are whole
+// or decimal and whether a minus sign stands before them, but for that sign's reading; the places where
+// the signs differ are added to `flipped`.
+bool ReadAsDoublesWhereMarksDiffer(const std::vector<Translation>& translations, const std::vector<LiteralMark>& marks,
+                                   const std::vector<LiteralMark>& other, std::vector<std::int32_t>& flipped) {
+    if (marks.size() != other.size()) return false;
+    for (std::size_t place = 0; place < marks.size(); ++place) {
+        if (marks[place] == other[place]) continue;
+        if (marks[place].kind == '\0' || other[place].kind == '\0') return false;
+        const LiteralReading wanted = marks[place].negated ? LiteralReading::NegatedNumber : LiteralReading::Number;
         bool read = false;
         for (const Translation& translation : translations)
             for (std::size_t i = 0; i < translation.literals.size(); ++i)
                 for (const std::int32_t taken : translation.literals[i]) {
                     if (std::size_t(taken) != place) continue;
-                    const LiteralReading reading = translation.readings[i];
-                    if (reading != LiteralReading::Number && reading != LiteralReading::NegatedNumber) return false;
+                    if (translation.readings[i] != wanted) return false;
                     read = true;
                 }
         if (!read) return false;
+        if (marks[place].negated != other[place].negated) flipped.push_back(std::int32_t(place));
     }
     return true;
+}
+
+// The reading of a number after a minus sign where `reading` reads it without one, and the other way round.
+LiteralReading SignFlipped(LiteralReading reading) {
+    return reading == LiteralReading::Number ? LiteralReading::NegatedNumber : LiteralReading::Number;
 }
 
 // The batch of `text` (whose literals are `literals`), parsed afresh and counted.
@@ -196,10 +226,10 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
         return std::move(*results);
     ++TextsLifted();
     const TextLiterals literals = LiftTextLiterals(text, ScratchNames());
-    if (const auto found = FindKept(literals)) {
-        const auto& [shape, kept] = *found;
+    if (const std::optional<Found> found = FindKept(literals)) {
+        const auto& [shape, kept, flipped] = *found;
         const Snapshot snapshot(session, OnlyRead(kept.translations));
-        if (auto params = ParamsOf(kept, literals)) {
+        if (auto params = ParamsOf(kept, literals, flipped)) {
             std::optional<std::vector<ado::ResultSet>> results;
             if (kept.scratch_names != literals.scratch_names) {
                 if (const Kept* renamed = TakeRenamed(literals, kept, session))
@@ -287,19 +317,20 @@ const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, K
     return kept_.insert_or_assign(shape, std::move(kept)).first->second;
 }
 
-std::optional<std::pair<const std::string&, const TranslationCache::Kept&>> TranslationCache::FindKept(
-    const TextLiterals& literals) const {
-    if (const auto found = kept_.find(literals.shape); found != kept_.end()) return {{found->first, found->second}};
+std::optional<TranslationCache::Found> TranslationCache::FindKept(const TextLiterals& literals) const {
+    if (const auto found = kept_.find(literals.shape); found != kept_.end())
+        return Found{found->first, found->second, {}};
     if (!literals.lifted) return std::nullopt;
     const auto sibling = by_number_blind_shape_.find(NumberBlindShape(literals.shape));
     if (sibling == by_number_blind_shape_.end()) return std::nullopt;
     const auto found = kept_.find(sibling->second);
     if (found == kept_.end()) return std::nullopt;
-    const std::vector<char> kinds = NumberKinds(found->first), wanted = NumberKinds(literals.shape);
-    if (kinds.size() != found->second.values.size() || wanted.size() != literals.values.size() ||
-        !ReadAsDoublesWhereKindsDiffer(found->second.translations, kinds, wanted))
+    const std::vector<LiteralMark> marks = LiteralMarks(found->first), wanted = LiteralMarks(literals.shape);
+    std::vector<std::int32_t> flipped;
+    if (marks.size() != found->second.values.size() || wanted.size() != literals.values.size() ||
+        !ReadAsDoublesWhereMarksDiffer(found->second.translations, marks, wanted, flipped))
         return std::nullopt;
-    return {{found->first, found->second}};
+    return Found{found->first, found->second, std::move(flipped)};
 }
 
 std::optional<std::vector<ado::ResultSet>> TranslationCache::RunServedAgain(std::string_view text, std::size_t hash,
@@ -313,8 +344,8 @@ std::optional<std::vector<ado::ResultSet>> TranslationCache::RunServedAgain(std:
     return RunTranslated(kept.translations, session, served->params);
 }
 
-std::optional<std::vector<std::vector<vb::Variant>>> TranslationCache::ParamsOf(const Kept& kept,
-                                                                                const TextLiterals& literals) {
+std::optional<std::vector<std::vector<vb::Variant>>> TranslationCache::ParamsOf(
+    const Kept& kept, const TextLiterals& literals, const std::vector<std::int32_t>& flipped) {
     const std::vector<std::string>& values = literals.values;
     if (values.size() != kept.values.size()) return std::nullopt;
     for (const std::int32_t place : kept.fixed)
@@ -330,7 +361,9 @@ std::optional<std::vector<std::vector<vb::Variant>>> TranslationCache::ParamsOf(
         for (std::size_t i = 0; i < translation.literals.size(); ++i) {
             const std::vector<std::int32_t>& places = translation.literals[i];
             const std::string& value = values[std::size_t(places.front())];
-            const LiteralReading reading = translation.readings[i];
+            LiteralReading reading = translation.readings[i];
+            if (std::find(flipped.begin(), flipped.end(), places.front()) != flipped.end())
+                reading = SignFlipped(reading);
             if (reading == LiteralReading::SharedText) {
                 for (const std::int32_t place : places)
                     if (values[std::size_t(place)] != value) return std::nullopt;

@@ -32,7 +32,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/ado/provider.h"
@@ -81,10 +80,18 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
+    // The translation kept for a text's shape (see FindKept), the shape it is kept by, and the places of the
+    // text's numbers written with a minus sign where that shape has none, or the other way round.
+    struct Found {
+        const std::string& shape;
+        const Kept& kept;
+        std::vector<std::int32_t> flipped;
+    };
     // The values of the parameters of each of `kept`'s translations in a text of its shape whose text
-    // literals are `literals`; nothing when the translations do not serve that text.
-    static std::optional<std::vector<std::vector<vb::Variant>>> ParamsOf(const Kept& kept,
-                                                                         const TextLiterals& literals);
+    // literals are `literals`, the numbers at the places `flipped` read with the opposite sign; nothing
+    // when the translations do not serve that text.
+    static std::optional<std::vector<std::vector<vb::Variant>>> ParamsOf(const Kept& kept, const TextLiterals& literals,
+                                                                         const std::vector<std::int32_t>& flipped = {});
     // Translates and runs `batch` (of the text whose literals are `literals`) within the snapshot, and
     // keeps its translation.
     std::vector<ado::ResultSet> RunAndKeep(const TextLiterals& literals, const Batch& batch, Session& session);
@@ -98,11 +105,11 @@ private:
     const Kept* TakeRenamed(const TextLiterals& literals, const Kept& made, Session& session);
     // Keeps `kept` for `shape` on this connection.
     const Kept& Keep(const std::string& shape, Kept kept);
-    // The translation kept for the shape of `literals` (with the shape it is kept by): the one kept for that
-    // very shape, or else one kept for a shape that differs from it only where a number is whole in one and
-    // decimal in the other, at places whose numbers it reads as doubles (a float or real column's value), which
-    // the translation of either text takes alike.
-    std::optional<std::pair<const std::string&, const Kept&>> FindKept(const TextLiterals& literals) const;
+    // The translation kept for the shape of `literals`: the one kept for that very shape, or else one kept
+    // for a shape that differs from it only where a number is whole in one and decimal in the other or has a
+    // minus sign before it in one only, at places whose numbers it reads as doubles (a float or real
+    // column's value), which the translation of either text takes alike but for the sign's reading.
+    std::optional<Found> FindKept(const TextLiterals& literals) const;
 
     // Runs `text` (whose hash is `hash`) as the translation kept for its shape when this connection served
     // the very same text from that entry before and the settings it read are still equal; nothing otherwise.

@@ -650,6 +650,59 @@ TEST_F(TranslationCacheTest, FloatValuesWrittenWholeOrDecimalShareOneTranslation
     EXPECT_EQ(row("20240102"), "值,次數:1.5,2");
 }
 
+// A float column's value written with a minus sign before it in one text and without one in another: the
+// two texts are translated alike but for the reading of the sign, so the translation kept for either serves
+// the other with its own value. An int column's value, and a number inside an expression, still need their
+// own translation.
+TEST_F(TranslationCacheTest, FloatValuesWrittenWithOrWithoutAMinusSignShareOneTranslation) {
+    provider_->Execute(
+        "CREATE TABLE 指標(日期 nvarchar(8), 值 float, 次數 int) INSERT INTO 指標 VALUES ('20240102', 0, 0)");
+    const auto update = [](const std::string& value, const std::string& count) {
+        return "UPDATE 指標 SET 值 = " + value + ", 次數 = " + count + " WHERE 日期 = '20240102'";
+    };
+    const auto insert = [](const std::string& day, const std::string& value) {
+        return "INSERT INTO 指標 (日期, 值, 次數) VALUES ('" + day + "', " + value + ", 1)";
+    };
+    const auto row = [this](const std::string& day) {
+        return ResultsOf(*provider_, "SELECT 值, 次數 FROM 指標 WHERE 日期 = '" + day + "'");
+    };
+    const auto translated = [this](const std::string& change) {
+        const std::uint64_t before = tsql::BatchesTranslated();
+        provider_->Execute(change);
+        return tsql::BatchesTranslated() - before;
+    };
+    // Each shape run twice to be kept: the UPDATE without a sign, the INSERT with one.
+    for (int run = 0; run < 2; ++run) {
+        provider_->Execute(update("1.5", "2"));
+        provider_->Execute(insert("2024010" + std::to_string(3 + run), "-2.25"));
+    }
+    const struct {
+        std::string value, stored;
+    } updates[] = {
+        {"-1.5", "值,次數:-1.5,2"},    {"-7", "值,次數:-7,2"},
+        {"-.125", "值,次數:-0.125,2"}, {"-123456789.75", "值,次數:-123456789.75,2"},
+        {"4", "值,次數:4,2"},
+    };
+    for (const auto& change : updates) {
+        EXPECT_EQ(translated(update(change.value, "2")), 0u) << change.value;
+        EXPECT_EQ(row("20240102"), change.stored) << change.value;
+    }
+    EXPECT_EQ(translated(insert("20240301", "2.25")), 0u);
+    EXPECT_EQ(row("20240301"), "值,次數:2.25,1");
+    EXPECT_EQ(translated(insert("20240302", "8")), 0u);
+    EXPECT_EQ(row("20240302"), "值,次數:8,1");
+    EXPECT_EQ(translated(insert("20240303", "-8")), 0u);
+    EXPECT_EQ(row("20240303"), "值,次數:-8,1");
+
+    // The int column reads its value as a whole number: a minus sign before it is translated afresh.
+    EXPECT_EQ(translated(update("1.5", "-2")), 1u);
+    EXPECT_EQ(row("20240102"), "值,次數:1.5,-2");
+    // A number inside an expression is no value read on its own: its sign is translated afresh.
+    for (int run = 0; run < 2; ++run) provider_->Execute(update("1.5 * 2", "3"));
+    EXPECT_EQ(translated(update("-1.5 * 2", "3")), 1u);
+    EXPECT_EQ(row("20240102"), "值,次數:-3,3");
+}
+
 TEST_F(TranslationCacheTest, AKeptChangeWritesTheTableAsAnotherConnectionOrProcessLeftIt) {
     provider_->Execute("CREATE TABLE 指標(日期 nvarchar(8), 值 float) INSERT INTO 指標 VALUES ('20240102', 0)");
     const auto update = [](const std::string& value) {
