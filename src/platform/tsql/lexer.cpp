@@ -250,6 +250,16 @@ int CharacterCount(std::string_view text) {
 
 namespace {
 
+// A mark of a literal lifted out of a shape is the byte 0x01, "N" for N'…', the count and 0x01 again; for a
+// number "#" and "i" for a whole number or "n" for a decimal one; for a scratch-table name "T". A minus sign
+// written right before a number stays in the shape, before its mark.
+constexpr char kMark = '\x01';
+
+// Whether a number's mark starts at `at` in `shape`.
+bool NumberMarkAt(std::string_view shape, std::size_t at) {
+    return at + 3 < shape.size() && shape[at] == kMark && shape[at + 1] == '#' && shape[at + 3] == kMark;
+}
+
 bool StartsChange(const Token& first) {
     return first.kind == TokenKind::Name && (SameName(first.text, "INSERT") || SameName(first.text, "UPDATE"));
 }
@@ -268,10 +278,7 @@ bool LiftsNumbers(const std::vector<Token>& tokens) {
 }
 
 TextLiterals LiftTextLiterals(std::string_view text, ScratchNameTest scratch) {
-    // A mark is the byte 0x01, "N" for N'…', the count and 0x01 again (for a number "#" and "i" for a
-    // whole number or "n" for a decimal one); a text that holds that byte itself is its own shape, with no
-    // literal lifted.
-    constexpr char kMark = '\x01';
+    // A text that holds the mark's byte itself is its own shape, with no literal lifted.
     TextLiterals literals;
     std::list<std::string> unescaped;
     if (text.find(kMark) != std::string_view::npos) {
@@ -311,6 +318,40 @@ TextLiterals LiftTextLiterals(std::string_view text, ScratchNameTest scratch) {
     });
     literals.shape.append(text.substr(copied));
     return literals;
+}
+
+std::string NumberBlindShape(std::string_view shape) {
+    std::string blind;
+    blind.reserve(shape.size());
+    std::size_t copied = 0;
+    for (std::size_t at = shape.find(kMark); at != std::string_view::npos;) {
+        if (NumberMarkAt(shape, at)) {
+            const std::size_t sign = at > copied && shape[at - 1] == '-' ? 1 : 0;
+            blind.append(shape.substr(copied, at - sign - copied)) += kMark;
+            blind += '#';  // the kind's letter is left out
+            copied = at + 3;
+            at = shape.find(kMark, at + 3);
+        } else {
+            at = shape.find(kMark, at + 1);
+        }
+    }
+    return blind.append(shape.substr(copied));
+}
+
+std::vector<LiteralMark> LiteralMarks(std::string_view shape) {
+    std::vector<LiteralMark> marks;
+    for (std::size_t at = shape.find(kMark); at != std::string_view::npos; at = shape.find(kMark, at + 1)) {
+        const std::size_t close = shape.find(kMark, at + 1);
+        const std::string_view tag = shape.substr(at + 1, close - at - 1);
+        if (tag == "T") {  // a scratch name is no literal
+        } else if (tag.starts_with('#')) {
+            marks.push_back({tag[1], at > 0 && shape[at - 1] == '-'});
+        } else {
+            marks.push_back({});
+        }
+        at = close;
+    }
+    return marks;
 }
 
 }  // namespace qv::tsql

@@ -92,6 +92,21 @@ struct TextLiterals {
 // does.
 TextLiterals LiftTextLiterals(std::string_view text, ScratchNameTest scratch = nullptr);
 
+// How a literal lifted out of a shape is marked there: its number kind ('i' for a whole number, 'n' for a
+// decimal one, 0 for a text literal) and whether a minus sign stands right before it.
+struct LiteralMark {
+    char kind = '\0';
+    bool negated = false;
+    bool operator==(const LiteralMark&) const = default;
+};
+
+// The marks of the literals lifted out of `shape` (a TextLiterals::shape), in the order of its values.
+std::vector<LiteralMark> LiteralMarks(std::string_view shape);
+
+// `shape` (a TextLiterals::shape) with both kinds of number written as one mark and the minus signs right
+// before numbers left out: texts whose shapes differ only in those kinds and signs have the same.
+std::string NumberBlindShape(std::string_view shape);
+
 // The characters of UTF-8 text.
 int CharacterCount(std::string_view text);
 

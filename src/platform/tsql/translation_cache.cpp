@@ -87,60 +87,6 @@ bool OnlyReads(const Batch& batch) {
     return true;
 }
 
-// The marks of the numbers lifted out of a shape (see LiftTextLiterals) tell a whole number ("#i") from a
-// decimal one ("#n"); a minus sign written right before a number stays in the shape, before its mark.
-constexpr char kMark = '\x01';
-
-// Whether a number's mark starts at `at` in `shape`.
-bool NumberMarkAt(std::string_view shape, std::size_t at) {
-    return at + 3 < shape.size() && shape[at] == kMark && shape[at + 1] == '#' && shape[at + 3] == kMark;
-}
-
-// The shape with both kinds of number written as one mark and the minus signs right before numbers left
-// out: texts whose shapes differ only in those kinds and signs have the same.
-std::string NumberBlindShape(std::string_view shape) {
-    std::string blind;
-    blind.reserve(shape.size());
-    std::size_t copied = 0;
-    for (std::size_t at = shape.find(kMark); at != std::string_view::npos;) {
-        if (NumberMarkAt(shape, at)) {
-            const std::size_t sign = at > copied && shape[at - 1] == '-' ? 1 : 0;
-            blind.append(shape.substr(copied, at - sign - copied)) += kMark;
-            blind += '#';  // the kind's letter is left out
-            copied = at + 3;
-            at = shape.find(kMark, at + 3);
-        } else {
-            at = shape.find(kMark, at + 1);
-        }
-    }
-    return blind.append(shape.substr(copied));
-}
-
-// How a literal lifted out of a shape is written there: its number kind ('i' or 'n', or 0 for a text
-// literal) and whether a minus sign stands right before it.
-struct LiteralMark {
-    char kind = '\0';
-    bool negated = false;
-    bool operator==(const LiteralMark&) const = default;
-};
-
-// The marks of the literals lifted out of `shape`, in order.
-std::vector<LiteralMark> LiteralMarks(std::string_view shape) {
-    std::vector<LiteralMark> marks;
-    for (std::size_t at = shape.find(kMark); at != std::string_view::npos; at = shape.find(kMark, at + 1)) {
-        const std::size_t close = shape.find(kMark, at + 1);
-        const std::string_view tag = shape.substr(at + 1, close - at - 1);
-        if (tag == "T") {  // a scratch name is no literal
-        } else if (tag.starts_with('#')) {
-            marks.push_back({tag[1], at > 0 && shape[at - 1] == '-'});
-        } else {
-            marks.push_back({});
-        }
-        at = close;
-    }
-    return marks;
-}
-
 // Whether each literal at a place where `marks` (those of the text `translations` were made from) and
 // `other` differ is a number that `translations` read as the nearest double of its digits, after the minus
 // sign written before it in `marks` (LiteralReading::NegatedNumber) or with none there (Number): what a

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/ado/provider.h"
 #include "platform/tsql/lexer.h"
@@ -57,6 +58,30 @@ TEST(TsqlLexer, SplitsNamesAtEveryBlankAndKeepsTheirOtherBytes) {
             if (token.kind == TokenKind::Name) names.emplace_back(token.text);
         EXPECT_EQ(names, c.names) << c.text;
     }
+}
+
+// The literals lifted out of an INSERT's or UPDATE's shape are told apart by their marks: whole or decimal
+// number, with a minus sign right before it or not, or a text; the shape with the numbers' kinds and signs
+// left out is the same for texts that differ only in those.
+TEST(TsqlLexer, MarksTellTheLiteralsLiftedOutOfAShape) {
+    const std::string update = "UPDATE t SET a = -1.5, b = 2, c = N'x' WHERE d = -7";
+    const std::vector<LiteralMark> marks = LiteralMarks(LiftTextLiterals(update).shape);
+    const std::vector<LiteralMark> expected = {{'n', true}, {'i', false}, {'\0', false}, {'i', true}};
+    EXPECT_EQ(marks, expected);
+
+    const auto blind = [](std::string_view text) { return NumberBlindShape(LiftTextLiterals(text).shape); };
+    const struct {
+        const char* text;
+        bool same;  // whether its number-blind shape is that of `update`
+    } cases[] = {
+        {"UPDATE t SET a = 3, b = -2.25, c = N'y' WHERE d = 7", true},
+        {"UPDATE t SET a = .5, b = 20, c = N'z' WHERE d = -7.5", true},
+        {"UPDATE t SET a = 3, b = -2.25, c = N'yy' WHERE d = 7", false},  // a text of another length
+        {"UPDATE t SET a = 3, b = -2.25, c = 'y' WHERE d = 7", false},    // not a national text
+        {"UPDATE t SET a = - 3, b = 2, c = N'y' WHERE d = 7", false},     // a blank between the sign and number
+        {"UPDATE t SET a = 3, b = 2, c = 4 WHERE d = 7", false},          // a number for a text
+    };
+    for (const auto& c : cases) EXPECT_EQ(blind(c.text) == blind(update), c.same) << c.text;
 }
 
 TEST(TsqlParser, AcceptsTheFormsTheSystemWrites) {
