@@ -68,6 +68,24 @@ std::string ErrorOf(ado::Provider& provider, const std::string& batch) {
     }
 }
 
+// Each result of `batch`: its columns, and its first row, joined by ","; results joined by " / ".
+// "error: <message>" when it fails.
+std::string ResultsOf(ado::Provider& provider, const std::string& batch) {
+    try {
+        std::string text;
+        for (const ado::ResultSet& result : provider.Execute(batch)) {
+            std::string row;
+            if (!result.rows.empty())
+                for (const vb::Variant& value : result.rows[0])
+                    row += (row.empty() ? "" : ",") + (value.IsNull() ? std::string("NULL") : vb::CStr(value));
+            text += (text.empty() ? "" : " / ") + ColumnNames(result) + ":" + row;
+        }
+        return text;
+    } catch (const ado::ProviderError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
 class TranslationCacheTest : public ::testing::Test {
 protected:
     TranslationCacheTest() : provider_(Open("QvLink")) {
@@ -77,6 +95,20 @@ protected:
 
     std::unique_ptr<ado::Provider> Open(const std::string& program) {
         return OpenEmbeddedProvider(ProviderSettings(home_, program));
+    }
+    // A table of a day's value (float) and count (int), for the tests of numbers sharing a translation.
+    void MakeIndicators() {
+        provider_->Execute(
+            "CREATE TABLE 指標(日期 nvarchar(8), 值 float, 次數 int) INSERT INTO 指標 VALUES ('20240102', 0, 0)");
+    }
+    std::string IndicatorRow(const std::string& day) {
+        return ResultsOf(*provider_, "SELECT 值, 次數 FROM 指標 WHERE 日期 = '" + day + "'");
+    }
+    // How many batches running `batch` translated afresh.
+    std::uint64_t TranslationsOf(const std::string& batch) {
+        const std::uint64_t before = tsql::BatchesTranslated();
+        provider_->Execute(batch);
+        return tsql::BatchesTranslated() - before;
     }
 
     qv::testing::TempHome home_;
@@ -369,24 +401,6 @@ TEST_F(TranslationCacheTest, KeptQueriesInsideAndOutsideATransaction) {
     other->Close();
 }
 
-// Each result of `batch`: its columns, and its first row, joined by ","; results joined by " / ".
-// "error: <message>" when it fails.
-std::string ResultsOf(ado::Provider& provider, const std::string& batch) {
-    try {
-        std::string text;
-        for (const ado::ResultSet& result : provider.Execute(batch)) {
-            std::string row;
-            if (!result.rows.empty())
-                for (const vb::Variant& value : result.rows[0])
-                    row += (row.empty() ? "" : ",") + (value.IsNull() ? std::string("NULL") : vb::CStr(value));
-            text += (text.empty() ? "" : " / ") + ColumnNames(result) + ":" + row;
-        }
-        return text;
-    } catch (const ado::ProviderError& e) {
-        return std::string("error: ") + e.what();
-    }
-}
-
 // ResultsOf(batch) from the second of two runs (see KeptColumnsOf).
 std::string KeptResultsOf(ado::Provider& provider, const std::string& batch) {
     ResultsOf(provider, batch);
@@ -606,21 +620,12 @@ TEST_F(TranslationCacheTest, ChangesOfOneShapeAreTranslatedOnceAndStoreTheirOwnV
 // texts are translated alike, so the translation kept for one serves the other with its own value; a whole
 // number that an int column takes where the other text has a decimal one is translated afresh.
 TEST_F(TranslationCacheTest, FloatValuesWrittenWholeOrDecimalShareOneTranslation) {
-    provider_->Execute(
-        "CREATE TABLE 指標(日期 nvarchar(8), 值 float, 次數 int) INSERT INTO 指標 VALUES ('20240102', 0, 0)");
+    MakeIndicators();
     const auto update = [](const std::string& value, const std::string& count) {
         return "update 指標 set 值 = " + value + ", 次數 = " + count + " WHERE 日期 = '20240102'";
     };
     const auto insert = [](const std::string& day, const std::string& value, const std::string& count) {
         return "INSERT INTO 指標 (日期, 值, 次數) VALUES ('" + day + "', " + value + ", " + count + ")";
-    };
-    const auto row = [this](const std::string& day) {
-        return ResultsOf(*provider_, "SELECT 值, 次數 FROM 指標 WHERE 日期 = '" + day + "'");
-    };
-    const auto translated = [this](const std::string& change) {
-        const std::uint64_t before = tsql::BatchesTranslated();
-        provider_->Execute(change);
-        return tsql::BatchesTranslated() - before;
     };
     // Each shape run twice, a minus sign written before a number being part of it: kept from the second run on.
     for (int run = 0; run < 2; ++run) {
@@ -637,17 +642,17 @@ TEST_F(TranslationCacheTest, FloatValuesWrittenWholeOrDecimalShareOneTranslation
         {"-0.25", "6", "值,次數:-0.25,6"},
     };
     for (const auto& change : updates) {
-        EXPECT_EQ(translated(update(change.value, change.count)), 0u) << change.value;
-        EXPECT_EQ(row("20240102"), change.stored);
+        EXPECT_EQ(TranslationsOf(update(change.value, change.count)), 0u) << change.value;
+        EXPECT_EQ(IndicatorRow("20240102"), change.stored);
     }
-    EXPECT_EQ(translated(insert("20240301", "100", "5")), 0u);
-    EXPECT_EQ(row("20240301"), "值,次數:100,5");
-    EXPECT_EQ(translated(insert("20240302", "-3", "5")), 0u);
-    EXPECT_EQ(row("20240302"), "值,次數:-3,5");
+    EXPECT_EQ(TranslationsOf(insert("20240301", "100", "5")), 0u);
+    EXPECT_EQ(IndicatorRow("20240301"), "值,次數:100,5");
+    EXPECT_EQ(TranslationsOf(insert("20240302", "-3", "5")), 0u);
+    EXPECT_EQ(IndicatorRow("20240302"), "值,次數:-3,5");
 
     // The int column converts a decimal itself: that text is translated afresh and stores the whole part.
-    EXPECT_EQ(translated(update("1.5", "2.5")), 1u);
-    EXPECT_EQ(row("20240102"), "值,次數:1.5,2");
+    EXPECT_EQ(TranslationsOf(update("1.5", "2.5")), 1u);
+    EXPECT_EQ(IndicatorRow("20240102"), "值,次數:1.5,2");
 }
 
 // A float column's value written with a minus sign before it in one text and without one in another: the
@@ -655,21 +660,12 @@ TEST_F(TranslationCacheTest, FloatValuesWrittenWholeOrDecimalShareOneTranslation
 // the other with its own value. An int column's value, and a number inside an expression, still need their
 // own translation.
 TEST_F(TranslationCacheTest, FloatValuesWrittenWithOrWithoutAMinusSignShareOneTranslation) {
-    provider_->Execute(
-        "CREATE TABLE 指標(日期 nvarchar(8), 值 float, 次數 int) INSERT INTO 指標 VALUES ('20240102', 0, 0)");
+    MakeIndicators();
     const auto update = [](const std::string& value, const std::string& count) {
         return "UPDATE 指標 SET 值 = " + value + ", 次數 = " + count + " WHERE 日期 = '20240102'";
     };
     const auto insert = [](const std::string& day, const std::string& value) {
         return "INSERT INTO 指標 (日期, 值, 次數) VALUES ('" + day + "', " + value + ", 1)";
-    };
-    const auto row = [this](const std::string& day) {
-        return ResultsOf(*provider_, "SELECT 值, 次數 FROM 指標 WHERE 日期 = '" + day + "'");
-    };
-    const auto translated = [this](const std::string& change) {
-        const std::uint64_t before = tsql::BatchesTranslated();
-        provider_->Execute(change);
-        return tsql::BatchesTranslated() - before;
     };
     // Each shape run twice to be kept: the UPDATE without a sign, the INSERT with one.
     for (int run = 0; run < 2; ++run) {
@@ -684,23 +680,23 @@ TEST_F(TranslationCacheTest, FloatValuesWrittenWithOrWithoutAMinusSignShareOneTr
         {"4", "值,次數:4,2"},
     };
     for (const auto& change : updates) {
-        EXPECT_EQ(translated(update(change.value, "2")), 0u) << change.value;
-        EXPECT_EQ(row("20240102"), change.stored) << change.value;
+        EXPECT_EQ(TranslationsOf(update(change.value, "2")), 0u) << change.value;
+        EXPECT_EQ(IndicatorRow("20240102"), change.stored) << change.value;
     }
-    EXPECT_EQ(translated(insert("20240301", "2.25")), 0u);
-    EXPECT_EQ(row("20240301"), "值,次數:2.25,1");
-    EXPECT_EQ(translated(insert("20240302", "8")), 0u);
-    EXPECT_EQ(row("20240302"), "值,次數:8,1");
-    EXPECT_EQ(translated(insert("20240303", "-8")), 0u);
-    EXPECT_EQ(row("20240303"), "值,次數:-8,1");
+    EXPECT_EQ(TranslationsOf(insert("20240301", "2.25")), 0u);
+    EXPECT_EQ(IndicatorRow("20240301"), "值,次數:2.25,1");
+    EXPECT_EQ(TranslationsOf(insert("20240302", "8")), 0u);
+    EXPECT_EQ(IndicatorRow("20240302"), "值,次數:8,1");
+    EXPECT_EQ(TranslationsOf(insert("20240303", "-8")), 0u);
+    EXPECT_EQ(IndicatorRow("20240303"), "值,次數:-8,1");
 
     // The int column reads its value as a whole number: a minus sign before it is translated afresh.
-    EXPECT_EQ(translated(update("1.5", "-2")), 1u);
-    EXPECT_EQ(row("20240102"), "值,次數:1.5,-2");
+    EXPECT_EQ(TranslationsOf(update("1.5", "-2")), 1u);
+    EXPECT_EQ(IndicatorRow("20240102"), "值,次數:1.5,-2");
     // A number inside an expression is no value read on its own: its sign is translated afresh.
     for (int run = 0; run < 2; ++run) provider_->Execute(update("1.5 * 2", "3"));
-    EXPECT_EQ(translated(update("-1.5 * 2", "3")), 1u);
-    EXPECT_EQ(row("20240102"), "值,次數:-3,3");
+    EXPECT_EQ(TranslationsOf(update("-1.5 * 2", "3")), 1u);
+    EXPECT_EQ(IndicatorRow("20240102"), "值,次數:-3,3");
 }
 
 TEST_F(TranslationCacheTest, AKeptChangeWritesTheTableAsAnotherConnectionOrProcessLeftIt) {
