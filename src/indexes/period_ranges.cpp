@@ -1,7 +1,5 @@
 #include "indexes/period_ranges.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -10,33 +8,20 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_serial.h"
 #include "platform/vb/dates.h"
+#include "platform/vb/padded_digits.h"
 #include "platform/vb/text.h"
 
 namespace qv::indexes {
 namespace {
 
-// Writes `value` into the `width` characters at `at`, from its last digit back, zeros before it.
-void WriteDigits(char* at, int width, int value) {
-    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = char('0' + value % 10);
-}
-
-// The eight-digit text of a day number (days since 1899-12-30); a year outside 0-9999 as the formatter writes
+// The eight-digit text of a day number (days since 1899-12-30); a year outside 0-9999 as fmt's "{:04}" writes
 // it.
 std::string DayText(long number) {
     const vb::DateParts parts = vb::PartsFromDayNumber(number);
-    if (parts.year < 0 || parts.year > 9999) return fmt::format("{:04}{:02}{:02}", parts.year, parts.month, parts.day);
-    std::string text(8, '0');
-    WriteDigits(text.data(), 4, parts.year);
-    WriteDigits(text.data() + 4, 2, parts.month);
-    WriteDigits(text.data() + 6, 2, parts.day);
-    return text;
-}
-
-// The number the digits of `text` write.
-int DigitsValue(std::string_view text) {
-    int value = 0;
-    for (char c : text) value = value * 10 + (c - '0');
-    return value;
+    char text[vb::kDateTimeTextRoom];
+    char* at = vb::PutZeroPadded(text, parts.year, 4);
+    at = vb::PutZeroPadded(at, parts.month, 2);
+    return std::string(text, vb::PutZeroPadded(at, parts.day, 2));
 }
 
 // The day number of an eight-digit text of a real date from the year 1000 on; none for any other text,
@@ -46,8 +31,8 @@ std::optional<long> PlainDay(const std::string& day) {
     if (day.size() != 8 || !std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const std::string_view digits(day);
-    const int year = DigitsValue(digits.substr(0, 4)), month = DigitsValue(digits.substr(4, 2)),
-              date = DigitsValue(digits.substr(6, 2));
+    const int year = vb::DigitsValue(digits.substr(0, 4)), month = vb::DigitsValue(digits.substr(4, 2)),
+              date = vb::DigitsValue(digits.substr(6, 2));
     if (year < 1000 || month < 1 || month > 12 || date < 1) return std::nullopt;
     const long number = vb::DayNumber(year, month, date);
     // A day past the end of its month counts on into the next: its day number is another date's.

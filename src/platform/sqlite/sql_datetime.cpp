@@ -301,20 +301,17 @@ bool ReadAnyShape(std::string_view text, DateOrder order, bool datetime2, CivilD
     return r.Done();
 }
 
-// The number written by the `count` digits of `text` from `at` on.
-int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
-    return value;
-}
-
 // A text of the shape a datetime is stored in, "yyyy-mm-dd hh:mm:ss.fff", into civil by its digits' places:
 // what ReadAnyShape gives for that shape, without looking for the other shapes first. Most texts read are
 // stored ones. False when the hour, minute or second is out of its range.
 bool ReadStoredShape(std::string_view text, CivilDate& civil) {
-    civil.year = DigitsAt(text, 0, 4), civil.month = DigitsAt(text, 5, 2), civil.day = DigitsAt(text, 8, 2);
-    civil.hour = DigitsAt(text, 11, 2), civil.minute = DigitsAt(text, 14, 2), civil.second = DigitsAt(text, 17, 2);
-    civil.millisecond = DigitsAt(text, 20, 3);
+    civil.year = vb::DigitsValue(text.substr(0, 4));
+    civil.month = vb::DigitsValue(text.substr(5, 2));
+    civil.day = vb::DigitsValue(text.substr(8, 2));
+    civil.hour = vb::DigitsValue(text.substr(11, 2));
+    civil.minute = vb::DigitsValue(text.substr(14, 2));
+    civil.second = vb::DigitsValue(text.substr(17, 2));
+    civil.millisecond = vb::DigitsValue(text.substr(20, 3));
     return civil.hour <= 23 && civil.minute <= 59 && civil.second <= 59;
 }
 

@@ -1,9 +1,18 @@
 // Dates and times written as zero-padded decimal digits into a caller's buffer, as fmt writes integers
-// under "{:0N}": the texts that logs and the engine write on every line and every stored time. Pure; safe
-// on any thread.
+// under "{:0N}": the texts that logs and the engine write on every line and every stored time; and such
+// digits read back. Pure; safe on any thread.
 #pragma once
 
+#include <string_view>
+
 namespace qv::vb {
+
+// The number the ASCII digits `digits` write (the caller knows they are digits, few enough for an int).
+inline int DigitsValue(std::string_view digits) {
+    int value = 0;
+    for (const char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
 
 // Room for a part (a sign and ten digits) times seven and six separators: any date and time written here.
 inline constexpr int kDateTimeTextRoom = 7 * 11 + 6;
