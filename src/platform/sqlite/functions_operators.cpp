@@ -337,6 +337,21 @@ SqlValue Like(const FunctionCall& call) {
     return SqlValue::Int(Matches(kept->items, 0, value, 0, blank_tail) ? 1 : 0);
 }
 
+// LIKE of two arguments as SQLite calls it: a text whose leading characters already fail the pattern kept
+// with the statement is answered 0 straight from the bytes SQLite holds, without the values being read
+// for the general path; a catalogue listing by name prefix meets that text on almost every row. Anything
+// else (a NULL, a value that is not text, a pattern not yet kept) takes the general path.
+void LikeOfTwo(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+        const auto* kept = static_cast<const CompiledPattern*>(sqlite3_get_auxdata(context, 1));
+        if (kept && !kept->escape && !kept->accents_ignored && FailsLead(*kept, HeldText(argv[0]))) {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+    }
+    Invoke<Like>(context, argc, argv);
+}
+
 // PATINDEX: the position from which the pattern matches the rest of the text (a leading % lets it start
 // anywhere), 0 when it matches nowhere; letters compare ignoring case as LIKE does.
 SqlValue PatIndex(const FunctionCall& call) {
@@ -357,7 +372,7 @@ SqlValue PatIndex(const FunctionCall& call) {
 
 constexpr ScalarSpec kSpecs[] = {
     {names::kArithmetic, -1, Invoke<Chain>}, {names::kNegate, 1, Invoke<Negate>},
-    {names::kCompare, 2, Invoke<Compare>},   {names::kLike, 2, Invoke<Like>},
+    {names::kCompare, 2, Invoke<Compare>},   {names::kLike, 2, LikeOfTwo},
     {names::kLike, 3, Invoke<Like>},         {names::kLike, 4, Invoke<Like>},
     {names::kLike, 5, Invoke<Like>},         {names::kPatIndex, 2, Invoke<PatIndex>},
     {names::kPatIndex, 3, Invoke<PatIndex>},

@@ -142,6 +142,17 @@ TEST_F(RuntimeFunctions, LikeComparesTheCharactersThatLeadThePatternFoldedAndInF
     });
 }
 
+// A pattern that stays the same over the rows of a statement is read once and kept; each row still gets the
+// answer a LIKE of that one text gives, whether its first characters already tell or not.
+TEST_F(RuntimeFunctions, LikeOverTheRowsOfAStatementAnswersEachRowAsAlone) {
+    EXPECT_EQ(Rows(connection_,
+                   "SELECT tsql_like(column1, 'PC01[_]temp%') FROM (VALUES ('sysobjects'), ('PC01_temp2024'), "
+                   "(NULL), ('pc01_TEMP新高'), ('PC0'), (''), (1234), ('PC01xtemp'), ('pC01_temp'), ('temp多空評鑑'))"),
+              "0\n1\nNULL\n1\n0\n0\n0\n0\n1\n0");
+    EXPECT_EQ(Rows(connection_, "SELECT tsql_like(column1, '12%') FROM (VALUES ('x12'), (123), ('12'), (NULL), (2))"),
+              "0\n1\n1\nNULL\n0");
+}
+
 TEST_F(RuntimeFunctions, ConversionsStoreValuesByTheTargetType) {
     Check({
         {"tsql_convert(3.9, 'int')", "3"},
