@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/sqlite/function_support.h"
@@ -291,11 +293,46 @@ std::u32string LikeText(std::string_view text, bool accents_ignored) {
 
 CompiledPattern CompileLikePattern(std::string_view pattern, std::optional<char32_t> escape, bool accents_ignored) {
     CompiledPattern compiled{escape, accents_ignored, CompilePattern(LikeText(pattern, accents_ignored), escape)};
+    // A set of one character alone (the [_] that keeps an underscore literal) matches what that character does.
+    for (PatternItem& item : compiled.items) {
+        if (item.kind == PatternItem::Kind::Set && !item.negated && item.set.size() == 2 &&
+            item.set[0] == item.set[1]) {
+            item.kind = PatternItem::Kind::Char;
+            item.c = item.set[0];
+            item.set.clear();
+        }
+    }
     // A value's leading characters are told from its bytes only where accents count (see FailsLead).
     while (!accents_ignored && compiled.lead < compiled.items.size() &&
            compiled.items[compiled.lead].kind == PatternItem::Kind::Char)
         ++compiled.lead;
     return compiled;
+}
+
+// The patterns this thread compiled last: a statement run again (the listing of scratch tables at the end of
+// each call, a kept reading checked again) asks for the same ones, and compiling one costs more than the rows
+// it turns away.
+std::shared_ptr<const CompiledPattern> RecentLikePattern(std::string_view pattern, std::optional<char32_t> escape,
+                                                         bool accents_ignored) {
+    struct Recent {
+        std::string pattern;
+        std::shared_ptr<const CompiledPattern> compiled;
+    };
+    constexpr std::size_t kRecentPatterns = 8;
+    thread_local std::vector<Recent> recent;
+    for (const Recent& r : recent)
+        if (r.pattern == pattern && r.compiled->escape == escape && r.compiled->accents_ignored == accents_ignored)
+            return r.compiled;
+    if (recent.size() == kRecentPatterns) recent.erase(recent.begin());
+    recent.push_back({std::string(pattern),
+                      std::make_shared<const CompiledPattern>(CompileLikePattern(pattern, escape, accents_ignored))});
+    return recent.back().compiled;
+}
+
+// The pattern kept with the statement for argument 1 of the call; nothing before the first row.
+const CompiledPattern* KeptPattern(sqlite3_context* context) {
+    const auto* held = static_cast<const std::shared_ptr<const CompiledPattern>*>(sqlite3_get_auxdata(context, 1));
+    return held ? held->get() : nullptr;
 }
 
 // Whether the characters of `value` from its start, folded, fail the single characters that lead the pattern:
@@ -319,13 +356,13 @@ SqlValue Like(const FunctionCall& call) {
     }
     const bool accents_ignored = call.Count() > 4 && call.Int(4) != 0;
     // A constant pattern is compiled once per statement and kept with it.
-    const auto* kept = static_cast<const CompiledPattern*>(sqlite3_get_auxdata(call.Raw(), 1));
-    CompiledPattern local;
+    const CompiledPattern* kept = KeptPattern(call.Raw());
+    std::shared_ptr<const CompiledPattern> compiled;
     if (!kept || kept->escape != escape || kept->accents_ignored != accents_ignored) {
-        local = CompileLikePattern(TextOf(call.Arg(1)), escape, accents_ignored);
-        sqlite3_set_auxdata(call.Raw(), 1, new CompiledPattern(local),
-                            [](void* p) { delete static_cast<CompiledPattern*>(p); });
-        kept = &local;
+        compiled = RecentLikePattern(TextOf(call.Arg(1)), escape, accents_ignored);
+        kept = compiled.get();
+        sqlite3_set_auxdata(call.Raw(), 1, new std::shared_ptr<const CompiledPattern>(compiled),
+                            [](void* p) { delete static_cast<std::shared_ptr<const CompiledPattern>*>(p); });
     }
     // A text is read where SQLite holds it; any other value as T-SQL writes it.
     const bool held = sqlite3_value_type(call.RawArg(0)) == SQLITE_TEXT;
@@ -343,7 +380,7 @@ SqlValue Like(const FunctionCall& call) {
 // else (a NULL, a value that is not text, a pattern not yet kept) takes the general path.
 void LikeOfTwo(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
-        const auto* kept = static_cast<const CompiledPattern*>(sqlite3_get_auxdata(context, 1));
+        const CompiledPattern* kept = KeptPattern(context);
         if (kept && !kept->escape && !kept->accents_ignored && FailsLead(*kept, HeldText(argv[0]))) {
             sqlite3_result_int(context, 0);
             return;

@@ -147,10 +147,18 @@ TEST_F(RuntimeFunctions, LikeComparesTheCharactersThatLeadThePatternFoldedAndInF
 TEST_F(RuntimeFunctions, LikeOverTheRowsOfAStatementAnswersEachRowAsAlone) {
     EXPECT_EQ(Rows(connection_,
                    "SELECT tsql_like(column1, 'PC01[_]temp%') FROM (VALUES ('sysobjects'), ('PC01_temp2024'), "
-                   "(NULL), ('pc01_TEMP新高'), ('PC0'), (''), (1234), ('PC01xtemp'), ('pC01_temp'), ('temp多空評鑑'))"),
-              "0\n1\nNULL\n1\n0\n0\n0\n0\n1\n0");
+                   "(NULL), ('pc01_TEMP新高'), ('PC0'), (''), (1234), ('PC01xtemp'), ('pC01_temp'), ('temp多空評鑑'), "
+                   "('PC01_sysgroupmain'))"),
+              "0\n1\nNULL\n1\n0\n0\n0\n0\n1\n0\n0");
     EXPECT_EQ(Rows(connection_, "SELECT tsql_like(column1, '12%') FROM (VALUES ('x12'), (123), ('12'), (NULL), (2))"),
               "0\n1\n1\nNULL\n0");
+    // One pattern text read with and without an escape character is two patterns.
+    const std::string escapes =
+        "SELECT tsql_like(column1, '50!%%', '!'), tsql_like(column1, '50!%%') FROM (VALUES ('50%x'), ('50!abc'))";
+    EXPECT_EQ(Rows(connection_, escapes), "1 | 0\n0 | 1");
+    EXPECT_EQ(Rows(connection_, escapes), "1 | 0\n0 | 1");
+    EXPECT_EQ(Rows(connection_, "SELECT tsql_like(column1, 'pc[^_]temp') FROM (VALUES ('PCxtemp'), ('PC_temp'))"),
+              "1\n0");
 }
 
 TEST_F(RuntimeFunctions, ConversionsStoreValuesByTheTargetType) {
