@@ -15,6 +15,7 @@
 #include "platform/sqlite/sql_datetime.h"
 #include "platform/sqlite/utf8_text.h"
 #include "platform/tsql/runtime_names.h"
+#include "platform/vb/unicode.h"
 #include "platform/vb/utf8.h"
 
 namespace qv::sqlite {
@@ -341,6 +342,13 @@ bool FailsLead(const CompiledPattern& pattern, std::string_view value) {
     std::size_t pos = 0;
     for (std::size_t i = 0; i < pattern.lead; ++i) {
         if (pos >= value.size()) return true;
+        // An ASCII byte is its own character, whose folding is its lower case.
+        const auto byte = static_cast<unsigned char>(value[pos]);
+        if (byte < 0x80) {
+            if (vb::unicode::ToLower(byte) != pattern.items[i].c) return true;
+            ++pos;
+            continue;
+        }
         if (FoldChar(vb::utf8::Decode(value, pos)) != pattern.items[i].c) return true;
         pos += vb::utf8::CharLength(value, pos);
     }
