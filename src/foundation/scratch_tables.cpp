@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include <fmt/format.h>
+
 #include "foundation/request_context.h"
 #include "platform/system/processes.h"
 #include "platform/system/thread_state.h"
@@ -53,7 +55,11 @@ std::optional<CallTagParts> FindCallTag(std::string_view name) {
 
 void TagNewCall() {
     static std::atomic<std::uint64_t> calls{0};
-    ThreadState<CallTagState>().tag = "(" + std::to_string(::getpid()) + "-" + std::to_string(++calls) + ")";
+    // The call number is written with at least six digits, so that the names of a process's calls keep one
+    // length: a statement that writes such a name as a text literal then keeps one shape from call to call
+    // (its translation is kept by that shape, which counts each text literal's characters), where the
+    // tenth call, the hundredth and so on had it translated afresh.
+    ThreadState<CallTagState>().tag = fmt::format("({}-{:06})", ::getpid(), ++calls);
 }
 
 std::string CallScratchStamp() {

@@ -1,8 +1,8 @@
 // The names of a call's scratch tables and who owns them. A name holds this computer's name, the call's
-// server time and the call's tag "(pid-n)": the process that made it and that process's call number, so
-// two calls in the same second (two processes, or two threads of one) never share a table, and the
-// clean-up can tell a table of a live call from one whose process has ended. The tag is per client
-// thread.
+// server time and the call's tag "(pid-n)": the process that made it and that process's call number (at
+// least six digits, zeros before), so two calls in the same second (two processes, or two threads of one)
+// never share a table, and the clean-up can tell a table of a live call from one whose process has ended.
+// The tag is per client thread.
 #pragma once
 
 #include <optional>
@@ -12,8 +12,8 @@
 namespace qv::foundation {
 
 // Gives the thread's current call a tag no other call of this computer's live processes holds: "("
-// process id "-" call number ")". Request preparation calls it once per call; until then (or after a
-// reset of the thread's state) the names carry no tag.
+// process id "-" call number, zero-padded to six digits, ")". Request preparation calls it once per
+// call; until then (or after a reset of the thread's state) the names carry no tag.
 void TagNewCall();
 
 // ComputerName & "_temp" & ServerTime & the call's tag & `suffix`.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,7 @@ TEST_F(KeptStatements, TheQueriesOfARepeatedScreeningsScratchTablesAreTranslated
     EXPECT_FALSE(scratch("sysdbase"));
     // From the third call on, only the batch that drops the call's scratch table is translated (a batch
     // that drops a table is not kept); the one that makes it is served from the translation kept for the
-    // names of the call before. A call whose tag gains a digit lengthens the text literals that carry it, so
-    // that call may translate the texts that hold them once more.
+    // names of the call before.
     std::uint64_t fewest = UINT64_MAX;
     for (int call = 1; call <= 6; ++call) {
         const std::uint64_t before = tsql::BatchesTranslated();
@@ -84,6 +84,30 @@ TEST_F(KeptStatements, TheQueriesOfARepeatedScreeningsScratchTablesAreTranslated
         if (call >= 3) fewest = std::min(fewest, tsql::BatchesTranslated() - before);
     }
     EXPECT_LE(fewest, 1u);
+}
+
+// The number of the call `foundation::TagNewCall` tagged last on this thread, read from a scratch name.
+std::uint64_t LastCallNumber() {
+    const std::string name = foundation::HostScratchTableName("");
+    const std::size_t close = name.rfind(')'), dash = name.rfind('-', close);
+    return std::stoull(name.substr(dash + 1, close - dash - 1));
+}
+
+TEST_F(KeptStatements, ACallWhoseNumberGainsADigitTranslatesNoMoreThanTheCallBefore) {
+    for (int call = 1; call <= 2; ++call) Call("技術面篩選/二十日新高/20240628");
+    // The next calls are numbered 10^k - 1 and 10^k (every call of the process counts, the tests' own too).
+    foundation::TagNewCall();
+    std::uint64_t power = 10;
+    while (power <= LastCallNumber() + 1) power *= 10;
+    while (LastCallNumber() + 2 < power) foundation::TagNewCall();
+    std::uint64_t translated[2] = {};
+    for (std::uint64_t& count : translated) {
+        const std::uint64_t before = tsql::BatchesTranslated();
+        Call("技術面篩選/二十日新高/20240628");
+        count = tsql::BatchesTranslated() - before;
+    }
+    EXPECT_EQ(LastCallNumber(), power);
+    EXPECT_LE(translated[1], translated[0]);
 }
 
 }  // namespace
