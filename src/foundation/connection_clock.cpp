@@ -32,11 +32,15 @@ std::optional<std::string> StampOf(const std::string& value) {
     return last.stamp;
 }
 
-}  // namespace
-
-std::string FunStr_ServerNow() {
+// The server's clock text, trimmed; empty when it cannot be read. An engine that tells its clock answers
+// the reading without running it, every outcome and log of the statement alike.
+std::string ServerClockText() {
+    constexpr std::string_view kClockSql = "SELECT CONVERT(char(19),GETDATE(),120) as 日期";
+    constexpr std::string_view kTag = "錯誤'228'：";
+    const ado::ConnectionPtr& conn = QueryRunner().Conn;
+    if (conn && conn->TellsClock()) return vb::Trim(FunStr_ReadClock(kClockSql, kTag).value_or(""));
     std::string value;
-    auto recordset = FunRs_Execute("SELECT CONVERT(char(19),GETDATE(),120) as 日期", "錯誤'228'：");
+    auto recordset = FunRs_Execute(kClockSql, kTag);
     try {
         if (recordset && recordset->State() == ado::adStateOpen && !recordset->Eof()) {
             const auto& first = recordset->Fields(0L).Value();
@@ -47,6 +51,13 @@ std::string FunStr_ServerNow() {
         value.clear();
     }
     Sub_CloseRecordset(recordset);
+    return value;
+}
+
+}  // namespace
+
+std::string FunStr_ServerNow() {
+    const std::string value = ServerClockText();
     if (std::optional<std::string> stamp = StampOf(value)) return std::move(*stamp);
     return vb::Format(vb::Now(), kStampPattern);
 }

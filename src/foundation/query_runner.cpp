@@ -31,6 +31,11 @@ void CloseQuietly(std::shared_ptr<const ado::ResultSet>& result) {
     result.reset();
 }
 
+// Nor does a value read.
+void CloseQuietly(std::optional<std::string>& value) {
+    value.reset();
+}
+
 // Records a failed statement: the outcome flags, then the Unusual line under the call's log folder.
 void RecordFailure(QueryRunnerState& runner, std::string_view sql, const std::string& description) {
     runner.QueryOk = false;
@@ -49,7 +54,7 @@ auto RunRecorded(std::string_view sql, ado::ConnectionPtr& conn, Run&& run) -> d
     ++runner.Runs;
     if (!runner.Conn) {
         runner.QueryOk = false;
-        return nullptr;
+        return {};
     }
     decltype(run()) result;
     try {
@@ -65,7 +70,7 @@ auto RunRecorded(std::string_view sql, ado::ConnectionPtr& conn, Run&& run) -> d
         Sub_ErrorLog("查詢錯誤=" + description);
         RecordFailure(runner, sql, description);
         CloseQuietly(result);
-        return nullptr;
+        return {};
     }
 }
 
@@ -97,6 +102,11 @@ ado::RecordsetPtr FunRs_ExecuteKept(std::string_view sql, std::string_view tag) 
 std::shared_ptr<const ado::ResultSet> FunRows_ReadKept(std::string_view sql, std::string_view) {
     ado::ConnectionPtr conn;
     return RunRecorded(sql, conn, [&] { return conn->ReadKept(sql); });
+}
+
+std::optional<std::string> FunStr_ReadClock(std::string_view sql, std::string_view) {
+    ado::ConnectionPtr conn;
+    return RunRecorded(sql, conn, [&] { return std::optional<std::string>(conn->ClockText()); });
 }
 
 ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int lock_type, std::string_view,

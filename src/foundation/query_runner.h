@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ ado::RecordsetPtr FunRs_ExecuteKept(std::string_view sql, std::string_view tag);
 // shared with what the engine kept of that reading, the same object on each call while the reading is
 // unchanged (ado::Connection::ReadKept). Nothing when Conn is not open or the statement fails.
 std::shared_ptr<const ado::ResultSet> FunRows_ReadKept(std::string_view sql, std::string_view tag);
+// The one value FunRs_Execute(sql, tag) reads, where `sql` reads the server's clock alone as "SELECT
+// CONVERT(char(19),GETDATE(),120)" does, told by Conn's engine without running it (ado::Connection::ClockText),
+// outcome and logs alike. Only when Conn tells its clock; nothing when it fails.
+std::optional<std::string> FunStr_ReadClock(std::string_view sql, std::string_view tag);
 
 // Opens `sql` with the given ADO cursor and lock types on `conn` (Conn when empty, even when Conn is
 // not open either). No recordset on failure.

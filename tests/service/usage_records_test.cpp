@@ -133,6 +133,41 @@ TEST_F(UsageRecords, ServerNowReadsTheServerAndFallsBackToTheLocalClock) {
     EXPECT_EQ(FunStr_ServerNow(), "2024/03/05 08:07:06");
 }
 
+// The server's datetime keeps its time in steps of .000, .003 and .007 seconds, so a clock at .999 reads as
+// the next second (the next day at midnight's eve); the text in style 120 then drops the fraction.
+TEST_F(UsageRecords, ServerNowIsTheServersDatetimeToTheSecond) {
+    struct Case {
+        platform::LocalTime clock;
+        std::string stamp;
+    };
+    const Case cases[] = {
+        {{2024, 3, 5, 8, 7, 6, 0}, "2024/03/05 08:07:06"},
+        {{2024, 3, 5, 8, 7, 6, 998}, "2024/03/05 08:07:06"},
+        {{2024, 3, 5, 8, 7, 6, 999}, "2024/03/05 08:07:07"},
+        {{2024, 12, 31, 23, 59, 59, 999}, "2025/01/01 00:00:00"},
+    };
+    qv::testing::ScopedClock clock;
+    for (const Case& c : cases) {
+        clock->Set(c.clock);
+        QueryRunner().QueryOk = false;
+        QueryRunner().LastQueryError = "an earlier failure";
+        int yields = 0;
+        ui::SetYieldHook([&] { ++yields; });
+        EXPECT_EQ(FunStr_ServerNow(), c.stamp);
+        ui::SetYieldHook({});
+        // Read as any statement is: its outcome recorded, one yield after it.
+        EXPECT_TRUE(QueryRunner().QueryOk);
+        EXPECT_EQ(QueryRunner().LastQueryError, "");
+        EXPECT_EQ(yields, 1);
+        // The same second as the statement gives on the connection.
+        const auto read = Rows("SELECT CONVERT(char(19),GETDATE(),120) as 日期");
+        ASSERT_EQ(read.size(), 1u);
+        std::string text = c.stamp;
+        std::replace(text.begin(), text.end(), '/', '-');
+        EXPECT_EQ(read[0][0], text);
+    }
+}
+
 TEST_F(UsageRecords, LikeLiteralBracketsTheWildcards) {
     EXPECT_EQ(LikeLiteral("PC_1%[x]"), "PC[_]1[%][[]x]");
     EXPECT_EQ(LikeLiteral("台北01"), "台北01");

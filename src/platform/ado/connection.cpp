@@ -123,6 +123,10 @@ std::optional<std::string> Connection::ChangeStamp(const std::vector<std::string
     }
 }
 
+std::string Connection::ClockText() {
+    return Guarded([&] { return RequireProvider().ClockText(); });
+}
+
 void Connection::Cancel() {
     if (provider_) provider_->Cancel();
 }

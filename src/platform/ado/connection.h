@@ -62,6 +62,10 @@ public:
     // closed, when the provider cannot tell or when reading it fails.
     std::optional<std::string> ChangeStamp(const std::vector<std::string>& tables,
                                            const std::vector<std::string>& objects = {});
+    // Whether the provider tells its clock without a statement (see Provider::TellsClock); false when closed.
+    bool TellsClock() const { return provider_ && provider_->TellsClock(); }
+    // The provider's clock text (see Provider::ClockText); failures raise ado::Error and are kept in Errors().
+    std::string ClockText();
     void Cancel();
     void Close();
     // The errors of the last failed operation; emptied when the next operation starts.

@@ -105,6 +105,11 @@ public:
                                                    const std::vector<std::string>& /*objects*/) {
         return std::nullopt;
     }
+    // Whether ClockText answers: an engine whose clock is this machine's tells it without running a statement.
+    virtual bool TellsClock() const { return false; }
+    // The clock now as the reading "SELECT CONVERT(char(19),GETDATE(),120)" gives it ("yyyy-mm-dd hh:mi:ss"),
+    // read without running it; only where TellsClock. Throws ProviderError.
+    virtual std::string ClockText() { return {}; }
     virtual void Close() = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/sqlite/connection_registry.h"
 #include "platform/sqlite/session.h"
 #include "platform/sqlite/sql_datetime.h"
+#include "platform/sqlite/sql_value.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/table_changes.h"
 #include "platform/system/clock.h"
@@ -22,6 +23,12 @@
 
 namespace qv::sqlite {
 namespace {
+
+// The thread's clock now as the engine stores a datetime: GETDATE's value.
+std::string StoredNow() {
+    const platform::LocalTime now = platform::CurrentClock().Now();
+    return StoredText(FromCivil({now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond}));
+}
 
 std::string FirstGiven(const ado::ConnectionString& connection, std::initializer_list<std::string_view> keys) {
     for (auto key : keys) {
@@ -34,12 +41,9 @@ std::string FirstGiven(const ado::ConnectionString& connection, std::initializer
 class EmbeddedProvider final : public ado::Provider {
 public:
     explicit EmbeddedProvider(const ConnectionOptions& options) : engine_(TakeEngineConnection(options)) {
-        const platform::LocalTime now = platform::CurrentClock().Now();
         const ConnectionContext& context = engine_.connection->Context();
-        spid_ = RegisterConnection(
-            *engine_.connection,
-            {context.host_name, context.program_name, context.main_database,
-             StoredText(FromCivil({now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond}))});
+        spid_ = RegisterConnection(*engine_.connection,
+                                   {context.host_name, context.program_name, context.main_database, StoredNow()});
     }
     ~EmbeddedProvider() override { Close(); }
 
@@ -95,6 +99,14 @@ public:
         // Reading it may give a table its counting triggers, which a snapshot's read transaction cannot hold.
         engine_.session->PauseSnapshot();
         return TableChangeStamp(*engine_.connection, tables, objects);
+    }
+    bool TellsClock() const override { return true; }
+    // GETDATE's value converted as CONVERT(char(19), ..., 120) converts a datetime.
+    std::string ClockText() override {
+        Require();
+        static const tsql::SqlType kChar19{tsql::TypeKind::Char, 19};
+        static const tsql::SqlType kDateTime{tsql::TypeKind::DateTime};
+        return Convert(SqlValue::Str(StoredNow()), kChar19, 120, &kDateTime).text;
     }
     void Close() override {
         if (!engine_.connection) return;
