@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "foundation/component_folder.h"
@@ -141,13 +142,16 @@ std::string GFunStr_GetSysData(std::string_view appname, std::string_view sectio
         runner.QueryOk = true;
         return setting->has_value() ? **setting : std::string(default_value);
     }
-    const std::string sql =
-        "select setting from " + std::string(kSysData) + SettingCondition(appname, sectionname, keyname);
     // The setting's row is read again on every call of a request: while nothing it read has changed, the
-    // connection answers it from the reading it kept.
-    auto recordset = FunRs_ExecuteKept(sql, "錯誤'35'：");
-    if (!QueryRunner().QueryOk) return std::string(default_value);
-    return FirstValueTrimmed(recordset, default_value);
+    // connection answers it from the reading it kept, which is read in place; the statement is made again
+    // only when the key differs from the last one read here.
+    const std::string& sql =
+        LastMadeFor(std::tuple<std::string, std::string, std::string>(appname, sectionname, keyname), [&](const auto&) {
+            return "select setting from " + std::string(kSysData) + SettingCondition(appname, sectionname, keyname);
+        });
+    const std::shared_ptr<const ado::ResultSet> result = FunRows_ReadKept(sql, "錯誤'35'：");
+    if (!QueryRunner().QueryOk || !result || result->rows.empty()) return std::string(default_value);
+    return TrimmedText(result->rows.front().at(0));
 }
 
 void GSub_SaveSysData(std::string_view appname, std::string_view sectionname, std::string_view keyname,
