@@ -13,7 +13,6 @@
 #include "platform/sqlite/connection_registry.h"
 #include "platform/sqlite/session.h"
 #include "platform/sqlite/sql_datetime.h"
-#include "platform/sqlite/sql_value.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/table_changes.h"
 #include "platform/system/clock.h"
@@ -24,10 +23,10 @@
 namespace qv::sqlite {
 namespace {
 
-// The thread's clock now as the engine stores a datetime: GETDATE's value.
-std::string StoredNow() {
+// The thread's clock now as a datetime (rounded to the server's steps of its time): GETDATE's value.
+SqlDateTime DateTimeNow() {
     const platform::LocalTime now = platform::CurrentClock().Now();
-    return StoredText(FromCivil({now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond}));
+    return FromCivil({now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond});
 }
 
 std::string FirstGiven(const ado::ConnectionString& connection, std::initializer_list<std::string_view> keys) {
@@ -42,8 +41,8 @@ class EmbeddedProvider final : public ado::Provider {
 public:
     explicit EmbeddedProvider(const ConnectionOptions& options) : engine_(TakeEngineConnection(options)) {
         const ConnectionContext& context = engine_.connection->Context();
-        spid_ = RegisterConnection(*engine_.connection,
-                                   {context.host_name, context.program_name, context.main_database, StoredNow()});
+        spid_ = RegisterConnection(*engine_.connection, {context.host_name, context.program_name, context.main_database,
+                                                         StoredText(DateTimeNow())});
     }
     ~EmbeddedProvider() override { Close(); }
 
@@ -101,12 +100,10 @@ public:
         return TableChangeStamp(*engine_.connection, tables, objects);
     }
     bool TellsClock() const override { return true; }
-    // GETDATE's value converted as CONVERT(char(19), ..., 120) converts a datetime.
+    // GETDATE's value in the style 120 CONVERT writes a datetime in, whose 19 characters char(19) holds whole.
     std::string ClockText() override {
         Require();
-        static const tsql::SqlType kChar19{tsql::TypeKind::Char, 19};
-        static const tsql::SqlType kDateTime{tsql::TypeKind::DateTime};
-        return Convert(SqlValue::Str(StoredNow()), kChar19, 120, &kDateTime).text;
+        return StyledText(DateTimeNow(), 120).value();
     }
     void Close() override {
         if (!engine_.connection) return;
