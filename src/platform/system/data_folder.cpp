@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
+
+#include "platform/system/thread_state.h"
 
 namespace qv::platform {
 namespace {
@@ -27,7 +30,9 @@ std::filesystem::path HomeFolder() {
 }
 
 std::filesystem::path DataFolder() {
-    if (const char* home = NonEmptyEnv("QVLINK_HOME")) return home;
+    // The variable is read on every call; the path is parsed again only when its text differs from the last.
+    if (const char* home = NonEmptyEnv("QVLINK_HOME"))
+        return LastMadeFor(std::string_view(home), [](std::string_view text) { return std::filesystem::path(text); });
     if (const char* xdg = NonEmptyEnv("XDG_DATA_HOME")) return std::filesystem::path(xdg) / "qvlink";
     return HomeFolder() / ".local" / "share" / "qvlink";
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +16,13 @@ extern char** environ;
 namespace qv::platform {
 namespace {
 
+// Letters A-Z match a-z, every other byte only itself: the fold of the "C" locale, whatever locale the
+// client program set, done in place of a library call for each byte of each variable's name.
 bool SameIgnoringCase(unsigned char x, unsigned char y) {
-    return std::toupper(x) == std::toupper(y);
+    const auto upper = [](unsigned char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    };
+    return upper(x) == upper(y);
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
