@@ -81,8 +81,9 @@ void Sub_LoadCallCatalogue(bool& lazyFieldLists, std::string& callerName, bool w
     // A thread's first load starts from the one an earlier process (or thread) kept on disk.
     if (!kept.kept || kept.inputs != inputs)
         if (std::optional<KeptCatalogue> from_file = ReadKeptCatalogue(inputs)) kept = std::move(*from_file);
-    // The stock-group names come from the catalogue rows: the kept load's, or the last load's.
-    const WellKnownViews stamped_views = kept.kept ? kept.views : Views();
+    // The stock-group names come from the catalogue rows: the kept load's, or the last load's (read in place:
+    // neither changes before the stamp is taken).
+    const WellKnownViews& stamped_views = kept.kept ? kept.views : Views();
     const std::optional<std::string> stamp = ChangeStamp(&stamped_views);
     // A load with the permission list serves a call that wants none as well.
     if (kept.kept && stamp && kept.stamp == *stamp && kept.inputs == inputs &&
