@@ -1,7 +1,9 @@
 // The code-list text of a query. Caller's thread.
 #include "catalogue/code_list_query.h"
 
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/record_reader.h"
 #include "foundation/logs.h"
@@ -23,23 +25,21 @@ void Progress(std::string_view step, std::string_view text) {
 
 std::string CodesOf(const std::string& sql) {
     Progress("[10]", "預備連線DB查詢");
-    ado::RecordsetPtr rs = foundation::FunRs_Execute(sql, "錯誤'86'：");
+    const std::shared_ptr<const ado::ResultSet> result = foundation::FunRows_Read(sql, "錯誤'86'：");
     Progress("[15]", "查詢結束");
     foundation::Sub_TimestampLog(sql, 3);
-    if (!foundation::QueryRunner().QueryOk) {
-        foundation::Sub_CloseRecordset(rs);
-        return {};
-    }
+    if (!foundation::QueryRunner().QueryOk) return {};
     std::string codes;
-    if (rs && rs->State() == ado::adStateOpen && !(rs->Bof() && rs->Eof())) {
+    if (result && result->has_rows && !result->rows.empty()) {
         Progress("[20]", "將迴圈將股票代號串列成字串");
-        // The codes of the first column, row after row from the first, joined by "','" within one pair of
-        // quotes; a text is added where it lies, without a copy of the rows or of the code.
+        // The codes of the first column, row after row, joined by "','" within one pair of quotes; the rows
+        // are read where the statement left them, without a recordset or a copy of a code.
         codes.push_back('\'');
-        rs->MoveFirst();
-        for (bool first = true; !rs->Eof(); rs->MoveNext(), first = false) {
+        bool first = true;
+        for (const std::vector<vb::Variant>& row : result->rows) {
             if (!first) codes += "','";
-            const vb::Variant& code = rs->Fields(0L).Value();
+            first = false;
+            const vb::Variant& code = row.front();
             if (code.IsString())
                 codes += code.Str();
             else
@@ -48,7 +48,6 @@ std::string CodesOf(const std::string& sql) {
         codes += '\'';
         Progress("[20]", "將迴圈將股票代號串列成字串 結束");
     }
-    foundation::Sub_CloseRecordset(rs);
     Progress("[99]", "函數結束");
     return codes;
 }

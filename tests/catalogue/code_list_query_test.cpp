@@ -25,6 +25,8 @@ TEST_F(CodeListQueryTest, TheFirstColumnOfEveryRowInRowOrder) {
         {"select 名稱, 代號 from picks where 順序 = 1", "'甲'"},
         {"select 順序, 代號 from picks where 順序 <= 2 order by 順序", "'1','2'"},
         {"select 代號 from picks where 順序 > 99", ""},
+        // A statement that gives no rows at all lists no code either.
+        {"update picks set 順序 = 順序 where 順序 > 99", ""},
     };
     for (const auto& [sql, codes] : cases) {
         EXPECT_EQ(GFunStr_取得符合條件的股票(sql, "個股", ""), codes) << sql;
