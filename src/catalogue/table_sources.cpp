@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,19 +57,16 @@ std::string ConditionNameWrapper(const TableDefinition& e, const std::string& so
 }
 
 // The columns of `view` with their types, one per line; nothing when they cannot be read. Read without the
-// query runner: a failure is the fill's to report.
+// query runner: a failure is the fill's to report. The engine answers the reading again from what it kept
+// of it while nothing it read can have changed (a view made again, a table it reads changed or written).
 std::optional<std::string> TypedColumns(const std::string& view) {
     const ado::ConnectionPtr conn = foundation::QueryRunner().Conn;
     if (!conn) return std::nullopt;
     try {
-        const ado::RecordsetPtr rs = conn->Execute("select top 0 * from " + view);
-        if (!rs) return std::nullopt;
+        const std::shared_ptr<const ado::ResultSet> result = conn->ReadKept("select top 0 * from " + view);
         std::string columns;
-        const long count = rs->Fields().Count();
-        for (long i = 0; i < count; ++i) {
-            const ado::Field field = rs->Fields(i);
-            columns.append(field.Name()).append(1, '\t').append(std::to_string(field.Type())).append(1, '\n');
-        }
+        for (const ado::ColumnInfo& column : result->columns)
+            columns.append(column.name).append(1, '\t').append(std::to_string(column.type)).append(1, '\n');
         return columns;
     } catch (const vb::Error&) {
         return std::nullopt;
