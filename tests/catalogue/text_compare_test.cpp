@@ -24,6 +24,9 @@ TEST(CatalogueTextCompare, OneTextAgainstManyAnswersAsTextCompare) {
         {"A066", "A0666", false},       // longer, ASCII
         {"A066", "Ａ０６", false},      // longer in bytes, fewer characters
         {"A066", "Ａ０６６６", false},  // more characters
+        {"AB", "ＡＢ", true},           // as many characters, in three bytes each
+        {"A", "ＡＢ", false},           // more bytes than one character can take
+        {"", "表", false},              // the empty text against any character
         {"AB", "表", false},            // not ASCII, fewer bytes
         {"ABC", "表", false},           // not ASCII, as many bytes
         {"", "", true},
