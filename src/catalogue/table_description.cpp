@@ -26,12 +26,18 @@ TableFieldSettings FunAry_TableSource(const std::string& key) {
             e.CodeKind};
 }
 
-TableDescription FunAry_TableDefDescription(const std::string& key) {
+const TableDefinition* FunRec_DescribedTableDef(const std::string& key) {
     const std::optional<std::size_t> index = FindTableDefIndex(key);
-    if (!index) return {};
+    if (!index) return nullptr;
     Sub_FillTableSource(*index, false);
     Sub_FillKeyFields(*index, "D06");
-    const TableDefinition& e = TableEntries().at(*index);
+    return &TableEntries().at(*index);
+}
+
+TableDescription FunAry_TableDefDescription(const std::string& key) {
+    const TableDefinition* found = FunRec_DescribedTableDef(key);
+    if (!found) return {};
+    const TableDefinition& e = *found;
     return {e.PeriodId,
             e.ViewName,
             e.DisplayName,

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "catalogue/table_definition.h"
+
 namespace qv::catalogue {
 
 // 0 DataFields, 1 FieldAttrA, 2 FieldAttrB, 3 OnePerPeriod ("True"/"False"), 4 DataFieldTypes, 5 FieldAttrE,
@@ -27,5 +29,10 @@ TableFieldSettings FunAry_TableSource(const std::string& key);
 // The description of the entry of the standard match for `key`, its table source and key columns filled
 // first; 27 empty texts, with nothing filled, when no entry matches.
 TableDescription FunAry_TableDefDescription(const std::string& key);
+
+// The entry of the standard match for `key` as FunAry_TableDefDescription describes it, its table source and
+// key columns filled first; nothing, with nothing filled, when no entry matches. For a reader of a few of its
+// parts: the reference holds until the catalogue changes.
+const TableDefinition* FunRec_DescribedTableDef(const std::string& key);
 
 }  // namespace qv::catalogue

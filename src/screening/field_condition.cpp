@@ -89,27 +89,34 @@ std::string Build(const FieldConditionArgs& args) {
     FieldFrame frame;
     SetCodeSource(args, frame);
     if (analysis == "3" && !report) return WithCodeColumn(FunStr_FieldRankSql(args), frame.CodeColumn);
-    catalogue::TableDescription table{};
+    // The table's period letter, view and source, read from its description.
+    std::string letter, source;
     if (report) {
         // A custom report is dated by the daily quotes and read as a derived table.
-        table[0] = "D";
-        table[1] = catalogue::Catalogue().DailyQuoteView;
-    } else {
-        table = catalogue::FunAry_TableDefDescription(args.Str_QvMenuId);
+        letter = "D";
+        frame.View = catalogue::Catalogue().DailyQuoteView;
+    } else if (const catalogue::TableDefinition* e = catalogue::FunRec_DescribedTableDef(args.Str_QvMenuId)) {
+        letter = e->PeriodId;
+        frame.View = e->ViewName;
+        source = e->SourceSql;
     }
-    frame.View = table[1];
     if (frame.View.empty()) throw FieldConditionRefusal(kFieldSettingError, "找不到表格：" + args.Str_QvMenuId);
-    SetPeriod(args, table[0], frame);
+    SetPeriod(args, letter, frame);
     if (frame.EffectiveDate.empty()) return {};
     if (report) {
         frame.View = kCustomReportTable;
-        table[1] = kCustomReportTable;
-        table[13] = FunStr_CustomReportSource(args, frame.EffectiveDate);
-        if (analysis == "3") return WithCodeColumn(FunStr_FieldRankSql(args, table), frame.CodeColumn);
+        source = FunStr_CustomReportSource(args, frame.EffectiveDate);
+        if (analysis == "3") {
+            catalogue::TableDescription table{};
+            table[0] = letter;
+            table[1] = kCustomReportTable;
+            table[13] = source;
+            return WithCodeColumn(FunStr_FieldRankSql(args, table), frame.CodeColumn);
+        }
     }
     if (args.Str_CategorySource.empty()) {
         frame.CodeWord = "股票代號";
-        frame.SourceSql = table[13];
+        frame.SourceSql = source;
     } else {
         frame.CodeWord = "分類代號";
     }
