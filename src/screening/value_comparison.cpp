@@ -149,16 +149,27 @@ std::string FunStr_ValueComparisonSql(const FieldConditionArgs& args, const Fiel
     const std::string& candidates = Screening().CandidateCodeList;
     const std::string& calculation = args.Str_期間計算方式;
 
-    std::string sql = "SELECT [條件下的股票]." + word + ", COUNT(*) AS 資料筆數 FROM (SELECT [日期下的股票].[" +
-                      field1 + "], [日期下的股票]." + word + " ";
-    if (two_fields) sql += ", [日期下的股票].[" + field2 + "] ";
-    sql += " FROM (select  " + view + ".[" + field1 + "], " + view + ".[" + word + "] ";
-    if (two_fields) sql += ", " + view + ".[" + field2 + "] ";
-    sql += " from " + frame.SourceSql + " " + view;
+    // Written in one text, part after part: the source alone may run to many kilobytes.
+    std::string sql;
+    sql.reserve(frame.SourceSql.size() + 1024);
+    sql.append("SELECT [條件下的股票].")
+        .append(word)
+        .append(", COUNT(*) AS 資料筆數 FROM (SELECT [日期下的股票].[")
+        .append(field1)
+        .append("], [日期下的股票].")
+        .append(word)
+        .append(" ");
+    if (two_fields) sql.append(", [日期下的股票].[").append(field2).append("] ");
+    sql.append(" FROM (select  ").append(view).append(".[").append(field1).append("], ");
+    sql.append(view).append(".[").append(word).append("] ");
+    if (two_fields) sql.append(", ").append(view).append(".[").append(field2).append("] ");
+    sql.append(" from ").append(frame.SourceSql).append(" ").append(view);
     if (args.Str_哪一面 != "F") {
-        sql += " where " + view + ".[" + frame.PeriodColumn + "] in (" + Periods(args, frame) + ")   ";
+        const std::string periods = Periods(args, frame);
+        sql.append(" where ").append(view).append(".[").append(frame.PeriodColumn).append("] in (");
+        sql.append(periods).append(")   ");
     }
-    sql += " ) [日期下的股票] ";
+    sql.append(" ) [日期下的股票] ");
 
     if (calculation == "0" || calculation == "1" || calculation.empty()) {
         const std::string test =
