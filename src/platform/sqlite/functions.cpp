@@ -140,22 +140,37 @@ constexpr std::size_t kWordBytes = 8;
     return word;
 }
 
+constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0, kZeros = 0x3030303030303030, kSixes = 0x0606060606060606;
+
+// The bytes of `x` and `y` that are not digits, as set bits: a byte is a digit when its high half is 3 and
+// adding 6 keeps it so (a byte whose high half is not 3 is caught by the first test, whatever the addition
+// carries).
+[[gnu::always_inline]] inline std::uint64_t NotDigits(std::uint64_t x, std::uint64_t y) {
+    return ((x ^ kZeros) | (y ^ kZeros) | ((x + kSixes) ^ kZeros) | ((y + kSixes) ^ kZeros)) & kHighNibbles;
+}
+
 // The order of two texts of digits only, each at most eight bytes (codes, dates), from their bytes alone:
 // digits have no case and no blanks to trim, so this is the order OrderWithoutCollator gives them. Every
 // other pair gives kNeedsCollator.
 [[gnu::always_inline]] inline int OrderOfShortDigits(std::string_view a, std::string_view b) {
+    // Two days of eight digits, the pair a sort by day meets most, are read straight as one word each: the
+    // test of their digits needs no byte order, only their comparison does.
+    if (a.size() == kWordBytes && b.size() == kWordBytes) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data(), kWordBytes);
+        std::memcpy(&y, b.data(), kWordBytes);
+        if (NotDigits(x, y) != 0) return kNeedsCollator;
+        if constexpr (std::endian::native == std::endian::little) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+        }
+        return (x > y) - (x < y);
+    }
     if (std::max(a.size(), b.size()) > kWordBytes) return kNeedsCollator;
-    constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0, kZeros = 0x3030303030303030;
     // Bytes past a text's end read as '0' for the test of its digits.
     const auto zeros_after = [](std::size_t n) { return n < kWordBytes ? kZeros >> (8 * n) : 0; };
     const std::uint64_t x = WordOf(a), y = WordOf(b);
-    const std::uint64_t padded_x = x | zeros_after(a.size()), padded_y = y | zeros_after(b.size());
-    // A byte is a digit when its high half is 3 and adding 6 keeps it so; bits stay set where one is not
-    // (a byte whose high half is not 3 is caught by the first test, whatever the addition carries).
-    const std::uint64_t not_digits = ((padded_x & kHighNibbles) ^ kZeros) | ((padded_y & kHighNibbles) ^ kZeros) |
-                                     (((padded_x + 0x0606060606060606) & kHighNibbles) ^ kZeros) |
-                                     (((padded_y + 0x0606060606060606) & kHighNibbles) ^ kZeros);
-    if (not_digits != 0) return kNeedsCollator;
+    if (NotDigits(x | zeros_after(a.size()), y | zeros_after(b.size())) != 0) return kNeedsCollator;
     return x < y ? -1 : x > y ? 1 : 0;
 }
 

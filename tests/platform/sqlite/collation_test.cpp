@@ -106,6 +106,17 @@ TEST(Collation, ShortDigitTextsAndTheirNeighboursOrderAsTheStrokeCollatorOrdersT
         {"0", "00", -1},
         {"9", ":", 1},
         {"0", "/", 1},
+        // Two texts of eight bytes each, digits or not in their first or last byte: punctuation comes before
+        // digits, digits before letters.
+        {"20240628", "20240628", 0},
+        {"20240628", "20240627", 1},
+        {"19991231", "20000101", -1},
+        {"2024062:", "20240628", -1},
+        {"2024062/", "20240628", -1},
+        {"/0240628", "10240628", -1},
+        {"2024062a", "20240628", 1},
+        {"2024062A", "2024062a", 0},
+        {"20240628", "2024062 ", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(Sign(CollateTexts(collator, c.a, c.b)), c.sign) << c.a << " vs " << c.b;
     ucol_close(collator);
