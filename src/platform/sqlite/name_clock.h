@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,9 +26,21 @@ public:
     std::uint64_t Now() const { return clock_; }
 
 private:
+    // Hash and equality of names ignoring ASCII case, so that a name is found as it is written, without a
+    // lower-case copy of it. The hash is not declared noexcept, so the map keeps each entry's hash and
+    // compares it before the names.
+    struct CaselessHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct CaselessEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+
     std::uint64_t clock_ = 0;
     std::uint64_t any_ = 0;
-    std::unordered_map<std::string, std::uint64_t> noted_;
+    std::unordered_map<std::string, std::uint64_t, CaselessHash, CaselessEqual> noted_;
 };
 
 }  // namespace qv::sqlite

@@ -1,0 +1,37 @@
+// Events counted by name: a name is found in whatever letter case it is asked in.
+#include <gtest/gtest.h>
+
+#include "platform/sqlite/name_clock.h"
+
+namespace qv::sqlite {
+namespace {
+
+TEST(NameClock, FindsNamesAskedInAnyLetterCaseAndOnlyThose) {
+    NameClock clock;
+    EXPECT_EQ(clock.Last({"sysgroup"}), 0u);
+    clock.Note("sysgroup");
+    const std::uint64_t group = clock.Now();
+    clock.Note("目錄a");
+    const std::uint64_t catalogue = clock.Now();
+    const struct {
+        std::vector<std::string> names;
+        std::uint64_t last;
+    } cases[] = {
+        {{"sysgroup"}, group},
+        {{"SysGroup"}, group},
+        {{"SYSGROUP", "other"}, group},
+        {{"目錄A"}, catalogue},
+        {{"SysGroup", "目錄a"}, catalogue},
+        {{"sysgroups"}, 0},
+        {{"sysgrou"}, 0},
+        {{}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clock.Last(c.names), c.last) << c.names.size();
+    // An event of any name counts for every name, noted or not.
+    clock.NoteAny();
+    EXPECT_EQ(clock.Last({"sysgrou"}), clock.Now());
+    EXPECT_EQ(clock.Last({"SYSGROUP"}), clock.Now());
+}
+
+}  // namespace
+}  // namespace qv::sqlite
