@@ -449,7 +449,7 @@ std::string EmbeddedSession::ObjectsStamp(const tsql::Lookups& lookups) {
     // (tempdb is this connection's alone).
     std::string stamp = connection_.ObjectsStamp({}, lookups.names);
     for (const std::string& database : lookups.databases)
-        if (database != tsql::names::kTempDatabase) stamp += "," + std::to_string(ObjectsEpochOf(database));
+        if (database != tsql::names::kTempDatabase) SqliteConnection::AppendStampPart(stamp, ObjectsEpochOf(database));
     return stamp;
 }
 

@@ -445,13 +445,15 @@ void SqliteConnection::EndObjectChange() {
 
 std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& databases,
                                            const std::vector<std::string>& names) {
+    // Written in place, without a text for each part: every statement served again reads a stamp or two.
     std::string stamp = std::to_string(serial_);
     for (const std::string& database : databases) {
         // tempdb is this connection's alone: its changes are counted below.
         if (database == names::kTempDatabase) continue;
-        stamp += "," + std::to_string(StampVersionOf(database));
+        AppendStampPart(stamp, StampVersionOf(database));
     }
-    return stamp + "," + std::to_string(object_changes_.Last(names));
+    AppendStampPart(stamp, object_changes_.Last(names));
+    return stamp;
 }
 
 void SqliteConnection::HoldDataVersions() {

@@ -5,6 +5,7 @@
 // One object per engine connection, used from one thread at a time.
 #pragma once
 
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -98,6 +99,14 @@ public:
     // connection made to an object of one of those names. Objects made or dropped under other names
     // leave it as it is.
     std::string ObjectsStamp(const std::vector<std::string>& databases, const std::vector<std::string>& names);
+    // Appends a comma and the decimal digits of the whole number `value` to `stamp`: one more part of an
+    // objects stamp.
+    template <class Number>
+    static void AppendStampPart(std::string& stamp, Number value) {
+        char digits[24];
+        stamp += ',';
+        stamp.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    }
     // Counts a change of the object `name` (a table, view or index, or the table an index belongs to) of
     // any database; the object and column tables written until EndObjectChange are written for it.
     void BeginObjectChange(std::string_view name);
