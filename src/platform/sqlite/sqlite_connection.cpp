@@ -625,7 +625,8 @@ StatementUse::~StatementUse() {
     Statements().reprepares += static_cast<std::uint64_t>(compiled_again);
     connection_.EndUse(prepared_, writes_from_, compiled_again > 0);
     sqlite3_reset(prepared_.statement);
-    sqlite3_clear_bindings(prepared_.statement);
+    // A statement without parameters (a pragma, a text with its values written in) has no binding to clear.
+    if (sqlite3_bind_parameter_count(prepared_.statement) > 0) sqlite3_clear_bindings(prepared_.statement);
     --prepared_.users;
 }
 
