@@ -89,21 +89,56 @@ std::vector<std::string> ViewTexts(SqliteConnection& connection, const std::stri
 
 }  // namespace
 
+bool StoredTables::Stores(SqliteConnection& connection, const std::string& database, const std::string& schema,
+                          const std::string& stored, bool own, std::uint64_t clock) {
+    const std::int64_t version = connection.FileDataVersion(database);
+    if (const auto kept = files_.find(database);
+        own && kept != files_.end() && kept->second.data_version == version && kept->second.clock == clock)
+        return kept->second.names.contains(stored);
+    // The catalogue is read row by row (no index on the stored name): once for every name it stores tables in.
+    const std::vector<std::string> read =
+        Texts(connection, fmt::format("SELECT emitted FROM {}.{} WHERE xtype = 'U' AND emitted <> ''",
+                                      QuoteIdentifier(schema), names::kObjectsTable));
+    std::set<std::string> names(read.begin(), read.end());
+    const bool stores = names.contains(stored);
+    if (own)
+        files_.insert_or_assign(database, FileNames{version, clock, std::move(names)});
+    else
+        files_.erase(database);
+    return stores;
+}
+
+bool StoredTables::Current(SqliteConnection& connection, const std::string& database, std::uint64_t clock_before) {
+    const auto kept = files_.find(database);
+    return kept != files_.end() && kept->second.clock == clock_before &&
+           kept->second.data_version == connection.FileDataVersion(database);
+}
+
+void StoredTables::Changed(SqliteConnection& connection, const std::string& database, bool current,
+                           const std::string& added, const std::string& removed) {
+    const auto kept = files_.find(database);
+    if (kept == files_.end()) return;
+    if (!current) {
+        files_.erase(kept);
+        return;
+    }
+    FileNames& file = kept->second;
+    if (!removed.empty()) file.names.erase(removed);
+    if (!added.empty()) file.names.insert(added);
+    file.clock = connection.ObjectClock();
+}
+
 std::optional<std::string> KeptTableOfColumns(SqliteConnection& connection, SchemaListing& listing,
-                                              const std::string& schema, const std::string& columns,
-                                              const std::function<int(const std::string&)>& rank) {
-    // The catalogue is read row by row (no index on the stored name); the stored name, tested first, rules out
-    // nearly every row before its type is read.
-    const std::string stores = fmt::format("SELECT 1 FROM {}.{} WHERE emitted = ?1 AND xtype = 'U' LIMIT 1",
-                                           QuoteIdentifier(schema), names::kObjectsTable);
-    // The candidates highest ranked first, each in the listing's order, so that the catalogue is asked only
-    // until one is free.
+                                              StoredTables& stored, const std::string& database,
+                                              const std::string& schema, const std::string& columns, bool own,
+                                              std::uint64_t clock, const std::function<int(const std::string&)>& rank) {
+    // The candidates highest ranked first, each in the listing's order.
     std::vector<std::pair<int, std::string>> ranked;
     for (std::string& kept : listing.KeptTablesDeclaredAs(connection, schema, columns))
         ranked.emplace_back(rank ? rank(kept) : 0, std::move(kept));
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [kept_rank, kept] : ranked)
-        if (Texts(connection, stores, &kept).empty()) return kept;
+        if (!stored.Stores(connection, database, schema, kept, own, clock)) return kept;
     return std::nullopt;
 }
 

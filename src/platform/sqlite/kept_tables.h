@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,50 @@
 
 namespace qv::sqlite {
 
-// The name of a kept table of SQLite schema `schema` whose columns are declared exactly as `columns` (the text
-// of a CREATE TABLE from its opening parenthesis on) and that no catalogue row stores a table in: of them the
-// first the file's `listing` names among those `rank` ranks highest; nothing when none is. Recording a table
+// The tables that the catalogue's rows of tables are stored in (their stored names, where not their own), for
+// each attached file of a connection. A file's names are read once and kept with what they were read under:
+// the file's data version (any other connection's or process's commit moves it) and the connection's
+// ObjectClock (every change of an object this connection makes, and every write of the catalogue outside one,
+// moves it). A change of the catalogue's own that ends in a commit of the catalogue's own transaction brings
+// them up to date instead of leaving them to be read again; any other change leaves them to be read again.
+// One per connection; its thread.
+class StoredTables {
+public:
+    // Whether a catalogue row of `database` (SQLite schema `schema`) stores a table in `stored`, asked inside a
+    // write transaction of the catalogue: `own` when the catalogue began it itself, `clock` the connection's
+    // ObjectClock before the change that asks counted itself. Names read inside a caller's transaction are
+    // not kept: its rollback may take back what they hold.
+    bool Stores(SqliteConnection& connection, const std::string& database, const std::string& schema,
+                const std::string& stored, bool own, std::uint64_t clock);
+    // Whether the names kept for `database` are those of its file as a change of the catalogue finds it, asked
+    // inside the catalogue's own write transaction of that change: `clock_before` is the connection's
+    // ObjectClock before the change counted itself.
+    bool Current(SqliteConnection& connection, const std::string& database, std::uint64_t clock_before);
+    // Notes that a change of the catalogue of `database` was committed, whose Current answered `current`: a
+    // row storing a table in `added` was recorded, one storing a table in `removed` deleted (empty: none). The
+    // names kept are brought up to date under the connection's ObjectClock now, or read again from the next
+    // use on when they were not current.
+    void Changed(SqliteConnection& connection, const std::string& database, bool current, const std::string& added,
+                 const std::string& removed);
+
+private:
+    struct FileNames {
+        std::int64_t data_version = 0;
+        std::uint64_t clock = 0;
+        std::set<std::string> names;
+    };
+    std::map<std::string, FileNames> files_;  // by database
+};
+
+// The name of a kept table of SQLite schema `schema` (of `database`) whose columns are declared exactly as
+// `columns` (the text of a CREATE TABLE from its opening parenthesis on) and that no catalogue row stores a
+// table in (as `stored` tells, with `own` and `clock` as StoredTables::Stores takes them): of them the first
+// the file's `listing` names among those `rank` ranks highest; nothing when none is. Recording a table
 // stored under that name takes it.
 std::optional<std::string> KeptTableOfColumns(SqliteConnection& connection, SchemaListing& listing,
-                                              const std::string& schema, const std::string& columns,
+                                              StoredTables& stored, const std::string& database,
+                                              const std::string& schema, const std::string& columns, bool own,
+                                              std::uint64_t clock,
                                               const std::function<int(const std::string&)>& rank = {});
 
 // Which tables the views of a connection's attached databases read. The views' texts of each file are kept with

@@ -424,10 +424,13 @@ void ObjectCatalog::RecordObject(const std::string& schema, const std::string& n
 TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) {
     const std::string db = DatabaseOrThrow(schema.database);
     const std::string s = SqliteConnection::SchemaOf(db);
+    const std::uint64_t clock_before = connection_.ObjectClock();
     const ObjectChange change(connection_, schema.name);
     const bool own = sqlite3_get_autocommit(connection_.Handle()) != 0;
     to_fill_.reset();
     TableSchema made;
+    std::string stored_in;  // the kept table it is stored in, if not its own
+    bool stores_current = false;
     Atomically([&] {
         std::string sql_name = Q(s) + "." + Q(schema.name);
         if (ObjectOf(s, schema.name) || PlainTable(s, schema.name))
@@ -477,7 +480,9 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
                 if (!to_fill) return MayHoldRows(kept) ? 0 : 1;
                 return HoldsNotedRows(db, s, kept) ? 2 : MayHoldRows(kept) ? 1 : 0;
             };
-            if (const auto kept = KeptTableOfColumns(connection_, schema_listing_, s, ddl, rank)) {
+            if (const auto kept = KeptTableOfColumns(connection_, schema_listing_, stored_tables_, db, s, ddl, own,
+                                                     clock_before, rank)) {
+                stored_in = *kept;
                 sql_name = Q(s) + "." + Q(*kept);
                 const bool rows_left = to_fill && HoldsNotedRows(db, s, *kept);
                 if (!rows_left) {
@@ -487,6 +492,7 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
                 RecordObject(s, schema.name, "U", {}, {}, *kept, schema.columns);
                 if (to_fill) to_fill_ = StorageToFill{sql_name, db, s, *kept, rows_left};
                 made = AsRecorded(schema, db, {}, sql_name, Q(*kept));
+                stores_current = own && stored_tables_.Current(connection_, db, clock_before);
                 return;
             }
         }
@@ -503,7 +509,9 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
         }
         RecordObject(s, schema.name, "U", key_name, {}, {}, schema.columns);
         made = AsRecorded(schema, db, key_name, sql_name, {});
+        stores_current = own && stored_tables_.Current(connection_, db, clock_before);
     });
+    if (own) stored_tables_.Changed(connection_, db, stores_current, stored_in, {});
     return made;
 }
 
@@ -684,11 +692,15 @@ void ObjectCatalog::CreateView(std::string_view database, std::string_view name,
 void ObjectCatalog::Drop(std::string_view database, std::string_view name, ObjectKind kind, std::string_view table) {
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
+    const std::uint64_t clock_before = connection_.ObjectClock();
     // An index is counted as a change of its table.
     const ObjectChange change(connection_, kind == ObjectKind::Index ? table : name);
     if (kind == ObjectKind::View) ++views_changed_;
     const bool own = sqlite3_get_autocommit(connection_.Handle()) != 0;
+    std::string stored_in;  // the kept table the dropped table was stored in, if not its own
+    bool stores_current = false;
     Atomically([&] {
+        stores_current = own && stored_tables_.Current(connection_, db, clock_before);
         if (kind == ObjectKind::Index) {
             std::string table_name(table);
             if (auto row = ObjectOf(s, table)) table_name = row->name;
@@ -735,6 +747,7 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
         columns.Bind(1, row->id).Done();
         Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));
         object.Bind(1, row->id).Done();
+        if (row->xtype == "U") stored_in = row->emitted;
         if (kind == ObjectKind::View) {
             const std::string temp = TempViewName(s, row->name);
             connection_.Exec("DROP VIEW IF EXISTS temp." + Q(temp));
@@ -757,6 +770,7 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             if (!kept) connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(stored)));
         }
     });
+    if (own) stored_tables_.Changed(connection_, db, stores_current, {}, stored_in);
     views_dirty_ = true;
 }
 

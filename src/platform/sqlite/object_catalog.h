@@ -135,6 +135,7 @@ private:
     SchemaListing schema_listing_;     // the files' schema tables, read again when their schema moved
     std::uint64_t views_changed_ = 0;  // views this connection made or dropped, in any database
     ViewReadings view_readings_;       // which tables the views read
+    StoredTables stored_tables_;       // the tables catalogue rows store tables in
 
     // What tells that a kept table still holds what this connection wrote there: its file's data version and
     // this connection's last statement that may write it.

@@ -257,6 +257,68 @@ TEST_F(KeptTables, AViewMadeOverANameAfterItsTableTookOverAKeptTableReadsTheNext
     }
 }
 
+// A table made while another table of the same columns holds the one kept table of those columns takes a
+// storage of its own, whoever made the other: this connection (in a transaction of its caller or not), another
+// connection of the process or another process; once both are dropped, the next table takes a kept one over.
+TEST_F(KeptTables, ATableNeverTakesOverTheStorageOfATableThatHoldsItStill) {
+    enum class Maker { ThisConnection, InATransaction, OtherConnection, OtherProcess };
+    struct Case {
+        const char* name;
+        Maker maker;
+        const char* column;  // the tables' first column, of their own for each case
+    };
+    const Case cases[] = {{"ThisConnection", Maker::ThisConnection, "欄一"},
+                          {"InATransaction", Maker::InATransaction, "欄二"},
+                          {"OtherConnection", Maker::OtherConnection, "欄三"},
+                          {"OtherProcess", Maker::OtherProcess, "欄四"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto make = [&](const char* table, const char* code) {
+            return std::string("SELECT 代號 AS [") + c.column + "], 漲幅 INTO " + table + " FROM 行情 WHERE 代號 = '" +
+                   code + "'";
+        };
+        provider_->Execute(make("暫存", "2330"));
+        provider_->Execute("DROP TABLE 暫存");
+        const int kept_before = std::stoi(FileTables(kKeptNames));
+        const std::string hold = make("甲", "2330");
+        switch (c.maker) {
+            case Maker::ThisConnection: provider_->Execute(hold); break;
+            case Maker::InATransaction:
+                provider_->BeginTrans();
+                provider_->Execute(hold);
+                provider_->CommitTrans();
+                break;
+            case Maker::OtherConnection: {
+                auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+                other->Execute(hold);
+                other->Close();
+                break;
+            }
+            case Maker::OtherProcess:
+                ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+                    auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+                    other->Execute(hold);
+                    other->Close();
+                    return true;
+                }));
+                break;
+        }
+        EXPECT_EQ(FileTables("name = '甲'"), "0");
+        provider_->Execute(make("乙", "1101"));
+        EXPECT_EQ(FileTables("name = '乙'"), "1");
+        provider_->Execute("INSERT INTO 乙 VALUES ('2317', -0.5)");
+        EXPECT_EQ(RowsOf("SELECT * FROM 甲"), "2330,1.5");
+        EXPECT_EQ(RowsOf("SELECT * FROM 乙"), "1101,3;2317,-0.5");
+        provider_->Execute("DROP TABLE 甲");
+        provider_->Execute("DROP TABLE 乙");
+        EXPECT_EQ(FileTables(kKeptNames), std::to_string(kept_before + 1));
+        provider_->Execute(make("丙", "2317"));
+        EXPECT_EQ(FileTables("name = '丙'"), "0");
+        EXPECT_EQ(RowsOf("SELECT * FROM 丙"), "2317,-0.5");
+        provider_->Execute("DROP TABLE 丙");
+    }
+}
+
 TEST_F(KeptTables, ATableMadeInATransactionRolledBackIsGoneAndItsPlaceServesAgain) {
     MakeAndDrop("暫存");
     provider_->BeginTrans();
