@@ -161,12 +161,9 @@ void ViewReadings::Start(bool own, std::uint64_t views_changed) {
 const std::vector<std::string>& ViewReadings::TextsOf(SqliteConnection& connection, const std::string& database) {
     FileViews& file = files_[database];
     // tempdb is the connection's own: its views are counted in the count of views made or dropped.
-    const std::string version =
-        !keeping_ || database == names::kTempDatabase
-            ? std::string()
-            : Texts(connection,
-                    fmt::format("PRAGMA {}.data_version", QuoteIdentifier(SqliteConnection::SchemaOf(database))))
-                  .at(0);
+    const std::optional<std::int64_t> version = !keeping_ || database == names::kTempDatabase
+                                                    ? std::nullopt
+                                                    : std::optional(connection.FileDataVersion(database));
     if (!keeping_ || !file.kept || file.data_version != version) {
         file.texts = ViewTexts(connection, database);
         file.data_version = version;

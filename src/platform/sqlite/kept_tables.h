@@ -89,7 +89,7 @@ private:
     // this connection makes).
     struct FileViews {
         bool kept = false;  // read under the current count of views, and may serve again
-        std::string data_version;
+        std::optional<std::int64_t> data_version;
         std::vector<std::string> texts;  // the emitted SELECT of each view
     };
     // The views of `database`, read again unless kept under its data version now.
