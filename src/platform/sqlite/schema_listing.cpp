@@ -30,14 +30,18 @@ std::string TextAt(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
-const std::vector<SchemaListing::Entry>& SchemaListing::EntriesOf(SqliteConnection& connection,
-                                                                  const std::string& schema) {
+bool SchemaListing::IsPlainTable(const Entry& entry) {
+    return entry.type == "table" && !vb::ascii::StartsWithNoCase(entry.name, kEnginePrefix) &&
+           !vb::ascii::StartsWithNoCase(entry.name, kSqlitePrefix);
+}
+
+const SchemaListing::Listing& SchemaListing::ListingOf(SqliteConnection& connection, const std::string& schema) {
     const char* file = sqlite3_db_filename(connection.Handle(), schema.c_str());
     const bool on_file = file != nullptr && *file != '\0';
     const std::int64_t version = SchemaVersion(connection, schema);
     if (on_file)
         if (const auto found = kept_.find(schema); found != kept_.end() && found->second.version == version)
-            return found->second.entries;
+            return found->second;
     std::vector<Entry> entries;
     {
         // A kept table's columns as declared: its CREATE TABLE from the first parenthesis on (a kept name
@@ -56,26 +60,26 @@ const std::vector<SchemaListing::Entry>& SchemaListing::EntriesOf(SqliteConnecti
                                TextAt(use.Statement(), 3)});
         }
     }
+    Listing listing{version, std::move(entries), {}};
+    for (std::size_t i = 0; i < listing.entries.size(); ++i)
+        if (IsPlainTable(listing.entries[i]))
+            listing.plain_tables.emplace(vb::ascii::Lower(listing.entries[i].name), i);
     // Kept only when it lists a committed version: read outside a write transaction of the file, with no
     // change between the version read and the rows read.
     if (on_file && sqlite3_txn_state(connection.Handle(), schema.c_str()) != SQLITE_TXN_WRITE &&
-        SchemaVersion(connection, schema) == version) {
-        Listing& listing = kept_[schema];
-        listing = {version, std::move(entries)};
-        return listing.entries;
-    }
-    unkept_ = std::move(entries);
+        SchemaVersion(connection, schema) == version)
+        return kept_[schema] = std::move(listing);
+    unkept_ = std::move(listing);
     return unkept_;
 }
 
 std::optional<std::string> SchemaListing::PlainTable(SqliteConnection& connection, const std::string& schema,
                                                      std::string_view name) {
-    for (const Entry& entry : EntriesOf(connection, schema))
-        if (entry.type == "table" && vb::ascii::EqualsNoCase(entry.name, name) &&
-            !vb::ascii::StartsWithNoCase(entry.name, kEnginePrefix) &&
-            !vb::ascii::StartsWithNoCase(entry.name, kSqlitePrefix))
-            return entry.name;
-    return std::nullopt;
+    // Names compare as NOCASE compares them, as their lower-case ASCII letters do.
+    const Listing& listing = ListingOf(connection, schema);
+    const auto found = listing.plain_tables.find(vb::ascii::Lower(name));
+    if (found == listing.plain_tables.end()) return std::nullopt;
+    return listing.entries[found->second].name;
 }
 
 std::vector<std::string> SchemaListing::KeptTablesDeclaredAs(SqliteConnection& connection, const std::string& schema,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sqlite/sqlite_connection.h"
@@ -42,15 +43,23 @@ private:
         std::string table;     // tbl_name
         std::string declared;  // a kept table's columns as declared; empty for others
     };
+    // Whether `entry` is a table that is neither the engine's ("tsql_") nor SQLite's ("sqlite_").
+    static bool IsPlainTable(const Entry& entry);
     struct Listing {
         std::int64_t version = 0;
         std::vector<Entry> entries;
+        // The place in `entries` of the first plain table (see PlainTable) of each name, by its name in lower case.
+        std::unordered_map<std::string, std::size_t> plain_tables;
     };
+    // The listing of `schema` as the file lists it now.
+    const Listing& ListingOf(SqliteConnection& connection, const std::string& schema);
     // The entries of `schema` as the file lists them now.
-    const std::vector<Entry>& EntriesOf(SqliteConnection& connection, const std::string& schema);
+    const std::vector<Entry>& EntriesOf(SqliteConnection& connection, const std::string& schema) {
+        return ListingOf(connection, schema).entries;
+    }
 
     std::map<std::string, Listing> kept_;  // schema -> its listing at a committed version
-    std::vector<Entry> unkept_;            // the last listing that could not be kept
+    Listing unkept_;                       // the last listing that could not be kept
 };
 
 }  // namespace qv::sqlite

@@ -181,6 +181,20 @@ TEST_F(KeptTables, TablesAndIndexesAnotherProcessMakesAreSeenThoughTheSchemaWasL
     EXPECT_EQ(FileTables(kKeptNames), "0");
 }
 
+// A table another program made is found under its name in any case of its letters, before and after the
+// file's schema was listed, and a name of other letters finds none.
+TEST_F(KeptTables, ATableAnotherProcessMadeIsFoundUnderItsNameInAnyCase) {
+    EXPECT_EQ(RowsOf("SELECT * FROM 未有"), "Invalid object name '未有'.");  // lists the file's schema
+    RunInOtherProcess("CREATE TABLE OutSide表(x int); INSERT INTO OutSide表 VALUES (7)");
+    for (const char* name : {"OutSide表", "outside表", "OUTSIDE表"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RowsOf(std::string("SELECT x FROM ") + name), "7");
+    }
+    EXPECT_EQ(RowsOf("SELECT x FROM OutSide"), "Invalid object name 'OutSide'.");
+    EXPECT_EQ(RowsOf("SELECT x INTO outSIDE表 FROM 行情"),
+              "There is already an object named 'outSIDE表' in the database.");
+}
+
 TEST_F(KeptTables, AnotherConnectionReadsWritesAndDropsTheTableByItsName) {
     MakeAndDrop("暫存");
     provider_->Execute("SELECT 代號, 漲幅 INTO 結果 FROM 行情 WHERE 代號 = '2330'");
