@@ -60,10 +60,13 @@ const SchemaListing::Listing& SchemaListing::ListingOf(SqliteConnection& connect
                                TextAt(use.Statement(), 3)});
         }
     }
-    Listing listing{version, std::move(entries), {}};
-    for (std::size_t i = 0; i < listing.entries.size(); ++i)
-        if (IsPlainTable(listing.entries[i]))
-            listing.plain_tables.emplace(vb::ascii::Lower(listing.entries[i].name), i);
+    Listing listing{version, std::move(entries), {}, {}};
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        const Entry& entry = listing.entries[i];
+        if (IsPlainTable(entry)) listing.plain_tables.emplace(vb::ascii::Lower(entry.name), i);
+        if (entry.type == "index" || entry.type == "trigger")
+            listing.indexed_or_triggered.insert(vb::ascii::Lower(entry.table));
+    }
     // Kept only when it lists a committed version: read outside a write transaction of the file, with no
     // change between the version read and the rows read.
     if (on_file && sqlite3_txn_state(connection.Handle(), schema.c_str()) != SQLITE_TXN_WRITE &&
@@ -94,10 +97,7 @@ std::vector<std::string> SchemaListing::KeptTablesDeclaredAs(SqliteConnection& c
 }
 
 bool SchemaListing::HasIndexOrTrigger(SqliteConnection& connection, const std::string& schema, std::string_view table) {
-    for (const Entry& entry : EntriesOf(connection, schema))
-        if ((entry.type == "index" || entry.type == "trigger") && vb::ascii::EqualsNoCase(entry.table, table))
-            return true;
-    return false;
+    return ListingOf(connection, schema).indexed_or_triggered.contains(vb::ascii::Lower(table));
 }
 
 }  // namespace qv::sqlite

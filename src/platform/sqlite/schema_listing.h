@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/sqlite/sqlite_connection.h"
@@ -50,6 +51,8 @@ private:
         std::vector<Entry> entries;
         // The place in `entries` of the first plain table (see PlainTable) of each name, by its name in lower case.
         std::unordered_map<std::string, std::size_t> plain_tables;
+        // The tables that have an index or a trigger, by their names in lower case.
+        std::unordered_set<std::string> indexed_or_triggered;
     };
     // The listing of `schema` as the file lists it now.
     const Listing& ListingOf(SqliteConnection& connection, const std::string& schema);

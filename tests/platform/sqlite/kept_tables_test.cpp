@@ -195,6 +195,16 @@ TEST_F(KeptTables, ATableAnotherProcessMadeIsFoundUnderItsNameInAnyCase) {
               "There is already an object named 'outSIDE表' in the database.");
 }
 
+// A table another process gave an index under another case of its name is dropped, not kept with the index.
+TEST_F(KeptTables, ATableIndexedUnderAnotherCaseOfItsNameIsDroppedNotKept) {
+    provider_->Execute("SELECT 代號, 漲幅 INTO Mixed表 FROM 行情");
+    EXPECT_EQ(RowsOf("SELECT * FROM 未有"), "Invalid object name '未有'.");  // lists the file's schema
+    RunInOtherProcess("CREATE INDEX 表_代號 ON MIXED表(代號)");
+    provider_->Execute("DROP TABLE mixed表");
+    EXPECT_EQ(FileTables("name = 'Mixed表' COLLATE NOCASE"), "0");
+    EXPECT_EQ(FileTables(kKeptNames), "0");
+}
+
 TEST_F(KeptTables, AnotherConnectionReadsWritesAndDropsTheTableByItsName) {
     MakeAndDrop("暫存");
     provider_->Execute("SELECT 代號, 漲幅 INTO 結果 FROM 行情 WHERE 代號 = '2330'");
