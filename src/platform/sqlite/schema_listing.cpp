@@ -30,9 +30,15 @@ std::string TextAt(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
-bool SchemaListing::IsPlainTable(const Entry& entry) {
-    return entry.type == "table" && !vb::ascii::StartsWithNoCase(entry.name, kEnginePrefix) &&
-           !vb::ascii::StartsWithNoCase(entry.name, kSqlitePrefix);
+void SchemaListing::Listing::Add(const Entry& entry) {
+    if (entry.type == "index" || entry.type == "trigger") indexed_or_triggered.insert(vb::ascii::Lower(entry.table));
+    if (entry.type != "table") return;
+    if (vb::ascii::StartsWithNoCase(entry.name, kEmptiedTablePrefix) ||
+        vb::ascii::StartsWithNoCase(entry.name, kRowsTablePrefix))
+        kept_tables[entry.declared].push_back(entry.name);
+    if (!vb::ascii::StartsWithNoCase(entry.name, kEnginePrefix) &&
+        !vb::ascii::StartsWithNoCase(entry.name, kSqlitePrefix))
+        plain_tables.emplace(vb::ascii::Lower(entry.name), entry.name);
 }
 
 const SchemaListing::Listing& SchemaListing::ListingOf(SqliteConnection& connection, const std::string& schema) {
@@ -42,7 +48,7 @@ const SchemaListing::Listing& SchemaListing::ListingOf(SqliteConnection& connect
     if (on_file)
         if (const auto found = kept_.find(schema); found != kept_.end() && found->second.version == version)
             return found->second;
-    std::vector<Entry> entries;
+    Listing listing{version, {}, {}, {}};
     {
         // A kept table's columns as declared: its CREATE TABLE from the first parenthesis on (a kept name
         // holds none).
@@ -56,16 +62,9 @@ const SchemaListing::Listing& SchemaListing::ListingOf(SqliteConnection& connect
             const int rc = sqlite3_step(use.Statement());
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) throw ado::ProviderError(connection.LastError());
-            entries.push_back({TextAt(use.Statement(), 0), TextAt(use.Statement(), 1), TextAt(use.Statement(), 2),
-                               TextAt(use.Statement(), 3)});
+            listing.Add({TextAt(use.Statement(), 0), TextAt(use.Statement(), 1), TextAt(use.Statement(), 2),
+                         TextAt(use.Statement(), 3)});
         }
-    }
-    Listing listing{version, std::move(entries), {}, {}};
-    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-        const Entry& entry = listing.entries[i];
-        if (IsPlainTable(entry)) listing.plain_tables.emplace(vb::ascii::Lower(entry.name), i);
-        if (entry.type == "index" || entry.type == "trigger")
-            listing.indexed_or_triggered.insert(vb::ascii::Lower(entry.table));
     }
     // Kept only when it lists a committed version: read outside a write transaction of the file, with no
     // change between the version read and the rows read.
@@ -82,18 +81,14 @@ std::optional<std::string> SchemaListing::PlainTable(SqliteConnection& connectio
     const Listing& listing = ListingOf(connection, schema);
     const auto found = listing.plain_tables.find(vb::ascii::Lower(name));
     if (found == listing.plain_tables.end()) return std::nullopt;
-    return listing.entries[found->second].name;
+    return found->second;
 }
 
 std::vector<std::string> SchemaListing::KeptTablesDeclaredAs(SqliteConnection& connection, const std::string& schema,
                                                              const std::string& columns) {
-    std::vector<std::string> kept;
-    for (const Entry& entry : EntriesOf(connection, schema))
-        if (entry.type == "table" && entry.declared == columns &&
-            (vb::ascii::StartsWithNoCase(entry.name, kEmptiedTablePrefix) ||
-             vb::ascii::StartsWithNoCase(entry.name, kRowsTablePrefix)))
-            kept.push_back(entry.name);
-    return kept;
+    const Listing& listing = ListingOf(connection, schema);
+    const auto found = listing.kept_tables.find(columns);
+    return found == listing.kept_tables.end() ? std::vector<std::string>() : found->second;
 }
 
 bool SchemaListing::HasIndexOrTrigger(SqliteConnection& connection, const std::string& schema, std::string_view table) {

@@ -38,28 +38,27 @@ public:
     bool HasIndexOrTrigger(SqliteConnection& connection, const std::string& schema, std::string_view table);
 
 private:
+    // A row of the schema table.
     struct Entry {
         std::string type;
         std::string name;
         std::string table;     // tbl_name
         std::string declared;  // a kept table's columns as declared; empty for others
     };
-    // Whether `entry` is a table that is neither the engine's ("tsql_") nor SQLite's ("sqlite_").
-    static bool IsPlainTable(const Entry& entry);
+    // What the questions ask of a file's schema table, at one schema version.
     struct Listing {
         std::int64_t version = 0;
-        std::vector<Entry> entries;
-        // The place in `entries` of the first plain table (see PlainTable) of each name, by its name in lower case.
-        std::unordered_map<std::string, std::size_t> plain_tables;
+        // The first plain table (see PlainTable) of each name, by its name in lower case.
+        std::unordered_map<std::string, std::string> plain_tables;
         // The tables that have an index or a trigger, by their names in lower case.
         std::unordered_set<std::string> indexed_or_triggered;
+        // The kept tables by their columns as declared, each in the order of the schema table.
+        std::unordered_map<std::string, std::vector<std::string>> kept_tables;
+        // Files the next row of the schema table where the questions look it up.
+        void Add(const Entry& entry);
     };
     // The listing of `schema` as the file lists it now.
     const Listing& ListingOf(SqliteConnection& connection, const std::string& schema);
-    // The entries of `schema` as the file lists them now.
-    const std::vector<Entry>& EntriesOf(SqliteConnection& connection, const std::string& schema) {
-        return ListingOf(connection, schema).entries;
-    }
 
     std::map<std::string, Listing> kept_;  // schema -> its listing at a committed version
     Listing unkept_;                       // the last listing that could not be kept
