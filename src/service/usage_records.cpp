@@ -110,17 +110,21 @@ const UsageTable& TableUseTable() {
     return table;
 }
 
-// Appends the row of the values `row_values` answers (in the order of the table's columns) to `table` with
-// one INSERT, the statement the recordset writes the same new row back with, quietly: false, with nothing
-// written or logged, when the values cannot be had or the statement fails. The caller then adds the row
-// through the recordset, which reports a failure as it does (a failed INSERT leaves nothing behind). The
-// open recordset served nothing but the names and types of the columns, which the usage tables fix.
-bool InsertedQuietly(const UsageTable& table, const std::function<std::vector<vb::Variant>()>& row_values) {
+// The INSERT that appends the row of `values` (in the order of the table's columns) to `table`: the statement
+// the recordset writes the same new row back with.
+std::string InsertSql(const UsageTable& table, const std::vector<vb::Variant>& values) {
+    return ado::BuildInsert(table.tables, table.columns, values).front().sql;
+}
+
+// Runs the INSERT `insert_sql` answers, quietly: false, with nothing written or logged, when its values
+// cannot be had or the statement fails. The caller then adds the row through the recordset, which reports a
+// failure as it does (a failed INSERT leaves nothing behind). The open recordset served nothing but the
+// names and types of the columns, which the usage tables fix.
+bool InsertedQuietly(const std::function<const std::string&()>& insert_sql) {
     const ado::ConnectionPtr conn = QueryRunner().Conn;
     if (!conn || conn->State() != ado::adStateOpen) return false;
     try {
-        const std::vector<ado::ResultSet> results =
-            conn->Run(ado::BuildInsert(table.tables, table.columns, row_values()).front().sql);
+        const std::vector<ado::ResultSet> results = conn->Run(insert_sql());
         if (results.empty() || results.front().records_affected != 1) return false;
     } catch (...) {
         foundation::DescriptionOfSystemError();
@@ -136,13 +140,17 @@ bool InsertedQuietly(const UsageTable& table, const std::function<std::vector<vb
 
 void Sub_WriteUsageRecord(std::string_view program, std::string_view user_name, std::string_view suffix,
                           std::string_view time_mode) {
-    if (InsertedQuietly(ClientsTable(), [&] {
+    if (InsertedQuietly([&]() -> const std::string& {
             const vb::Variant use_time =
                 time_mode.empty() ? TimeTextDate(foundation::Context().ServerTime) : vb::Variant();
             const vb::Variant now = TimeTextDate(FunStr_ServerNow());
-            return std::vector<vb::Variant>{
-                vb::Variant(suffix.empty() ? std::string(program) : std::string(program) + "_" + std::string(suffix)),
-                vb::Variant(std::string(user_name)), time_mode.empty() ? use_time : now, now};
+            // The calls of one second from one program and computer write the same row again: its
+            // statement is made once for them.
+            return LastMadeFor(
+                std::vector<vb::Variant>{vb::Variant(suffix.empty() ? std::string(program)
+                                                                    : std::string(program) + "_" + std::string(suffix)),
+                                         vb::Variant(std::string(user_name)), time_mode.empty() ? use_time : now, now},
+                [](const std::vector<vb::Variant>& row) { return InsertSql(ClientsTable(), row); });
         }))
         return;
     auto recordset = foundation::FunRs_OpenRecordset("select top 1 * from [Clients]", ado::adOpenKeyset,
@@ -166,9 +174,12 @@ void Sub_WriteUsageRecord(std::string_view program, std::string_view user_name, 
 
 void Sub_AddTableUse(std::int16_t pro_id, std::int16_t function_id, std::string_view qv_menu_id,
                      std::string_view user_name) {
-    if (InsertedQuietly(TableUseTable(), [&] {
-            return std::vector<vb::Variant>{vb::Variant(pro_id), vb::Variant(function_id),
-                                            vb::Variant(std::string(qv_menu_id)), vb::Variant(std::string(user_name))};
+    if (InsertedQuietly([&]() -> const std::string& {
+            // A request asked again writes the same row again: its statement is made once for the calls.
+            return LastMadeFor(
+                std::vector<vb::Variant>{vb::Variant(pro_id), vb::Variant(function_id),
+                                         vb::Variant(std::string(qv_menu_id)), vb::Variant(std::string(user_name))},
+                [](const std::vector<vb::Variant>& row) { return InsertSql(TableUseTable(), row); });
         }))
         return;
     auto recordset = foundation::FunRs_OpenRecordset("select top 1 * from [UseTableTime]", ado::adOpenKeyset,

@@ -112,6 +112,21 @@ TEST_F(UsageRecords, TableUseRowsCarryTheirFourValues) {
               (std::vector<std::vector<std::string>>{{"6", "1", "A001", "PC01"}, {"6", "5", "B002", "PC01"}}));
 }
 
+TEST_F(UsageRecords, ARowAskedAgainIsWrittenAgainAndTheNextRowWithItsOwnValues) {
+    for (const short function_id : {1, 1, 5, 1}) Sub_AddTableUse(6, function_id, "A001", "PC01");
+    Context().ServerTime = "2024/03/15 09:30:00";
+    for (const char* user : {"PC01", "PC01", "PC02"}) Sub_WriteUsageRecord("QvLink6", user, "", "");
+    EXPECT_EQ(Rows("select ProID, FunctionID, QvMenuID, UserName from UseTableTime"),
+              (std::vector<std::vector<std::string>>{{"6", "1", "A001", "PC01"},
+                                                     {"6", "1", "A001", "PC01"},
+                                                     {"6", "5", "A001", "PC01"},
+                                                     {"6", "1", "A001", "PC01"}}));
+    EXPECT_EQ(Rows("select Program, UserName, CONVERT(char(19), UseTime, 120) from Clients"),
+              (std::vector<std::vector<std::string>>{{"QvLink6", "PC01", "2024-03-15 09:30:00"},
+                                                     {"QvLink6", "PC01", "2024-03-15 09:30:00"},
+                                                     {"QvLink6", "PC02", "2024-03-15 09:30:00"}}));
+}
+
 TEST_F(UsageRecords, AValueTooLongForItsColumnFailsAsTheRowsFillingStep) {
     // The table-use row is written without the value whose step failed; the [Clients] row is not written
     // and the error reaches the caller.
