@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -214,6 +215,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
 
 SqliteConnection::~SqliteConnection() {
     for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
+    for (auto& [database, version] : data_versions_) sqlite3_finalize(version.statement);
     ReleaseFilesInUse(options_.folder, AttachedFiles());
     sqlite3_close_v2(db_);
     CloseCollators(context_);
@@ -517,8 +519,8 @@ std::int64_t SqliteConnection::DataVersionOf(const std::string& database) {
     DataVersion& version = found->second;
     // A transaction ended early (a failed statement rolls it back) holds nothing any more.
     if (data_versions_held_ && sqlite3_get_autocommit(db_)) ReleaseDataVersions();
-    if (!data_versions_held_) return *(version.last = PragmaValue(version.pragma));
-    if (!version.held) version.held = PragmaValue(version.pragma);
+    if (!data_versions_held_) return *(version.last = ReadDataVersion(version));
+    if (!version.held) version.held = ReadDataVersion(version);
     return *(version.last = version.held);
 }
 
@@ -531,6 +533,28 @@ std::int64_t SqliteConnection::PragmaValue(const std::string& pragma) {
     const StatementUse use(*this, pragma);
     if (sqlite3_step(use.Statement()) != SQLITE_ROW) throw ado::ProviderError(LastError());
     return sqlite3_column_int64(use.Statement(), 0);
+}
+
+std::int64_t SqliteConnection::ReadDataVersion(DataVersion& version) {
+    busy_timed_out_ = false;
+    if (!version.statement) {
+        CountPrepare(version.pragma);
+        if (sqlite3_prepare_v3(db_, version.pragma.c_str(), static_cast<int>(version.pragma.size()),
+                               SQLITE_PREPARE_PERSISTENT, &version.statement, nullptr) != SQLITE_OK) {
+            const std::string failure = LastError();
+            sqlite3_finalize(std::exchange(version.statement, nullptr));
+            throw ado::ProviderError(failure);
+        }
+    }
+    StatementTally& tally = Statements();
+    ++tally.executions;
+    if (tally.keep_texts) tally.executed_texts.push_back(version.pragma);
+    const bool read = sqlite3_step(version.statement) == SQLITE_ROW;
+    const std::int64_t value = read ? sqlite3_column_int64(version.statement, 0) : 0;
+    const std::string failure = read ? std::string() : LastError();
+    sqlite3_reset(version.statement);
+    if (!read) throw ado::ProviderError(failure);
+    return value;
 }
 
 void SqliteConnection::Step(const std::string& sql) {

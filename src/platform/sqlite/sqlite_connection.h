@@ -203,9 +203,11 @@ private:
     ConnectionContext context_;
     std::vector<std::string> databases_;
     std::vector<std::optional<FileOnDisk>> attached_identities_;
-    // A file's data version: the pragma that reads it, its value while held, and the value read last.
+    // A file's data version: the pragma that reads it (and that pragma compiled once it ran, read on every
+    // question without the statement cache's look-up by text), its value while held, and the value read last.
     struct DataVersion {
         std::string pragma;
+        sqlite3_stmt* statement = nullptr;
         std::optional<std::int64_t> held;
         std::optional<std::int64_t> last;
         std::optional<std::int64_t> held_for_lookups;
@@ -219,6 +221,8 @@ private:
     std::int64_t DataVersionOf(const std::string& database);
     // Reads one number that `pragma` returns.
     std::int64_t PragmaValue(const std::string& pragma);
+    // Reads the file's data version through `version`'s own statement, compiled the first time.
+    std::int64_t ReadDataVersion(DataVersion& version);
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
     std::unordered_map<std::string, Checked<std::vector<std::vector<std::string>>>> kept_readings_;
     std::unordered_map<std::string, FileState> kept_file_states_;
