@@ -546,9 +546,7 @@ std::int64_t SqliteConnection::ReadDataVersion(DataVersion& version) {
             throw ado::ProviderError(failure);
         }
     }
-    StatementTally& tally = Statements();
-    ++tally.executions;
-    if (tally.keep_texts) tally.executed_texts.push_back(version.pragma);
+    CountExecution(version.pragma);
     const bool read = sqlite3_step(version.statement) == SQLITE_ROW;
     const std::int64_t value = read ? sqlite3_column_int64(version.statement, 0) : 0;
     const std::string failure = read ? std::string() : LastError();
@@ -630,9 +628,7 @@ StatementUse::StatementUse(SqliteConnection& connection, const std::string& sql)
       reprepares_(sqlite3_stmt_status(prepared_.statement, SQLITE_STMTSTATUS_REPREPARE, 0)),
       writes_from_(connection.BeginUse()) {
     ++prepared_.users;
-    StatementTally& tally = Statements();
-    ++tally.executions;
-    if (tally.keep_texts) tally.executed_texts.push_back(sql);
+    CountExecution(sql);
 }
 
 const StatementReads& StatementUse::Reads() {

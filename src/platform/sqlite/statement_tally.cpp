@@ -15,4 +15,10 @@ void CountPrepare(const std::string& sql) {
     if (tally.keep_texts) tally.prepared_texts.push_back(sql);
 }
 
+void CountExecution(const std::string& sql) {
+    StatementTally& tally = Statements();
+    ++tally.executions;
+    if (tally.keep_texts) tally.executed_texts.push_back(sql);
+}
+
 }  // namespace qv::sqlite

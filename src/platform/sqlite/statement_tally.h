@@ -28,5 +28,7 @@ StatementTally& Statements();
 
 // Counts one statement compiled from `sql`.
 void CountPrepare(const std::string& sql);
+// Counts one run of `sql` on this thread (and keeps its text when texts are kept).
+void CountExecution(const std::string& sql);
 
 }  // namespace qv::sqlite
