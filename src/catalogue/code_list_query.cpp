@@ -25,7 +25,7 @@ void Progress(std::string_view step, std::string_view text) {
 
 std::string CodesOf(const std::string& sql) {
     Progress("[10]", "預備連線DB查詢");
-    const std::shared_ptr<const ado::ResultSet> result = foundation::FunRows_Read(sql, "錯誤'86'：");
+    const std::shared_ptr<const ado::ResultSet> result = foundation::FunRows_ReadKept(sql, "錯誤'86'：");
     Progress("[15]", "查詢結束");
     foundation::Sub_TimestampLog(sql, 3);
     if (!foundation::QueryRunner().QueryOk) return {};

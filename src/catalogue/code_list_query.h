@@ -1,6 +1,8 @@
 // Turns any query whose first column is a code into the code-list text: every code between single
 // quotes, joined by commas without blanks, in row order, repeats kept, codes neither trimmed nor escaped.
-// Caller's thread; the query runs through the query runner's shared connection.
+// Caller's thread; the query runs through the query runner's shared connection, whose engine answers a
+// query asked again from the rows it kept of it while nothing the query read has changed since (a commit of
+// another connection or process, a write or an object made or dropped on this one).
 #pragma once
 
 #include <string>

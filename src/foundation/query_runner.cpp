@@ -109,11 +109,6 @@ std::optional<std::string> FunStr_ReadClock(std::string_view sql, std::string_vi
     return RunRecorded(sql, conn, [&] { return std::optional<std::string>(conn->ClockText()); });
 }
 
-std::shared_ptr<const ado::ResultSet> FunRows_Read(std::string_view sql, std::string_view) {
-    ado::ConnectionPtr conn;
-    return RunRecorded(sql, conn, [&] { return std::make_shared<const ado::ResultSet>(conn->FirstResult(sql)); });
-}
-
 ado::RecordsetPtr FunRs_OpenRecordset(std::string_view sql, int cursor_type, int lock_type, std::string_view,
                                       ado::ConnectionPtr& conn) {
     auto& runner = QueryRunner();

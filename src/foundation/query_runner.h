@@ -44,10 +44,6 @@ std::shared_ptr<const ado::ResultSet> FunRows_ReadKept(std::string_view sql, std
 // CONVERT(char(19),GETDATE(),120)" does, told by Conn's engine without running it (ado::Connection::ClockText),
 // outcome and logs alike. Only when Conn tells its clock; nothing when it fails.
 std::optional<std::string> FunStr_ReadClock(std::string_view sql, std::string_view tag);
-// The first result of `sql` run as FunRs_Execute runs it, outcome and logs alike, without a recordset: for a
-// caller that only reads the rows (ado::Connection::FirstResult). Nothing when Conn is not open or the
-// statement fails.
-std::shared_ptr<const ado::ResultSet> FunRows_Read(std::string_view sql, std::string_view tag);
 
 // Opens `sql` with the given ADO cursor and lock types on `conn` (Conn when empty, even when Conn is
 // not open either). No recordset on failure.

@@ -4,6 +4,7 @@
 
 #include "catalogue_database.h"
 #include "foundation/query_runner.h"
+#include "support/other_process.h"
 
 namespace qv::catalogue::testing {
 namespace {
@@ -40,6 +41,40 @@ TEST_F(CodeListQueryTest, AnEmptyTextRunsNothingAndAFailureLooksLikeNoRow) {
     EXPECT_FALSE(foundation::QueryRunner().QueryOk);  // no query ran
     EXPECT_EQ(GFunStr_取得符合條件的股票("select 代號 from no_such_table", "", ""), "");
     EXPECT_FALSE(foundation::QueryRunner().QueryOk);
+}
+
+// A list asked for again, and again right after, gives the codes the table holds now, whether this connection
+// changed its rows (in a transaction too, and after its rollback), another process did, or the table was
+// dropped and made again.
+TEST_F(CodeListQueryTest, EveryListGivesTheCodesAsTheTableNowHoldsThem) {
+    Run("CREATE TABLE picks (代號 nvarchar(10), 名稱 nvarchar(10), 順序 int)\n"
+        "INSERT INTO picks VALUES ('2330', N'甲', 1), ('1101', N'乙', 2), ('2454', N'丙', 3)");
+    struct Step {
+        const char* change;
+        bool other_process;
+        const char* codes;
+    };
+    const Step steps[] = {
+        {"", false, "'2330','1101','2454'"},
+        {"UPDATE picks SET 代號 = '1102' WHERE 順序 = 2", false, "'2330','1102','2454'"},
+        {"BEGIN TRANSACTION DELETE FROM picks WHERE 順序 = 1", false, "'1102','2454'"},
+        {"ROLLBACK TRANSACTION", false, "'2330','1102','2454'"},
+        {"INSERT INTO picks VALUES ('9999', '庚', 0)", true, "'9999','2330','1102','2454'"},
+        {"UPDATE picks SET 代號 = '3008' WHERE 順序 = 3", true, "'9999','2330','1102','3008'"},
+        {"DELETE FROM picks", true, ""},
+        {"DROP TABLE picks CREATE TABLE picks (代號 nvarchar(10), 順序 int) INSERT INTO picks VALUES ('5555', 1)",
+         false, "'5555'"},
+    };
+    const auto file = DatabaseFolder() / "northwind.db";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        ASSERT_TRUE(
+            qv::testing::MakeChange(file, step.change, step.other_process, [&](const std::string& sql) { Run(sql); }));
+        for (int ask = 0; ask < 2; ++ask) {
+            EXPECT_EQ(GFunStr_取得符合條件的股票("select 代號 from picks order by 順序", "", ""), step.codes);
+            EXPECT_TRUE(foundation::QueryRunner().QueryOk);
+        }
+    }
 }
 
 }  // namespace

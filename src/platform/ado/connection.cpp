@@ -73,11 +73,6 @@ std::shared_ptr<const ResultSet> Connection::ReadKept(std::string_view sql) {
     });
 }
 
-ResultSet Connection::FirstResult(std::string_view sql) {
-    std::vector<ResultSet> results = Run(sql);
-    return results.empty() ? ResultSet() : std::move(results.front());
-}
-
 RecordsetPtr Connection::Execute(std::string_view sql, long* records_affected, int options) {
     if (options != adCmdText && options != -1) Raise(kErrArguments);
     std::vector<ResultSet> results = Run(sql);

@@ -48,9 +48,6 @@ public:
     // Runs `sql` as a kept reading (see KeptReading) and returns its first result, shared with what the engine
     // kept of that reading (Provider::ReadKept); failures raise ado::Error and are kept in Errors().
     std::shared_ptr<const ResultSet> ReadKept(std::string_view sql);
-    // Runs `sql` as Execute runs it and returns its first result itself (an empty one when it gives none), for
-    // a caller that only reads the rows: no recordset is made. Failures raise ado::Error and are kept in Errors().
-    ResultSet FirstResult(std::string_view sql);
 
     void BeginTrans();
     void CommitTrans();
