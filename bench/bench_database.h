@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
@@ -18,6 +19,7 @@
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/system/thread_state.h"
+#include "platform/vb/conversions.h"
 
 namespace qv::bench {
 
@@ -89,6 +91,21 @@ double MeanCallSeconds(benchmark::State& state, Call&& call) {
 inline void ReportRatioToFloor(benchmark::State& state, double seconds, double floor_seconds) {
     state.counters["floor_ms"] = floor_seconds * 1000;
     state.counters["ratio_to_floor"] = seconds / floor_seconds;
+}
+
+// The code-list text of `sql` (the codes of its first column between single quotes, joined by commas), its
+// statement run straight on `connection` every time: the floor of a screening's own statement, which the
+// library's code list answers again from the rows its engine kept of it.
+inline std::string CodesRunStraight(const ado::ConnectionPtr& connection, const std::string& sql) {
+    const std::vector<ado::ResultSet> results = connection->Run(sql);
+    std::string codes;
+    if (results.empty()) return codes;
+    for (const std::vector<vb::Variant>& row : results.front().rows) {
+        codes += codes.empty() ? "'" : "','";
+        codes += vb::CStr(row.front());
+    }
+    if (!codes.empty()) codes += '\'';
+    return codes;
 }
 
 // Makes empty engine database files in `folder` and answers the connection string that opens them.

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "bench_database.h"
-#include "catalogue/code_list_query.h"
 #include "catalogue/table_catalogue_load.h"
 #include "qvlink/qv_connection.h"
 #include "screening/field_condition.h"
@@ -58,7 +57,7 @@ std::string BuiltSql(bool new_high) {
 
 // The final SELECT `sql` and the SELECT of the stocks it lists, run straight through the engine.
 bool RunFinal(const qv::ado::ConnectionPtr& connection, const std::string& sql) {
-    const std::string codes = qv::catalogue::GFunStr_取得符合條件的股票(sql, "", "");
+    const std::string codes = qv::bench::CodesRunStraight(connection, sql);
     auto rs = connection->Execute(qv::screening::FunStr_SavedFilterResultSql(codes.empty() ? "''" : codes, false));
     benchmark::DoNotOptimize(rs);
     return rs != nullptr;

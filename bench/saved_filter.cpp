@@ -12,7 +12,6 @@
 #include <string>
 
 #include "bench_database.h"
-#include "catalogue/code_list_query.h"
 #include "catalogue/table_catalogue_load.h"
 #include "qvlink/qv_connection.h"
 #include "screening/field_condition.h"
@@ -51,7 +50,7 @@ std::string ConditionSql() {
 
 // The final statements once: the condition's SELECT and the SELECT of the stocks it lists.
 bool RunStraight(const qv::ado::ConnectionPtr& connection, const std::string& sql) {
-    const std::string codes = qv::catalogue::GFunStr_取得符合條件的股票(sql, "", "");
+    const std::string codes = qv::bench::CodesRunStraight(connection, sql);
     auto rs = connection->Execute(qv::screening::FunStr_SavedFilterResultSql(codes, false));
     benchmark::DoNotOptimize(rs);
     return rs && rs->RecordCount() > 0;
