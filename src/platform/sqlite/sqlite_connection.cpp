@@ -458,10 +458,6 @@ std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& datab
     return stamp;
 }
 
-void SqliteConnection::HoldDataVersions() {
-    data_versions_held_ = true;
-}
-
 void SqliteConnection::ReleaseDataVersions() {
     data_versions_held_ = false;
     for (auto& [database, version] : data_versions_) version.held.reset();
@@ -487,7 +483,6 @@ std::int64_t SqliteConnection::StampVersionOf(const std::string& database) {
 
 void SqliteConnection::BeginRead() {
     Step("BEGIN");
-    HoldDataVersions();
 }
 
 void SqliteConnection::EndRead() {
@@ -517,10 +512,16 @@ std::int64_t SqliteConnection::DataVersionOf(const std::string& database) {
     if (found == data_versions_.end())
         return PragmaValue(fmt::format("PRAGMA {}.data_version", QuoteIdentifier(SchemaOf(database))));
     DataVersion& version = found->second;
-    // A transaction ended early (a failed statement rolls it back) holds nothing any more.
-    if (data_versions_held_ && sqlite3_get_autocommit(db_)) ReleaseDataVersions();
-    if (!data_versions_held_) return *(version.last = ReadDataVersion(version));
-    if (!version.held) version.held = ReadDataVersion(version);
+    // Outside a transaction every reading reads the file, which another connection may have changed since the
+    // last; a transaction that ended early (a failed statement rolls it back) holds nothing any more.
+    if (sqlite3_get_autocommit(db_)) {
+        if (data_versions_held_) ReleaseDataVersions();
+        return *(version.last = ReadDataVersion(version));
+    }
+    if (!version.held) {
+        version.held = ReadDataVersion(version);
+        data_versions_held_ = true;
+    }
     return *(version.last = version.held);
 }
 

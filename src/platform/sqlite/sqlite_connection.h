@@ -110,13 +110,14 @@ public:
     // Counts a change of the object `name` (a table, view or index, or the table an index belongs to) of
     // any database; the object and column tables written until EndObjectChange are written for it.
     void BeginObjectChange(std::string_view name);
-    // From HoldDataVersions until the transaction ends (or ReleaseDataVersions), ObjectsStamp reads each
-    // file's data version once: within one transaction no other connection's commit becomes visible, so
-    // the version cannot move. For a read snapshot, after its BEGIN; its end releases them.
-    void HoldDataVersions();
+    // Within a transaction (BEGIN, BEGIN IMMEDIATE, a read transaction) each file's data version is read once
+    // and held until the transaction ends: the first reading of a file in it leaves the file's read
+    // transaction open (BEGIN IMMEDIATE has opened it already), so no other connection's commit becomes
+    // visible before the end, and this connection's own changes never move the version. Every end of a
+    // transaction lets them go (SQLite's commit and rollback hooks, EndRead, a reading that finds none open).
     void ReleaseDataVersions();
-    // Begins a read transaction that holds the data versions (BEGIN, then HoldDataVersions); EndRead ends
-    // it (COMMIT, a ROLLBACK where that fails: it wrote nothing) and lets them go. Outside any transaction.
+    // Begins a read transaction (BEGIN); EndRead ends it (COMMIT, a ROLLBACK where that fails: it wrote
+    // nothing) and lets the data versions held in it go. Outside any transaction.
     void BeginRead();
     void EndRead();
     // From HoldVersionsForLookups until its ReleaseVersionsForLookups (they nest), ObjectsStamp reads each
@@ -213,6 +214,7 @@ private:
         std::optional<std::int64_t> held_for_lookups;
     };
     std::unordered_map<std::string, DataVersion> data_versions_;  // by canonical database name
+    // Whether a transaction holds the data version of one file or more.
     bool data_versions_held_ = false;
     int lookup_holds_ = 0;  // the HoldVersionsForLookups not released yet
     // The data version of `database` as ObjectsStamp gives it: the one held for look-ups, or DataVersionOf.
@@ -312,7 +314,7 @@ private:
 };
 
 // The reads made while it lives, in one read transaction when no transaction is open: each file they read is
-// locked once, and its data version is read once for all of them (see HoldDataVersions).
+// locked once, and its data version is read once for all of them (see ReleaseDataVersions).
 class ReadTransaction {
 public:
     explicit ReadTransaction(SqliteConnection& connection);

@@ -2,7 +2,8 @@
 // EndSnapshot every query reads the rows as they were at the first one, whatever another process commits
 // meanwhile (it can commit: the snapshot holds no write lock); the calls nest, and the snapshot a query
 // takes for itself inside one does not end it. A snapshot asks each file once whether another connection
-// changed it, and the next snapshot asks again. A statement that writes inside a snapshot (a transaction
+// changed it, and the next snapshot asks again; so does a transaction, and the statement after its commit
+// sees what another process committed since. A statement that writes inside a snapshot (a transaction
 // begun there too) ends its read transaction first: it holds no lock beyond itself, and the queries after it
 // read in a new snapshot that sees what it wrote.
 #include <gtest/gtest.h>
@@ -34,6 +35,20 @@ protected:
     bool AddedElsewhere(int number) {
         return qv::testing::RunSqlInOtherProcess(home_.path() / "database" / "northwind.db",
                                                  "INSERT INTO 行情 VALUES (" + std::to_string(number) + ")");
+    }
+
+    // How often `run` read each file's data version, by the pragma that reads it.
+    template <class Run>
+    static std::map<std::string, int> DataVersionReadings(Run run) {
+        StatementTally& tally = Statements();
+        tally = {};
+        tally.keep_texts = true;
+        run();
+        std::map<std::string, int> readings;
+        for (const std::string& text : tally.executed_texts)
+            if (text.find("data_version") != std::string::npos) ++readings[text];
+        tally = {};
+        return readings;
     }
 
     qv::testing::TempHome home_;
@@ -79,18 +94,30 @@ TEST_F(ReadSnapshotTest, NestedCallsEndWithTheOutermost) {
 
 TEST_F(ReadSnapshotTest, QueriesInsideAskEachFileOnceWhetherItChanged) {
     for (int run = 0; run < 3; ++run) EXPECT_EQ(Scalar(*provider_, kCount), "1");
-    StatementTally& tally = Statements();
-    tally = {};
-    tally.keep_texts = true;
-    provider_->BeginSnapshot();
-    for (int run = 0; run < 4; ++run) EXPECT_EQ(Scalar(*provider_, kCount), "1");
-    provider_->EndSnapshot();
-    std::map<std::string, int> readings;  // by the pragma that reads a file's data version
-    for (const std::string& text : tally.executed_texts)
-        if (text.find("data_version") != std::string::npos) ++readings[text];
-    tally = {};
+    const std::map<std::string, int> readings = DataVersionReadings([this] {
+        provider_->BeginSnapshot();
+        for (int run = 0; run < 4; ++run) EXPECT_EQ(Scalar(*provider_, kCount), "1");
+        provider_->EndSnapshot();
+    });
     EXPECT_FALSE(readings.empty());
     for (const auto& [pragma, times] : readings) EXPECT_EQ(times, 1) << pragma;
+}
+
+TEST_F(ReadSnapshotTest, ATransactionAsksEachFileOnceAndTheQueryAfterItsCommitSeesAnotherProcesssRow) {
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(Scalar(*provider_, kCount), "1");
+    provider_->BeginTrans();
+    const std::map<std::string, int> readings = DataVersionReadings([this] {
+        EXPECT_EQ(Scalar(*provider_, kCount), "1");
+        provider_->Execute("INSERT INTO 行情 VALUES (2)");
+        for (int run = 0; run < 3; ++run) EXPECT_EQ(Scalar(*provider_, kCount), "2");
+        EXPECT_EQ(Scalar(*provider_, "SELECT MAX(編號) FROM 行情"), "2");
+    });
+    provider_->CommitTrans();
+    EXPECT_FALSE(readings.empty());
+    for (const auto& [pragma, times] : readings) EXPECT_EQ(times, 1) << pragma;
+    ASSERT_TRUE(AddedElsewhere(3));
+    EXPECT_EQ(Scalar(*provider_, kCount), "3");
+    EXPECT_EQ(Scalar(*provider_, "SELECT MAX(編號) FROM 行情"), "3");
 }
 
 TEST_F(ReadSnapshotTest, ATableAnotherConnectionRemadeIsReadAsItIsNowInTheNextSnapshot) {
