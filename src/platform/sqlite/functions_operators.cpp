@@ -382,6 +382,29 @@ SqlValue Like(const FunctionCall& call) {
     return SqlValue::Int(Matches(kept->items, 0, value, 0, blank_tail) ? 1 : 0);
 }
 
+// A bound, in SQLite's NOCASE order, of the texts a LIKE pattern of two arguments can match, so that a
+// name column indexed in that order (the catalogue's) is read by ranges, not row by row. Let L be the pattern's
+// leading single characters, folded, up to the first one beyond ASCII. A matching text's first |L| characters
+// fold to L. When they are all ASCII, whose folding is NOCASE's (A-Z to a-z), the text begins with L under
+// NOCASE: L <= text < L[0]+1. When the first one beyond ASCII is the text's first character, its lead byte is
+// at least 0xC2: text >= "\x80". When it comes at k > 0, the text begins with L[0..k) under NOCASE and its
+// byte k (0x80 or more) passes L's ASCII one there: L < text < L[0]+1. So every match lies in
+// [bound 0, bound 1) or from bound 2 on: bound 0 is L, bound 1 L[0]+1 ("\x80" for an empty L, the two
+// ranges then covering every text), bound 2 "\x80". L[0]+1 read under NOCASE is never below itself.
+SqlValue LikeBound(const FunctionCall& call) {
+    if (call.AnyNull()) return {};
+    const std::shared_ptr<const CompiledPattern> pattern = RecentLikePattern(TextOf(call.Arg(0)), std::nullopt, false);
+    std::string lead;
+    for (std::size_t i = 0; i < pattern->lead && pattern->items[i].c < 0x80; ++i)
+        lead += static_cast<char>(pattern->items[i].c);
+    const std::string beyond_ascii(1, '\x80');
+    switch (call.Int(1)) {
+        case 0: return SqlValue::Str(lead);
+        case 1: return SqlValue::Str(lead.empty() ? beyond_ascii : std::string(1, static_cast<char>(lead[0] + 1)));
+        default: return SqlValue::Str(beyond_ascii);
+    }
+}
+
 // LIKE of two arguments as SQLite calls it: a text whose leading characters already fail the pattern kept
 // with the statement is answered 0 straight from the bytes SQLite holds, without the values being read
 // for the general path; a catalogue listing by name prefix meets that text on almost every row. Anything
@@ -420,7 +443,7 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kCompare, 2, Invoke<Compare>},   {names::kLike, 2, LikeOfTwo},
     {names::kLike, 3, Invoke<Like>},         {names::kLike, 4, Invoke<Like>},
     {names::kLike, 5, Invoke<Like>},         {names::kPatIndex, 2, Invoke<PatIndex>},
-    {names::kPatIndex, 3, Invoke<PatIndex>},
+    {names::kPatIndex, 3, Invoke<PatIndex>}, {names::kLikeBound, 2, Invoke<LikeBound>},
 };
 
 }  // namespace

@@ -183,6 +183,28 @@ std::string CountedFromFirstDay(const std::string& part, const std::string& from
     return from_sunday;
 }
 
+// `test`, the emitted LIKE of the column `name` of a scope that reads sysobjects alone against a text literal
+// `pattern`, as two ranges of the catalogue's name index that hold every name it can match (see
+// tsql_like_bound), each tested with it; nothing for any other LIKE. `name` is the column as emitted.
+std::optional<std::string> ListedNameRanges(Session& session, const Expr& like, const std::string& name,
+                                            const std::string& pattern, const std::string& test, const Scope* scope) {
+    const Expr& column = *like.args[0];
+    if (!scope || scope->sources.size() != 1 || column.kind != ExprKind::Column || column.collate ||
+        column.parts.empty() || column.parts.size() > 2 || !SameName(column.parts.back(), "name") ||
+        like.args[1]->kind != ExprKind::String || like.args[1]->collate)
+        return std::nullopt;
+    const Source& source = scope->sources[0];
+    if (source.table.empty() || (column.parts.size() == 2 && !SameName(column.parts[0], source.alias)))
+        return std::nullopt;
+    const std::optional<TableSchema> list = session.FindObject(source.database, source.table);
+    if (!list || !session.ObjectListTable(*list)) return std::nullopt;
+    // The catalogue's names are indexed under NOCASE: each of the two ranges is read from that index.
+    const std::string indexed = Cat("(", name, " COLLATE NOCASE)");
+    const auto bound = [&](std::string_view which) { return Call(names::kLikeBound, {pattern, which}); };
+    return Cat("((", test, " AND ", indexed, " >= ", bound("0"), " AND ", indexed, " < ", bound("1"), ") OR (", test,
+               " AND ", indexed, " >= ", bound("2"), "))");
+}
+
 }  // namespace
 
 bool IsAggregateName(std::string_view n) {
@@ -1223,7 +1245,9 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
                               : blank_tail ? Call(names::kLike, {value.sql, pattern.sql, escape, "1"})
                               : escaped    ? Call(names::kLike, {value.sql, pattern.sql, escape})
                                            : Call(names::kLike, {value.sql, pattern.sql});
-            return e.negated ? Cat("(NOT ", sql, ")") : sql;
+            if (e.negated) return Cat("(NOT ", sql, ")");
+            if (escaped || blank_tail || accents_ignored) return sql;
+            return ListedNameRanges(session_, e, value.sql, pattern.sql, sql, scope).value_or(sql);
         }
         case ExprKind::InList: {
             std::vector<Emitted> v;

@@ -36,6 +36,9 @@ inline constexpr std::string_view kCompare = "tsql_cmp";  // tsql_cmp(a, b)
 // on char/varchar); with the fifth argument 1, accents do not count either (kAccentInsensitiveCollation).
 // NULL when either side is NULL.
 inline constexpr std::string_view kLike = "tsql_like";
+// tsql_like_bound(pattern, which): for which 0 and 1 the range [low, high), for which 2 the lowest text from
+// which on, that together hold, in SQLite's NOCASE order, every text tsql_like(text, pattern) matches.
+inline constexpr std::string_view kLikeBound = "tsql_like_bound";
 
 // Conversion: CAST(x AS type) is tsql_convert(x, 'type'); CONVERT(type, x, style) is
 // tsql_convert(x, 'type', style). The type text is the T-SQL type as written ("int", "nvarchar(20)",
