@@ -231,6 +231,19 @@ std::optional<ObjectCatalog::ObjectRow> ObjectCatalog::ObjectOf(const std::strin
     return ObjectRow{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)};
 }
 
+std::optional<std::pair<ObjectCatalog::ObjectRow, bool>> ObjectCatalog::ObjectToDrop(const std::string& schema,
+                                                                                     std::string_view name) {
+    Run run(connection_,
+            fmt::format("SELECT id, name, xtype, key_name, definition, emitted, NOT EXISTS (SELECT 1 FROM {0}.{1} AS c "
+                        "WHERE c.object_id = o.id AND (c.identity <> 0 OR c.key_ordinal <> 0)) FROM {0}.{2} AS o "
+                        "WHERE o.name = ?1",
+                        Q(schema), names::kColumnsTable, names::kObjectsTable));
+    run.Bind(1, name);
+    if (!run.Step()) return std::nullopt;
+    return std::pair{ObjectRow{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)},
+                     run.Int(6) != 0};
+}
+
 std::vector<TableColumn> ObjectCatalog::ColumnsOf(const std::string& schema, std::int64_t object_id) {
     Run run(connection_, fmt::format("SELECT {} FROM {}.{} WHERE object_id = ?1 ORDER BY ordinal", ColumnFieldList(""),
                                      Q(schema), names::kColumnsTable));
@@ -722,7 +735,8 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             return;
         }
         const char* what = kind == ObjectKind::View ? "view" : "table";
-        auto row = ObjectOf(s, name);
+        const std::optional<std::pair<ObjectRow, bool>> found = ObjectToDrop(s, name);
+        const ObjectRow* row = found ? &found->first : nullptr;
         const bool wanted = row && (row->xtype == "V") == (kind == ObjectKind::View);
         if (!wanted) {
             auto plain = kind == ObjectKind::Table ? PlainTable(s, name) : std::nullopt;
@@ -736,13 +750,7 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
         }
         // A table of plain columns (no IDENTITY, no key) is kept emptied for another one to take over, not
         // dropped.
-        bool keepable = kind == ObjectKind::Table && row->key_name.empty();
-        if (keepable) {
-            Run other(connection_, fmt::format("SELECT EXISTS (SELECT 1 FROM {}.{} WHERE object_id = ?1 AND "
-                                               "(identity <> 0 OR key_ordinal <> 0))",
-                                               Q(s), names::kColumnsTable));
-            keepable = other.Bind(1, row->id).Step() && other.Int(0) == 0;
-        }
+        const bool keepable = kind == ObjectKind::Table && row->key_name.empty() && found->second;
         Run columns(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(s), names::kColumnsTable));
         columns.Bind(1, row->id).Done();
         Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));

@@ -102,6 +102,9 @@ private:
 
     std::string DatabaseOrThrow(std::string_view database) const;
     std::optional<ObjectRow> ObjectOf(const std::string& schema, std::string_view name);
+    // The object `name` of `schema` as a drop reads it, in one statement: its row, and whether its columns are
+    // all plain (none an IDENTITY or a key column); nothing when absent.
+    std::optional<std::pair<ObjectRow, bool>> ObjectToDrop(const std::string& schema, std::string_view name);
     std::vector<tsql::TableColumn> ColumnsOf(const std::string& schema, std::int64_t object_id);
     // The object `name` of `schema` with its columns in order; nothing when absent.
     std::optional<std::pair<ObjectRow, std::vector<tsql::TableColumn>>> ObjectWithColumns(const std::string& schema,
