@@ -391,17 +391,29 @@ SqlValue Like(const FunctionCall& call) {
 // byte k (0x80 or more) passes L's ASCII one there: L < text < L[0]+1. So every match lies in
 // [bound 0, bound 1) or from bound 2 on: bound 0 is L, bound 1 L[0]+1 ("\x80" for an empty L, the two
 // ranges then covering every text), bound 2 "\x80". L[0]+1 read under NOCASE is never below itself.
-SqlValue LikeBound(const FunctionCall& call) {
-    if (call.AnyNull()) return {};
-    const std::shared_ptr<const CompiledPattern> pattern = RecentLikePattern(TextOf(call.Arg(0)), std::nullopt, false);
+std::string LikeBoundOf(std::string_view pattern, std::int64_t which) {
+    const std::shared_ptr<const CompiledPattern> compiled = RecentLikePattern(pattern, std::nullopt, false);
     std::string lead;
-    for (std::size_t i = 0; i < pattern->lead && pattern->items[i].c < 0x80; ++i)
-        lead += static_cast<char>(pattern->items[i].c);
-    const std::string beyond_ascii(1, '\x80');
-    switch (call.Int(1)) {
-        case 0: return SqlValue::Str(lead);
-        case 1: return SqlValue::Str(lead.empty() ? beyond_ascii : std::string(1, static_cast<char>(lead[0] + 1)));
-        default: return SqlValue::Str(beyond_ascii);
+    for (std::size_t i = 0; i < compiled->lead && compiled->items[i].c < 0x80; ++i)
+        lead += static_cast<char>(compiled->items[i].c);
+    if (which == 0) return lead;
+    if (which == 1 && !lead.empty()) return std::string(1, static_cast<char>(lead[0] + 1));
+    return std::string(1, '\x80');
+}
+
+SqlValue LikeBoundOfCall(const FunctionCall& call) {
+    return call.AnyNull() ? SqlValue() : SqlValue::Str(LikeBoundOf(TextOf(call.Arg(0)), call.Int(1)));
+}
+
+// The bound as SQLite calls it: a text pattern is read where SQLite holds it, any other value as T-SQL writes it.
+void LikeBound(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+        return Invoke<LikeBoundOfCall>(context, argc, argv);
+    try {
+        const std::string bound = LikeBoundOf(HeldText(argv[0]), sqlite3_value_int64(argv[1]));
+        sqlite3_result_text(context, bound.data(), static_cast<int>(bound.size()), SQLITE_TRANSIENT);
+    } catch (const std::exception&) {
+        ResultFailure(context);
     }
 }
 
@@ -443,7 +455,7 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kCompare, 2, Invoke<Compare>},   {names::kLike, 2, LikeOfTwo},
     {names::kLike, 3, Invoke<Like>},         {names::kLike, 4, Invoke<Like>},
     {names::kLike, 5, Invoke<Like>},         {names::kPatIndex, 2, Invoke<PatIndex>},
-    {names::kPatIndex, 3, Invoke<PatIndex>}, {names::kLikeBound, 2, Invoke<LikeBound>},
+    {names::kPatIndex, 3, Invoke<PatIndex>}, {names::kLikeBound, 2, LikeBound},
 };
 
 }  // namespace
