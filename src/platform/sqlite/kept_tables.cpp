@@ -14,6 +14,7 @@
 
 #include "platform/ado/provider.h"
 #include "platform/tsql/runtime_names.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::sqlite {
 namespace names = tsql::names;
@@ -94,18 +95,39 @@ bool StoredTables::Stores(SqliteConnection& connection, const std::string& datab
     const std::int64_t version = connection.FileDataVersion(database);
     if (const auto kept = files_.find(database);
         own && kept != files_.end() && kept->second.data_version == version && kept->second.clock == clock)
-        return kept->second.names.contains(stored);
-    // The catalogue is read row by row (no index on the stored name): once for every name it stores tables in.
-    const std::vector<std::string> read =
-        Texts(connection, fmt::format("SELECT emitted FROM {}.{} WHERE xtype = 'U' AND emitted <> ''",
-                                      QuoteIdentifier(schema), names::kObjectsTable));
-    std::set<std::string> names(read.begin(), read.end());
-    const bool stores = names.contains(stored);
+        return kept->second.stored.contains(stored);
+    // The catalogue is read row by row (no index on the stored name): once for every name it holds.
+    FileNames file{version, clock, {}, {}};
+    {
+        const StatementUse use(connection, fmt::format("SELECT name, CASE WHEN xtype = 'U' THEN emitted END FROM {}.{}",
+                                                       QuoteIdentifier(schema), names::kObjectsTable));
+        for (;;) {
+            const int rc = sqlite3_step(use.Statement());
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) throw ado::ProviderError(connection.LastError());
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(use.Statement(), 0));
+            file.objects.insert(vb::ascii::Lower(name ? name : ""));
+            const auto* in = reinterpret_cast<const char*>(sqlite3_column_text(use.Statement(), 1));
+            if (in && *in) file.stored.insert(in);
+        }
+    }
+    const bool stores = file.stored.contains(stored);
     if (own)
-        files_.insert_or_assign(database, FileNames{version, clock, std::move(names)});
+        files_.insert_or_assign(database, std::move(file));
     else
         files_.erase(database);
     return stores;
+}
+
+bool StoredTables::MayList(SqliteConnection& connection, const std::string& database, std::string_view name,
+                           std::uint64_t clock) {
+    // tempdb is emptied without its objects' changes being counted; a name with a NUL in it is left to the
+    // catalogue's own comparison.
+    if (database == names::kTempDatabase || name.find('\0') != std::string_view::npos) return true;
+    const auto kept = files_.find(database);
+    if (kept == files_.end() || kept->second.clock != clock) return true;
+    if (kept->second.data_version != connection.FileDataVersion(database)) return true;
+    return kept->second.objects.contains(vb::ascii::Lower(name));
 }
 
 bool StoredTables::Current(SqliteConnection& connection, const std::string& database, std::uint64_t clock_before) {
@@ -114,8 +136,8 @@ bool StoredTables::Current(SqliteConnection& connection, const std::string& data
            kept->second.data_version == connection.FileDataVersion(database);
 }
 
-void StoredTables::Changed(SqliteConnection& connection, const std::string& database, bool current,
-                           const std::string& added, const std::string& removed) {
+void StoredTables::Changed(SqliteConnection& connection, const std::string& database, bool current, const Entry& added,
+                           const Entry& removed) {
     const auto kept = files_.find(database);
     if (kept == files_.end()) return;
     if (!current) {
@@ -123,8 +145,10 @@ void StoredTables::Changed(SqliteConnection& connection, const std::string& data
         return;
     }
     FileNames& file = kept->second;
-    if (!removed.empty()) file.names.erase(removed);
-    if (!added.empty()) file.names.insert(added);
+    if (!removed.name.empty()) file.objects.erase(vb::ascii::Lower(removed.name));
+    if (!removed.stored.empty()) file.stored.erase(removed.stored);
+    if (!added.name.empty()) file.objects.insert(vb::ascii::Lower(added.name));
+    if (!added.stored.empty()) file.stored.insert(added.stored);
     file.clock = connection.ObjectClock();
 }
 

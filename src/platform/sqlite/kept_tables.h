@@ -17,6 +17,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/sqlite/schema_listing.h"
@@ -24,37 +26,49 @@
 
 namespace qv::sqlite {
 
-// The tables that the catalogue's rows of tables are stored in (their stored names, where not their own), for
-// each attached file of a connection. A file's names are read once and kept with what they were read under:
-// the file's data version (any other connection's or process's commit moves it) and the connection's
-// ObjectClock (every change of an object this connection makes, and every write of the catalogue outside one,
-// moves it). A change of the catalogue's own that ends in a commit of the catalogue's own transaction brings
-// them up to date instead of leaving them to be read again; any other change leaves them to be read again.
-// One per connection; its thread.
+// The tables that the catalogue's rows of tables are stored in (their stored names, where not their own), and
+// the names of the catalogue's objects, for each attached file of a connection. A file's names are read once
+// and kept with what they were read under: the file's data version (any other connection's or process's
+// commit moves it) and the connection's ObjectClock (every change of an object this connection makes, and
+// every write of the catalogue outside one, moves it). A change of the catalogue's own that ends in a commit
+// of the catalogue's own transaction brings them up to date instead of leaving them to be read again; any
+// other change leaves them to be read again. One per connection; its thread.
 class StoredTables {
 public:
+    // A catalogue row as the names kept know it: the object's name and the table it is stored in when that is
+    // a kept table (empty: its own). An empty name stands for no row.
+    struct Entry {
+        std::string name;
+        std::string stored;
+    };
+
     // Whether a catalogue row of `database` (SQLite schema `schema`) stores a table in `stored`, asked inside a
     // write transaction of the catalogue: `own` when the catalogue began it itself, `clock` the connection's
     // ObjectClock before the change that asks counted itself. Names read inside a caller's transaction are
     // not kept: its rollback may take back what they hold.
     bool Stores(SqliteConnection& connection, const std::string& database, const std::string& schema,
                 const std::string& stored, bool own, std::uint64_t clock);
+    // Whether the catalogue of `database` may hold a row named `name`: false only when the names kept for it
+    // are current under `clock` (the connection's ObjectClock as the caller last saw its own changes) and the
+    // file's data version now, and hold no name equal to it as the catalogue compares names (NOCASE, which
+    // folds ASCII letters only). Reads nothing but the data version: names not kept answer true.
+    bool MayList(SqliteConnection& connection, const std::string& database, std::string_view name, std::uint64_t clock);
     // Whether the names kept for `database` are those of its file as a change of the catalogue finds it, asked
     // inside the catalogue's own write transaction of that change: `clock_before` is the connection's
     // ObjectClock before the change counted itself.
     bool Current(SqliteConnection& connection, const std::string& database, std::uint64_t clock_before);
-    // Notes that a change of the catalogue of `database` was committed, whose Current answered `current`: a
-    // row storing a table in `added` was recorded, one storing a table in `removed` deleted (empty: none). The
-    // names kept are brought up to date under the connection's ObjectClock now, or read again from the next
-    // use on when they were not current.
-    void Changed(SqliteConnection& connection, const std::string& database, bool current, const std::string& added,
-                 const std::string& removed);
+    // Notes that a change of the catalogue of `database` was committed, whose Current answered `current`: the
+    // row `added` was recorded and the row `removed` deleted. The names kept are brought up to date under the
+    // connection's ObjectClock now, or read again from the next use on when they were not current.
+    void Changed(SqliteConnection& connection, const std::string& database, bool current, const Entry& added,
+                 const Entry& removed);
 
 private:
     struct FileNames {
         std::int64_t data_version = 0;
         std::uint64_t clock = 0;
-        std::set<std::string> names;
+        std::set<std::string> stored;             // the kept tables rows store tables in
+        std::unordered_set<std::string> objects;  // every row's name, ASCII letters in lower case
     };
     std::map<std::string, FileNames> files_;  // by database
 };

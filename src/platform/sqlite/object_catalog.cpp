@@ -383,7 +383,9 @@ std::optional<TableSchema> ObjectCatalog::Find(std::string_view database, std::s
     // The catalogue compares names under NOCASE, which folds ASCII letters as this key does.
     const std::string missing_key = "not in the catalogue\n" + vb::ascii::Lower(name);
     const bool known_missing = state && SharedReading(*state, missing_key).has_value();
-    auto found = known_missing ? std::nullopt : ObjectWithColumns(schema, name);
+    // The names this connection keeps of the file answer a name it does not hold without reading the catalogue.
+    const bool unlisted = !known_missing && !stored_tables_.MayList(connection_, db, name, connection_.ObjectClock());
+    auto found = known_missing || unlisted ? std::nullopt : ObjectWithColumns(schema, name);
     if (!found && !known_missing && state && StillCurrent(connection_, *state)) ShareReading(*state, missing_key, {});
     if (found) {
         const ObjectRow* row = &found->first;
@@ -446,7 +448,8 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
     bool stores_current = false;
     Atomically([&] {
         std::string sql_name = Q(s) + "." + Q(schema.name);
-        if (ObjectOf(s, schema.name) || PlainTable(s, schema.name))
+        const bool may_be_listed = !own || stored_tables_.MayList(connection_, db, schema.name, clock_before);
+        if ((may_be_listed && ObjectOf(s, schema.name)) || PlainTable(s, schema.name))
             throw ado::ProviderError(
                 fmt::format("There is already an object named '{}' in the database.", schema.name));
         if (schema.columns.empty()) throw ado::ProviderError(fmt::format("Incorrect syntax near '{}'.", schema.name));
@@ -524,7 +527,7 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
         made = AsRecorded(schema, db, key_name, sql_name, {});
         stores_current = own && stored_tables_.Current(connection_, db, clock_before);
     });
-    if (own) stored_tables_.Changed(connection_, db, stores_current, stored_in, {});
+    if (own) stored_tables_.Changed(connection_, db, stores_current, {schema.name, stored_in}, {});
     return made;
 }
 
@@ -710,7 +713,7 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
     const ObjectChange change(connection_, kind == ObjectKind::Index ? table : name);
     if (kind == ObjectKind::View) ++views_changed_;
     const bool own = sqlite3_get_autocommit(connection_.Handle()) != 0;
-    std::string stored_in;  // the kept table the dropped table was stored in, if not its own
+    StoredTables::Entry removed;  // the catalogue row deleted, if any
     bool stores_current = false;
     Atomically([&] {
         stores_current = own && stored_tables_.Current(connection_, db, clock_before);
@@ -755,7 +758,7 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
         columns.Bind(1, row->id).Done();
         Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));
         object.Bind(1, row->id).Done();
-        if (row->xtype == "U") stored_in = row->emitted;
+        removed = {row->name, row->xtype == "U" ? row->emitted : std::string()};
         if (kind == ObjectKind::View) {
             const std::string temp = TempViewName(s, row->name);
             connection_.Exec("DROP VIEW IF EXISTS temp." + Q(temp));
@@ -778,7 +781,7 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             if (!kept) connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(stored)));
         }
     });
-    if (own) stored_tables_.Changed(connection_, db, stores_current, {}, stored_in);
+    if (own) stored_tables_.Changed(connection_, db, stores_current, {}, removed);
     views_dirty_ = true;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,6 +353,44 @@ TEST_F(KeptTables, ATableMadeInATransactionRolledBackIsGoneAndItsPlaceServesAgai
     EXPECT_EQ(RowsOf("SELECT * FROM 結果"), "Invalid object name '結果'.");
     provider_->Execute("SELECT 代號, 漲幅 INTO 結果 FROM 行情 WHERE 代號 = '2317'");
     EXPECT_EQ(RowsOf("SELECT * FROM 結果"), "2317,-0.5");
+}
+
+// Once a table made took a kept table over, the connection keeps its catalogue's names: a name the catalogue
+// does not hold is answered without reading the catalogue, and a table made under that name afterwards (by
+// this connection, another connection of the process or another process) is found under it in any case of
+// its letters, and made once only.
+TEST_F(KeptTables, ANameTheCatalogueDoesNotHoldIsFoundOnceATableIsMadeUnderIt) {
+    const std::string make = "SELECT 代號 INTO Scratch_A FROM 行情 WHERE 漲幅 > 0";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"this connection", [&] { provider_->Execute(make); }},
+        {"another connection", [&] { OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"))->Execute(make); }},
+        {"another process",
+         [&] {
+             ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+                 OpenEmbeddedProvider(ProviderSettings(home_, "Other"))->Execute(make);
+                 return true;
+             }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeAndDrop("暫存一");
+        MakeAndDrop("暫存二");
+        const std::uint64_t reads = Statements().object_reads;
+        EXPECT_EQ(RowsOf("SELECT * FROM Scratch_A"), "Invalid object name 'Scratch_A'.");
+        EXPECT_EQ(Statements().object_reads, reads);
+        c.make();
+        for (const char* name : {"Scratch_A", "SCRATCH_a", "scratch_a"})
+            EXPECT_EQ(RowsOf(std::string("SELECT count(*) FROM ") + name), "2") << name;
+        EXPECT_EQ(RowsOf("SELECT 代號 INTO SCRATCH_A FROM 行情"),
+                  "There is already an object named 'SCRATCH_A' in the database.");
+        provider_->Execute("DROP TABLE scratch_A");
+        EXPECT_EQ(RowsOf("SELECT * FROM Scratch_A"), "Invalid object name 'Scratch_A'.");
+    }
 }
 
 TEST_F(KeptTables, TheFileKeepsFewerTablesThanWereDropped) {
