@@ -35,15 +35,17 @@ bool RunInOtherProcess(const std::function<bool()>& work) {
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool RunSqlOnPlainHandle(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* handle = nullptr;
+    bool ran = sqlite3_open(file.c_str(), &handle) == SQLITE_OK;
+    ran = ran && sqlite3_create_collation(handle, "tsql_ci", SQLITE_UTF8, nullptr, CompareBytes) == SQLITE_OK;
+    ran = ran && sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(handle);
+    return ran;
+}
+
 bool RunSqlInOtherProcess(const std::filesystem::path& file, const std::string& sql) {
-    return RunInOtherProcess([&] {
-        sqlite3* handle = nullptr;
-        bool ran = sqlite3_open(file.c_str(), &handle) == SQLITE_OK;
-        ran = ran && sqlite3_create_collation(handle, "tsql_ci", SQLITE_UTF8, nullptr, CompareBytes) == SQLITE_OK;
-        ran = ran && sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(handle);
-        return ran;
-    });
+    return RunInOtherProcess([&] { return RunSqlOnPlainHandle(file, sql); });
 }
 
 bool MakeChange(const std::filesystem::path& file, const std::string& change, bool other_process,

@@ -8,6 +8,11 @@
 
 namespace qv::testing {
 
+// Runs `sql` on `file` through a plain SQLite handle of this process, beside the engine's connections (texts
+// compared byte for byte under the engine's collation name), and answers whether it opened the file and ran
+// every statement.
+bool RunSqlOnPlainHandle(const std::filesystem::path& file, const std::string& sql);
+
 // Forks, runs `sql` on `file` in the child (texts compared byte for byte under the engine's collation
 // name) and answers whether the child opened the file and ran every statement.
 bool RunSqlInOtherProcess(const std::filesystem::path& file, const std::string& sql);

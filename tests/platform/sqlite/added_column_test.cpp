@@ -6,15 +6,11 @@
 // with SELECT * before the column was added keeps the columns it was made with.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/connection_pool.h"
@@ -48,22 +44,6 @@ constexpr const char* kAddColumnWithDefault =
     "key_descending, default_sql) SELECT id, 3, '成交量', 'int', 1, 0, 1, 1, 0, 0, '7' FROM tsql_objects "
     "WHERE name = '價格';"
     "COMMIT;";
-
-// Binary comparison under the collation name the engine's text columns are declared with.
-int CompareBytes(void*, int a_size, const void* a, int b_size, const void* b) {
-    const int common = std::memcmp(a, b, static_cast<std::size_t>(std::min(a_size, b_size)));
-    return common != 0 ? common : a_size - b_size;
-}
-
-// Runs `sql` through a database handle of this process's own on `file`, beside the engine's connections.
-bool RunSqlOnAnotherHandle(const std::filesystem::path& file, const std::string& sql) {
-    sqlite3* handle = nullptr;
-    bool ran = sqlite3_open(file.c_str(), &handle) == SQLITE_OK;
-    ran = ran && sqlite3_create_collation(handle, "tsql_ci", SQLITE_UTF8, nullptr, CompareBytes) == SQLITE_OK;
-    ran = ran && sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(handle);
-    return ran;
-}
 
 // The names of a result's columns, joined with ",".
 std::string ColumnNames(const ado::ResultSet& result) {
@@ -149,10 +129,11 @@ TEST(AddedColumn, IsReadByTheConnectionThatReadTheTableBeforeWhoeverAddedItAndHo
         std::function<bool(const std::filesystem::path&, const std::string&)> run;
         const char* change;
     };
-    const Case cases[] = {{"another process, rows updated", &qv::testing::RunSqlInOtherProcess, kAddColumnAndUpdate},
-                          {"another process, a default", &qv::testing::RunSqlInOtherProcess, kAddColumnWithDefault},
-                          {"another handle of this process, rows updated", &RunSqlOnAnotherHandle, kAddColumnAndUpdate},
-                          {"another handle of this process, a default", &RunSqlOnAnotherHandle, kAddColumnWithDefault}};
+    const Case cases[] = {
+        {"another process, rows updated", &qv::testing::RunSqlInOtherProcess, kAddColumnAndUpdate},
+        {"another process, a default", &qv::testing::RunSqlInOtherProcess, kAddColumnWithDefault},
+        {"another handle of this process, rows updated", &qv::testing::RunSqlOnPlainHandle, kAddColumnAndUpdate},
+        {"another handle of this process, a default", &qv::testing::RunSqlOnPlainHandle, kAddColumnWithDefault}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
         PricesDatabase database;
