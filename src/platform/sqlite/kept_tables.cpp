@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/plain_names.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
 
@@ -106,7 +107,7 @@ bool StoredTables::Stores(SqliteConnection& connection, const std::string& datab
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) throw ado::ProviderError(connection.LastError());
             const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(use.Statement(), 0));
-            file.objects.insert(vb::ascii::Lower(name ? name : ""));
+            file.Add(std::string_view(name ? name : "", std::size_t(sqlite3_column_bytes(use.Statement(), 0))));
             const auto* in = reinterpret_cast<const char*>(sqlite3_column_text(use.Statement(), 1));
             if (in && *in) file.stored.insert(in);
         }
@@ -130,6 +131,16 @@ bool StoredTables::MayList(SqliteConnection& connection, const std::string& data
     return kept->second.objects.contains(vb::ascii::Lower(name));
 }
 
+bool StoredTables::MayListEqual(SqliteConnection& connection, const std::string& database, std::string_view name,
+                                std::uint64_t clock) {
+    if (MayList(connection, database, name, clock)) return true;
+    return !ComparedAsPlainName(name) || files_.at(database).unplain != 0;
+}
+
+void StoredTables::FileNames::Add(std::string_view name) {
+    if (objects.insert(vb::ascii::Lower(name)).second && !ComparedAsPlainName(name)) ++unplain;
+}
+
 bool StoredTables::Current(SqliteConnection& connection, const std::string& database, std::uint64_t clock_before) {
     const auto kept = files_.find(database);
     return kept != files_.end() && kept->second.clock == clock_before &&
@@ -145,9 +156,11 @@ void StoredTables::Changed(SqliteConnection& connection, const std::string& data
         return;
     }
     FileNames& file = kept->second;
-    if (!removed.name.empty()) file.objects.erase(vb::ascii::Lower(removed.name));
+    if (!removed.name.empty() && file.objects.erase(vb::ascii::Lower(removed.name)) != 0 &&
+        !ComparedAsPlainName(removed.name))
+        --file.unplain;
     if (!removed.stored.empty()) file.stored.erase(removed.stored);
-    if (!added.name.empty()) file.objects.insert(vb::ascii::Lower(added.name));
+    if (!added.name.empty()) file.Add(added.name);
     if (!added.stored.empty()) file.stored.insert(added.stored);
     file.clock = connection.ObjectClock();
 }

@@ -53,6 +53,11 @@ public:
     // file's data version now, and hold no name equal to it as the catalogue compares names (NOCASE, which
     // folds ASCII letters only). Reads nothing but the data version: names not kept answer true.
     bool MayList(SqliteConnection& connection, const std::string& database, std::string_view name, std::uint64_t clock);
+    // Whether the catalogue of `database` may hold a row whose name the engine's collation finds equal to
+    // `name`: false only when MayList is, and `name` and every name kept for it are plain names
+    // (ComparedAsPlainName), among which the collation's equality is NOCASE's.
+    bool MayListEqual(SqliteConnection& connection, const std::string& database, std::string_view name,
+                      std::uint64_t clock);
     // Whether the names kept for `database` are those of its file as a change of the catalogue finds it, asked
     // inside the catalogue's own write transaction of that change: `clock_before` is the connection's
     // ObjectClock before the change counted itself.
@@ -69,6 +74,10 @@ private:
         std::uint64_t clock = 0;
         std::set<std::string> stored;             // the kept tables rows store tables in
         std::unordered_set<std::string> objects;  // every row's name, ASCII letters in lower case
+        std::size_t unplain = 0;                  // how many of them are no plain names (ComparedAsPlainName)
+
+        // Keeps `name` among the objects' names.
+        void Add(std::string_view name);
     };
     std::map<std::string, FileNames> files_;  // by database
 };

@@ -329,6 +329,10 @@ std::optional<std::string> ObjectCatalog::ObjectListTable(const TableSchema& obj
     return fmt::format("{}.{}", Q(schema), names::kObjectsTable);
 }
 
+bool ObjectCatalog::MayListName(const std::string& database, std::string_view name) {
+    return stored_tables_.MayListEqual(connection_, database, name, connection_.ObjectClock());
+}
+
 void ObjectCatalog::MakeSystemViews() {
     std::string ddl;
     for (const std::string& database : connection_.Databases()) {

@@ -34,6 +34,8 @@ public:
     std::vector<std::string> IndexLeads(const tsql::TableSchema& table);
     // See tsql::Session::ObjectListTable: the catalogue table of the database whose sysobjects `object` is.
     std::optional<std::string> ObjectListTable(const tsql::TableSchema& object) const;
+    // See tsql::Session::MayListName.
+    bool MayListName(const std::string& database, std::string_view name);
 
     // See tsql::Session::CreateTable; with `to_fill`, tsql::Session::CreateTableToFill. Answers the table as
     // Find answers it once made: its sql_name names the kept table that stores it, or its own.

@@ -94,6 +94,10 @@ std::optional<std::string> EmbeddedSession::ObjectListTable(const tsql::TableSch
     return catalog_.ObjectListTable(object);
 }
 
+bool EmbeddedSession::MayListName(const std::string& database, std::string_view name) {
+    return catalog_.MayListName(database, name);
+}
+
 std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view database, std::string_view name) {
     const std::optional<std::string> known =
         database.empty() ? std::optional<std::string>(MainDatabase()) : connection_.KnownDatabase(database);

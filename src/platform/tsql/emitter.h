@@ -182,6 +182,9 @@ public:
     // and how it reads them.
     const std::vector<std::vector<std::int32_t>>& ParamLiterals() const { return param_literals_; }
     const std::vector<LiteralReading>& ParamReadings() const { return param_readings_; }
+    // The test of a name in sysobjects the last EXISTS emitted (ListedNameProbe) is, when its name is a lifted
+    // text literal; nothing otherwise.
+    const std::optional<ListedNameTest>& LastListedNameTest() const { return listed_name_; }
     // The statement is a definition kept to be read later without being translated again (a view): what
     // it emits may rest on the columns of the tables it names, never on more of them (their keys, a column
     // that holds no NULL), since a table can be made again under its name with the same columns.
@@ -355,6 +358,7 @@ private:
     bool stored_definition_ = false;                         // see EmitStoredDefinition
     std::vector<std::vector<std::int32_t>> param_literals_;  // by parameter, as ParamLiterals gives them
     std::vector<LiteralReading> param_readings_;             // by parameter, as ParamReadings gives them
+    std::optional<ListedNameTest> listed_name_;              // as LastListedNameTest gives it
     std::map<std::string, int> literal_params_;              // by a lifted literal's value: its parameter
     // The scope of every column resolved so far, in order (to tell correlated sub-queries).
     std::vector<const Scope*> resolved_in_;

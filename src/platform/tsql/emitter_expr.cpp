@@ -1300,6 +1300,7 @@ std::string Emitter::Condition(const Expr& e, const Scope* scope) {
 }
 
 std::optional<std::string> Emitter::ListedNameProbe(const Query& query, const Scope* scope) {
+    listed_name_.reset();
     if (!query.with.empty() || query.cores.size() != 1 || query.offset || query.fetch) return std::nullopt;
     const SelectCore& core = query.cores[0];
     if (core.top || core.into || core.from.size() != 1 || !core.group_by.empty() || core.having || !core.where)
@@ -1316,7 +1317,12 @@ std::optional<std::string> Emitter::ListedNameProbe(const Query& query, const Sc
     const std::optional<TableSchema> list = session_.FindObject(DatabaseOf(source.name), source.name.name);
     const std::optional<std::string> table = list ? session_.ObjectListTable(*list) : std::nullopt;
     if (!table) return std::nullopt;
-    return Cat("SELECT 1 FROM ", *table, " WHERE name = ", CollatedValue(*value, scope).sql);
+    const std::string name = CollatedValue(*value, scope).sql;
+    // The name is bound as it is written only when the literal stands as its parameter alone.
+    if (const auto lifted = literal_params_.find(value->text);
+        lifted != literal_params_.end() && name == Cat("?", std::to_string(lifted->second)))
+        listed_name_ = ListedNameTest{list->database, std::size_t(lifted->second)};
+    return Cat("SELECT 1 FROM ", *table, " WHERE name = ", name);
 }
 
 }  // namespace qv::tsql

@@ -75,7 +75,9 @@ std::pair<Translation, std::vector<vb::Variant>> StatementRunner::ConditionQuery
     std::string sql = fmt::format("SELECT CASE WHEN {} THEN 1 ELSE 0 END", emitter.Condition(condition, nullptr));
     std::vector<ado::ColumnInfo> columns(1);
     DescribeColumn(SqlType{TypeKind::Int}, columns[0]);
-    return {EmittedTranslation(std::move(sql), std::move(columns), emitter), emitter.Params()};
+    Translation translation = EmittedTranslation(std::move(sql), std::move(columns), emitter);
+    if (condition.kind == ExprKind::Exists) translation.listed = emitter.LastListedNameTest();
+    return {std::move(translation), emitter.Params()};
 }
 
 bool StatementRunner::Holds(const Expr& condition) {
@@ -84,6 +86,10 @@ bool StatementRunner::Holds(const Expr& condition) {
 }
 
 bool StatementRunner::HoldsNow(const Translation& query, const std::vector<vb::Variant>& params) {
+    if (query.listed && query.listed->param <= params.size()) {
+        const vb::Variant& name = params[query.listed->param - 1];
+        if (name.IsString() && !session_.MayListName(query.listed->database, name.Str())) return false;
+    }
     ado::ResultSet rs = session_.Execute(query.sql, params, &*query.columns);
     if (rs.rows.empty()) return false;
     const vb::Variant& v = rs.rows[0][0];

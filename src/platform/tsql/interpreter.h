@@ -32,6 +32,9 @@ struct Translation {
     // The condition of an IF (`sql` gives 1 when it holds) and whether it held: run again, the batch goes on
     // as it went only while it holds alike.
     std::optional<bool> held;
+    // An IF's condition that only tests whether sysobjects lists a name: a name it cannot list is answered
+    // false without running `sql`.
+    std::optional<ListedNameTest> listed;
     // A SELECT … INTO: `sql` is its query, whose rows fill the table it makes.
     std::optional<MadeTable> made;
     // A DROP TABLE of one table in an IF's branch: the table as written (`sql` is empty).

@@ -79,6 +79,14 @@ struct TranslationSettings {
     bool operator==(const TranslationSettings&) const = default;
 };
 
+// A condition that only tests whether sysobjects lists a name (EXISTS over sysobjects with a WHERE of name
+// equal to a text literal): the database whose sysobjects it reads (Session::MayListName) and the number of
+// the parameter (from 1) the name is bound to.
+struct ListedNameTest {
+    std::string database;
+    std::size_t param = 0;
+};
+
 class Session {
 public:
     virtual ~Session() = default;
@@ -105,6 +113,9 @@ public:
     // from, as emitted SQL names it: one row per object, with the object's name in the column `name` under
     // an index that compares names ignoring the case of ASCII letters only. Nothing otherwise.
     virtual std::optional<std::string> ObjectListTable(const TableSchema& /*object*/) { return std::nullopt; }
+    // Whether the sysobjects of `database` (a TableSchema's database) may list an object whose name equals
+    // `name` under the engine's collation: false only when the runtime knows it lists none, without a query.
+    virtual bool MayListName(const std::string& /*database*/, std::string_view /*name*/) { return true; }
 
     // Runs one emitted SQLite statement with `params` bound to ?1, ?2 … in order.
     // With `columns` (the result columns the interpreter inferred, one per SQLite result column) the

@@ -393,6 +393,89 @@ TEST_F(KeptTables, ANameTheCatalogueDoesNotHoldIsFoundOnceATableIsMadeUnderIt) {
     }
 }
 
+// An existence test of a name in sysobjects answers as names compare in the engine's collation (letter case,
+// width and the Kelvin sign not counted, trailing blanks trimmed), whether this connection, another
+// connection or another process made the table, and answers as the statement over sysobjects does. A name
+// of printable ASCII and ideographs that the connection's kept names of the catalogue do not hold, while every
+// name they hold is of those characters too, is answered without running a statement.
+TEST_F(KeptTables, AnExistenceTestOfANameAnswersAsTheCollationComparesNames) {
+    struct Name {
+        const char* made;
+        const char* asked;
+        bool listed;
+    };
+    const Name names[] = {
+        {"Plain_A", "plain_a", true},   {"Plain_A", "Plain_B", false},    {"Plain_A", "Plain_A  ", true},
+        {"Blank_A  ", "BLANK_A", true}, {"ＷＩＤＥ", "Wide", true},       {"Wide_B", "ｗｉｄｅ_b", true},
+        {"Kelvin", "kelvin", true},     {"Caſe", "CAſE", true},           {"暫存甲", "暫存甲", true},
+        {"暫存甲", "暫存乙", false},    {"混合Mixed", "混合mIXED", true},
+    };
+    const auto make = [](const std::string& name) {
+        return "SELECT 代號 INTO [" + name + "] FROM 行情 WHERE 漲幅 > 0";
+    };
+    struct Maker {
+        const char* who;
+        std::function<void(const std::string&)> make;
+    };
+    const Maker makers[] = {
+        {"this connection", [&](const std::string& name) { provider_->Execute(make(name)); }},
+        {"another connection",
+         [&](const std::string& name) {
+             OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"))->Execute(make(name));
+         }},
+        {"another process",
+         [&](const std::string& name) {
+             ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+                 OpenEmbeddedProvider(ProviderSettings(home_, "Other"))->Execute(make(name));
+                 return true;
+             }));
+         }},
+    };
+    const auto test = [&](const std::string& name) {
+        return RowsOf("IF EXISTS (SELECT * FROM sysobjects WHERE name = N'" + name +
+                      "') SELECT 'yes' ELSE SELECT 'no'");
+    };
+    const auto count = [&](const std::string& name) {
+        return RowsOf("SELECT count(*) FROM sysobjects WHERE name = N'" + name + "'");
+    };
+    for (const Maker& maker : makers)
+        for (const Name& name : names) {
+            SCOPED_TRACE(std::string(maker.who) + ": " + name.made + " asked as " + name.asked);
+            MakeAndDrop("暫存一");
+            EXPECT_EQ(test(name.asked), "no");
+            maker.make(name.made);
+            MakeAndDrop("暫存一");  // the connection's kept names of the catalogue hold the name made
+            EXPECT_EQ(test(name.asked), name.listed ? "yes" : "no");
+            EXPECT_EQ(count(name.asked), name.listed ? "1" : "0");
+            provider_->Execute("DROP TABLE [" + std::string(name.made) + "]");
+            EXPECT_EQ(test(name.asked), "no");
+        }
+}
+
+// A name of printable ASCII the catalogue does not hold is answered without a statement over sysobjects, once
+// the connection keeps the catalogue's names; a name of other characters runs it.
+TEST_F(KeptTables, AnExistenceTestOfAPlainNameTheCatalogueDoesNotHoldRunsNoStatement) {
+    MakeAndDrop("暫存一");
+    MakeAndDrop("暫存一");
+    Statements().keep_texts = true;
+    const auto reads_sysobjects = [&](const std::string& name) {
+        Statements().executed_texts.clear();
+        EXPECT_EQ(
+            RowsOf("IF EXISTS (SELECT * FROM sysobjects WHERE name = N'" + name + "') SELECT 'yes' ELSE SELECT 'no'"),
+            "no");
+        bool read = false;
+        for (const std::string& text : Statements().executed_texts)
+            read = read || text.find("sysobjects") != std::string::npos;
+        return read;
+    };
+    EXPECT_FALSE(reads_sysobjects("Absent_Name"));
+    EXPECT_FALSE(reads_sysobjects("不在表"));
+    EXPECT_TRUE(reads_sysobjects("Absent_Name "));
+    EXPECT_TRUE(reads_sysobjects("ａbsent"));
+    Statements().keep_texts = false;
+    Statements().executed_texts.clear();
+}
+
 TEST_F(KeptTables, TheFileKeepsFewerTablesThanWereDropped) {
     constexpr int kDropped = 40;
     for (int i = 0; i < kDropped; ++i) {
