@@ -175,6 +175,13 @@ std::string KeyList(const std::vector<tsql::KeyColumn>& columns) {
     return list;
 }
 
+// The catalogue row a statement reads in its first six columns (id, name, xtype, key_name, definition,
+// emitted), as ObjectCatalog's private row type `Row`.
+template <class Row>
+Row ObjectRowAt(Run& run) {
+    return Row{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)};
+}
+
 }  // namespace
 
 std::string_view ObjectCatalog::StorageOf(const SqlType& type) {
@@ -228,7 +235,7 @@ std::optional<ObjectCatalog::ObjectRow> ObjectCatalog::ObjectOf(const std::strin
                                      Q(schema), names::kObjectsTable));
     run.Bind(1, name);
     if (!run.Step()) return std::nullopt;
-    return ObjectRow{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)};
+    return ObjectRowAt<ObjectRow>(run);
 }
 
 std::optional<std::pair<ObjectCatalog::ObjectRow, bool>> ObjectCatalog::ObjectToDrop(const std::string& schema,
@@ -240,8 +247,7 @@ std::optional<std::pair<ObjectCatalog::ObjectRow, bool>> ObjectCatalog::ObjectTo
                         Q(schema), names::kColumnsTable, names::kObjectsTable));
     run.Bind(1, name);
     if (!run.Step()) return std::nullopt;
-    return std::pair{ObjectRow{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)},
-                     run.Int(6) != 0};
+    return std::pair{ObjectRowAt<ObjectRow>(run), run.Int(6) != 0};
 }
 
 std::vector<TableColumn> ObjectCatalog::ColumnsOf(const std::string& schema, std::int64_t object_id) {
@@ -263,8 +269,7 @@ std::optional<std::pair<ObjectCatalog::ObjectRow, std::vector<TableColumn>>> Obj
     run.Bind(1, name);
     ++Statements().object_reads;
     if (!run.Step()) return std::nullopt;
-    std::pair<ObjectRow, std::vector<TableColumn>> found{
-        ObjectRow{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)}, {}};
+    std::pair<ObjectRow, std::vector<TableColumn>> found{ObjectRowAt<ObjectRow>(run), {}};
     do {
         if (!run.IsNull(6)) found.second.push_back(ColumnAt(run, 6));
     } while (run.Step());
