@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/code_list_query.h"
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "platform/ado/connection.h"
@@ -19,7 +20,6 @@
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/system/thread_state.h"
-#include "platform/vb/conversions.h"
 
 namespace qv::bench {
 
@@ -98,14 +98,7 @@ inline void ReportRatioToFloor(benchmark::State& state, double seconds, double f
 // library's code list answers again from the rows its engine kept of it.
 inline std::string CodesRunStraight(const ado::ConnectionPtr& connection, const std::string& sql) {
     const std::vector<ado::ResultSet> results = connection->Run(sql);
-    std::string codes;
-    if (results.empty()) return codes;
-    for (const std::vector<vb::Variant>& row : results.front().rows) {
-        codes += codes.empty() ? "'" : "','";
-        codes += vb::CStr(row.front());
-    }
-    if (!codes.empty()) codes += '\'';
-    return codes;
+    return results.empty() ? std::string() : catalogue::CodeListText(results.front().rows);
 }
 
 // Makes empty engine database files in `folder` and answers the connection string that opens them.

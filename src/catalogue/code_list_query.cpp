@@ -32,20 +32,7 @@ std::string CodesOf(const std::string& sql) {
     std::string codes;
     if (result && result->has_rows && !result->rows.empty()) {
         Progress("[20]", "將迴圈將股票代號串列成字串");
-        // The codes of the first column, row after row, joined by "','" within one pair of quotes; the rows
-        // are read where the statement left them, without a recordset or a copy of a code.
-        codes.push_back('\'');
-        bool first = true;
-        for (const std::vector<vb::Variant>& row : result->rows) {
-            if (!first) codes += "','";
-            first = false;
-            const vb::Variant& code = row.front();
-            if (code.IsString())
-                codes += code.Str();
-            else
-                codes += TextValue(code);
-        }
-        codes += '\'';
+        codes = CodeListText(result->rows);
         Progress("[20]", "將迴圈將股票代號串列成字串 結束");
     }
     Progress("[99]", "函數結束");
@@ -53,6 +40,25 @@ std::string CodesOf(const std::string& sql) {
 }
 
 }  // namespace
+
+std::string CodeListText(const std::vector<std::vector<vb::Variant>>& rows) {
+    // The codes of the first column, row after row, joined by "','" within one pair of quotes, read where the
+    // rows hold them without a copy of a code.
+    if (rows.empty()) return {};
+    std::string codes(1, '\'');
+    bool first = true;
+    for (const std::vector<vb::Variant>& row : rows) {
+        if (!first) codes += "','";
+        first = false;
+        const vb::Variant& code = row.front();
+        if (code.IsString())
+            codes += code.Str();
+        else
+            codes += TextValue(code);
+    }
+    codes += '\'';
+    return codes;
+}
 
 std::string GFunStr_取得符合條件的股票(const std::string& sql, const std::string& /*hint*/,
                                        const std::string& /*spare*/) {

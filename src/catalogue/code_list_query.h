@@ -6,8 +6,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "qvlink/variant.h"
 
 namespace qv::catalogue {
+
+// The code-list text of `rows`: the codes of their first column; the empty text for no row.
+std::string CodeListText(const std::vector<std::vector<vb::Variant>>& rows);
 
 // The codes of the first column of `sql`'s rows. The empty text for an empty `sql` (no query runs), for
 // no row and for a failed query (the runner's QueryOk tells them apart). `hint` and `spare` change nothing.
