@@ -1,8 +1,6 @@
 // Scratch-table names and their owners (see scratch_tables.h).
 #include "foundation/scratch_tables.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <charconv>
 #include <cstdint>
@@ -59,7 +57,7 @@ void TagNewCall() {
     // length: a statement that writes such a name as a text literal then keeps one shape from call to call
     // (its translation is kept by that shape, which counts each text literal's characters), where the
     // tenth call, the hundredth and so on had it translated afresh.
-    ThreadState<CallTagState>().tag = fmt::format("({}-{:06})", ::getpid(), ++calls);
+    ThreadState<CallTagState>().tag = fmt::format("({}-{:06})", platform::ThisProcessId(), ++calls);
 }
 
 std::string CallScratchStamp() {
@@ -82,7 +80,7 @@ bool ScratchTableIsUnowned(std::string_view name) {
     const std::optional<CallTagParts> tag = FindCallTag(name);
     if (!tag) return true;
     if (tag->text == CurrentTag()) return true;
-    return tag->pid != ::getpid() && !platform::ProcessRuns(tag->pid);
+    return tag->pid != platform::ThisProcessId() && !platform::ProcessRuns(tag->pid);
 }
 
 }  // namespace qv::foundation

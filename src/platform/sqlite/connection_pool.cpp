@@ -3,7 +3,6 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <list>
@@ -14,6 +13,7 @@
 
 #include "platform/sqlite/database_files.h"
 #include "platform/system/clock.h"
+#include "platform/system/processes.h"
 
 namespace qv::sqlite {
 namespace {
@@ -80,7 +80,7 @@ void Abandon(EngineConnection engine) {
 }
 
 bool OfThisProcess(const EngineConnection& engine) {
-    return engine.process == ::getpid();
+    return engine.process == platform::ThisProcessId();
 }
 
 // Moves out of the pool, into `leaving`, every connection of another process and every one idle for longer
@@ -182,7 +182,7 @@ EngineConnection TakeEngineConnection(const ConnectionOptions& options) {
     EngineConnection engine;
     engine.connection = std::make_unique<SqliteConnection>(options);
     engine.session = std::make_unique<EmbeddedSession>(*engine.connection);
-    engine.process = ::getpid();
+    engine.process = static_cast<pid_t>(platform::ThisProcessId());
     engine.logs_at_open = MarksOfLogs(engine.connection->Handle());
     return engine;
 }

@@ -3,8 +3,6 @@
 
 #include <sqlite3.h>
 
-#include <unistd.h>
-
 #include <vector>
 
 #include <fmt/format.h>
@@ -35,7 +33,7 @@ int RegisterConnection(SqliteConnection& via, const OpenConnection& connection) 
                                             "?1, ?2, ?3, ?4, ?5)",
                                             kTable));
     sqlite3_stmt* s = use.Statement();
-    sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(getpid()));
+    sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(platform::ThisProcessId()));
     sqlite3_bind_text(s, 2, connection.host_name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 3, connection.program_name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 4, connection.database.c_str(), -1, SQLITE_TRANSIENT);

@@ -3,8 +3,6 @@
 // One provider per connection, one thread at a time.
 #include "platform/sqlite/embedded_provider.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <utility>
 
@@ -17,6 +15,7 @@
 #include "platform/sqlite/table_changes.h"
 #include "platform/system/clock.h"
 #include "platform/system/data_folder.h"
+#include "platform/system/processes.h"
 #include "platform/system/system_info.h"
 #include "platform/system/thread_state.h"
 
@@ -109,7 +108,7 @@ public:
         if (!engine_.connection) return;
         // A child made by fork() leaves its parent's connection to the parent: its transaction and its row
         // in the open-connection list are the parent's.
-        if (engine_.process != ::getpid()) return ReleaseEngineConnection(std::exchange(engine_, {}));
+        if (engine_.process != platform::ThisProcessId()) return ReleaseEngineConnection(std::exchange(engine_, {}));
         try {
             // Closing with a transaction still open rolls it back, as the server does; a snapshot ends.
             engine_.session->EndAllSnapshots();

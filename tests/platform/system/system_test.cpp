@@ -1,6 +1,9 @@
 // Machine facts, folders, environment and tick arithmetic of the system layer.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -9,6 +12,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/data_folder.h"
 #include "platform/system/native_path.h"
+#include "platform/system/processes.h"
 #include "platform/system/system_info.h"
 #include "platform/system/ticks.h"
 #include "support/temp_home.h"
@@ -59,6 +63,17 @@ TEST(DataFolder, EnsureCreatesTheFolder) {
     EXPECT_FALSE(std::filesystem::exists(DataFolder()));
     EXPECT_EQ(EnsureDataFolder(), temp.path() / "a" / "b");
     EXPECT_TRUE(std::filesystem::is_directory(temp.path() / "a" / "b"));
+}
+
+TEST(ThisProcessId, IsTheProcesssOwnInTheParentAndInAChildOfFork) {
+    EXPECT_EQ(ThisProcessId(), ::getpid());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(ThisProcessId() == ::getpid() && ThisProcessId() != ::getppid() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ThisProcessId(), ::getpid());
 }
 
 TEST(ComputerName, OverrideWinsElseHostName) {
