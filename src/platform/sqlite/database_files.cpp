@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/engine_start.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
 
@@ -63,6 +64,7 @@ private:
 class RawConnection {
 public:
     RawConnection(const fs::path& file, int flags) {
+        StartEngine();
         if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close_v2(db_);

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/sqlite/engine_start.h"
+
 namespace qv::sqlite {
 namespace {
 
@@ -35,6 +37,7 @@ Keepers& TheKeepers() {
 
 sqlite3* HoldOpen(const std::filesystem::path& file) {
     sqlite3* handle = nullptr;
+    StartEngine();
     if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(handle);
         return nullptr;

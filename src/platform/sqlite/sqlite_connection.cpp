@@ -18,6 +18,7 @@
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/database_files.h"
+#include "platform/sqlite/engine_start.h"
 #include "platform/sqlite/file_keeper.h"
 #include "platform/sqlite/functions.h"
 #include "platform/sqlite/statement_tally.h"
@@ -164,6 +165,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
     // Without SQLITE_OPEN_CREATE, which the attached files inherit: a client connection never makes a
     // database file.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    StartEngine();
     if (sqlite3_open_v2(":memory:", &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
