@@ -151,6 +151,8 @@ void Answer(const std::function<MemberAnswer()>& call, const OutputOptions& opti
             ExplainFailedCall(watch, unprepared);
         }
         if (!json) fmt::print(stderr, "{}", ErrorMessageText(answer.error_message, options.verbose));
+        // An answer given though the call's logs could not be written (a full disk) says so as well.
+        TellUnwrittenLogs();
         if (failed) throw CommandEnded{kErrorAnswer};
     });
 }

@@ -9,8 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/ado/provider.h"
+#include "platform/sqlite/connection_registry.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/system/clock.h"
 #include "platform/system/processes.h"
@@ -94,10 +97,24 @@ void TakeOutStale(Pool& pool, std::uint32_t now, std::list<Kept>& leaving) {
     }
 }
 
+// Takes the connection of `engine` off master's list of open connections when it stays listed between
+// clients; a list it cannot write keeps the row, which readers leave out once this process has ended.
+void Unlist(EngineConnection& engine) {
+    if (engine.listed_spid == 0) return;
+    try {
+        UnregisterConnection(*engine.connection, std::exchange(engine.listed_spid, 0));
+    } catch (const ado::ProviderError&) {
+    }
+}
+
 // Closes the connections of this process in `leaving` and abandons the others.
 void Close(std::list<Kept>& leaving) {
-    for (Kept& kept : leaving)
-        if (!OfThisProcess(kept.engine)) Abandon(std::move(kept.engine));
+    for (Kept& kept : leaving) {
+        if (!OfThisProcess(kept.engine))
+            Abandon(std::move(kept.engine));
+        else
+            Unlist(kept.engine);
+    }
     leaving.clear();
 }
 
@@ -149,6 +166,7 @@ void CheckpointKeptConnections() {
         if (!OfThisProcess(kept.engine)) continue;
         sqlite3* db = kept.engine.connection->Handle();
         sqlite3_busy_timeout(db, 0);
+        Unlist(kept.engine);
         for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
             if (LogWorthFolding(kept.engine, schema))
                 sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -177,7 +195,8 @@ EngineConnection TakeEngineConnection(const ConnectionOptions& options) {
             kept.engine.session->StartAfresh();
             return std::move(kept.engine);
         }
-        // Files replaced on disk: the kept connection still reads the old ones; it is closed below.
+        // Files replaced on disk: the kept connection still reads the old ones.
+        Close(taken);
     }
     EngineConnection engine;
     engine.connection = std::make_unique<SqliteConnection>(options);
@@ -190,7 +209,7 @@ EngineConnection TakeEngineConnection(const ConnectionOptions& options) {
 void ReleaseEngineConnection(EngineConnection engine) {
     if (!engine.connection || !engine.session) return;
     if (!OfThisProcess(engine)) return Abandon(std::move(engine));
-    if (!Idle(engine)) return;
+    if (!Idle(engine)) return Unlist(engine);
     // Registered once the first connection is kept, after everything a connection uses was made, so it
     // runs before any of that is destroyed at exit.
     static const bool checkpoint_at_exit = std::atexit(CheckpointKeptConnections) == 0;

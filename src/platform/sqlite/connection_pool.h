@@ -50,7 +50,11 @@ inline constexpr std::uint32_t kIdleLifetime = 60 * 1000;
 struct EngineConnection {
     std::unique_ptr<SqliteConnection> connection;
     std::unique_ptr<EmbeddedSession> session;
-    pid_t process = 0;                            // the process that opened it
+    pid_t process = 0;  // the process that opened it
+    // The spid of its row in master's list of open connections, which stays while it is kept idle between
+    // clients (a row that marks itself in use, see connection_marks.h); 0 when it is not listed. The row
+    // goes when the connection is closed.
+    int listed_spid = 0;
     std::map<std::string, LogMark> logs_at_open;  // the logs of its attached files when it opened them, by schema
     // The paths of the files of the databases named in `file_databases`, in the same order: made when the
     // connection is first taken again and made anew only when the databases it attached differ.

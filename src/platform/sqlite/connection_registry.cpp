@@ -17,21 +17,24 @@ namespace {
 
 const std::string kTable = fmt::format("\"master\".{}", names::kConnectionsTable);
 
-// The open connections as sysprocesses lists them: those of processes that run when the list is read, so that
-// a statement kept and run again, which reads the table without the removal below, leaves out a process that
-// ended since as well.
-std::string SysprocessesSelect() {
-    return fmt::format("SELECT spid, hostname, program_name, dbname, login_time FROM {} WHERE {}(pid)", kTable,
-                       names::kProcessRuns);
+// The open connections as sysprocesses lists them: each row whose process runs when the list is read and,
+// for a row that marks itself in use (connection_marks.h), that holds its mark then; a connection idle in its
+// process's pool stays listed but is not shown. Read anew at every run, so that a statement kept and run
+// again, which reads the table without the removal below, leaves out a process that ended since as well. A
+// list made before rows could be marked is read as before: each row is open while its process runs.
+std::string SysprocessesSelect(const SqliteConnection& via) {
+    const std::string open = via.ConnectionListMarked() ? fmt::format("{}(spid, pid, marked)", names::kConnectionOpen)
+                                                        : fmt::format("{}(pid)", names::kProcessRuns);
+    return fmt::format("SELECT spid, hostname, program_name, dbname, login_time FROM {} WHERE {}", kTable, open);
 }
 
 }  // namespace
 
-int RegisterConnection(SqliteConnection& via, const OpenConnection& connection) {
-    const StatementUse use(via, fmt::format("INSERT INTO {0}(spid, pid, hostname, program_name, dbname, login_time) "
+int RegisterConnection(SqliteConnection& via, const OpenConnection& connection, bool marked) {
+    const StatementUse use(via, fmt::format("INSERT INTO {0}(spid, pid, hostname, program_name, dbname, login_time{1}) "
                                             "VALUES ((SELECT max(coalesce(max(spid), 50), 50) + 1 FROM {0}), "
-                                            "?1, ?2, ?3, ?4, ?5)",
-                                            kTable));
+                                            "?1, ?2, ?3, ?4, ?5{2})",
+                                            kTable, marked ? ", marked" : "", marked ? ", 1" : ""));
     sqlite3_stmt* s = use.Statement();
     sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(platform::ThisProcessId()));
     sqlite3_bind_text(s, 2, connection.host_name.c_str(), -1, SQLITE_TRANSIENT);
@@ -62,11 +65,11 @@ std::string SysprocessesView(SqliteConnection& via) {
         sqlite3_bind_int64(use.Statement(), 1, pid);
         sqlite3_step(use.Statement());  // a busy list is cleaned by the next reader
     }
-    return "(" + SysprocessesSelect() + ")";
+    return "(" + SysprocessesSelect(via) + ")";
 }
 
-std::string SysprocessesViewDdl() {
-    return "CREATE TEMP VIEW IF NOT EXISTS \"master.sysprocesses\" AS " + SysprocessesSelect();
+std::string SysprocessesViewDdl(const SqliteConnection& via) {
+    return "CREATE TEMP VIEW IF NOT EXISTS \"master.sysprocesses\" AS " + SysprocessesSelect(via);
 }
 
 }  // namespace qv::sqlite

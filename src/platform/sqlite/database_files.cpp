@@ -227,9 +227,21 @@ std::string CatalogDdl(std::string_view schema, bool master) {
     if (master)
         ddl += fmt::format(
             "CREATE TABLE IF NOT EXISTS {0}.{1}(spid INTEGER PRIMARY KEY, pid INTEGER NOT NULL, "
-            "hostname TEXT COLLATE NOCASE, program_name TEXT COLLATE NOCASE, dbname TEXT, login_time TEXT);",
+            "hostname TEXT COLLATE NOCASE, program_name TEXT COLLATE NOCASE, dbname TEXT, login_time TEXT, "
+            "marked INTEGER);",
             s, names::kConnectionsTable);
     return ddl;
+}
+
+bool ConnectionListTakesMarks(sqlite3* db) {
+    const std::string table(names::kConnectionsTable);
+    const auto has_column = [&] {
+        return sqlite3_table_column_metadata(db, "master", table.c_str(), "marked", nullptr, nullptr, nullptr, nullptr,
+                                             nullptr) == SQLITE_OK;
+    };
+    if (has_column()) return true;
+    const std::string alter = fmt::format("ALTER TABLE \"master\".{} ADD COLUMN marked INTEGER", table);
+    return sqlite3_exec(db, alter.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK || has_column();
 }
 
 std::vector<std::string> FixedDatabases() {

@@ -61,6 +61,11 @@ bool DatabaseOpenElsewhere(const std::filesystem::path& file);
 // adds the list of open connections.
 std::string CatalogDdl(std::string_view schema, bool master);
 
+// Whether master's list of open connections on `db` has the column that tells a row whose connection marks
+// itself in use (see connection_marks.h); a list made before it had one is given it, unless the file cannot
+// be written (its rows are then read as before: open while their process runs).
+bool ConnectionListTakesMarks(sqlite3* db);
+
 // The engine's tables a database file of `schema` must hold, as a condition on sqlite_master's names.
 std::vector<std::string> CatalogTables(std::string_view schema);
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/ado/provider_openers.h"
+#include "platform/sqlite/connection_marks.h"
 #include "platform/sqlite/connection_pool.h"
 #include "platform/sqlite/connection_registry.h"
 #include "platform/sqlite/session.h"
@@ -38,10 +39,28 @@ std::string FirstGiven(const ado::ConnectionString& connection, std::initializer
 
 class EmbeddedProvider final : public ado::Provider {
 public:
-    explicit EmbeddedProvider(const ConnectionOptions& options) : engine_(TakeEngineConnection(options)) {
+    explicit EmbeddedProvider(const ConnectionOptions& options)
+        : engine_(TakeEngineConnection(options)), marks_(MarksFileOf(engine_.connection->Handle())) {
+        // A connection kept listed while idle marks itself in use again, and writes nothing to master.
+        if (engine_.listed_spid != 0 && MarkInUse(marks_, engine_.listed_spid)) {
+            spid_ = engine_.listed_spid;
+            return;
+        }
+        if (engine_.listed_spid != 0) UnregisterConnection(*engine_.connection, std::exchange(engine_.listed_spid, 0));
         const ConnectionContext& context = engine_.connection->Context();
-        spid_ = RegisterConnection(*engine_.connection, {context.host_name, context.program_name, context.main_database,
-                                                         StoredText(DateTimeNow())});
+        const OpenConnection listed{context.host_name, context.program_name, context.main_database,
+                                    StoredText(DateTimeNow())};
+        const bool marked = engine_.connection->ConnectionListMarked() && !marks_.empty();
+        spid_ = RegisterConnection(*engine_.connection, listed, marked);
+        if (!marked) return;
+        if (MarkInUse(marks_, spid_)) {
+            engine_.listed_spid = spid_;
+            return;
+        }
+        // No mark to be had (the folder's marks file cannot be made): listed while open only, as a row that
+        // counts while its process runs.
+        UnregisterConnection(*engine_.connection, spid_);
+        spid_ = RegisterConnection(*engine_.connection, listed, false);
     }
     ~EmbeddedProvider() override { Close(); }
 
@@ -113,7 +132,10 @@ public:
             // Closing with a transaction still open rolls it back, as the server does; a snapshot ends.
             engine_.session->EndAllSnapshots();
             if (engine_.session->InTransaction()) engine_.session->RollbackTransaction();
-            UnregisterConnection(*engine_.connection, spid_);
+            if (engine_.listed_spid != 0)
+                MarkIdle(marks_, engine_.listed_spid);
+            else
+                UnregisterConnection(*engine_.connection, spid_);
         } catch (const ado::ProviderError&) {
             // The row of a connection that could not say goodbye goes when its process ends.
         }
@@ -127,6 +149,7 @@ private:
     }
 
     EngineConnection engine_;
+    std::string marks_;  // the file that marks the listed connections of its master in use
     int spid_ = 0;
     long command_timeout_ = 0;  // seconds a batch may run; 0: no limit
 };

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/sqlite/connection_marks.h"
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/system/processes.h"
@@ -200,6 +201,13 @@ SqlValue ProcessRuns(const FunctionCall& call) {
     return SqlValue::Int(platform::ProcessRuns(call.Int(0)) ? 1 : 0);
 }
 
+SqlValue ConnectionOpen(const FunctionCall& call) {
+    if (!platform::ProcessRuns(call.Int(1))) return SqlValue::Int(0);
+    if (call.IsNull(2) || call.Int(2) == 0) return SqlValue::Int(1);
+    const std::string marks = MarksFileOf(sqlite3_context_db_handle(call.Raw()));
+    return SqlValue::Int(MarkedInUse(marks, static_cast<int>(call.Int(0))) ? 1 : 0);
+}
+
 SqlValue RecursionExhausted(const FunctionCall& call) {
     throw std::runtime_error(fmt::format(
         "The statement terminated. The maximum recursion {} has been exhausted before statement completion.",
@@ -220,6 +228,7 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kAppName, 0, Invoke<AppName>, false},
     {names::kDbName, 0, Invoke<DbName>, false},
     {names::kProcessRuns, 1, Invoke<ProcessRuns>, false},
+    {names::kConnectionOpen, 3, Invoke<ConnectionOpen>, false},
     {names::kRecursionExhausted, 1, Invoke<RecursionExhausted>, false},
 };
 

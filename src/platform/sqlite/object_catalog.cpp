@@ -342,7 +342,7 @@ void ObjectCatalog::MakeSystemViews() {
     std::string ddl;
     for (const std::string& database : connection_.Databases()) {
         ddl += SysobjectsViewDdl(SqliteConnection::SchemaOf(database)) + ";";
-        if (database == "master") ddl += SysprocessesViewDdl() + ";";
+        if (database == "master") ddl += SysprocessesViewDdl(connection_) + ";";
     }
     connection_.Exec(ddl);
 }

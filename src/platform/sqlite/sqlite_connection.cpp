@@ -302,6 +302,7 @@ void SqliteConnection::Attach(const std::string& database) {
     // and the next day's rows mostly sit on the same pages. The cache grows only as pages are read, and
     // a commit of another connection still empties it at this one's next read.
     Exec(fmt::format("PRAGMA {}.cache_size=-{}", s, kPageCacheKib));
+    if (schema == "master") connection_list_marked_ = ConnectionListTakesMarks(db_);
     // A file another process grows or cuts short is read through its map as it is then: SQLite maps it
     // anew when another connection changed it, and cuts a file short only while no reader can be reading
     // the pages cut off.

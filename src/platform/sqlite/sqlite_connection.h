@@ -79,6 +79,8 @@ public:
     // The files of Databases() as they were just before this connection attached them, in the same order;
     // nothing for a file that was not there to look at then.
     const std::vector<std::optional<FileOnDisk>>& AttachedIdentities() const { return attached_identities_; }
+    // Whether the attached master's list of open connections tells the rows that mark themselves in use.
+    bool ConnectionListMarked() const { return connection_list_marked_; }
 
     // A cached prepared statement for `sql`, reset and with its bindings cleared. Hold it through a
     // StatementUse while it runs, so that no other preparation evicts it.
@@ -204,6 +206,7 @@ private:
     ConnectionContext context_;
     std::vector<std::string> databases_;
     std::vector<std::optional<FileOnDisk>> attached_identities_;
+    bool connection_list_marked_ = false;
     // A file's data version: the pragma that reads it (and that pragma compiled once it ran, read on every
     // question without the statement cache's look-up by text), its value while held, and the value read last.
     struct DataVersion {

@@ -161,6 +161,9 @@ inline constexpr std::string_view kAppName = "tsql_app_name";    // (): program 
 inline constexpr std::string_view kDbName = "tsql_db_name";      // (): current database
 // (pid): 1 while the process `pid` of this machine runs, else 0; read anew at every call
 inline constexpr std::string_view kProcessRuns = "tsql_process_runs";
+// (spid, pid, marked): 1 while the listed connection is open: its process runs and, for a row marked as
+// one that marks itself in use, it holds that mark now; else 0; read anew at every call
+inline constexpr std::string_view kConnectionOpen = "tsql_connection_open";
 
 // ---- Table-valued functions ----------------------------------------------------------------------------
 // STRING_SPLIT: tsql_string_split(text, separator) in FROM gives one row per part of the text between two

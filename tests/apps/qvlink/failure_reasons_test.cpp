@@ -109,9 +109,20 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
                     "(dd if=/dev/zero of=\"$QVLINK_HOME/filler\" bs=4096 2>/dev/null; true) && exec \"$0\" \"$@\"",
                     bytes / 1024 + 1024, path),
         QVLINK_PROGRAM};
-    // The login only reads, and succeeds; the others must write their usage rows.
+    // The login only reads, and succeeds. The others must write their usage rows and their logs: they stop
+    // while connecting (1) where master's file finds no room for their row in the open-connection list, or
+    // answer (0) where its write-ahead log, restarted, takes the row in place of older ones; either way they
+    // say that the disk is full and which log it refused.
     const std::vector<std::string> no_room{"database or disk is full", "No space left on device", full.string()};
-    ExpectCases(full, {{kQuery, 1, no_room}, {kData, 1, no_room}, {{"login"}, 0, {}}}, "unshare", full_disk);
+    for (const auto& command : {kQuery, kData}) {
+        std::vector<std::string> arguments = full_disk;
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const ProgramRun run = RunIn(full, "unshare", arguments);
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.err;
+        for (const std::string& text : no_room)
+            EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+    }
+    ExpectCases(full, {{{"login"}, 0, {}}}, "unshare", full_disk);
     // The back-test can find room for its first writes inside the database's files, so it stops either while
     // connecting (3) or at its first scratch table (1); either way it fails and says the disk is full.
     std::vector<std::string> backtest = full_disk;
