@@ -31,7 +31,12 @@ std::mutex& MarksMutex() {
 MarksDescriptors& DescriptorsOf(const std::string& marks_file) {
     static auto* files = new std::map<std::string, MarksDescriptors>;
     MarksDescriptors& descriptors = (*files)[marks_file];
-    if (descriptors.process != platform::ThisProcessId()) descriptors = {platform::ThisProcessId(), -1, -1};
+    if (descriptors.process != platform::ThisProcessId()) {
+        // The parent's descriptions stay open in the parent, which keeps its marks held.
+        for (const int inherited : {descriptors.marking, descriptors.testing})
+            if (inherited >= 0) ::close(inherited);
+        descriptors = {platform::ThisProcessId(), -1, -1};
+    }
     return descriptors;
 }
 

@@ -97,6 +97,33 @@ TEST_F(IdleListing, AnotherProcessSeesTheConnectionsInUseAndNotTheIdleOnes) {
     excel->Close();
 }
 
+TEST_F(IdleListing, AChildOfForkMarksItsOwnConnectionAndLeavesItsParentsMarkHeld) {
+    auto excel = Open(home_, "QvExcel");
+    EXPECT_EQ(Scalar(*excel, kMakersConnections), "1");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 1;
+        try {
+            auto index = OpenEmbeddedProvider(ProviderSettings(home_, "QvDOINDEX"));
+            status = Scalar(*index, kMakersConnections) == "2" ? 0 : 2;
+            index->Close();
+        } catch (...) {
+            status = 3;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Scalar(*excel, kMakersConnections), "1");
+    excel->Close();
+    auto reader = Open(home_, "reader");
+    EXPECT_EQ(Scalar(*reader, kMakersConnections), "0");
+    reader->Close();
+}
+
 TEST_F(IdleListing, ACopyOfTheDataFolderShowsNoneOfTheOriginalsConnections) {
     auto excel = Open(home_, "QvExcel");
     Open(home_, "QvDOINDEX")->Close();
