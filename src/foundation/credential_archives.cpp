@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -61,7 +62,21 @@ struct ArchiveReading {
     settings::FileSnapshot archive;
     std::string password;
     std::vector<std::string> values;
+    // Whether the file's identity alone tells this version from any later one: it was last changed more than
+    // kSettledFor before it was read, so any change since carries a later change time (which no program can
+    // set back). A version read sooner after its change could share its times and size with one written
+    // within the file system's time step, so it is compared byte for byte again.
+    bool told_by_identity = false;
 };
+
+constexpr std::chrono::seconds kSettledFor{1};
+
+// Whether `identity` was last changed more than kSettledFor before now.
+bool SettledNow(const settings::FileIdentity& identity) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+    return now.count() - identity.changed_ns > std::chrono::nanoseconds(kSettledFor).count();
+}
 
 // This thread's last successful reading of each archive, by path.
 struct ArchiveReadings {
@@ -103,28 +118,38 @@ std::optional<std::vector<std::string>> ReadExtracted(zip::ZipControl* zip, cons
     return values;
 }
 
-// The decoded values `keys` of section "Drevona" of `ini_name` in `archive`, unless the archive is byte
-// for byte the version this thread read last with the same password. Nothing when the archive gave no
-// ini file. `complete` tells whether a reading is worth keeping. Without a zip control the archive goes
-// to the extraction, which reports the missing control as it always did.
+// The decoded values `keys` of section "Drevona" of `ini_name` in `archive`, unless the archive is the
+// version this thread read last with the same password: the same file with the same times and size, or
+// byte for byte the same. Nothing when the archive gave no ini file. `complete` tells whether a reading is
+// worth keeping. Without a zip control the archive goes to the extraction, which reports the missing
+// control as it always did.
 std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, const fs::path& archive,
                                                           const std::string& password, std::string_view ini_name,
                                                           Keys keys,
                                                           bool (*complete)(const std::vector<std::string>&)) {
-    std::optional<settings::FileSnapshot> snapshot = settings::ReadFileSnapshot(archive);
     auto& readings = Readings();
+    if (const auto kept = readings.find(archive);
+        kept != readings.end() && kept->second.told_by_identity && kept->second.password == password)
+        if (const auto identity = settings::IdentifyFile(archive);
+            identity && *identity == kept->second.archive.identity)
+            return kept->second.values;
+    std::optional<settings::FileSnapshot> snapshot = settings::ReadFileSnapshot(archive);
     if (const auto kept = readings.find(archive); snapshot && kept != readings.end()) {
-        const ArchiveReading& reading = kept->second;
+        ArchiveReading& reading = kept->second;
         if (reading.archive.identity == snapshot->identity && reading.archive.content == snapshot->content &&
-            reading.password == password)
+            reading.password == password) {
+            reading.told_by_identity = SettledNow(snapshot->identity);
             return reading.values;
+        }
     }
     readings.erase(archive);
     std::optional<std::vector<std::string>> values;
     if (zip != nullptr && snapshot) values = ReadInMemory(snapshot->content, password, ini_name, keys);
     if (!values) values = ReadExtracted(zip, archive, password, ini_name, keys);
-    if (values && snapshot && complete(*values))
-        readings[archive] = ArchiveReading{std::move(*snapshot), password, *values};
+    if (values && snapshot && complete(*values)) {
+        const bool settled = SettledNow(snapshot->identity);
+        readings[archive] = ArchiveReading{std::move(*snapshot), password, *values, settled};
+    }
     return values;
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chain_fixture.h"
@@ -90,6 +93,38 @@ TEST_F(CredentialArchives, AnArchiveIsExtractedAgainOnlyWhenItChanged) {
     EXPECT_EQ(password, "change");
     EXPECT_EQ(GFunAry_ReadStartFile(&zip_)[0], "db.exampl2");
     EXPECT_FALSE(std::filesystem::exists(ExtractionFolder() / "qvsetup.ini"));
+}
+
+// An archive changed more than a second before it was read is known again by its file's times and size; a
+// change in place since, even one that puts the modification time back, moves its change time and is read.
+TEST_F(CredentialArchives, AnArchiveChangedInPlaceLongAfterItsLastChangeIsReadAgain) {
+    const auto bytes_of = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    WriteSetupArchiveFile("acct", "secret");
+    const std::size_t size = bytes_of(SetupArchivePath()).size();
+    // Another password whose archive has the same size.
+    std::string other, changed;
+    for (char last = 'a'; last <= 'z' && changed.size() != size; ++last) {
+        other = std::string("secre") + last;
+        WriteSetupArchiveFile("acct", other);
+        changed = bytes_of(SetupArchivePath());
+    }
+    ASSERT_EQ(changed.size(), size);
+    WriteSetupArchiveFile("acct", "secret");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    std::string account, password;
+    ASSERT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
+    ASSERT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
+    EXPECT_EQ(password, "secret");
+    const fs::path archive = SetupArchivePath();
+    ASSERT_EQ(bytes_of(archive).size(), size);
+    const auto modified = fs::last_write_time(archive);
+    std::ofstream(archive, std::ios::binary | std::ios::in | std::ios::out) << changed;  // in place
+    fs::last_write_time(archive, modified);
+    ASSERT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
+    EXPECT_EQ(password, other);
 }
 
 TEST_F(CredentialArchives, TheDecipheredIniNeverReachesTheDisk) {
