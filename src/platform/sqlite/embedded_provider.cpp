@@ -67,6 +67,7 @@ public:
     std::vector<ado::ResultSet> Execute(std::string_view batch) override {
         Require();
         DeadlineScope deadline(*engine_.connection, command_timeout_);
+        const SharedVersionReadings shared(*engine_.connection);
         return engine_.session->Translations().Run(batch, *engine_.session);
     }
     std::vector<ado::ResultSet> ExecuteKept(std::string_view batch) override {

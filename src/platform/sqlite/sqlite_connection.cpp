@@ -466,6 +466,10 @@ void SqliteConnection::ReleaseDataVersions() {
     for (auto& [database, version] : data_versions_) version.held.reset();
 }
 
+void SqliteConnection::BeginSharedReadings() {
+    if (shared_readings_++ == 0) ++sharings_begun_;
+}
+
 void SqliteConnection::HoldVersionsForLookups() {
     ++lookup_holds_;
 }
@@ -515,11 +519,21 @@ std::int64_t SqliteConnection::DataVersionOf(const std::string& database) {
     if (found == data_versions_.end())
         return PragmaValue(fmt::format("PRAGMA {}.data_version", QuoteIdentifier(SchemaOf(database))));
     DataVersion& version = found->second;
-    // Outside a transaction every reading reads the file, which another connection may have changed since the
-    // last; a transaction that ended early (a failed statement rolls it back) holds nothing any more.
+    // Outside a transaction a reading reads the file, which another connection may have changed since the
+    // last, unless it is shared (see BeginSharedReadings); a transaction that ended early (a failed statement
+    // rolls it back) holds nothing any more.
     if (sqlite3_get_autocommit(db_)) {
         if (data_versions_held_) ReleaseDataVersions();
-        return *(version.last = ReadDataVersion(version));
+        if (shared_readings_ == 0) return *(version.last = ReadDataVersion(version));
+        const auto now = std::chrono::steady_clock::now();
+        if (version.last && version.read_in_sharing == sharings_begun_ &&
+            version.read_with_statements == statements_begun_ && now - version.read_at < kVersionSharedFor)
+            return *version.last;
+        version.last = ReadDataVersion(version);
+        version.read_in_sharing = sharings_begun_;
+        version.read_with_statements = statements_begun_;
+        version.read_at = now;
+        return *version.last;
     }
     if (!version.held) {
         version.held = ReadDataVersion(version);
@@ -572,6 +586,7 @@ void SqliteConnection::Exec(const std::string& sql) {
 
 void SqliteConnection::ExecDirect(const std::string& sql) {
     busy_timed_out_ = false;
+    ++statements_begun_;
     ++Statements().direct;
     char* message = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
@@ -611,6 +626,7 @@ void SqliteConnection::EvictOldStatements() {
 
 std::size_t SqliteConnection::BeginUse() {
     ++uses_open_;
+    ++statements_begun_;
     return last_use_writes_from_ = recompile_writes_.size();
 }
 

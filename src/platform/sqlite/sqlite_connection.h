@@ -126,10 +126,19 @@ public:
     // file's data version once, for a run of look-ups that runs no statement: another connection's commit
     // in between is then seen by the look-ups after the run, as if it had come right after it. What a
     // look-up keeps under such a stamp was read no earlier than the stamp's version, so a later reading
-    // that moved finds it stale. FileDataVersion still reads the file each time: it tells whether anything
-    // changed between two readings.
+    // that moved finds it stale. FileDataVersion still reads the file each time a statement has begun since
+    // the last reading (see BeginSharedReadings): it tells whether anything changed between two readings.
     void HoldVersionsForLookups();
     void ReleaseVersionsForLookups();
+    // From BeginSharedReadings until its EndSharedReadings (they nest: one batch's run), a file's data version
+    // read outside a transaction answers the readings of that file after it while no statement has begun on
+    // this connection since and the reading is younger than kVersionSharedFor: the checks a batch makes
+    // before its next statement (its translation's settings, a table's identity) read each file once, as if
+    // they all read it with the first. A reading made before the outermost BeginSharedReadings is never
+    // shared, so a commit made between two batches (by another connection of the same thread, say) is
+    // seen by the second.
+    void BeginSharedReadings();
+    void EndSharedReadings() { --shared_readings_; }
     void EndObjectChange();
     // The data version of the known, attached file of `database` (see ObjectsStamp).
     std::int64_t FileDataVersion(const std::string& database) { return DataVersionOf(database); }
@@ -215,11 +224,20 @@ private:
         std::optional<std::int64_t> held;
         std::optional<std::int64_t> last;
         std::optional<std::int64_t> held_for_lookups;
+        // The last reading outside a transaction: the run of shared readings, the statements begun and the
+        // time when it was made.
+        std::uint64_t read_in_sharing = 0;
+        std::uint64_t read_with_statements = 0;
+        std::chrono::steady_clock::time_point read_at;
     };
+    static constexpr std::chrono::microseconds kVersionSharedFor{1000};
     std::unordered_map<std::string, DataVersion> data_versions_;  // by canonical database name
     // Whether a transaction holds the data version of one file or more.
     bool data_versions_held_ = false;
-    int lookup_holds_ = 0;  // the HoldVersionsForLookups not released yet
+    int lookup_holds_ = 0;                // the HoldVersionsForLookups not released yet
+    int shared_readings_ = 0;             // the BeginSharedReadings not ended yet
+    std::uint64_t sharings_begun_ = 0;    // the outermost BeginSharedReadings so far
+    std::uint64_t statements_begun_ = 0;  // statements begun: StatementUse objects made, ExecDirect
     // The data version of `database` as ObjectsStamp gives it: the one held for look-ups, or DataVersionOf.
     std::int64_t StampVersionOf(const std::string& database);
     // The data version of `database`: read, or the value read earlier in the transaction while held.
@@ -328,6 +346,20 @@ public:
 private:
     SqliteConnection& connection_;
     bool begun_ = false;
+};
+
+// Shares the data-version readings of `connection` while it lives (see SqliteConnection::BeginSharedReadings).
+class SharedVersionReadings {
+public:
+    explicit SharedVersionReadings(SqliteConnection& connection) : connection_(connection) {
+        connection_.BeginSharedReadings();
+    }
+    ~SharedVersionReadings() { connection_.EndSharedReadings(); }
+    SharedVersionReadings(const SharedVersionReadings&) = delete;
+    SharedVersionReadings& operator=(const SharedVersionReadings&) = delete;
+
+private:
+    SqliteConnection& connection_;
 };
 
 // A change of one object while it lives (see SqliteConnection::BeginObjectChange).

@@ -1,0 +1,89 @@
+// A connection's readings of a file's data version outside a transaction, within one batch's run
+// (SharedVersionReadings): a reading answers the next ones while no statement has begun on the connection
+// and it is younger than a millisecond; a statement begun, a millisecond gone by or a new batch has the file
+// read again, so another connection's commit is seen by then. Outside a batch every reading reads the file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/sqlite/statement_tally.h"
+#include "sqlite_test_support.h"
+
+namespace qv::sqlite {
+namespace {
+
+using testing::OptionsIn;
+
+class SharedVersionReadingsTest : public ::testing::Test {
+protected:
+    SharedVersionReadingsTest() : reader_(OptionsIn(home_)), writer_(OptionsIn(home_)) {
+        writer_.Exec("CREATE TABLE northwind.quotes(close REAL)");
+        database_ = *reader_.KnownDatabase("Northwind");
+    }
+
+    void CommitElsewhere() { writer_.Exec("INSERT INTO northwind.quotes VALUES (1.5)"); }
+    std::int64_t Reading() { return reader_.FileDataVersion(database_); }
+
+    // How many times two readings in a row ran the pragma (1 when the second answered from the first).
+    int PragmasOfTwoReadings() {
+        const std::uint64_t before = Statements().executions;
+        Reading();
+        Reading();
+        return static_cast<int>(Statements().executions - before);
+    }
+
+    qv::testing::TempHome home_;
+    SqliteConnection reader_;
+    SqliteConnection writer_;  // another connection of this process and thread
+    std::string database_;
+};
+
+TEST_F(SharedVersionReadingsTest, TwoReadingsInARowOfABatchReadTheFileOnceAndOutsideOneTwice) {
+    EXPECT_EQ(PragmasOfTwoReadings(), 2);
+    // The second shares the first unless the thread lost the processor for a millisecond between them.
+    int shared = 0;
+    for (int i = 0; i < 50 && shared == 0; ++i) {
+        const SharedVersionReadings batch(reader_);
+        if (PragmasOfTwoReadings() == 1) ++shared;
+    }
+    EXPECT_EQ(shared, 1);
+}
+
+TEST_F(SharedVersionReadingsTest, AStatementBegunWithinTheBatchHasTheFileReadAgain) {
+    const SharedVersionReadings batch(reader_);
+    const std::int64_t before = Reading();
+    CommitElsewhere();
+    reader_.Exec("SELECT 1");
+    EXPECT_NE(Reading(), before);
+}
+
+TEST_F(SharedVersionReadingsTest, AReadingOlderThanAMillisecondIsReadAgain) {
+    const SharedVersionReadings batch(reader_);
+    const std::int64_t before = Reading();
+    CommitElsewhere();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_NE(Reading(), before);
+}
+
+TEST_F(SharedVersionReadingsTest, ACommitBetweenTwoBatchesIsSeenByTheSecond) {
+    std::int64_t before = 0;
+    {
+        const SharedVersionReadings batch(reader_);
+        before = Reading();
+    }
+    CommitElsewhere();
+    const SharedVersionReadings batch(reader_);
+    EXPECT_NE(Reading(), before);
+}
+
+TEST_F(SharedVersionReadingsTest, AReadingMadeBeforeTheBatchIsNotShared) {
+    const std::int64_t before = Reading();
+    CommitElsewhere();
+    const SharedVersionReadings batch(reader_);
+    EXPECT_NE(Reading(), before);
+}
+
+}  // namespace
+}  // namespace qv::sqlite
