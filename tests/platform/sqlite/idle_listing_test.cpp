@@ -44,6 +44,26 @@ std::string ListedRows(const fs::path& folder) {
     return rows;
 }
 
+// The makers' connections a child of fork() counts through a connection of its own, opened as `program`;
+// -1 when it could not count them.
+int CountedByAChild(const qv::testing::TempHome& home, const std::string& program) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        int count = 255;
+        try {
+            auto connection = OpenEmbeddedProvider(ProviderSettings(home, program));
+            count = std::stoi(Scalar(*connection, kMakersConnections));
+            connection->Close();
+        } catch (...) {
+        }
+        ::_exit(count);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+    return WEXITSTATUS(status);
+}
+
 class IdleListing : public ::testing::Test {
 protected:
     IdleListing() { CloseKeptConnections(); }
@@ -77,46 +97,14 @@ TEST_F(IdleListing, AConnectionIdleInThePoolIsNotShownAndIsShownAgainWhenTakenWi
 TEST_F(IdleListing, AnotherProcessSeesTheConnectionsInUseAndNotTheIdleOnes) {
     auto excel = Open(home_, "QvExcel");
     Open(home_, "QvDOINDEX")->Close();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int status = 1;
-        try {
-            auto reader = OpenEmbeddedProvider(ProviderSettings(home_, "reader"));
-            status = Scalar(*reader, kMakersConnections) == "1" ? 0 : 2;
-            reader->Close();
-        } catch (...) {
-            status = 3;
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(CountedByAChild(home_, "reader"), 1);
     excel->Close();
 }
 
 TEST_F(IdleListing, AChildOfForkMarksItsOwnConnectionAndLeavesItsParentsMarkHeld) {
     auto excel = Open(home_, "QvExcel");
     EXPECT_EQ(Scalar(*excel, kMakersConnections), "1");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int status = 1;
-        try {
-            auto index = OpenEmbeddedProvider(ProviderSettings(home_, "QvDOINDEX"));
-            status = Scalar(*index, kMakersConnections) == "2" ? 0 : 2;
-            index->Close();
-        } catch (...) {
-            status = 3;
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(CountedByAChild(home_, "QvDOINDEX"), 2);  // the parent's connection and the child's own
     EXPECT_EQ(Scalar(*excel, kMakersConnections), "1");
     excel->Close();
     auto reader = Open(home_, "reader");
