@@ -128,19 +128,16 @@ std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, 
                                                           Keys keys,
                                                           bool (*complete)(const std::vector<std::string>&)) {
     auto& readings = Readings();
-    if (const auto kept = readings.find(archive);
-        kept != readings.end() && kept->second.told_by_identity && kept->second.password == password)
-        if (const auto identity = settings::IdentifyFile(archive);
-            identity && *identity == kept->second.archive.identity)
-            return kept->second.values;
+    const auto kept = readings.find(archive);
+    ArchiveReading* reading = kept != readings.end() && kept->second.password == password ? &kept->second : nullptr;
+    if (reading && reading->told_by_identity)
+        if (const auto identity = settings::IdentifyFile(archive); identity && *identity == reading->archive.identity)
+            return reading->values;
     std::optional<settings::FileSnapshot> snapshot = settings::ReadFileSnapshot(archive);
-    if (const auto kept = readings.find(archive); snapshot && kept != readings.end()) {
-        ArchiveReading& reading = kept->second;
-        if (reading.archive.identity == snapshot->identity && reading.archive.content == snapshot->content &&
-            reading.password == password) {
-            reading.told_by_identity = SettledNow(snapshot->identity);
-            return reading.values;
-        }
+    if (reading && snapshot && reading->archive.identity == snapshot->identity &&
+        reading->archive.content == snapshot->content) {
+        reading->told_by_identity = SettledNow(snapshot->identity);
+        return reading->values;
     }
     readings.erase(archive);
     std::optional<std::vector<std::string>> values;
