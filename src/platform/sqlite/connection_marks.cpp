@@ -45,12 +45,18 @@ int Opened(int& descriptor, const std::string& file, int flags) {
     return descriptor;
 }
 
-bool Lock(int descriptor, short type, int spid) {
+// A lock of `type` on the byte of connection `spid`.
+struct flock ByteOf(int spid, short type) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = spid;
     lock.l_len = 1;
+    return lock;
+}
+
+bool Lock(int descriptor, short type, int spid) {
+    struct flock lock = ByteOf(spid, type);
     int rc;
     while ((rc = ::fcntl(descriptor, F_OFD_SETLK, &lock)) != 0 && errno == EINTR) {
     }
@@ -83,11 +89,7 @@ bool MarkedInUse(const std::string& marks_file, int spid) {
     const std::lock_guard lock(MarksMutex());
     const int descriptor = Opened(DescriptorsOf(marks_file).testing, marks_file, O_RDONLY);
     if (descriptor < 0) return false;  // no file: nobody ever marked a connection in use
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = spid;
-    probe.l_len = 1;
+    struct flock probe = ByteOf(spid, F_WRLCK);
     return ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
