@@ -201,14 +201,31 @@ std::string_view ObjectCatalog::StorageOf(const SqlType& type) {
     }
 }
 
-// Outside a transaction the change takes the write lock of every database before it looks at the
-// catalogue, so no other connection can make or drop the object between the look and the change; inside
-// one, the transaction already holds that lock and a savepoint keeps the change all or nothing.
+// Outside a transaction the change takes the write lock of its database's file (of every file for a view)
+// before it looks at the catalogue, so no other connection can make or drop the object between the look and
+// the change; inside one, the transaction already holds what it wrote and a savepoint keeps the change all or
+// nothing.
 template <typename Work>
-void ObjectCatalog::Atomically(Work&& work) {
+void ObjectCatalog::Atomically(const std::string& database, Work&& work) {
     const bool own = sqlite3_get_autocommit(connection_.Handle()) != 0;
     // Begun and ended through the connection's prepared statements: each object made or dropped needs them.
-    connection_.Step(own ? "BEGIN IMMEDIATE" : "SAVEPOINT tsql_catalog");
+    if (!own) {
+        connection_.Step("SAVEPOINT tsql_catalog");
+    } else if (database.empty()) {
+        connection_.Step("BEGIN IMMEDIATE");
+    } else {
+        // The other files are read in snapshots and stay open to the writers of other connections and
+        // processes. tempdb is this connection's alone.
+        connection_.Step("BEGIN");
+        if (database != names::kTempDatabase) {
+            try {
+                connection_.LockForWriting(database);
+            } catch (...) {
+                connection_.Exec("ROLLBACK");
+                throw;
+            }
+        }
+    }
     try {
         work();
         connection_.Step(own ? "COMMIT" : "RELEASE tsql_catalog");
@@ -455,7 +472,7 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
     TableSchema made;
     std::string stored_in;  // the kept table it is stored in, if not its own
     bool stores_current = false;
-    Atomically([&] {
+    Atomically(db, [&] {
         std::string sql_name = Q(s) + "." + Q(schema.name);
         const bool may_be_listed = !own || stored_tables_.MayList(connection_, db, schema.name, clock_before);
         if ((may_be_listed && ObjectOf(s, schema.name)) || PlainTable(s, schema.name))
@@ -541,14 +558,15 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
 }
 
 bool ObjectCatalog::EmptyTableMadeAs(const TableSchema& schema) {
-    const std::string s = SqliteConnection::SchemaOf(DatabaseOrThrow(schema.database));
+    const std::string db = DatabaseOrThrow(schema.database);
+    const std::string s = SqliteConnection::SchemaOf(db);
     const auto same = [](const TableColumn& a, const TableColumn& b) {
         return a.name == b.name && TypeText(a.type) == TypeText(b.type) && a.nullable == b.nullable && !a.identity &&
                !b.identity && a.key_ordinal == 0 && b.key_ordinal == 0 && a.collation == b.collation &&
                a.default_sql == b.default_sql;
     };
     bool emptied = false;
-    Atomically([&] {
+    Atomically(db, [&] {
         const auto found = ObjectWithColumns(s, schema.name);
         if (!found || found->first.xtype != "U" || found->first.name != schema.name || !found->first.key_name.empty() ||
             !std::equal(found->second.begin(), found->second.end(), schema.columns.begin(), schema.columns.end(), same))
@@ -636,7 +654,7 @@ void ObjectCatalog::AddPrimaryKey(std::string_view database, std::string_view ta
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
     const ObjectChange change(connection_, table);
-    Atomically([&] {
+    Atomically(db, [&] {
         auto row = ObjectOf(s, table);
         if (!row || row->xtype != "U") throw ado::ProviderError(fmt::format("Invalid object name '{}'.", table));
         if (!row->key_name.empty())
@@ -672,7 +690,7 @@ void ObjectCatalog::CreateIndex(std::string_view database, std::string_view tabl
     const std::string db = DatabaseOrThrow(database);
     const std::string s = SqliteConnection::SchemaOf(db);
     const ObjectChange change(connection_, table);
-    Atomically([&] {
+    Atomically(db, [&] {
         std::string table_name, stored;
         if (auto row = ObjectOf(s, table); row && row->xtype == "U") {
             table_name = row->name;
@@ -705,7 +723,7 @@ void ObjectCatalog::CreateView(std::string_view database, std::string_view name,
     const std::string s = SqliteConnection::SchemaOf(db);
     const ObjectChange change(connection_, name);
     ++views_changed_;
-    Atomically([&] {
+    Atomically(std::string(), [&] {
         if (ObjectOf(s, name) || PlainTable(s, name))
             throw ado::ProviderError(fmt::format("There is already an object named '{}' in the database.", name));
         RecordObject(s, std::string(name), "V", {}, definition, emitted_select, columns);
@@ -724,7 +742,7 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
     const bool own = sqlite3_get_autocommit(connection_.Handle()) != 0;
     StoredTables::Entry removed;  // the catalogue row deleted, if any
     bool stores_current = false;
-    Atomically([&] {
+    Atomically(kind == ObjectKind::View ? std::string() : db, [&] {
         stores_current = own && stored_tables_.Current(connection_, db, clock_before);
         if (kind == ObjectKind::Index) {
             std::string table_name(table);

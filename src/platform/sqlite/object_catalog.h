@@ -119,9 +119,11 @@ private:
                       const std::vector<tsql::TableColumn>& columns);
     void SyncViews();
     void Materialize(const std::string& schema, const std::string& name, const std::string& emitted);
-    // Runs `work` all or nothing, holding the write lock from its first look at the catalogue to its end.
+    // Runs `work` all or nothing, holding the write lock of `database`'s file (of every file when empty) from
+    // its first look at the catalogue to its end. A view takes them all: what it reads in other files must not
+    // change under the check that makes it.
     template <typename Work>
-    void Atomically(Work&& work);
+    void Atomically(const std::string& database, Work&& work);
 
     SqliteConnection& connection_;
     std::map<std::string, std::string> materialized_;    // TEMP view name -> the SELECT it runs

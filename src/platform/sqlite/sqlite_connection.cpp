@@ -92,7 +92,8 @@ int ReleaseHeldVersions(void* connection) {
 int Authorize(void* user, int action, const char* a, const char* b, const char* schema, const char* view) {
     auto* self = static_cast<SqliteConnection*>(user);
     if (action == SQLITE_FUNCTION && self->preparing_ && b) self->NoteCall(b);
-    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && a) self->CountWrite(a);
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && a && self->counting_writes_)
+        self->CountWrite(a);
     // An index made or dropped may change the order a reading of its table answers its rows in: a change of
     // the table by the name SQLite keeps it under, which for a table stored under an engine name is not the
     // name the catalogue counts its changes by.
@@ -218,6 +219,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
 SqliteConnection::~SqliteConnection() {
     for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
     for (auto& [database, version] : data_versions_) sqlite3_finalize(version.statement);
+    for (auto& [database, statement] : write_locks_) sqlite3_finalize(statement);
     ReleaseFilesInUse(options_.folder, AttachedFiles());
     sqlite3_close_v2(db_);
     CloseCollators(context_);
@@ -490,6 +492,28 @@ std::int64_t SqliteConnection::StampVersionOf(const std::string& database) {
 
 void SqliteConnection::BeginRead() {
     Step("BEGIN");
+}
+
+void SqliteConnection::LockForWriting(const std::string& database) {
+    busy_timed_out_ = false;
+    sqlite3_stmt*& statement = write_locks_[database];
+    if (!statement) {
+        // A DELETE that matches no row begins a write transaction on its file and nowhere else.
+        const std::string sql =
+            fmt::format("DELETE FROM {}.{} WHERE 0", QuoteIdentifier(SchemaOf(database)), names::kObjectsTable);
+        counting_writes_ = false;
+        const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &statement, nullptr);
+        counting_writes_ = true;
+        if (rc != SQLITE_OK) {
+            const std::string failure = LastError();
+            sqlite3_finalize(std::exchange(statement, nullptr));
+            throw ado::ProviderError(failure);
+        }
+    }
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) throw ado::ProviderError(LastError());
 }
 
 void SqliteConnection::EndRead() {

@@ -121,6 +121,10 @@ public:
     // Begins a read transaction (BEGIN); EndRead ends it (COMMIT, a ROLLBACK where that fails: it wrote
     // nothing) and lets the data versions held in it go. Outside any transaction.
     void BeginRead();
+    // Within a transaction begun (BEGIN) and before anything of `database`'s file is read in it, takes that
+    // file's write lock, waiting while another connection holds it, as BEGIN IMMEDIATE takes the lock of
+    // every file. It writes nothing, so no table counts as written.
+    void LockForWriting(const std::string& database);
     void EndRead();
     // From HoldVersionsForLookups until its ReleaseVersionsForLookups (they nest), ObjectsStamp reads each
     // file's data version once, for a run of look-ups that runs no statement: another connection's commit
@@ -252,8 +256,11 @@ private:
     std::unordered_map<std::string, Checked<std::string>> kept_stamps_;
     std::uint64_t statements_taken_ = 0;          // Prepare calls, the clock of last_use
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
-    PreparedStatement* preparing_ = nullptr;      // the statement whose INSERT target the authorizer notes
-    int uses_open_ = 0;                           // StatementUse objects alive
+    // LockForWriting's statements, by canonical database name: prepared once, outside the statement cache.
+    std::unordered_map<std::string, sqlite3_stmt*> write_locks_;
+    bool counting_writes_ = true;             // false while a LockForWriting statement is compiled
+    PreparedStatement* preparing_ = nullptr;  // the statement whose INSERT target the authorizer notes
+    int uses_open_ = 0;                       // StatementUse objects alive
     // The tables written in SQL compiled outside Prepare while a StatementUse is alive, in lower case; emptied
     // when the last one ends.
     std::vector<std::string> recompile_writes_;

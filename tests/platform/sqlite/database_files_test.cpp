@@ -384,5 +384,51 @@ TEST(DatabaseFiles, ALockHeldPastTheCommandTimeOutIsReportedAsTheTimeOutOnceItEl
     EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM T"), "1");
 }
 
+// Making or dropping a table waits only for the writer of its own database's file: a writer of another file
+// holds it up no longer. A view waits for every file, as what it reads elsewhere must hold still while it is
+// made.
+TEST(DatabaseFiles, ATableChangeWaitsForTheWriterOfItsOwnFileAndAViewForAnyWriter) {
+    struct Case {
+        const char* held;  // the file another connection writes meanwhile
+        const char* statement;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"master.db", "CREATE TABLE 新表 (n int NULL)", false},
+        {"master.db", "SELECT n INTO 新表 FROM T", false},
+        {"master.db", "DROP TABLE T", false},
+        {"d06.db", "CREATE TABLE 新表 (n int NULL)", false},
+        {"northwind.db", "CREATE TABLE 新表 (n int NULL)", true},
+        {"northwind.db", "DROP TABLE T", true},
+        {"master.db", "CREATE VIEW 新視 AS SELECT n FROM T", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + ": " + c.statement);
+        qv::testing::TempHome home;
+        const fs::path folder = home.path() / "database";
+        CreateDatabaseFiles(folder);
+        auto provider = OpenEmbeddedProvider(ClientOn(folder));
+        provider->Execute("CREATE TABLE T (n int NULL) INSERT INTO T VALUES (1)");
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open((folder / c.held).c_str(), &holder), SQLITE_OK);
+        Exec(holder, "BEGIN IMMEDIATE");
+        provider->SetCommandTimeout(1);
+        std::string error = "(no error)";
+        try {
+            provider->Execute(c.statement);
+        } catch (const ado::ProviderError& e) {
+            error = e.what();
+        }
+        Exec(holder, "ROLLBACK");
+        sqlite3_close(holder);
+        EXPECT_EQ(error, c.waits ? "Timeout expired. The timeout period elapsed prior to completion of the operation."
+                                 : "(no error)");
+        // What did not wait is done; what waited left nothing half made, and runs once the writer is gone.
+        if (c.waits) provider->Execute(c.statement);
+        EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM sysobjects WHERE name IN ('T', '新表', '新視')"),
+                  std::string(c.statement).starts_with("DROP") ? "0" : "2");
+    }
+}
+
 }  // namespace
 }  // namespace qv::sqlite
