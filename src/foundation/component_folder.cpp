@@ -12,4 +12,8 @@ std::filesystem::path ComponentFolder() {
     }
 }
 
+std::filesystem::path ComponentFolderAsNamed() {
+    return platform::DataFolder();
+}
+
 }  // namespace qv::foundation

@@ -14,4 +14,7 @@ inline constexpr std::string_view kComponentName = "qvlink";
 // The data folder, created when missing; the data folder as named when it cannot be created.
 std::filesystem::path ComponentFolder();
 
+// The data folder as named, not made: for files that are only read there (a missing folder holds none).
+std::filesystem::path ComponentFolderAsNamed();
+
 }  // namespace qv::foundation

@@ -34,6 +34,19 @@ bool Exists(const fs::path& path) {
     return fs::exists(path, error);
 }
 
+// An archive as its reader finds it: whether it exists, and its identity when it is a plain file. One look
+// at the file tells both for an archive in place.
+struct ArchiveLook {
+    bool exists = false;
+    std::optional<settings::FileIdentity> identity;
+};
+
+ArchiveLook LookAt(const fs::path& archive) {
+    std::optional<settings::FileIdentity> identity = settings::IdentifyFile(archive);
+    const bool exists = identity || Exists(archive);
+    return {exists, std::move(identity)};
+}
+
 using Keys = std::initializer_list<std::string_view>;
 
 // The values `keys` of section "Drevona", each read by `read` and decoded.
@@ -118,21 +131,20 @@ std::optional<std::vector<std::string>> ReadExtracted(zip::ZipControl* zip, cons
     return values;
 }
 
-// The decoded values `keys` of section "Drevona" of `ini_name` in `archive`, unless the archive is the
-// version this thread read last with the same password: the same file with the same times and size, or
-// byte for byte the same. Nothing when the archive gave no ini file. `complete` tells whether a reading is
-// worth keeping. Without a zip control the archive goes to the extraction, which reports the missing
-// control as it always did.
+// The decoded values `keys` of section "Drevona" of `ini_name` in `archive` (whose identity `look` took),
+// unless the archive is the version this thread read last with the same password: the same file with the same
+// times and size, or byte for byte the same. Nothing when the archive gave no ini file. `complete` tells whether a
+// reading is worth keeping. Without a zip control the archive goes to the extraction, which reports the missing control
+// as it always did.
 std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, const fs::path& archive,
-                                                          const std::string& password, std::string_view ini_name,
-                                                          Keys keys,
+                                                          const ArchiveLook& look, const std::string& password,
+                                                          std::string_view ini_name, Keys keys,
                                                           bool (*complete)(const std::vector<std::string>&)) {
     auto& readings = Readings();
     const auto kept = readings.find(archive);
     ArchiveReading* reading = kept != readings.end() && kept->second.password == password ? &kept->second : nullptr;
-    if (reading && reading->told_by_identity)
-        if (const auto identity = settings::IdentifyFile(archive); identity && *identity == reading->archive.identity)
-            return reading->values;
+    if (reading && reading->told_by_identity && look.identity && *look.identity == reading->archive.identity)
+        return reading->values;
     std::optional<settings::FileSnapshot> snapshot = settings::ReadFileSnapshot(archive);
     if (reading && snapshot && reading->archive.identity == snapshot->identity &&
         reading->archive.content == snapshot->content) {
@@ -156,11 +168,13 @@ std::string ArchivePassword(const std::string& word) {
     return LastMadeFor(word, [](const std::string& w) { return Crypt().Fun加密(w, false); });
 }
 
-// `kName` in the component's folder: the folder is made sure of on every call, and the name is joined to it
-// again only when the folder differs from the last one, which it nearly never does.
+// Archive `kName` in the component's folder as named: it is read there (and written only by
+// WriteSetupArchive, which makes the folder first). The name is joined to the folder again only when the
+// folder differs from the last one, which it nearly never does.
 template <const std::string_view& kName>
 fs::path InComponentFolder() {
-    return LastMadeFor(ComponentFolder().native(), [](const std::string& folder) { return fs::path(folder) / kName; });
+    return LastMadeFor(ComponentFolderAsNamed().native(),
+                       [](const std::string& folder) { return fs::path(folder) / kName; });
 }
 
 }  // namespace
@@ -172,7 +186,7 @@ fs::path SetupArchivePath() {
     return InComponentFolder<kSetupArchiveName>();
 }
 fs::path ExtractionFolder() {
-    return InComponentFolder<kExtractionFolderName>();
+    return ComponentFolder() / kExtractionFolderName;
 }
 
 std::string StartArchivePassword() {
@@ -193,9 +207,11 @@ std::string EncodeArchiveValue(std::string_view value) {
 
 std::array<std::string, 6> GFunAry_ReadStartFile(zip::ZipControl* zip) {
     std::array<std::string, 6> result;
-    if (!Exists(StartArchivePath())) return result;
+    const fs::path archive = StartArchivePath();
+    const ArchiveLook look = LookAt(archive);
+    if (!look.exists) return result;
     const auto values =
-        ReadArchiveValues(zip, StartArchivePath(), StartArchivePassword(), kStartIniName,
+        ReadArchiveValues(zip, archive, look, StartArchivePassword(), kStartIniName,
                           {"UserName", "UserId", "UserPwd", "UserPort", "IISPort"}, [](const auto&) { return true; });
     if (!values) return result;
     result[0] = (*values)[0];
@@ -210,13 +226,14 @@ bool GFunBool_ReadSetupArchive(zip::ZipControl* zip, std::string& account, std::
     try {
         // The archive's path is looked at and then read by the one path made for both.
         const fs::path archive = SetupArchivePath();
-        if (!Exists(archive)) {
+        const ArchiveLook look = LookAt(archive);
+        if (!look.exists) {
             Sub_ErrorLog("無法從qvstart.set取得帳密，檔案不存在！");
             return false;
         }
         const auto both_given = [](const std::vector<std::string>& v) { return !v[0].empty() && !v[1].empty(); };
-        const auto values =
-            ReadArchiveValues(zip, archive, SetupArchivePassword(), kSetupIniName, {"UserId", "UserPwd"}, both_given);
+        const auto values = ReadArchiveValues(zip, archive, look, SetupArchivePassword(), kSetupIniName,
+                                              {"UserId", "UserPwd"}, both_given);
         account = values ? (*values)[0] : std::string();
         password = values ? (*values)[1] : std::string();
         const bool ok = !account.empty() && !password.empty();

@@ -13,7 +13,7 @@ namespace qv::windows {
 namespace fs = std::filesystem;
 
 bool PlayComponentClip(ui::Animation& animation, std::string_view file_name) {
-    const fs::path clip = foundation::ComponentFolder() / std::string(file_name);
+    const fs::path clip = foundation::ComponentFolderAsNamed() / std::string(file_name);
     std::error_code error;
     if (!fs::is_regular_file(clip, error)) return false;
     try {
@@ -26,7 +26,7 @@ bool PlayComponentClip(ui::Animation& animation, std::string_view file_name) {
 }
 
 void LoadFormIcon(ui::Form& form) {
-    const fs::path folder = foundation::ComponentFolder();
+    const fs::path folder = foundation::ComponentFolderAsNamed();
     std::error_code error;
     fs::path icon = folder / "Qv.ico";
     if (!fs::is_regular_file(icon, error)) icon = folder.parent_path() / "Qv.ico";
