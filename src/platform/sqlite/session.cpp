@@ -166,6 +166,13 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
     if (keeping)
         if (std::shared_ptr<const ado::ResultSet> kept = kept_readings_.Find(connection_, sql, params, *columns))
             return *kept;
+    // The IDENTITY values an INSERT writes: SQLite's counter follows a rising IDENTITY by itself, a falling
+    // one is moved here; values an INSERT generated stay taken even when it fails. For a statement compiled
+    // before, the column is looked up before the statement's use begins, so that the look-up shares the
+    // file's data version the batch's checks before it read (see SqliteConnection::BeginSharedReadings).
+    std::optional<std::int64_t> increment;
+    const std::optional<std::pair<std::string, std::string>> target = connection_.CachedInsertTarget(sql);
+    if (target) increment = catalog_.IdentityIncrement(target->first, target->second);
     StatementUse use(connection_, sql);
     const PreparedStatement& prepared = use.Prepared();
     sqlite3_stmt* statement = use.Statement();
@@ -173,11 +180,8 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
     const std::optional<std::string> check =
         keeping ? KeptReadings::CheckBefore(connection_, use) : std::optional<std::string>();
     for (std::size_t i = 0; i < params.size(); ++i) BindVariant(statement, static_cast<int>(i) + 1, params[i]);
-    // The IDENTITY values an INSERT writes: SQLite's counter follows a rising IDENTITY by itself, a falling
-    // one is moved here; values an INSERT generated stay taken even when it fails.
-    const std::optional<std::int64_t> increment =
-        prepared.insert_table.empty() ? std::nullopt
-                                      : catalog_.IdentityIncrement(prepared.insert_schema, prepared.insert_table);
+    if (!target && !prepared.insert_table.empty())
+        increment = catalog_.IdentityIncrement(prepared.insert_schema, prepared.insert_table);
     const bool generated = increment && !identity_insert_.count(vb::ascii::Lower(prepared.insert_schema) + "\n" +
                                                                 vb::ascii::Lower(prepared.insert_table));
     const bool falling = increment && *increment < 0;

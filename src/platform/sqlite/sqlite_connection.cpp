@@ -349,6 +349,12 @@ void SqliteConnection::ClearTemporaryDatabase() {
     CountAnyObjectChange();
 }
 
+std::optional<std::pair<std::string, std::string>> SqliteConnection::CachedInsertTarget(const std::string& sql) const {
+    const auto found = cache_.find(sql);
+    if (found == cache_.end() || found->second->insert_table.empty()) return std::nullopt;
+    return std::pair(found->second->insert_schema, found->second->insert_table);
+}
+
 PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
     busy_timed_out_ = false;
     ++statements_taken_;

@@ -85,6 +85,9 @@ public:
     // A cached prepared statement for `sql`, reset and with its bindings cleared. Hold it through a
     // StatementUse while it runs, so that no other preparation evicts it.
     PreparedStatement& Prepare(const std::string& sql);
+    // The table an INSERT of `sql` writes ({schema, table}), as its compilation kept in the cache noted it;
+    // nothing when `sql` is not in the cache or inserts into no table. Neither takes nor counts the statement.
+    std::optional<std::pair<std::string, std::string>> CachedInsertTarget(const std::string& sql) const;
     // Runs SQL that returns no rows (may be several statements). Throws ado::ProviderError.
     void Exec(const std::string& sql);
     // Runs one statement that returns no rows through the cache of prepared statements. Throws

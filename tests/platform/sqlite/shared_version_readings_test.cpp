@@ -4,10 +4,13 @@
 // read again, so another connection's commit is seen by then. Outside a batch every reading reads the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "platform/ado/provider.h"
+#include "platform/sqlite/embedded_provider.h"
 #include "platform/sqlite/statement_tally.h"
 #include "sqlite_test_support.h"
 
@@ -15,6 +18,8 @@ namespace qv::sqlite {
 namespace {
 
 using testing::OptionsIn;
+using testing::ProviderSettings;
+using testing::Scalar;
 
 class SharedVersionReadingsTest : public ::testing::Test {
 protected:
@@ -65,6 +70,32 @@ TEST_F(SharedVersionReadingsTest, AReadingOlderThanAMillisecondIsReadAgain) {
     CommitElsewhere();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_NE(Reading(), before);
+}
+
+// An INSERT run again into a table with an IDENTITY column looks the column up under the reading its
+// batch's translation check made, before the statement begins: its file is read once for both.
+TEST(SharedVersionReadings, AnInsertRunAgainLooksItsIdentityUpUnderTheBatchsReading) {
+    qv::testing::TempHome home;
+    auto provider = OpenEmbeddedProvider(ProviderSettings(home, "Tester"));
+    provider->Execute("CREATE TABLE 使用 (編號 int IDENTITY(1,1) NOT NULL, 名稱 nvarchar(20) NULL)");
+    const std::string insert = "INSERT INTO 使用 (名稱) VALUES (N'一')";
+    provider->Execute(insert);
+    StatementTally& tally = Statements();
+    const auto readings = [&] {
+        tally = {};
+        tally.keep_texts = true;
+        provider->Execute(insert);
+        return std::count(tally.executed_texts.begin(), tally.executed_texts.end(),
+                          std::string("PRAGMA \"northwind\".data_version"));
+    };
+    // Once in a run unless the thread lost the processor for a millisecond between the two.
+    std::ptrdiff_t fewest = readings();
+    for (int i = 0; i < 50 && fewest > 1; ++i) fewest = std::min(fewest, readings());
+    tally = {};
+    EXPECT_EQ(fewest, 1);
+    // Every row took the next value.
+    EXPECT_EQ(Scalar(*provider, "SELECT CASE WHEN MAX(編號) = COUNT(*) THEN 'rising' ELSE 'gaps' END FROM 使用"),
+              "rising");
 }
 
 TEST_F(SharedVersionReadingsTest, ACommitBetweenTwoBatchesIsSeenByTheSecond) {
