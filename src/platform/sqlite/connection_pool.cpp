@@ -24,9 +24,14 @@ namespace {
 constexpr std::size_t kConnectionsKept = 8;
 
 // Whether every file the connection of `engine` attached is still the file at its name: a file replaced on
-// disk (another process made the database again) is another file, which the connection does not read.
+// disk (another process made the database again) is another file, which the connection does not read. A file
+// is replaced by an entry made, removed or renamed in the database folder, which changes the folder: while
+// the folder stays as it was when the files were last found unreplaced, they are not looked at again.
 bool FilesUnreplaced(EngineConnection& engine) {
     const SqliteConnection& connection = *engine.connection;
+    std::optional<FolderLook> folder = LookAtFolder(connection.Options().folder);
+    if (folder && engine.folder_seen && engine.folder_seen->settled && folder->SameAs(*engine.folder_seen)) return true;
+    engine.folder_seen.reset();
     const auto& databases = connection.Databases();
     if (engine.file_databases != databases) {
         engine.files.clear();
@@ -39,6 +44,7 @@ bool FilesUnreplaced(EngineConnection& engine) {
         const std::optional<FileOnDisk> now = FileOnDiskAt(engine.files[i]);
         if (!now || !identities[i] || *now != *identities[i]) return false;
     }
+    engine.folder_seen = std::move(folder);
     return true;
 }
 

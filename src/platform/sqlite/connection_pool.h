@@ -16,9 +16,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/sqlite/database_files.h"
 #include "platform/sqlite/session.h"
 #include "platform/sqlite/sqlite_connection.h"
 
@@ -60,6 +62,9 @@ struct EngineConnection {
     // connection is first taken again and made anew only when the databases it attached differ.
     std::vector<std::string> file_databases;
     std::vector<std::filesystem::path> files;
+    // The database folder as looked at before its files were last found to be the ones the connection
+    // attached: while it stays so, no file in it was replaced since (see FolderLook).
+    std::optional<FolderLook> folder_seen;
 };
 
 // An idle connection of this process made with `options`, started afresh (no session options, identity,

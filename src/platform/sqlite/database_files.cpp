@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -258,6 +260,21 @@ std::optional<FileOnDisk> FileOnDiskAt(const fs::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) return std::nullopt;
     return FileOnDisk{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<FolderLook> LookAtFolder(const fs::path& folder) {
+    // Two seconds: the coarsest time step of the file systems a data folder may lie on.
+    constexpr std::int64_t kSettledNs = 2'000'000'000;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    const auto ns = [](const timespec& time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    FolderLook look{{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+                    ns(info.st_mtim),
+                    ns(info.st_ctim)};
+    look.settled = ns(now) - std::max(look.modified_ns, look.changed_ns) > kSettledNs;
+    return look;
 }
 
 fs::path DatabaseFile(const fs::path& folder, std::string_view database) {

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "platform/sqlite/connection_pool.h"
 #include "platform/sqlite/database_files.h"
@@ -563,6 +565,30 @@ TEST(KeptConnections, DatabaseFilesReplacedAfterSeveralHandOutsAreOpenedAfresh) 
 
     for (const char* suffix : {".db", ".db-wal", ".db-shm"})
         std::filesystem::remove(home.path() / "database" / (std::string("northwind") + suffix));
+    auto next = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    EXPECT_THROW(next->Execute("SELECT n FROM 舊表"), ado::ProviderError);
+}
+
+// Once the database folder has not changed for a while, a connection handed out again looks only at the
+// folder: files replaced then change the folder, and the next client opens them afresh. A copy written over
+// the file in place (the same file) is read by the kept connection as any other writer's change.
+TEST(KeptConnections, DatabaseFilesReplacedLongAfterTheFolderLastChangedAreOpenedAfresh) {
+    qv::testing::TempHome home;
+    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+    first->Execute("CREATE TABLE 舊表(n int) INSERT INTO 舊表 VALUES (1)");
+    first->Close();
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        auto again = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
+        EXPECT_EQ(Scalar(*again, "SELECT n FROM 舊表"), "1");
+        again->Close();
+    }
+
+    const std::filesystem::path folder = home.path() / "database";
+    for (const char* suffix : {".db-wal", ".db-shm"})
+        std::filesystem::remove(folder / (std::string("northwind") + suffix));
+    std::filesystem::copy_file(folder / "d06.db", folder / "另一個.db");
+    std::filesystem::rename(folder / "另一個.db", folder / "northwind.db");
     auto next = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     EXPECT_THROW(next->Execute("SELECT n FROM 舊表"), ado::ProviderError);
 }
