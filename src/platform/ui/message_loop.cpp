@@ -44,6 +44,8 @@ LiveObjects& Live() {
 }
 
 bool RunDueTimers() {
+    // Most threads have no timer: the clock is not read for them.
+    if (Live().timers.empty()) return false;
     const std::uint32_t now = platform::CurrentClock().TickCount();
     // Copy first: a handler may make or destroy timers; a destroyed one leaves Live().timers.
     std::vector<Timer*> timers = Live().timers;
@@ -59,9 +61,11 @@ bool RunDueTimers() {
 }  // namespace
 
 bool Yield() {
+    // The thread's states stay where they are while it lives: each is looked up once.
     auto& loop = Loop();
+    auto& live = Live();
     ++loop.yields;
-    if (loop.before_delivery && (loop.hook || Live().observer || HasEventSource(0))) {
+    if (loop.before_delivery && (loop.hook || live.observer || HasEventSource(0))) {
         auto before = loop.before_delivery;  // it may replace itself
         before();
     }
@@ -69,17 +73,17 @@ bool Yield() {
         auto hook = loop.hook;  // the hook may replace itself
         hook();
     }
-    if (FormObserver* observer = Live().observer) observer->DeliverEvents(false);
+    if (FormObserver* observer = live.observer) observer->DeliverEvents(false);
     bool ran = false;
     // Only the actions queued before this yield: an action that posts another waits for the next one.
-    for (std::size_t n = Loop().actions.size(); n > 0 && !Loop().actions.empty(); --n) {
-        auto action = std::move(Loop().actions.front());
-        Loop().actions.pop_front();
+    for (std::size_t n = loop.actions.size(); n > 0 && !loop.actions.empty(); --n) {
+        auto action = std::move(loop.actions.front());
+        loop.actions.pop_front();
         RaiseEvent(action);
         ran = true;
     }
     ran = RunDueTimers() || ran;
-    if (FormObserver* observer = Live().observer) observer->ModelChanged();
+    if (FormObserver* observer = live.observer) observer->ModelChanged();
     return ran;
 }
 
@@ -103,6 +107,7 @@ bool HasEventSource(std::uint32_t within_milliseconds) {
     const auto& loop = Loop();
     const auto& live = Live();
     if (live.shown_forms > 0 || !loop.actions.empty() || loop.hook) return true;
+    if (live.timers.empty()) return false;
     const std::uint32_t now = platform::CurrentClock().TickCount();
     return std::any_of(live.timers.begin(), live.timers.end(),
                        [&](const Timer* timer) { return timer->DueWithin(now, within_milliseconds); });
