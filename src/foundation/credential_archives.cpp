@@ -131,11 +131,11 @@ std::optional<std::vector<std::string>> ReadExtracted(zip::ZipControl* zip, cons
     return values;
 }
 
-// The decoded values `keys` of section "Drevona" of `ini_name` in `archive` (whose identity `look` took),
-// unless the archive is the version this thread read last with the same password: the same file with the same
-// times and size, or byte for byte the same. Nothing when the archive gave no ini file. `complete` tells whether a
-// reading is worth keeping. Without a zip control the archive goes to the extraction, which reports the missing control
-// as it always did.
+// The decoded values `keys` of section "Drevona" of `ini_name` in `archive` (as `look` found it), unless the
+// archive is the version this thread read last with the same password: the same file with the same times and
+// size, or byte for byte the same. Nothing when the archive gave no ini file. `complete` tells whether a
+// reading is worth keeping. Without a zip control the archive goes to the extraction, which reports the
+// missing control as it always did.
 std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, const fs::path& archive,
                                                           const ArchiveLook& look, const std::string& password,
                                                           std::string_view ini_name, Keys keys,

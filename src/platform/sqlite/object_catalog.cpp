@@ -214,8 +214,9 @@ void ObjectCatalog::Atomically(const std::string& database, Work&& work) {
     } else if (database.empty()) {
         connection_.Step("BEGIN IMMEDIATE");
     } else {
-        // The other files are read in snapshots and stay open to the writers of other connections and
-        // processes. tempdb is this connection's alone.
+        // Only the changed file is locked for writing, before anything is read in it; the other files are read
+        // in snapshots and stay open to the writers of other connections and processes. tempdb is this
+        // connection's alone.
         connection_.Step("BEGIN");
         if (database != names::kTempDatabase) {
             try {
