@@ -358,28 +358,42 @@ TEST(DatabaseFiles, ClientsOpeningAFileNotYetInWalAtOnceSwitchItOnceAndAllSuccee
     sqlite3_close(db);
 }
 
+// What `statement` ends with on `provider` under a command time-out of a second, while another connection
+// holds the write lock of `file`, and how long it took.
+struct RunWhileWritten {
+    std::string error = "(no error)";
+    std::chrono::steady_clock::duration took{};
+};
+
+RunWhileWritten RunWhileAnotherWrites(ado::Provider& provider, const fs::path& file, const std::string& statement) {
+    sqlite3* holder = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    Exec(holder, "BEGIN IMMEDIATE");
+    provider.SetCommandTimeout(1);
+    RunWhileWritten run;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        provider.Execute(statement);
+    } catch (const ado::ProviderError& e) {
+        run.error = e.what();
+    }
+    run.took = std::chrono::steady_clock::now() - started;
+    Exec(holder, "ROLLBACK");
+    sqlite3_close(holder);
+    return run;
+}
+
+constexpr const char* kTimeOut = "Timeout expired. The timeout period elapsed prior to completion of the operation.";
+
 TEST(DatabaseFiles, ALockHeldPastTheCommandTimeOutIsReportedAsTheTimeOutOnceItElapsed) {
     qv::testing::TempHome home;
     const fs::path folder = home.path() / "database";
     CreateDatabaseFiles(folder);
     auto provider = OpenEmbeddedProvider(ClientOn(folder));
     provider->Execute("CREATE TABLE T (n int NULL)");
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open((folder / "northwind.db").c_str(), &holder), SQLITE_OK);
-    Exec(holder, "BEGIN IMMEDIATE");
-    provider->SetCommandTimeout(1);
-    const auto started = std::chrono::steady_clock::now();
-    std::string error = "(no error)";
-    try {
-        provider->Execute("INSERT INTO T VALUES (1)");
-    } catch (const ado::ProviderError& e) {
-        error = e.what();
-    }
-    const auto waited = std::chrono::steady_clock::now() - started;
-    Exec(holder, "ROLLBACK");
-    sqlite3_close(holder);
-    EXPECT_EQ(error, "Timeout expired. The timeout period elapsed prior to completion of the operation.");
-    EXPECT_GE(waited, std::chrono::seconds(1));  // not before the time-out elapsed
+    const RunWhileWritten run = RunWhileAnotherWrites(*provider, folder / "northwind.db", "INSERT INTO T VALUES (1)");
+    EXPECT_EQ(run.error, kTimeOut);
+    EXPECT_GE(run.took, std::chrono::seconds(1));  // not before the time-out elapsed
     provider->Execute("INSERT INTO T VALUES (2)");
     EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM T"), "1");
 }
@@ -409,20 +423,8 @@ TEST(DatabaseFiles, ATableChangeWaitsForTheWriterOfItsOwnFileAndAViewForAnyWrite
         CreateDatabaseFiles(folder);
         auto provider = OpenEmbeddedProvider(ClientOn(folder));
         provider->Execute("CREATE TABLE T (n int NULL) INSERT INTO T VALUES (1)");
-        sqlite3* holder = nullptr;
-        ASSERT_EQ(sqlite3_open((folder / c.held).c_str(), &holder), SQLITE_OK);
-        Exec(holder, "BEGIN IMMEDIATE");
-        provider->SetCommandTimeout(1);
-        std::string error = "(no error)";
-        try {
-            provider->Execute(c.statement);
-        } catch (const ado::ProviderError& e) {
-            error = e.what();
-        }
-        Exec(holder, "ROLLBACK");
-        sqlite3_close(holder);
-        EXPECT_EQ(error, c.waits ? "Timeout expired. The timeout period elapsed prior to completion of the operation."
-                                 : "(no error)");
+        EXPECT_EQ(RunWhileAnotherWrites(*provider, folder / c.held, c.statement).error,
+                  c.waits ? kTimeOut : "(no error)");
         // What did not wait is done; what waited left nothing half made, and runs once the writer is gone.
         if (c.waits) provider->Execute(c.statement);
         EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM sysobjects WHERE name IN ('T', '新表', '新視')"),

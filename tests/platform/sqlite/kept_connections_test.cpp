@@ -550,18 +550,26 @@ TEST(KeptConnections, DatabaseFilesReplacedOnDiskAreOpenedAfresh) {
     EXPECT_THROW(second->Execute("SELECT n FROM 舊表"), ado::ProviderError);
 }
 
-// A connection handed out again and again looks at its files each time: files replaced after any of its
-// hand-outs are opened afresh by the next client.
-TEST(KeptConnections, DatabaseFilesReplacedAfterSeveralHandOutsAreOpenedAfresh) {
-    qv::testing::TempHome home;
+// Makes table 舊表 in `home` and hands the kept connection out `times` times again, each client reading the
+// table; `pause` waits after the first of them.
+void HandOutAgain(const qv::testing::TempHome& home, int times,
+                  std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
     auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
     first->Execute("CREATE TABLE 舊表(n int) INSERT INTO 舊表 VALUES (1)");
     first->Close();
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < times; ++i) {
+        if (i == 1) std::this_thread::sleep_for(pause);
         auto again = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
         EXPECT_EQ(Scalar(*again, "SELECT n FROM 舊表"), "1");
         again->Close();
     }
+}
+
+// A connection handed out again and again looks at its files each time: files replaced after any of its
+// hand-outs are opened afresh by the next client.
+TEST(KeptConnections, DatabaseFilesReplacedAfterSeveralHandOutsAreOpenedAfresh) {
+    qv::testing::TempHome home;
+    HandOutAgain(home, 2);
 
     for (const char* suffix : {".db", ".db-wal", ".db-shm"})
         std::filesystem::remove(home.path() / "database" / (std::string("northwind") + suffix));
@@ -570,19 +578,10 @@ TEST(KeptConnections, DatabaseFilesReplacedAfterSeveralHandOutsAreOpenedAfresh) 
 }
 
 // Once the database folder has not changed for a while, a connection handed out again looks only at the
-// folder: files replaced then change the folder, and the next client opens them afresh. A copy written over
-// the file in place (the same file) is read by the kept connection as any other writer's change.
+// folder: a file replaced then changes the folder, and the next client opens the files afresh.
 TEST(KeptConnections, DatabaseFilesReplacedLongAfterTheFolderLastChangedAreOpenedAfresh) {
     qv::testing::TempHome home;
-    auto first = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
-    first->Execute("CREATE TABLE 舊表(n int) INSERT INTO 舊表 VALUES (1)");
-    first->Close();
-    for (int i = 0; i < 3; ++i) {
-        if (i == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-        auto again = OpenEmbeddedProvider(ProviderSettings(home, "QvLink"));
-        EXPECT_EQ(Scalar(*again, "SELECT n FROM 舊表"), "1");
-        again->Close();
-    }
+    HandOutAgain(home, 3, std::chrono::milliseconds(2100));
 
     const std::filesystem::path folder = home.path() / "database";
     for (const char* suffix : {".db-wal", ".db-shm"})
