@@ -503,23 +503,23 @@ void SqliteConnection::BeginRead() {
 void SqliteConnection::LockForWriting(const std::string& database) {
     busy_timed_out_ = false;
     sqlite3_stmt*& statement = write_locks_[database];
+    // Not counted as a write while it is compiled, nor when SQLite compiles it again as it runs (after a
+    // schema change of its file).
+    counting_writes_ = false;
+    int rc = SQLITE_OK;
     if (!statement) {
         // A DELETE that matches no row begins a write transaction on its file and nowhere else.
         const std::string sql =
             fmt::format("DELETE FROM {}.{} WHERE 0", QuoteIdentifier(SchemaOf(database)), names::kObjectsTable);
-        counting_writes_ = false;
-        const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &statement, nullptr);
-        counting_writes_ = true;
-        if (rc != SQLITE_OK) {
-            const std::string failure = LastError();
-            sqlite3_finalize(std::exchange(statement, nullptr));
-            throw ado::ProviderError(failure);
-        }
+        rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                                nullptr);
     }
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) throw ado::ProviderError(LastError());
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    counting_writes_ = true;
+    const std::string failure = rc == SQLITE_DONE ? std::string() : LastError();
+    if (statement) sqlite3_reset(statement);
+    // A statement that failed to compile is compiled again next time (SQLite left none).
+    if (!failure.empty()) throw ado::ProviderError(failure);
 }
 
 void SqliteConnection::EndRead() {

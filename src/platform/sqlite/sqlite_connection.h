@@ -261,7 +261,7 @@ private:
     std::int64_t empty_temp_schema_version_ = 0;  // tempdb's schema version when it was made
     // LockForWriting's statements, by canonical database name: prepared once, outside the statement cache.
     std::unordered_map<std::string, sqlite3_stmt*> write_locks_;
-    bool counting_writes_ = true;             // false while a LockForWriting statement is compiled
+    bool counting_writes_ = true;             // false while a LockForWriting statement is compiled or run
     PreparedStatement* preparing_ = nullptr;  // the statement whose INSERT target the authorizer notes
     int uses_open_ = 0;                       // StatementUse objects alive
     // The tables written in SQL compiled outside Prepare while a StatementUse is alive, in lower case; emptied

@@ -142,6 +142,29 @@ TEST_F(RepeatedFills, TheThirdTableIsWrittenFromTheKeptRowsWithoutReadingTheSour
 
 // Once a table was written from the kept rows and dropped, its storage keeps them: the next tables of the
 // same rows are made without writing a row.
+// A table dropped and made again under its name in one batch, after another table of the file was made
+// meanwhile (SQLite then compiles the catalogue's statements again): taking the file's lock for the change
+// counts as no change of any object, so the next fill still writes the kept rows without reading the source.
+TEST_F(RepeatedFills, ATableMadeElsewhereInTheFileLeavesTheKeptRowsOfASameNamedFill) {
+    const std::string batch = "IF OBJECT_ID('同名表') IS NOT NULL DROP TABLE 同名表 SELECT * INTO 同名表 FROM (" +
+                              std::string(kHighest) + ") [加入的資料內容]";
+    const auto source_reads = [&] {
+        StatementTally& tally = Statements();
+        tally = {};
+        tally.keep_texts = true;
+        provider_->Execute(batch);
+        const auto reads = std::count_if(tally.executed_texts.begin(), tally.executed_texts.end(),
+                                         [](const std::string& text) { return text.find("\"日收盤\"") != text.npos; });
+        tally = {};
+        return reads;
+    };
+    for (int n = 0; n < 3; ++n) source_reads();
+    ASSERT_EQ(source_reads(), 0);
+    provider_->Execute("CREATE TABLE 其他表 (k int NOT NULL, CONSTRAINT PK_其他表 PRIMARY KEY (k))");
+    EXPECT_EQ(source_reads(), 0);
+    EXPECT_EQ(RowsOf("SELECT 代號, [最大] FROM 同名表 ORDER BY 代號"), Fresh());
+}
+
 TEST_F(RepeatedFills, ATableOfTheRowsItsDroppedStorageHoldsIsNotWrittenAgain) {
     const std::string fresh = Fresh();
     int n = UntilKept(0);
