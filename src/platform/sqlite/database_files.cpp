@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -270,11 +269,10 @@ std::optional<FolderLook> LookAtFolder(const fs::path& folder) {
     const auto ns = [](const timespec& time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    FolderLook look{{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
-                    ns(info.st_mtim),
-                    ns(info.st_ctim)};
-    look.settled = ns(now) - std::max(look.modified_ns, look.changed_ns) > kSettledNs;
-    return look;
+    const std::int64_t changed = ns(info.st_ctim);
+    return FolderLook{{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+                      changed,
+                      ns(now) - changed > kSettledNs};
 }
 
 fs::path DatabaseFile(const fs::path& folder, std::string_view database) {

@@ -26,19 +26,16 @@ struct FileOnDisk {
 // The identity of the file now at `file`; nothing when there is none.
 std::optional<FileOnDisk> FileOnDiskAt(const std::filesystem::path& file);
 
-// A folder as one look found it: its identity and times of change. A later look that finds the same tells
-// that no entry was made, removed or renamed in it since, provided the folder had not changed for a while
-// when it was looked at (`settled`): a change within the file system's time step after an earlier look could
-// leave its times as they were.
+// A folder as one look found it: its identity and its time of last change (which every entry made, removed
+// or renamed in it moves, and which no program can set back). A later look that finds the same tells that no
+// entry changed since, provided the folder had not changed for a while when it was looked at (`settled`): a
+// change within the file system's time step after an earlier look could leave the time as it was.
 struct FolderLook {
     FileOnDisk identity;
-    std::int64_t modified_ns = 0;
     std::int64_t changed_ns = 0;
     bool settled = false;
-    // The same folder with the same times (whether either look was settled aside).
-    bool SameAs(const FolderLook& other) const {
-        return identity == other.identity && modified_ns == other.modified_ns && changed_ns == other.changed_ns;
-    }
+    // The same folder with the same time of change (whether either look was settled aside).
+    bool SameAs(const FolderLook& other) const { return identity == other.identity && changed_ns == other.changed_ns; }
 };
 
 // The folder at `folder` as it is now; nothing when there is none.
