@@ -338,6 +338,25 @@ std::string NumberBlindShape(std::string_view shape) {
     return blind.append(shape.substr(copied));
 }
 
+std::string LengthBlindShape(std::string_view shape) {
+    std::string blind;
+    blind.reserve(shape.size());
+    std::size_t copied = 0;
+    for (std::size_t at = shape.find(kMark); at != std::string_view::npos;) {
+        const std::size_t close = shape.find(kMark, at + 1);
+        if (close == std::string_view::npos) break;
+        // A text literal's mark: "N" for a national text, then its length's digits.
+        const std::size_t digits = at + 1 + (shape[at + 1] == 'N' ? 1 : 0);
+        const std::string_view length = shape.substr(digits, close - digits);
+        if (!length.empty() && length.find_first_not_of("0123456789") == std::string_view::npos) {
+            blind.append(shape.substr(copied, digits - copied));
+            copied = close;
+        }
+        at = shape.find(kMark, close + 1);
+    }
+    return blind.append(shape.substr(copied));
+}
+
 std::vector<LiteralMark> LiteralMarks(std::string_view shape) {
     std::vector<LiteralMark> marks;
     for (std::size_t at = shape.find(kMark); at != std::string_view::npos; at = shape.find(kMark, at + 1)) {

@@ -107,6 +107,10 @@ std::vector<LiteralMark> LiteralMarks(std::string_view shape);
 // before numbers left out: texts whose shapes differ only in those kinds and signs have the same.
 std::string NumberBlindShape(std::string_view shape);
 
+// `shape` (a TextLiterals::shape) with the lengths of its text literals left out of their marks: texts whose
+// shapes differ only in those lengths have the same.
+std::string LengthBlindShape(std::string_view shape);
+
 // The characters of UTF-8 text.
 int CharacterCount(std::string_view text);
 

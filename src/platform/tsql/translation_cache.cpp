@@ -114,6 +114,32 @@ bool ReadAsDoublesWhereMarksDiffer(const std::vector<Translation>& translations,
     return true;
 }
 
+// Whether each text literal whose length differs between `values` (those of the text `translations` were
+// made from) and `other`, at the places `marks` tells texts, is taken by `translations` as a value of its
+// own only (LiteralReading::OwnText): its type there has no length, so a text of any length is translated
+// alike. A text that no parameter takes, or that one reads as a text of its length, is not.
+bool OwnTextsWhereLengthsDiffer(const std::vector<Translation>& translations, const std::vector<LiteralMark>& marks,
+                                const std::vector<std::string>& values, const std::vector<std::string>& other) {
+    for (std::size_t place = 0; place < marks.size(); ++place) {
+        if (marks[place].kind != '\0' || CharacterCount(values[place]) == CharacterCount(other[place])) continue;
+        bool taken = false;
+        for (const Translation& translation : translations)
+            for (std::size_t i = 0; i < translation.literals.size(); ++i)
+                for (const std::int32_t at : translation.literals[i]) {
+                    if (std::size_t(at) != place) continue;
+                    if (translation.readings[i] != LiteralReading::OwnText) return false;
+                    taken = true;
+                }
+        if (!taken) return false;
+    }
+    return true;
+}
+
+// The shape of `shape` blind to the kinds and signs of its numbers and the lengths of its texts.
+std::string BlindShape(std::string_view shape) {
+    return NumberBlindShape(LengthBlindShape(shape));
+}
+
 // The reading of a number after a minus sign where `reading` reads it without one, and the other way round.
 LiteralReading SignFlipped(LiteralReading reading) {
     return reading == LiteralReading::Number ? LiteralReading::NegatedNumber : LiteralReading::Number;
@@ -256,10 +282,10 @@ const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, K
     if (kept_.size() >= kTextsKept && !kept_.contains(shape)) {
         served_.Clear();
         kept_.clear();
-        by_number_blind_shape_.clear();
+        by_blind_shape_.clear();
     }
     kept.serial = ++serials_;
-    by_number_blind_shape_.insert_or_assign(NumberBlindShape(shape), shape);
+    by_blind_shape_.insert_or_assign(BlindShape(shape), shape);
     return kept_.insert_or_assign(shape, std::move(kept)).first->second;
 }
 
@@ -267,14 +293,15 @@ std::optional<TranslationCache::Found> TranslationCache::FindKept(const TextLite
     if (const auto found = kept_.find(literals.shape); found != kept_.end())
         return Found{found->first, found->second, {}};
     if (!literals.lifted) return std::nullopt;
-    const auto sibling = by_number_blind_shape_.find(NumberBlindShape(literals.shape));
-    if (sibling == by_number_blind_shape_.end()) return std::nullopt;
+    const auto sibling = by_blind_shape_.find(BlindShape(literals.shape));
+    if (sibling == by_blind_shape_.end()) return std::nullopt;
     const auto found = kept_.find(sibling->second);
     if (found == kept_.end()) return std::nullopt;
     const std::vector<LiteralMark> marks = LiteralMarks(found->first), wanted = LiteralMarks(literals.shape);
     std::vector<std::int32_t> flipped;
     if (marks.size() != found->second.values.size() || wanted.size() != literals.values.size() ||
-        !ReadAsDoublesWhereMarksDiffer(found->second.translations, marks, wanted, flipped))
+        !ReadAsDoublesWhereMarksDiffer(found->second.translations, marks, wanted, flipped) ||
+        !OwnTextsWhereLengthsDiffer(found->second.translations, marks, found->second.values, literals.values))
         return std::nullopt;
     return Found{found->first, found->second, std::move(flipped)};
 }

@@ -108,7 +108,9 @@ private:
     // The translation kept for the shape of `literals`: the one kept for that very shape, or else one kept
     // for a shape that differs from it only where a number is whole in one and decimal in the other or has a
     // minus sign before it in one only, at places whose numbers it reads as doubles (a float or real
-    // column's value), which the translation of either text takes alike but for the sign's reading.
+    // column's value), which the translation of either text takes alike but for the sign's reading, and
+    // where a text literal has another length, at places whose texts it takes as values of their own (the
+    // values an INSERT or UPDATE writes), whose length no part of the translation reads.
     std::optional<Found> FindKept(const TextLiterals& literals) const;
 
     // Runs `text` (whose hash is `hash`) as the translation kept for its shape when this connection served
@@ -117,8 +119,9 @@ private:
                                                               Session& session);
 
     std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
-    // The shape of the translation last kept for each number-blind shape (see FindKept).
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> by_number_blind_shape_;
+    // The shape of the translation last kept for each shape blind to the kinds and signs of its numbers and
+    // the lengths of its texts (see FindKept).
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> by_blind_shape_;
     RecentTexts<Served> served_{kServedTextsKept};
     std::uint64_t serials_ = 0;
     // The process's kept translations and the texts it ran once.

@@ -699,6 +699,54 @@ TEST_F(TranslationCacheTest, FloatValuesWrittenWithOrWithoutAMinusSignShareOneTr
     EXPECT_EQ(IndicatorRow("20240102"), "值,次數:-3,3");
 }
 
+// A text an INSERT or UPDATE writes is a value of its own, whose length no part of the statement reads: texts
+// that differ only in the lengths of such values share one translation, each writing its own value, and a
+// value too long for its column is still refused. A text whose length gives its type (one compared in a
+// WHERE) is translated afresh for another length.
+TEST_F(TranslationCacheTest, TextValuesWrittenOfAnotherLengthShareOneTranslation) {
+    provider_->Execute("CREATE TABLE 名單(代號 nvarchar(6), 名稱 nvarchar(4), 權重 float)");
+    const auto insert = [](const std::string& code, const std::string& name) {
+        return "INSERT INTO 名單 (代號, 名稱, 權重) VALUES (N'" + code + "', N'" + name + "', 1)";
+    };
+    const auto update = [](const std::string& name, const std::string& code) {
+        return "UPDATE 名單 SET 名稱 = N'" + name + "' WHERE 代號 = N'" + code + "'";
+    };
+    const auto name_of = [&](const std::string& code) {
+        return ResultsOf(*provider_, "SELECT 名稱 FROM 名單 WHERE 代號 = N'" + code + "'");
+    };
+    // Each shape run twice to be kept.
+    provider_->Execute(insert("1101", "台泥"));
+    provider_->Execute(insert("1102", "亞泥"));
+    provider_->Execute(update("台泥", "1101"));
+    provider_->Execute(update("台泥", "1101"));
+
+    const struct {
+        std::string code, name;
+    } rows[] = {{"2330", "台積電"}, {"2", "鴻"}, {"006208", ""}, {"9", "中華電信"}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(TranslationsOf(insert(row.code, row.name)), 0u) << row.code;
+        EXPECT_EQ(name_of(row.code), "名稱:" + row.name) << row.code;
+    }
+    EXPECT_EQ(ErrorOf(*provider_, insert("3008", "大立光電")), "ran");
+    EXPECT_EQ(ErrorOf(*provider_, insert("2454", "聯發科技股")), "String or binary data would be truncated.");
+    EXPECT_EQ(ResultsOf(*provider_, "SELECT COUNT(*) AS 筆數 FROM 名單 WHERE 代號 = N'2454'"), "筆數:0");
+
+    EXPECT_EQ(TranslationsOf(update("台灣水泥", "1101")), 0u);
+    EXPECT_EQ(name_of("1101"), "名稱:台灣水泥");
+    // The code compared in the WHERE is a text of its length.
+    EXPECT_EQ(TranslationsOf(update("亞洲水泥", "2")), 1u);
+    EXPECT_EQ(name_of("2"), "名稱:亞洲水泥");
+    // So is a text an INSERT selects: one short enough for its column is written as it is, a longer one is
+    // checked against the column's length.
+    const auto selected = [](const std::string& code, const std::string& name) {
+        return "INSERT INTO 名單 (代號, 名稱, 權重) SELECT N'" + code + "', N'" + name + "', 2";
+    };
+    provider_->Execute(selected("7", "統一"));
+    provider_->Execute(selected("8", "國泰"));
+    EXPECT_EQ(ErrorOf(*provider_, selected("1216", "統一企業公司")), "String or binary data would be truncated.");
+    EXPECT_EQ(ResultsOf(*provider_, "SELECT COUNT(*) AS 筆數 FROM 名單 WHERE 代號 = N'1216'"), "筆數:0");
+}
+
 TEST_F(TranslationCacheTest, AKeptChangeWritesTheTableAsAnotherConnectionOrProcessLeftIt) {
     provider_->Execute("CREATE TABLE 指標(日期 nvarchar(8), 值 float) INSERT INTO 指標 VALUES ('20240102', 0)");
     const auto update = [](const std::string& value) {

@@ -84,6 +84,26 @@ TEST(TsqlLexer, MarksTellTheLiteralsLiftedOutOfAShape) {
     for (const auto& c : cases) EXPECT_EQ(blind(c.text) == blind(update), c.same) << c.text;
 }
 
+// The shape with the lengths of its texts left out is the same for texts that differ only in those lengths;
+// a national text and a plain one, or a text and a number, still differ.
+TEST(TsqlLexer, TheLengthBlindShapeLeavesOutTheLengthsOfTexts) {
+    const std::string insert = "INSERT INTO t VALUES (N'abc', 'x', 12, -1.5, N'')";
+    const auto blind = [](std::string_view text) { return LengthBlindShape(LiftTextLiterals(text).shape); };
+    const struct {
+        const char* text;
+        bool same;  // whether its length-blind shape is that of `insert`
+    } cases[] = {
+        {"INSERT INTO t VALUES (N'a', 'xyz', 12, -1.5, N'12345')", true},
+        {"INSERT INTO t VALUES (N'台積電', '', 7, -2.5, N'0')", true},
+        {"INSERT INTO t VALUES ('abc', 'x', 12, -1.5, N'')", false},    // not a national text
+        {"INSERT INTO t VALUES (N'abc', 'x', 1.5, -1.5, N'')", false},  // another kind of number
+        {"INSERT INTO t VALUES (N'abc', 'x', 12, 1.5, N'')", false},    // no minus sign
+        {"INSERT INTO t VALUES (N'abc', 'x', 'y', -1.5, N'')", false},  // a text for a number
+        {"INSERT INTO u VALUES (N'abc', 'x', 12, -1.5, N'')", false},   // another table
+    };
+    for (const auto& c : cases) EXPECT_EQ(blind(c.text) == blind(insert), c.same) << c.text;
+}
+
 TEST(TsqlParser, AcceptsTheFormsTheSystemWrites) {
     const char* cases[] = {
         "SELECT TOP 100 PERCENT A.[代號], B.* FROM dbo.T A WITH (NOLOCK) INNER JOIN [dbo].[U] B ON A.k = B.k OR A.j = "
