@@ -173,7 +173,8 @@ struct TranslationCache::Shared {
         const auto found = kept.find(shape);
         return found == kept.end() ? nullptr : found->second;
     }
-    // Whether `shape` is run for the first time in the process (and notes that it was).
+    // Whether `shape` (a blind shape, see BlindShape) is run for the first time in the process (and notes
+    // that it was).
     bool FirstRun(std::string_view shape) {
         const std::lock_guard lock(mutex);
         if (seen.size() >= kTextsKept) seen.clear();
@@ -229,7 +230,7 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
     session.TakeLookups();
     const Batch batch = ParseCounted(text, literals);
     const Snapshot snapshot(session, OnlyReads(batch));
-    if (!MayKeepTranslation(batch) || Process().FirstRun(literals.shape)) return RunBatch(batch, session);
+    if (!MayKeepTranslation(batch) || Process().FirstRun(BlindShape(literals.shape))) return RunBatch(batch, session);
     return RunAndKeep(literals, batch, session);
 }
 

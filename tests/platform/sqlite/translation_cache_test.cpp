@@ -702,7 +702,8 @@ TEST_F(TranslationCacheTest, FloatValuesWrittenWithOrWithoutAMinusSignShareOneTr
 // A text an INSERT or UPDATE writes is a value of its own, whose length no part of the statement reads: texts
 // that differ only in the lengths of such values share one translation, each writing its own value, and a
 // value too long for its column is still refused. A text whose length gives its type (one compared in a
-// WHERE) is translated afresh for another length.
+// WHERE) is translated afresh for another length. A text is kept from the second run of its shape but for
+// those lengths on.
 TEST_F(TranslationCacheTest, TextValuesWrittenOfAnotherLengthShareOneTranslation) {
     provider_->Execute("CREATE TABLE 名單(代號 nvarchar(6), 名稱 nvarchar(4), 權重 float)");
     const auto insert = [](const std::string& code, const std::string& name) {
@@ -714,9 +715,9 @@ TEST_F(TranslationCacheTest, TextValuesWrittenOfAnotherLengthShareOneTranslation
     const auto name_of = [&](const std::string& code) {
         return ResultsOf(*provider_, "SELECT 名稱 FROM 名單 WHERE 代號 = N'" + code + "'");
     };
-    // Each shape run twice to be kept.
+    // Run twice, with values of other lengths the second time, the INSERT is kept; so is the UPDATE.
     provider_->Execute(insert("1101", "台泥"));
-    provider_->Execute(insert("1102", "亞泥"));
+    provider_->Execute(insert("12", "亞洲水泥"));
     provider_->Execute(update("台泥", "1101"));
     provider_->Execute(update("台泥", "1101"));
 
@@ -734,8 +735,8 @@ TEST_F(TranslationCacheTest, TextValuesWrittenOfAnotherLengthShareOneTranslation
     EXPECT_EQ(TranslationsOf(update("台灣水泥", "1101")), 0u);
     EXPECT_EQ(name_of("1101"), "名稱:台灣水泥");
     // The code compared in the WHERE is a text of its length.
-    EXPECT_EQ(TranslationsOf(update("亞洲水泥", "2")), 1u);
-    EXPECT_EQ(name_of("2"), "名稱:亞洲水泥");
+    EXPECT_EQ(TranslationsOf(update("台灣水泥", "2")), 1u);
+    EXPECT_EQ(name_of("2"), "名稱:台灣水泥");
     // So is a text an INSERT selects: one short enough for its column is written as it is, a longer one is
     // checked against the column's length.
     const auto selected = [](const std::string& code, const std::string& name) {
