@@ -140,6 +140,17 @@ std::string BlindShape(std::string_view shape) {
     return NumberBlindShape(LengthBlindShape(shape));
 }
 
+// The shape the first run of `batch` (of the text of shape `shape`) in the process is noted under: for one
+// INSERT or UPDATE, whose translations serve texts that differ in the lengths of the texts they write and the
+// kinds and signs of their numbers (see FindKept), its shape blind to those, so that the second of such
+// texts is kept for the others; for queries, whose texts' lengths give their types, the shape itself.
+std::string FirstRunShape(const Batch& batch, const std::string& shape) {
+    if (batch.statements.size() != 1) return shape;
+    const auto& node = batch.statements.front().node;
+    return std::holds_alternative<InsertStmt>(node) || std::holds_alternative<UpdateStmt>(node) ? BlindShape(shape)
+                                                                                                : shape;
+}
+
 // The reading of a number after a minus sign where `reading` reads it without one, and the other way round.
 LiteralReading SignFlipped(LiteralReading reading) {
     return reading == LiteralReading::Number ? LiteralReading::NegatedNumber : LiteralReading::Number;
@@ -173,8 +184,7 @@ struct TranslationCache::Shared {
         const auto found = kept.find(shape);
         return found == kept.end() ? nullptr : found->second;
     }
-    // Whether `shape` (a blind shape, see BlindShape) is run for the first time in the process (and notes
-    // that it was).
+    // Whether `shape` (see FirstRunShape) is run for the first time in the process (and notes that it was).
     bool FirstRun(std::string_view shape) {
         const std::lock_guard lock(mutex);
         if (seen.size() >= kTextsKept) seen.clear();
@@ -230,7 +240,8 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
     session.TakeLookups();
     const Batch batch = ParseCounted(text, literals);
     const Snapshot snapshot(session, OnlyReads(batch));
-    if (!MayKeepTranslation(batch) || Process().FirstRun(BlindShape(literals.shape))) return RunBatch(batch, session);
+    if (!MayKeepTranslation(batch) || Process().FirstRun(FirstRunShape(batch, literals.shape)))
+        return RunBatch(batch, session);
     return RunAndKeep(literals, batch, session);
 }
 
