@@ -64,8 +64,10 @@ bool TextEqual(std::string_view a, std::string_view b) {
     // Texts whose bytes differ at most in the case of ASCII letters hold characters that fold alike; ASCII
     // characters fold by case alone.
     if (ascii::EqualsNoCase(a, b)) return true;
-    // Every character folds to one character, so the empty text equals no other.
-    if (a.empty() || b.empty() || (ascii::IsAscii(a) && ascii::IsAscii(b))) return false;
+    // Every character folds to one character, so the empty text equals no other, and a character is one to
+    // four bytes: texts whose sizes differ more than that hold different numbers of characters.
+    if (a.empty() || b.empty() || a.size() > 4 * b.size() || b.size() > 4 * a.size()) return false;
+    if (ascii::IsAscii(a) && ascii::IsAscii(b)) return false;
     return Chars(a, CompareMode::Text).chars == Chars(b, CompareMode::Text).chars;
 }
 
