@@ -254,10 +254,23 @@ void Recordset::Move(long rows) {
 
 int Recordset::FieldIndex(std::string_view name) const {
     RequireOpen();
-    const auto& columns = rows_->columns;
-    for (int i = 0; i < int(columns.size()); ++i)
-        if (vb::ascii::EqualsNoCase(columns[i].name, name)) return i;
-    return -1;
+    return rows_->ColumnIndex(name);
+}
+
+int RecordsetRows::ColumnIndex(std::string_view name) {
+    // A few columns are compared one by one, faster than the name is lowered and hashed.
+    constexpr std::size_t kFewColumns = 8;
+    if (columns.size() <= kFewColumns) {
+        for (int i = 0; i < int(columns.size()); ++i)
+            if (vb::ascii::EqualsNoCase(columns[i].name, name)) return i;
+        return -1;
+    }
+    if (!column_indexes) {
+        column_indexes.emplace();
+        for (int i = 0; i < int(columns.size()); ++i) column_indexes->try_emplace(vb::ascii::Lower(columns[i].name), i);
+    }
+    const auto found = column_indexes->find(vb::ascii::Lower(name));
+    return found == column_indexes->end() ? -1 : found->second;
 }
 
 void Recordset::SetFilter(std::string_view criteria) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct RecordsetRows {
     std::vector<ResultSet> pending;  // the batch's further results, for NextRecordset
     // The base tables of `columns` (which never change), made at the first row written back.
     std::optional<std::vector<BaseTable>> base_tables;
+    // The first column of each name, by the name in ASCII lower case, made at the first look-up by name among
+    // many columns: a row written field by field looks each of them up.
+    std::optional<std::unordered_map<std::string, int>> column_indexes;
 
     std::uint8_t Status(std::size_t row) const {
         return row < status.size() ? status[row] : std::uint8_t(kRowUnchanged);
@@ -43,6 +47,8 @@ struct RecordsetRows {
         if (!base_tables) base_tables = BaseTablesOf(columns);
         return *base_tables;
     }
+    // The index of the first column named `name` (ASCII case ignored); -1 for none.
+    int ColumnIndex(std::string_view name);
     const std::vector<vb::Variant>& Original(std::size_t row) const {
         auto it = originals.find(row);
         return it == originals.end() ? rows[row] : it->second;

@@ -71,6 +71,24 @@ TEST(RecordsetNavigation, FieldsByNameIgnoreCaseAndTakeTheFirstOfEqualNames) {
     EXPECT_TRUE(rs->Fields("Price").Value().IsNull());
 }
 
+// The same among many columns, which are looked up through an index of their names.
+TEST(RecordsetNavigation, FieldsByNameAmongManyColumnsTakeTheFirstOfEqualNames) {
+    std::vector<ColumnInfo> columns;
+    std::vector<Variant> row;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = i == 3 ? "Price" : i == 7 ? "price" : i == 11 ? "代號" : "c" + std::to_string(i);
+        columns.push_back(Column(name, adInteger));
+        row.emplace_back(std::int32_t(i));
+    }
+    auto rs = HandBuilt(std::move(columns), {row});
+    EXPECT_EQ(rs->FieldIndex("PRICE"), 3);
+    EXPECT_EQ(rs->Fields("price").Value(), Variant(std::int32_t(3)));
+    EXPECT_EQ(rs->FieldIndex("代號"), 11);
+    EXPECT_EQ(rs->FieldIndex("C10"), 10);
+    EXPECT_EQ(rs->FieldIndex("missing"), -1);
+    EXPECT_EQ(ErrorNumberOf([&] { rs->Fields("missing"); }), kErrItemNotFound);
+}
+
 TEST(RecordsetNavigation, GetRowsIsFieldByRowFromTheCurrentRowOn) {
     auto rs = ThreeRows();
     rs->MoveNext();
