@@ -141,14 +141,14 @@ std::string BlindShape(std::string_view shape) {
 }
 
 // The shape the first run of `batch` (of the text of shape `shape`) in the process is noted under: for one
-// INSERT or UPDATE, whose translations serve texts that differ in the lengths of the texts they write and the
-// kinds and signs of their numbers (see FindKept), its shape blind to those, so that the second of such
-// texts is kept for the others; for queries, whose texts' lengths give their types, the shape itself.
+// INSERT … VALUES, whose translation serves texts that differ in the lengths of the texts it writes and the
+// kinds and signs of its numbers (see FindKept), its shape blind to those, so that the second of such texts
+// is kept for the others; for any other batch, whose texts' lengths mostly give their types, the shape
+// itself, so that texts run once with a text of each length are not each kept.
 std::string FirstRunShape(const Batch& batch, const std::string& shape) {
     if (batch.statements.size() != 1) return shape;
-    const auto& node = batch.statements.front().node;
-    return std::holds_alternative<InsertStmt>(node) || std::holds_alternative<UpdateStmt>(node) ? BlindShape(shape)
-                                                                                                : shape;
+    const auto* insert = std::get_if<InsertStmt>(&batch.statements.front().node);
+    return insert && !insert->rows.empty() ? BlindShape(shape) : shape;
 }
 
 // The reading of a number after a minus sign where `reading` reads it without one, and the other way round.

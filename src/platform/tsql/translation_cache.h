@@ -1,7 +1,7 @@
 // The translations of the batches run, kept by the shape of their text (the text with its literals
 // lifted out, see LiftTextLiterals; the translation takes their values as parameters): a batch of
 // queries, or of one INSERT, UPDATE or DELETE, that reads no variable is kept from the second run of its
-// shape in the process on, for an INSERT or UPDATE the lengths of the texts it writes and the kinds and signs
+// shape in the process on, for an INSERT … VALUES the lengths of the texts it writes and the kinds and signs
 // of its numbers aside (a text run once, such as one that carries the time, costs nothing more), and so
 // is one that makes a table by SELECT … INTO after IFs whose branches only drop, or that drops one table in
 // an IF's branch (kept as the IFs went, with what it looked up before it made or dropped its table, while no
