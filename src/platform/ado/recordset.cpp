@@ -258,9 +258,11 @@ int Recordset::FieldIndex(std::string_view name) const {
 }
 
 int RecordsetRows::ColumnIndex(std::string_view name) {
-    // A few columns are compared one by one, faster than the name is lowered and hashed.
-    constexpr std::size_t kFewColumns = 8;
-    if (columns.size() <= kFewColumns) {
+    // The columns are compared one by one until their names have been asked for many times: the index
+    // costs a lowered copy of every name, worth it only for a recordset whose fields are looked up again and
+    // again (a row written field by field, row after row).
+    constexpr std::uint32_t kLookupsBeforeIndex = 16;
+    if (!column_indexes && ++lookups_by_name <= kLookupsBeforeIndex) {
         for (int i = 0; i < int(columns.size()); ++i)
             if (vb::ascii::EqualsNoCase(columns[i].name, name)) return i;
         return -1;

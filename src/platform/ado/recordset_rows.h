@@ -32,9 +32,10 @@ struct RecordsetRows {
     std::vector<ResultSet> pending;  // the batch's further results, for NextRecordset
     // The base tables of `columns` (which never change), made at the first row written back.
     std::optional<std::vector<BaseTable>> base_tables;
-    // The first column of each name, by the name in ASCII lower case, made at the first look-up by name among
-    // many columns: a row written field by field looks each of them up.
+    // The first column of each name, by the name in ASCII lower case, made once the columns' names have been
+    // asked for many times (see ColumnIndex), and how many times they were asked for until then.
     std::optional<std::unordered_map<std::string, int>> column_indexes;
+    std::uint32_t lookups_by_name = 0;
 
     std::uint8_t Status(std::size_t row) const {
         return row < status.size() ? status[row] : std::uint8_t(kRowUnchanged);

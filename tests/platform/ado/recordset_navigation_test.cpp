@@ -71,8 +71,8 @@ TEST(RecordsetNavigation, FieldsByNameIgnoreCaseAndTakeTheFirstOfEqualNames) {
     EXPECT_TRUE(rs->Fields("Price").Value().IsNull());
 }
 
-// The same among many columns, which are looked up through an index of their names.
-TEST(RecordsetNavigation, FieldsByNameAmongManyColumnsTakeTheFirstOfEqualNames) {
+// The same when the names are asked for again and again, which are then looked up through an index of them.
+TEST(RecordsetNavigation, FieldsByNameAskedAgainAndAgainTakeTheFirstOfEqualNames) {
     std::vector<ColumnInfo> columns;
     std::vector<Variant> row;
     for (int i = 0; i < 12; ++i) {
@@ -81,12 +81,14 @@ TEST(RecordsetNavigation, FieldsByNameAmongManyColumnsTakeTheFirstOfEqualNames) 
         row.emplace_back(std::int32_t(i));
     }
     auto rs = HandBuilt(std::move(columns), {row});
-    EXPECT_EQ(rs->FieldIndex("PRICE"), 3);
-    EXPECT_EQ(rs->Fields("price").Value(), Variant(std::int32_t(3)));
-    EXPECT_EQ(rs->FieldIndex("代號"), 11);
-    EXPECT_EQ(rs->FieldIndex("C10"), 10);
-    EXPECT_EQ(rs->FieldIndex("missing"), -1);
-    EXPECT_EQ(ErrorNumberOf([&] { rs->Fields("missing"); }), kErrItemNotFound);
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_EQ(rs->FieldIndex("PRICE"), 3) << round;
+        EXPECT_EQ(rs->Fields("price").Value(), Variant(std::int32_t(3))) << round;
+        EXPECT_EQ(rs->FieldIndex("代號"), 11) << round;
+        EXPECT_EQ(rs->FieldIndex("C10"), 10) << round;
+        EXPECT_EQ(rs->FieldIndex("missing"), -1) << round;
+        EXPECT_EQ(ErrorNumberOf([&] { rs->Fields("missing"); }), kErrItemNotFound) << round;
+    }
 }
 
 TEST(RecordsetNavigation, GetRowsIsFieldByRowFromTheCurrentRowOn) {
