@@ -294,9 +294,11 @@ const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, K
     if (kept_.size() >= kTextsKept && !kept_.contains(shape)) {
         served_.Clear();
         kept_.clear();
+        by_number_blind_shape_.clear();
         by_blind_shape_.clear();
     }
     kept.serial = ++serials_;
+    by_number_blind_shape_.insert_or_assign(NumberBlindShape(shape), shape);
     by_blind_shape_.insert_or_assign(BlindShape(shape), shape);
     return kept_.insert_or_assign(shape, std::move(kept)).first->second;
 }
@@ -305,8 +307,16 @@ std::optional<TranslationCache::Found> TranslationCache::FindKept(const TextLite
     if (const auto found = kept_.find(literals.shape); found != kept_.end())
         return Found{found->first, found->second, {}};
     if (!literals.lifted) return std::nullopt;
-    const auto sibling = by_blind_shape_.find(BlindShape(literals.shape));
-    if (sibling == by_blind_shape_.end()) return std::nullopt;
+    // The sibling of the same lengths first: of those blind to lengths too only the last kept is known.
+    if (auto found = SiblingOf(literals, by_number_blind_shape_, NumberBlindShape(literals.shape))) return found;
+    return SiblingOf(literals, by_blind_shape_, BlindShape(literals.shape));
+}
+
+std::optional<TranslationCache::Found> TranslationCache::SiblingOf(const TextLiterals& literals,
+                                                                   const ShapesByBlindShape& siblings,
+                                                                   const std::string& blind) const {
+    const auto sibling = siblings.find(blind);
+    if (sibling == siblings.end()) return std::nullopt;
     const auto found = kept_.find(sibling->second);
     if (found == kept_.end()) return std::nullopt;
     const std::vector<LiteralMark> marks = LiteralMarks(found->first), wanted = LiteralMarks(literals.shape);

@@ -113,6 +113,12 @@ private:
     // where a text literal has another length, at places whose texts it takes as values of their own (the
     // values an INSERT or UPDATE writes), whose length no part of the translation reads.
     std::optional<Found> FindKept(const TextLiterals& literals) const;
+    // The shapes of kept translations by a shape blind to some differences (see FindKept).
+    using ShapesByBlindShape = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+    // The translation `siblings` keeps for the shape `blind` of `literals`' shape, when it serves their text
+    // (FindKept's checks); nothing otherwise.
+    std::optional<Found> SiblingOf(const TextLiterals& literals, const ShapesByBlindShape& siblings,
+                                   const std::string& blind) const;
 
     // Runs `text` (whose hash is `hash`) as the translation kept for its shape when this connection served
     // the very same text from that entry before and the settings it read are still equal; nothing otherwise.
@@ -120,9 +126,10 @@ private:
                                                               Session& session);
 
     std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
-    // The shape of the translation last kept for each shape blind to the kinds and signs of its numbers and
-    // the lengths of its texts (see FindKept).
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> by_blind_shape_;
+    // The shape of the translation last kept for each shape blind to the kinds and signs of its numbers, and
+    // for each blind to those and to the lengths of its texts as well (see FindKept).
+    ShapesByBlindShape by_number_blind_shape_;
+    ShapesByBlindShape by_blind_shape_;
     RecentTexts<Served> served_{kServedTextsKept};
     std::uint64_t serials_ = 0;
     // The process's kept translations and the texts it ran once.

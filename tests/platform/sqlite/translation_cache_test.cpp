@@ -746,6 +746,16 @@ TEST_F(TranslationCacheTest, TextValuesWrittenOfAnotherLengthShareOneTranslation
     provider_->Execute(selected("8", "國泰"));
     EXPECT_EQ(ErrorOf(*provider_, selected("1216", "統一企業公司")), "String or binary data would be truncated.");
     EXPECT_EQ(ResultsOf(*provider_, "SELECT COUNT(*) AS 筆數 FROM 名單 WHERE 代號 = N'1216'"), "筆數:0");
+
+    // A translation kept last for a code of another length leaves the one kept for the code's own length
+    // serving a float written whole where it was decimal.
+    const auto weigh = [](const std::string& weight, const std::string& code) {
+        return "UPDATE 名單 SET 權重 = " + weight + " WHERE 代號 = N'" + code + "'";
+    };
+    for (const std::string& code : {"1101", "12"})
+        for (int run = 0; run < 2; ++run) provider_->Execute(weigh("1.5", code));
+    EXPECT_EQ(TranslationsOf(weigh("3", "1101")), 0u);
+    EXPECT_EQ(ResultsOf(*provider_, "SELECT 權重 FROM 名單 WHERE 代號 = N'1101'"), "權重:3");
 }
 
 TEST_F(TranslationCacheTest, AKeptChangeWritesTheTableAsAnotherConnectionOrProcessLeftIt) {
