@@ -135,9 +135,18 @@ bool OwnTextsWhereLengthsDiffer(const std::vector<Translation>& translations, co
     return true;
 }
 
+// Whether `translations` take a text literal as a value of its own (a text an INSERT or UPDATE writes): only
+// such translations serve texts whose texts have other lengths (see OwnTextsWhereLengthsDiffer).
+bool TakeOwnTexts(const std::vector<Translation>& translations) {
+    return std::any_of(translations.begin(), translations.end(), [](const Translation& translation) {
+        return std::find(translation.readings.begin(), translation.readings.end(), LiteralReading::OwnText) !=
+               translation.readings.end();
+    });
+}
+
 // The shape of `shape` blind to the kinds and signs of its numbers and the lengths of its texts.
 std::string BlindShape(std::string_view shape) {
-    return NumberBlindShape(LengthBlindShape(shape));
+    return LengthBlindShape(NumberBlindShape(shape));
 }
 
 // The shape the first run of `batch` (of the text of shape `shape`) in the process is noted under: for one
@@ -298,8 +307,9 @@ const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, K
         by_blind_shape_.clear();
     }
     kept.serial = ++serials_;
-    by_number_blind_shape_.insert_or_assign(NumberBlindShape(shape), shape);
-    by_blind_shape_.insert_or_assign(BlindShape(shape), shape);
+    std::string number_blind = NumberBlindShape(shape);
+    if (TakeOwnTexts(kept.translations)) by_blind_shape_.insert_or_assign(LengthBlindShape(number_blind), shape);
+    by_number_blind_shape_.insert_or_assign(std::move(number_blind), shape);
     return kept_.insert_or_assign(shape, std::move(kept)).first->second;
 }
 
@@ -308,8 +318,9 @@ std::optional<TranslationCache::Found> TranslationCache::FindKept(const TextLite
         return Found{found->first, found->second, {}};
     if (!literals.lifted) return std::nullopt;
     // The sibling of the same lengths first: of those blind to lengths too only the last kept is known.
-    if (auto found = SiblingOf(literals, by_number_blind_shape_, NumberBlindShape(literals.shape))) return found;
-    return SiblingOf(literals, by_blind_shape_, BlindShape(literals.shape));
+    const std::string number_blind = NumberBlindShape(literals.shape);
+    if (auto found = SiblingOf(literals, by_number_blind_shape_, number_blind)) return found;
+    return SiblingOf(literals, by_blind_shape_, LengthBlindShape(number_blind));
 }
 
 std::optional<TranslationCache::Found> TranslationCache::SiblingOf(const TextLiterals& literals,

@@ -126,8 +126,9 @@ private:
                                                               Session& session);
 
     std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
-    // The shape of the translation last kept for each shape blind to the kinds and signs of its numbers, and
-    // for each blind to those and to the lengths of its texts as well (see FindKept).
+    // The shape of the translation last kept for each shape blind to the kinds and signs of its numbers, and,
+    // of those that take texts as values of their own, for each blind to the lengths of its texts as well
+    // (see FindKept).
     ShapesByBlindShape by_number_blind_shape_;
     ShapesByBlindShape by_blind_shape_;
     RecentTexts<Served> served_{kServedTextsKept};
