@@ -351,19 +351,24 @@ void SqliteConnection::ClearTemporaryDatabase() {
 
 std::optional<std::pair<std::string, std::string>> SqliteConnection::CachedInsertTarget(const std::string& sql) const {
     const auto found = cache_.find(sql);
-    if (found == cache_.end() || found->second->insert_table.empty()) return std::nullopt;
+    if (found == cache_.end()) return std::nullopt;
+    found_last_ = {&found->first, found->second.get()};
+    if (found->second->insert_table.empty()) return std::nullopt;
     return std::pair(found->second->insert_schema, found->second->insert_table);
 }
 
 PreparedStatement& SqliteConnection::Prepare(const std::string& sql) {
     busy_timed_out_ = false;
     ++statements_taken_;
-    auto found = cache_.find(sql);
-    if (found != cache_.end()) {
-        if (found->second->names_temporary_catalog) MakeTemporaryCatalog();
-        for (const std::string& table : found->second->written_tables) CountTableWrite(table);
-        found->second->last_use = statements_taken_;
-        return *found->second;
+    const FoundInCache found_last = std::exchange(found_last_, {});
+    PreparedStatement* cached = found_last.sql && *found_last.sql == sql ? found_last.prepared : nullptr;
+    if (!cached)
+        if (const auto found = cache_.find(sql); found != cache_.end()) cached = found->second.get();
+    if (cached) {
+        if (cached->names_temporary_catalog) MakeTemporaryCatalog();
+        for (const std::string& table : cached->written_tables) CountTableWrite(table);
+        cached->last_use = statements_taken_;
+        return *cached;
     }
     if (cache_.size() >= kStatementCacheLimit) EvictOldStatements();
     CountPrepare(sql);
@@ -626,6 +631,7 @@ void SqliteConnection::ExecDirect(const std::string& sql) {
 }
 
 void SqliteConnection::EvictStatements() {
+    found_last_ = {};
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->second->users == 0) {
             sqlite3_finalize(it->second->statement);
@@ -637,6 +643,7 @@ void SqliteConnection::EvictStatements() {
 }
 
 void SqliteConnection::EvictOldStatements() {
+    found_last_ = {};
     std::vector<std::uint64_t> uses;
     for (const auto& [sql, prepared] : cache_)
         if (prepared->users == 0) uses.push_back(prepared->last_use);

@@ -264,6 +264,14 @@ private:
     bool counting_writes_ = true;             // false while a LockForWriting statement is compiled or run
     PreparedStatement* preparing_ = nullptr;  // the statement whose INSERT target the authorizer notes
     int uses_open_ = 0;                       // StatementUse objects alive
+    // The cache entry CachedInsertTarget found last, for the Prepare of the same text that follows it (an
+    // executed statement's): its text is compared, not hashed again. Forgotten by the next Prepare and by
+    // every eviction.
+    struct FoundInCache {
+        const std::string* sql = nullptr;
+        PreparedStatement* prepared = nullptr;
+    };
+    mutable FoundInCache found_last_;
     // The tables written in SQL compiled outside Prepare while a StatementUse is alive, in lower case; emptied
     // when the last one ends.
     std::vector<std::string> recompile_writes_;
