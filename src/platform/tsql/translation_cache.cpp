@@ -87,6 +87,20 @@ bool OnlyReads(const Batch& batch) {
     return true;
 }
 
+// Whether some parameter of `translations` takes the literal at `place` and every one that takes it reads it
+// as `reading`.
+bool ReadOnlyAs(const std::vector<Translation>& translations, std::size_t place, LiteralReading reading) {
+    bool read = false;
+    for (const Translation& translation : translations)
+        for (std::size_t i = 0; i < translation.literals.size(); ++i)
+            for (const std::int32_t taken : translation.literals[i]) {
+                if (std::size_t(taken) != place) continue;
+                if (translation.readings[i] != reading) return false;
+                read = true;
+            }
+    return read;
+}
+
 // Whether each literal at a place where `marks` (those of the text `translations` were made from) and
 // `other` differ is a number that `translations` read as the nearest double of its digits, after the minus
 // sign written before it in `marks` (LiteralReading::NegatedNumber) or with none there (Number): what a
@@ -100,15 +114,7 @@ bool ReadAsDoublesWhereMarksDiffer(const std::vector<Translation>& translations,
         if (marks[place] == other[place]) continue;
         if (marks[place].kind == '\0' || other[place].kind == '\0') return false;
         const LiteralReading wanted = marks[place].negated ? LiteralReading::NegatedNumber : LiteralReading::Number;
-        bool read = false;
-        for (const Translation& translation : translations)
-            for (std::size_t i = 0; i < translation.literals.size(); ++i)
-                for (const std::int32_t taken : translation.literals[i]) {
-                    if (std::size_t(taken) != place) continue;
-                    if (translation.readings[i] != wanted) return false;
-                    read = true;
-                }
-        if (!read) return false;
+        if (!ReadOnlyAs(translations, place, wanted)) return false;
         if (marks[place].negated != other[place].negated) flipped.push_back(std::int32_t(place));
     }
     return true;
@@ -122,15 +128,7 @@ bool OwnTextsWhereLengthsDiffer(const std::vector<Translation>& translations, co
                                 const std::vector<std::string>& values, const std::vector<std::string>& other) {
     for (std::size_t place = 0; place < marks.size(); ++place) {
         if (marks[place].kind != '\0' || CharacterCount(values[place]) == CharacterCount(other[place])) continue;
-        bool taken = false;
-        for (const Translation& translation : translations)
-            for (std::size_t i = 0; i < translation.literals.size(); ++i)
-                for (const std::int32_t at : translation.literals[i]) {
-                    if (std::size_t(at) != place) continue;
-                    if (translation.readings[i] != LiteralReading::OwnText) return false;
-                    taken = true;
-                }
-        if (!taken) return false;
+        if (!ReadOnlyAs(translations, place, LiteralReading::OwnText)) return false;
     }
     return true;
 }
