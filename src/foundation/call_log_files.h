@@ -1,7 +1,10 @@
-// The log files of one call: while a CallLogFiles scope is alive on a thread, each log file that thread
-// writes is opened at its first line and closed when the outermost scope ends, so a call opens every
-// file once however many lines it writes. Every line still reaches the file at once (an unbuffered
-// append), as another process or a reader after a crash would expect. Per thread.
+// The log files of calls: while a CallLogFiles scope is alive on a thread, each log file that thread writes
+// is opened at its first line and held, so a call opens every file once however many lines it writes. A
+// file stays held for the thread's next call, whose first line to it looks whether its path still names it
+// (another process may have removed or rolled it meanwhile) and opens the file now there when not; the
+// outermost scope's end closes the files none of its lines wrote (a day's files once the next day's
+// begin). Every line still reaches the file at once (an unbuffered append), as another process or a reader
+// after a crash would expect. Per thread; a thread's held files close when it ends.
 #pragma once
 
 #include <filesystem>

@@ -200,9 +200,9 @@ int OpenDescriptorsOf(const fs::path& file) {
 TEST_F(LogsTest, ACallOpensEachLogFileOnceAndEveryLineIsInTheFileAtOnce) {
     const fs::path general = DayFolder("2024-03-05") / "General.log";
     const fs::path unusual = DayFolder("2024-03-05") / "Unusual.log";
+    std::string expected;
     {
         CallLogFiles call;
-        std::string expected;
         for (int i = 0; i < 3; ++i) {
             Sub_Log("第" + std::to_string(i), LogFolder(), 0);
             expected += "2024-03-05 09:07:02:045,第" + std::to_string(i) + "\r\n";
@@ -213,10 +213,34 @@ TEST_F(LogsTest, ACallOpensEachLogFileOnceAndEveryLineIsInTheFileAtOnce) {
         EXPECT_EQ(OpenDescriptorsOf(general), 1);
         EXPECT_EQ(OpenDescriptorsOf(unusual), 1);
     }
-    EXPECT_EQ(OpenDescriptorsOf(general), 0) << "closed at the end of the call";
-    EXPECT_EQ(OpenDescriptorsOf(unusual), 0);
+    EXPECT_EQ(OpenDescriptorsOf(general), 1) << "held for the next call";
     Sub_Log("之後", LogFolder(), 0);
-    EXPECT_EQ(OpenDescriptorsOf(general), 0) << "outside a call each line opens and closes";
+    EXPECT_EQ(ReadFile(general), expected + "2024-03-05 09:07:02:045,之後\r\n");
+    EXPECT_EQ(OpenDescriptorsOf(general), 1) << "outside a call a line opens and closes a file of its own";
+}
+
+TEST_F(LogsTest, ALineOfALaterCallGoesToTheFileNowAtItsPath) {
+    const fs::path general = DayFolder("2024-03-05") / "General.log";
+    const fs::path rolled = general.string() + ".old";
+    const auto line = [](const char* text) { return std::string("2024-03-05 09:07:02:045,") + text + "\r\n"; };
+    const auto call = [this](const char* text, std::int32_t level) {
+        CallLogFiles files;
+        Sub_Log(text, LogFolder(), level);
+    };
+    call("一", 0);
+    fs::remove(general);  // removed by another process between calls
+    call("二", 0);
+    EXPECT_EQ(ReadFile(general), line("二"));
+    fs::rename(general, rolled);  // rolled: renamed, and a new file begun at the path
+    std::ofstream(general, std::ios::binary) << "新\r\n";
+    call("三", 0);
+    EXPECT_EQ(ReadFile(general), "新\r\n" + line("三"));
+    EXPECT_EQ(ReadFile(rolled), line("二"));
+    EXPECT_EQ(OpenDescriptorsOf(general), 1);
+    call("四", 1);  // a call that writes another file only
+    EXPECT_EQ(OpenDescriptorsOf(general), 0) << "a file no line of a call wrote is closed at its end";
+    call("五", 0);
+    EXPECT_EQ(ReadFile(general), "新\r\n" + line("三") + line("五"));
 }
 
 TEST_F(LogsTest, ALogRolledDuringACallTakesTheNextLinesInTheNewFile) {
