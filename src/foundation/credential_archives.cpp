@@ -19,6 +19,7 @@
 #include "foundation/web_transfer.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/profile_file.h"
+#include "platform/system/file_times.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/text.h"
 #include "platform/zip/entry_reader.h"
@@ -75,20 +76,18 @@ struct ArchiveReading {
     settings::FileSnapshot archive;
     std::string password;
     std::vector<std::string> values;
-    // Whether the file's identity alone tells this version from any later one: it was last changed more than
-    // kSettledFor before it was read, so any change since carries a later change time (which no program can
-    // set back). A version read sooner after its change could share its times and size with one written
-    // within the file system's time step, so it is compared byte for byte again.
+    // Whether the file's identity alone tells this version from any later one: it was last changed long enough
+    // before it was read (platform::ChangeTimeSettled), so any change since carries a later change time (which
+    // no program can set back). A version read sooner after its change could share its times and size with one
+    // written within the file system's time step, so it is compared byte for byte again.
     bool told_by_identity = false;
 };
 
-constexpr std::chrono::seconds kSettledFor{1};
-
-// Whether `identity` was last changed more than kSettledFor before now.
+// Whether `identity` was last changed long enough before now that any change since carries a later time.
 bool SettledNow(const settings::FileIdentity& identity) {
     const auto now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
-    return now.count() - identity.changed_ns > std::chrono::nanoseconds(kSettledFor).count();
+    return platform::ChangeTimeSettled(identity.changed_ns, now.count());
 }
 
 // This thread's last successful reading of each archive, by path.

@@ -7,6 +7,7 @@
 #include "foundation/local_time.h"
 #include "foundation/logs.h"
 #include "platform/system/clock.h"
+#include "platform/system/file_times.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/date_serial.h"
 #include "platform/vb/padded_digits.h"
@@ -193,8 +194,11 @@ void Sub_PurgeOldLogs(const std::string& log_folder) {
     const fs::file_time_type listed = fs::file_time_type::clock::now();
     const auto names = FunAry_SubFolderNames(logs);
     const bool found_old = names.size() >= 2 && DeleteOldDayFolders(logs, names, limit);
-    // A change in the second before the listing may carry the same time of change as a later one.
-    if (!unknown && !found_old && changed < listed - std::chrono::seconds(1))
+    // A change just before the listing may carry the same time of change as a later one.
+    const auto ns = [](fs::file_time_type time) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    };
+    if (!unknown && !found_old && platform::ChangeTimeSettled(ns(changed), ns(listed)))
         pruned = {log_folder, changed, last_deleted_day};
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/engine_start.h"
+#include "platform/system/file_times.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
 
@@ -262,8 +263,6 @@ std::optional<FileOnDisk> FileOnDiskAt(const fs::path& file) {
 }
 
 std::optional<FolderLook> LookAtFolder(const fs::path& folder) {
-    // Two seconds: the coarsest time step of the file systems a data folder may lie on.
-    constexpr std::int64_t kSettledNs = 2'000'000'000;
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
     const auto ns = [](const timespec& time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
@@ -272,7 +271,7 @@ std::optional<FolderLook> LookAtFolder(const fs::path& folder) {
     const std::int64_t changed = ns(info.st_ctim);
     return FolderLook{{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
                       changed,
-                      ns(now) - changed > kSettledNs};
+                      platform::ChangeTimeSettled(changed, ns(now))};
 }
 
 fs::path DatabaseFile(const fs::path& folder, std::string_view database) {
