@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -23,12 +25,32 @@ struct HeldFile {
     std::uint64_t call = 0;
 };
 
+// The log files the process's threads hold open. Past kHeldAtMost the end of a call closes every file its
+// thread holds, as calls did before they kept them, so that a host of many threads keeps few descriptors.
+constexpr int kHeldAtMost = 64;
+
+std::atomic<int>& HeldInProcess() {
+    static std::atomic<int> held{0};
+    return held;
+}
+
 struct HeldFiles {
-    int depth = 0;                                            // CallLogFiles scopes alive on this thread
-    std::uint64_t call = 0;                                   // the calls begun on this thread (outermost scopes)
-    std::map<std::string, HeldFile, std::less<>> open_files;  // path → the file held
+    using Files = std::map<std::string, HeldFile, std::less<>>;
+    int depth = 0;           // CallLogFiles scopes alive on this thread
+    std::uint64_t call = 0;  // the calls begun on this thread (outermost scopes)
+    Files open_files;        // path → the file held
+
+    Files::iterator Hold(const std::string& path, const HeldFile& file) {
+        ++HeldInProcess();
+        return open_files.emplace(path, file).first;
+    }
+    Files::iterator Close(Files::iterator entry) {
+        ::close(entry->second.descriptor);
+        --HeldInProcess();
+        return open_files.erase(entry);
+    }
     ~HeldFiles() {
-        for (const auto& [path, held] : open_files) ::close(held.descriptor);
+        while (!open_files.empty()) Close(open_files.begin());
     }
 };
 
@@ -73,13 +95,11 @@ bool StillAtItsPath(const std::string& path, const HeldFile& held) {
     return ::stat(path.c_str(), &info) == 0 && info.st_dev == held.device && info.st_ino == held.inode;
 }
 
-// Closes the files no line of the call that ends wrote (a day's files once the next day begins, say).
+// Closes the files no line of the call that ends wrote (a day's files once the next day begins, say), and
+// every file the thread holds while the process holds too many.
 void CloseUnwritten(HeldFiles& held) {
-    std::erase_if(held.open_files, [&held](const auto& entry) {
-        if (entry.second.call == held.call) return false;
-        ::close(entry.second.descriptor);
-        return true;
-    });
+    for (auto entry = held.open_files.begin(); entry != held.open_files.end();)
+        entry = entry->second.call != held.call || HeldInProcess() > kHeldAtMost ? held.Close(entry) : std::next(entry);
 }
 
 // Appends `text` to `file` through the descriptor the thread holds for it, or one opened now (held from now
@@ -97,15 +117,14 @@ int Append(const std::filesystem::path& file, std::string_view text) {
     if (found != held.open_files.end() && found->second.call != held.call) {
         // Held since an earlier call: looked at once a call.
         if (!StillAtItsPath(found->first, found->second)) {
-            ::close(found->second.descriptor);
-            held.open_files.erase(found);
+            held.Close(found);
             found = held.open_files.end();
         }
     }
     if (found == held.open_files.end()) {
         HeldFile opened;
         if (!OpenHeld(file, opened)) return errno;
-        found = held.open_files.emplace(file.native(), opened).first;
+        found = held.Hold(file.native(), opened);
     }
     found->second.call = held.call;
     WriteAll(file, found->second.descriptor, text);
@@ -127,9 +146,7 @@ CallLogFiles::~CallLogFiles() {
 void ReleaseHeldFile(const std::filesystem::path& file) {
     auto& held = Held();
     const auto found = held.open_files.find(file.native());
-    if (found == held.open_files.end()) return;
-    ::close(found->second.descriptor);
-    held.open_files.erase(found);
+    if (found != held.open_files.end()) held.Close(found);
 }
 
 void AppendToFile(const std::filesystem::path& file, std::string_view text) {

@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <latch>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "foundation/component_folder.h"
 #include "foundation/local_time.h"
@@ -241,6 +244,34 @@ TEST_F(LogsTest, ALineOfALaterCallGoesToTheFileNowAtItsPath) {
     EXPECT_EQ(OpenDescriptorsOf(general), 0) << "a file no line of a call wrote is closed at its end";
     call("五", 0);
     EXPECT_EQ(ReadFile(general), "新\r\n" + line("三") + line("五"));
+}
+
+// Thirty threads that each wrote three log files in a call and wait: past 64 files held in the process, a
+// call's end closes its thread's files.
+TEST_F(LogsTest, ThreadsBetweenCallsHoldAtMostSixtyFourLogFiles) {
+    constexpr int kThreads = 30;
+    std::latch called(kThreads), counted(1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            {
+                CallLogFiles call;
+                for (std::int32_t level = 0; level < 3; ++level) Sub_Log("線程", LogFolder(), level);
+            }
+            called.count_down();
+            counted.wait();
+        });
+    called.wait();
+    int held = 0;
+    const std::string home = fs::canonical(home_.path()).string() + "/";
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (fs::read_symlink(entry.path(), ignored).string().starts_with(home)) ++held;
+    }
+    counted.count_down();
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_GT(held, 0);
+    EXPECT_LE(held, 64);
 }
 
 TEST_F(LogsTest, ALogRolledDuringACallTakesTheNextLinesInTheNewFile) {
