@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -83,13 +82,6 @@ struct ArchiveReading {
     bool told_by_identity = false;
 };
 
-// Whether `identity` was last changed long enough before now that any change since carries a later time.
-bool SettledNow(const settings::FileIdentity& identity) {
-    const auto now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
-    return platform::ChangeTimeSettled(identity.changed_ns, now.count());
-}
-
 // This thread's last successful reading of each archive, by path.
 struct ArchiveReadings {
     std::map<fs::path, ArchiveReading> by_path;
@@ -147,7 +139,7 @@ std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, 
     std::optional<settings::FileSnapshot> snapshot = settings::ReadFileSnapshot(archive);
     if (reading && snapshot && reading->archive.identity == snapshot->identity &&
         reading->archive.content == snapshot->content) {
-        reading->told_by_identity = SettledNow(snapshot->identity);
+        reading->told_by_identity = platform::ChangeTimeSettledNow(snapshot->identity.changed_ns);
         return reading->values;
     }
     readings.erase(archive);
@@ -155,7 +147,7 @@ std::optional<std::vector<std::string>> ReadArchiveValues(zip::ZipControl* zip, 
     if (zip != nullptr && snapshot) values = ReadInMemory(snapshot->content, password, ini_name, keys);
     if (!values) values = ReadExtracted(zip, archive, password, ini_name, keys);
     if (values && snapshot && complete(*values)) {
-        const bool settled = SettledNow(snapshot->identity);
+        const bool settled = platform::ChangeTimeSettledNow(snapshot->identity.changed_ns);
         readings[archive] = ArchiveReading{std::move(*snapshot), password, *values, settled};
     }
     return values;

@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -265,13 +264,10 @@ std::optional<FileOnDisk> FileOnDiskAt(const fs::path& file) {
 std::optional<FolderLook> LookAtFolder(const fs::path& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    const auto ns = [](const timespec& time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t changed = ns(info.st_ctim);
+    const std::int64_t changed = std::int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
     return FolderLook{{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
                       changed,
-                      platform::ChangeTimeSettled(changed, ns(now))};
+                      platform::ChangeTimeSettledNow(changed)};
 }
 
 fs::path DatabaseFile(const fs::path& folder, std::string_view database) {

@@ -1,6 +1,8 @@
 // When a file's change time tells later changes apart (see file_times.h).
 #include "platform/system/file_times.h"
 
+#include <ctime>
+
 namespace qv::platform {
 namespace {
 
@@ -23,6 +25,12 @@ std::int64_t FileSystemStep(std::int64_t changed_ns) {
 
 bool ChangeTimeSettled(std::int64_t changed_ns, std::int64_t now_ns) {
     return now_ns - changed_ns > FileSystemStep(changed_ns) + kClockSteps;
+}
+
+bool ChangeTimeSettledNow(std::int64_t changed_ns) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return ChangeTimeSettled(changed_ns, std::int64_t(now.tv_sec) * kSecond + now.tv_nsec);
 }
 
 }  // namespace qv::platform

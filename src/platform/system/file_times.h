@@ -14,4 +14,7 @@ namespace qv::platform {
 // whose step divides them.
 bool ChangeTimeSettled(std::int64_t changed_ns, std::int64_t now_ns);
 
+// ChangeTimeSettled for a change time since the Unix epoch, against the system's real-time clock now.
+bool ChangeTimeSettledNow(std::int64_t changed_ns);
+
 }  // namespace qv::platform
