@@ -13,15 +13,18 @@
 #include <string>
 
 #include "foundation/unwritten_logs.h"
+#include "platform/system/path_watch.h"
 
 namespace qv::foundation {
 namespace {
 
-// A log file a thread holds open: its descriptor, the file it was opened on, and the last call that wrote it.
+// A log file a thread holds open: its descriptor, the file it was opened on (and the mark of that look at its
+// path), and the last call that wrote it.
 struct HeldFile {
     int descriptor = -1;
     dev_t device = 0;
     ino_t inode = 0;
+    platform::WatchMark mark;
     std::uint64_t call = 0;
 };
 
@@ -78,6 +81,7 @@ void WriteAll(const std::filesystem::path& file, int descriptor, std::string_vie
 
 // Opens `file` for appending and notes which file it is; false when it does not open.
 bool OpenHeld(const std::filesystem::path& file, HeldFile& held) {
+    held.mark = platform::MarkBeforeLook(file, platform::Watched::Entry);
     held.descriptor = OpenForAppend(file);
     if (held.descriptor < 0) return false;
     struct stat info {};
@@ -89,8 +93,11 @@ bool OpenHeld(const std::filesystem::path& file, HeldFile& held) {
 }
 
 // Whether the path of a file held since an earlier call still names that file: another process may have
-// removed it or rolled it (renamed it and begun a new one) meanwhile.
-bool StillAtItsPath(const std::string& path, const HeldFile& held) {
+// removed it or rolled it (renamed it and begun a new one) meanwhile. Nothing changed at the path since the
+// last look answers without a look.
+bool StillAtItsPath(const std::string& path, HeldFile& held) {
+    if (platform::UnchangedSince(held.mark)) return true;
+    held.mark = platform::MarkBeforeLook(path, platform::Watched::Entry);
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && info.st_dev == held.device && info.st_ino == held.inode;
 }

@@ -32,11 +32,6 @@ struct Attempts {
     }
 };
 
-bool StartArchivePresent() {
-    std::error_code error;
-    return fs::exists(StartArchivePath(), error);
-}
-
 // The given servers with each port, then with the named instance.
 void TryGivenServers(const std::string& server, const std::string& password, const std::string& account,
                      const std::string& database, const std::string& port, Attempts& attempts) {

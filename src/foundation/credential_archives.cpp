@@ -19,6 +19,7 @@
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/profile_file.h"
 #include "platform/system/file_times.h"
+#include "platform/system/path_watch.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/text.h"
 #include "platform/zip/entry_reader.h"
@@ -41,10 +42,20 @@ struct ArchiveLook {
     std::optional<settings::FileIdentity> identity;
 };
 
+// This thread's last look at each archive, by path.
+struct ArchiveLooks {
+    std::map<std::string, platform::KeptLook<ArchiveLook>, std::less<>> by_path;
+};
+
+// The archive as found now: the last look at it while nothing changed it since.
 ArchiveLook LookAt(const fs::path& archive) {
-    std::optional<settings::FileIdentity> identity = settings::IdentifyFile(archive);
-    const bool exists = identity || Exists(archive);
-    return {exists, std::move(identity)};
+    return platform::LookAgainIfChanged(ThreadState<ArchiveLooks>().by_path[archive.native()], archive,
+                                        platform::Watched::Content, [](const fs::path& path) {
+                                            std::optional<settings::FileIdentity> identity =
+                                                settings::IdentifyFile(path);
+                                            const bool exists = identity || Exists(path);
+                                            return ArchiveLook{exists, std::move(identity)};
+                                        });
 }
 
 using Keys = std::initializer_list<std::string_view>;
@@ -178,6 +189,10 @@ fs::path SetupArchivePath() {
 }
 fs::path ExtractionFolder() {
     return ComponentFolder() / kExtractionFolderName;
+}
+
+bool StartArchivePresent() {
+    return LookAt(StartArchivePath()).exists;
 }
 
 std::string StartArchivePassword() {

@@ -28,6 +28,9 @@ std::filesystem::path StartArchivePath();
 std::filesystem::path SetupArchivePath();
 std::filesystem::path ExtractionFolder();
 
+// Whether the start archive is there (as this thread last found it, while nothing changed it since).
+bool StartArchivePresent();
+
 // The run-time passwords of the archives: each archive's word (a setting) through the unkeyed cipher.
 std::string StartArchivePassword();
 std::string SetupArchivePassword();

@@ -8,6 +8,7 @@
 #include "foundation/logs.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_times.h"
+#include "platform/system/path_watch.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/date_serial.h"
 #include "platform/vb/padded_digits.h"
@@ -88,8 +89,10 @@ bool DeleteOldDayFolders(const fs::path& logs, const std::vector<std::string>& n
 // and none grew old enough, so the next pruning would find nothing either.
 struct PrunedLogs {
     std::string log_folder;  // the log folder the day folders' parent is in
-    fs::file_time_type changed;
     double last_deleted_day = 0;
+    platform::WatchMark watch;  // made before the listing
+    fs::file_time_type changed;
+    bool settled = false;  // `changed` tells every later change of the day folders' parent
 };
 
 // The folder of the day folders in `log_folder`, made again only when the log folder differs from the
@@ -184,12 +187,16 @@ void Sub_PurgeOldLogs(const std::string& log_folder) {
     const double limit = OneMonthBefore(platform::CurrentClock().Now());
     const double last_deleted_day = std::floor(vb::LinearDays(limit));
     const fs::path& logs = DayFoldersIn(log_folder);
+    PrunedLogs& pruned = ThreadState<PrunedLogs>();
+    const bool same_pruning = pruned.log_folder == log_folder && pruned.last_deleted_day == last_deleted_day;
+    if (same_pruning && platform::UnchangedSince(pruned.watch)) return;
+    const platform::WatchMark watch = platform::MarkBeforeLook(logs, platform::Watched::Entries);
     std::error_code unknown;
     const fs::file_time_type changed = fs::last_write_time(logs, unknown);
-    PrunedLogs& pruned = ThreadState<PrunedLogs>();
-    if (!unknown && pruned.log_folder == log_folder && pruned.changed == changed &&
-        pruned.last_deleted_day == last_deleted_day)
+    if (!unknown && same_pruning && pruned.settled && pruned.changed == changed) {
+        pruned.watch = watch;
         return;
+    }
     pruned = {};
     const fs::file_time_type listed = fs::file_time_type::clock::now();
     const auto names = FunAry_SubFolderNames(logs);
@@ -198,8 +205,8 @@ void Sub_PurgeOldLogs(const std::string& log_folder) {
     const auto ns = [](fs::file_time_type time) {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
     };
-    if (!unknown && !found_old && platform::ChangeTimeSettled(ns(changed), ns(listed)))
-        pruned = {log_folder, changed, last_deleted_day};
+    if (!unknown && !found_old)
+        pruned = {log_folder, last_deleted_day, watch, changed, platform::ChangeTimeSettled(ns(changed), ns(listed))};
 }
 
 void Sub_ExcelLog(std::string_view, std::string_view) {}

@@ -29,6 +29,7 @@
 #include "platform/ado/provider.h"
 #include "platform/settings/registry.h"
 #include "platform/settings/vb_settings.h"
+#include "platform/system/path_watch.h"
 #include "platform/system/system_info.h"
 #include "platform/system/thread_state.h"
 #include "platform/ui/message_loop.h"
@@ -64,11 +65,20 @@ constexpr foundation::SysDataKey kPreparationSettings[] = {
     {"QvQuote", "TYPE", "TIME"}, {"DrevonaServer", "TYPE", "MainTable"},
 };
 
+// The last look of this thread at the folder of the component's logs.
+struct LogFolderLook {
+    platform::KeptLook<bool> is_folder;
+};
+
 // Makes `folder`, and the folders it is in, when it is not a folder yet: on nearly every call it is, which
-// one look at it tells.
+// the last look tells while nothing changed it.
 void EnsureFolder(const std::string& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+    const auto look = [](const std::filesystem::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    if (platform::LookAgainIfChanged(ThreadState<LogFolderLook>().is_folder, folder, platform::Watched::Entry, look))
+        return;
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
 }

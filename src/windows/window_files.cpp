@@ -2,9 +2,12 @@
 #include "windows/window_files.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "foundation/component_folder.h"
+#include "platform/system/path_watch.h"
+#include "platform/system/thread_state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "qvlink/errors.h"
@@ -12,10 +15,26 @@
 namespace qv::windows {
 namespace fs = std::filesystem;
 
+namespace {
+
+// This thread's last look at each clip file, by path: a clip is looked for on every call.
+struct ClipLooks {
+    std::map<std::string, platform::KeptLook<bool>, std::less<>> by_path;
+};
+
+bool IsClipFile(const fs::path& clip) {
+    return platform::LookAgainIfChanged(ThreadState<ClipLooks>().by_path[clip.native()], clip, platform::Watched::Entry,
+                                        [](const fs::path& path) {
+                                            std::error_code error;
+                                            return fs::is_regular_file(path, error);
+                                        });
+}
+
+}  // namespace
+
 bool PlayComponentClip(ui::Animation& animation, std::string_view file_name) {
     const fs::path clip = foundation::ComponentFolderAsNamed() / std::string(file_name);
-    std::error_code error;
-    if (!fs::is_regular_file(clip, error)) return false;
+    if (!IsClipFile(clip)) return false;
     try {
         animation.Open(clip.string());
         animation.Play();

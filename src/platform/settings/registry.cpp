@@ -7,6 +7,7 @@
 
 #include "platform/settings/atomic_file.h"
 #include "platform/system/data_folder.h"
+#include "platform/system/path_watch.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/ascii.h"
 
@@ -110,6 +111,7 @@ std::vector<Entry> Parse(std::string_view content) {
 struct StoreCache {
     std::filesystem::path path;
     std::optional<FileIdentity> identity;
+    platform::WatchMark watch;  // made before the look that found `identity`
     std::vector<Entry> entries;
     int readings = 0;        // StoreReading objects alive on this thread
     bool looked_at = false;  // the file of `path` was looked at within them: `entries` answer for it
@@ -127,6 +129,8 @@ const std::vector<Entry>& Load(bool anew = false) {
     const std::filesystem::path& path = StorePath();
     const bool same_path = cache.path.native() == path.native();
     cache.looked_at = cache.readings > 0;
+    if (cache.identity && same_path && platform::UnchangedSince(cache.watch)) return cache.entries;
+    cache.watch = platform::MarkBeforeLook(path, platform::Watched::Content);
     if (const auto identity = IdentifyFile(path);
         identity && cache.identity && same_path && *cache.identity == *identity)
         return cache.entries;
@@ -155,6 +159,7 @@ void Save(const std::vector<Entry>& entries) {
     ReplaceFileAtomically(StorePath(), content);
     // The entries kept are those before the write: the next read looks at the new file.
     Cache().looked_at = false;
+    Cache().watch = {};
 }
 
 std::string FullKey(const RegistryPath& p) {

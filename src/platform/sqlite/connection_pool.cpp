@@ -29,8 +29,13 @@ constexpr std::size_t kConnectionsKept = 8;
 // the folder stays as it was when the files were last found unreplaced, they are not looked at again.
 bool FilesUnreplaced(EngineConnection& engine) {
     const SqliteConnection& connection = *engine.connection;
+    if (engine.folder_seen && platform::UnchangedSince(engine.folder_mark)) return true;
+    const platform::WatchMark mark = platform::MarkBeforeLook(connection.Options().folder, platform::Watched::Entries);
     std::optional<FolderLook> folder = LookAtFolder(connection.Options().folder);
-    if (folder && engine.folder_seen && engine.folder_seen->settled && folder->SameAs(*engine.folder_seen)) return true;
+    if (folder && engine.folder_seen && engine.folder_seen->settled && folder->SameAs(*engine.folder_seen)) {
+        engine.folder_mark = mark;
+        return true;
+    }
     engine.folder_seen.reset();
     const auto& databases = connection.Databases();
     if (engine.file_databases != databases) {
@@ -45,6 +50,7 @@ bool FilesUnreplaced(EngineConnection& engine) {
         if (!now || !identities[i] || *now != *identities[i]) return false;
     }
     engine.folder_seen = std::move(folder);
+    engine.folder_mark = mark;
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/session.h"
 #include "platform/sqlite/sqlite_connection.h"
+#include "platform/system/path_watch.h"
 
 namespace qv::sqlite {
 
@@ -63,8 +64,10 @@ struct EngineConnection {
     std::vector<std::string> file_databases;
     std::vector<std::filesystem::path> files;
     // The database folder as looked at before its files were last found to be the ones the connection
-    // attached: while it stays so, no file in it was replaced since (see FolderLook).
+    // attached: while it stays so, no file in it was replaced since (see FolderLook). The mark made before
+    // that look tells the same without a look, where the folder is watched.
     std::optional<FolderLook> folder_seen;
+    platform::WatchMark folder_mark;
 };
 
 // An idle connection of this process made with `options`, started afresh (no session options, identity,
