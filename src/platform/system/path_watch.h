@@ -59,9 +59,10 @@ struct KeptLook {
 template <typename Result, typename Look>
 const Result& LookAgainIfChanged(KeptLook<Result>& kept, const std::filesystem::path& path, Watched what, Look&& look) {
     if (kept.path == path.native() && UnchangedSince(kept.mark)) return kept.result;
-    kept.mark = MarkBeforeLook(path, what);
-    kept.path = path.native();
+    const WatchMark mark = MarkBeforeLook(path, what);
     kept.result = look(path);
+    kept.path = path.native();
+    kept.mark = mark;
     return kept.result;
 }
 
