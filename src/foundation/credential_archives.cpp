@@ -275,6 +275,8 @@ void WriteSetupArchive(std::string_view account, std::string_view password) {
         code = control.Zip();
     }
     fs::remove_all(staging, error);
+    // This thread's next look finds the archive written, within its call too.
+    ThreadState<ArchiveLooks>().by_path.erase(SetupArchivePath().native());
     if (code != zip::kSuccess) {
         throw vb::Error(75, vb::ErrorDescription(75) + ": " + SetupArchivePath().string());
     }

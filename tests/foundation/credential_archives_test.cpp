@@ -13,6 +13,7 @@
 #include "foundation/connection_settings.h"
 #include "foundation/credential_archives.h"
 #include "platform/settings/vb_settings.h"
+#include "platform/system/path_watch.h"
 #include "platform/ui/prompter.h"
 #include "qvlink/errors.h"
 
@@ -37,6 +38,17 @@ TEST_F(CredentialArchives, StartFileGivesItsSixValuesAndLeavesNoIniBehind) {
               (std::array<std::string, 6>{"db.example", "acct", "p@ss;1", "", "1433", "8080"}));
     EXPECT_FALSE(std::filesystem::exists(ExtractionFolder() / "qvstart.ini"));
     EXPECT_TRUE(prompter_->Messages().empty());
+}
+
+// The looks of a call at an archive are kept while nothing changes it; one the thread writes is read anew.
+TEST_F(CredentialArchives, AnArchiveTheThreadWritesIsReadWithinTheSameCall) {
+    const platform::WatchRound call;
+    std::string account, password;
+    EXPECT_FALSE(GFunBool_ReadSetupArchive(&zip_, account, password));
+    EXPECT_FALSE(GFunBool_ReadSetupArchive(&zip_, account, password));  // the kept look
+    WriteSetupArchive("acct", "secret");
+    EXPECT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
+    EXPECT_EQ(password, "secret");
 }
 
 TEST_F(CredentialArchives, StartFileWithoutTheZipControlRaises999) {

@@ -7,6 +7,7 @@
 
 #include "platform/settings/registry.h"
 #include "platform/settings/system_folders.h"
+#include "platform/system/path_watch.h"
 #include "support/other_process.h"
 #include "support/temp_home.h"
 
@@ -105,6 +106,24 @@ TEST(Registry, AValueWrittenWithinAReadingIsReadAtOnceAndKeepsWhatAnotherProcess
     EXPECT_EQ(ReadRegistry(theirs), "theirs") << "the write read the store anew under its lock";
     EXPECT_TRUE(DeleteRegistry(mine));
     EXPECT_FALSE(ReadRegistry(mine));
+}
+
+// A call answers its reads from the store as its first look found it while nothing changed the file: a value the
+// thread writes is read at once, one another process writes by the next call.
+TEST(Registry, ACallReadsItsOwnWritesAtOnceAndAnotherProcessWritesByTheNextCall) {
+    testing::TempHome home;
+    const std::string value = "HKCU\\Software\\VB and VBA Program Settings\\Drevona\\Home\\Name";
+    WriteRegistry(value, "1");
+    {
+        const platform::WatchRound call;
+        EXPECT_EQ(ReadRegistry(value), "1");
+        EXPECT_EQ(ReadRegistry(value), "1");
+        WriteRegistry(value, "2");
+        EXPECT_EQ(ReadRegistry(value), "2");
+        ASSERT_TRUE(WriteInOtherProcess(value, "3"));
+    }
+    const platform::WatchRound next_call;
+    EXPECT_EQ(ReadRegistry(value), "3");
 }
 
 TEST(Registry, KeepsEveryByteOfAValue) {
