@@ -44,8 +44,8 @@ TEST_F(CredentialArchives, StartFileGivesItsSixValuesAndLeavesNoIniBehind) {
 TEST_F(CredentialArchives, AnArchiveTheThreadWritesIsReadWithinTheSameCall) {
     const platform::WatchRound call;
     std::string account, password;
-    EXPECT_FALSE(GFunBool_ReadSetupArchive(&zip_, account, password));
-    EXPECT_FALSE(GFunBool_ReadSetupArchive(&zip_, account, password));  // the kept look
+    // Looked at, looked at again and watched, then answered by the look kept.
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(GFunBool_ReadSetupArchive(&zip_, account, password));
     WriteSetupArchive("acct", "secret");
     EXPECT_TRUE(GFunBool_ReadSetupArchive(&zip_, account, password));
     EXPECT_EQ(password, "secret");

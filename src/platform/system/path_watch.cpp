@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qv::platform {
 namespace {
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kEntryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr std::uint32_t kContentEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
 constexpr std::uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+// Past this many paths looked at once, the count of them starts again.
+constexpr std::size_t kLookedAtOnceAtMost = 4096;
 
 // A name in a watched folder that looks depend on.
 struct Interest {
@@ -44,6 +47,7 @@ struct Folder {
 // mark made before says "changed", and the next marks watch afresh.
 struct Watcher {
     std::mutex lock;
+    std::unordered_set<std::string> looked_at_once;  // paths asked for once, not watched yet
     int queue = -1;
     bool failed = false;         // the kernel gave no queue: no path is watched
     std::uint64_t instance = 0;  // the queue the counts belong to; 0 while there is none
@@ -193,6 +197,14 @@ bool NamesParentFolder(const fs::path& path) {
     return false;
 }
 
+// A path is watched from its second look on: a process that looks once (a program making one call) makes no
+// queue, whose watches would cost it more to set up and to take down at its end than the look.
+bool FirstLookAt(Watcher& w, const std::string& path) {
+    const std::lock_guard guard(w.lock);
+    if (w.looked_at_once.size() >= kLookedAtOnceAtMost) w.looked_at_once.clear();
+    return w.looked_at_once.insert(path).second;
+}
+
 struct RoundState {
     int depth = 0;
     bool drained = false;
@@ -209,11 +221,12 @@ WatchMark MarkBeforeLook(const fs::path& path, Watched what) {
     if (!path.is_absolute() || NamesParentFolder(path)) return {};
     fs::path target = path.lexically_normal();
     if (!target.has_filename()) target = target.parent_path();
+    Watcher& w = TheWatcher();
+    if (FirstLookAt(w, target.native())) return {};
     const bool folder_itself = what == Watched::Entries;
     if (!folder_itself && (!target.has_relative_path() || !ChangesInItsFolder(target, what))) return {};
     const fs::path dir = folder_itself ? target : target.parent_path();
 
-    Watcher& w = TheWatcher();
     const std::lock_guard guard(w.lock);
     // Events queued before the look count for nothing it saw.
     if (w.queue >= 0) Drain(w);

@@ -28,7 +28,8 @@ struct WatchMark {
     std::uint64_t changes_seen = 0;
 };
 
-// Watches `path` as `what` asks and answers the mark to keep with a look at it made after this call.
+// Watches `path` as `what` asks and answers the mark to keep with a look at it made after this call. A path
+// is watched from the second time it is asked for: the mark of its first look is never unchanged.
 WatchMark MarkBeforeLook(const std::filesystem::path& path, Watched what);
 
 // Whether nothing the mark's look depends on changed since the mark was made. Outside a WatchRound this reads

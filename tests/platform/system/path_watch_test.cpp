@@ -21,6 +21,12 @@ void Write(const fs::path& file, const std::string& text, std::ios::openmode mod
     std::ofstream(file, std::ios::binary | mode) << text;
 }
 
+// The mark of a look at a path asked for before: a path is watched from its second look on.
+WatchMark Marked(const fs::path& path, Watched what) {
+    MarkBeforeLook(path, what);
+    return MarkBeforeLook(path, what);
+}
+
 class PathWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -28,7 +34,7 @@ protected:
         fs::create_directories(folder_);
         Write(folder_ / "a.txt", "a");
         Write(folder_ / "b.txt", "b");
-        if (MarkBeforeLook(folder_, Watched::Entries).instance == 0)
+        if (Marked(folder_, Watched::Entries).instance == 0)
             GTEST_SKIP() << "the temporary folder's file system is not watched here";
     }
 
@@ -61,9 +67,9 @@ TEST_F(PathWatchTest, AMarkChangesWithWhatItsLookDependsOn) {
         fs::create_directories(folder);
         Write(a, "a");
         Write(folder / "b.txt", "b");
-        const WatchMark entry = MarkBeforeLook(a, Watched::Entry);
-        const WatchMark content = MarkBeforeLook(a, Watched::Content);
-        const WatchMark entries = MarkBeforeLook(folder, Watched::Entries);
+        const WatchMark entry = Marked(a, Watched::Entry);
+        const WatchMark content = Marked(a, Watched::Content);
+        const WatchMark entries = Marked(folder, Watched::Entries);
         ASSERT_TRUE(UnchangedSince(entry) && UnchangedSince(content) && UnchangedSince(entries)) << c.change;
         c.make();
         EXPECT_EQ(!UnchangedSince(entry), c.entry) << c.change;
@@ -74,7 +80,7 @@ TEST_F(PathWatchTest, AMarkChangesWithWhatItsLookDependsOn) {
 
 // A file made where none was changes the mark of the look that found none.
 TEST_F(PathWatchTest, AFileMadeWhereNoneWasChangesTheMarkOfItsAbsence) {
-    const WatchMark mark = MarkBeforeLook(folder_ / "later.txt", Watched::Entry);
+    const WatchMark mark = Marked(folder_ / "later.txt", Watched::Entry);
     ASSERT_TRUE(UnchangedSince(mark));
     Write(folder_ / "later.txt", "x");
     EXPECT_FALSE(UnchangedSince(mark));
@@ -86,7 +92,7 @@ TEST_F(PathWatchTest, AFolderOnTheWayMadeAgainIsWatchedAfresh) {
     const fs::path deep = folder_ / "x" / "y";
     fs::create_directories(deep);
     Write(deep / "f.txt", "old");
-    const WatchMark old_mark = MarkBeforeLook(deep / "f.txt", Watched::Content);
+    const WatchMark old_mark = Marked(deep / "f.txt", Watched::Content);
     ASSERT_TRUE(UnchangedSince(old_mark));
 
     fs::rename(folder_ / "x", folder_ / "x.old");
@@ -94,12 +100,12 @@ TEST_F(PathWatchTest, AFolderOnTheWayMadeAgainIsWatchedAfresh) {
     Write(deep / "f.txt", "new");
     EXPECT_FALSE(UnchangedSince(old_mark));
 
-    const WatchMark new_mark = MarkBeforeLook(deep / "f.txt", Watched::Content);
+    const WatchMark new_mark = Marked(deep / "f.txt", Watched::Content);
     ASSERT_TRUE(UnchangedSince(new_mark));
     Write(deep / "f.txt", "newer");
     EXPECT_FALSE(UnchangedSince(new_mark));
     // The renamed folder is not followed: its changes say nothing of the path.
-    const WatchMark after = MarkBeforeLook(deep / "f.txt", Watched::Content);
+    const WatchMark after = Marked(deep / "f.txt", Watched::Content);
     Write(folder_ / "x.old" / "y" / "f.txt", "elsewhere");
     EXPECT_TRUE(UnchangedSince(after));
 }
@@ -120,15 +126,15 @@ TEST_F(PathWatchTest, PathsItCannotFollowAreNeverUnchanged) {
         {home_.path() / "folder-link", Watched::Entries},
         {folder_ / "b.txt", Watched::Content},  // the content of a file with another link
     };
-    for (const auto& c : cases) EXPECT_FALSE(UnchangedSince(MarkBeforeLook(c.path, c.what))) << c.path;
+    for (const auto& c : cases) EXPECT_FALSE(UnchangedSince(Marked(c.path, c.what))) << c.path;
     // The same file's links do not matter to which file a path names.
-    EXPECT_TRUE(UnchangedSince(MarkBeforeLook(folder_ / "b.txt", Watched::Entry)));
+    EXPECT_TRUE(UnchangedSince(Marked(folder_ / "b.txt", Watched::Entry)));
 }
 
 // Within a round the marks are answered from the queue as the round first read it; the next round sees what
 // changed meanwhile.
 TEST_F(PathWatchTest, ARoundSeesChangesMadeBeforeItBegan) {
-    const WatchMark mark = MarkBeforeLook(folder_ / "a.txt", Watched::Content);
+    const WatchMark mark = Marked(folder_ / "a.txt", Watched::Content);
     {
         const WatchRound round;
         ASSERT_TRUE(UnchangedSince(mark));
@@ -141,12 +147,12 @@ TEST_F(PathWatchTest, ARoundSeesChangesMadeBeforeItBegan) {
 
 // A forked child reads a queue of its own: the changes it makes and reads do not leave the parent's queue.
 TEST_F(PathWatchTest, AForkedChildLeavesTheParentsEventsToIt) {
-    const WatchMark mark = MarkBeforeLook(folder_ / "a.txt", Watched::Content);
+    const WatchMark mark = Marked(folder_ / "a.txt", Watched::Content);
     ASSERT_TRUE(UnchangedSince(mark));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const WatchMark own = MarkBeforeLook(folder_ / "a.txt", Watched::Content);
+        const WatchMark own = Marked(folder_ / "a.txt", Watched::Content);
         Write(folder_ / "a.txt", "written by the child");
         const bool seen = !UnchangedSince(own) && !UnchangedSince(mark);
         ::_exit(seen ? 0 : 1);
@@ -157,16 +163,24 @@ TEST_F(PathWatchTest, AForkedChildLeavesTheParentsEventsToIt) {
     EXPECT_FALSE(UnchangedSince(mark));
 }
 
-// A kept look is looked at again only after a change, or for another path.
+// A path looked at once is not watched; from its second look on it is.
+TEST_F(PathWatchTest, APathIsWatchedFromItsSecondLook) {
+    EXPECT_FALSE(UnchangedSince(MarkBeforeLook(folder_ / "once.txt", Watched::Entry)));
+    EXPECT_TRUE(UnchangedSince(MarkBeforeLook(folder_ / "once.txt", Watched::Entry)));
+}
+
+// A kept look is looked at again only after a change, or for another path (and once more for a path looked at
+// for the first time).
 TEST_F(PathWatchTest, AKeptLookIsMadeAgainOnlyAfterAChange) {
     KeptLook<int> kept;
     int looks = 0;
     const auto look = [&](const fs::path&) { return ++looks; };
-    EXPECT_EQ(LookAgainIfChanged(kept, folder_ / "a.txt", Watched::Entry, look), 1);
-    EXPECT_EQ(LookAgainIfChanged(kept, folder_ / "a.txt", Watched::Entry, look), 1);
-    EXPECT_EQ(LookAgainIfChanged(kept, folder_ / "b.txt", Watched::Entry, look), 2);
+    for (const int expected : {1, 2, 2})
+        EXPECT_EQ(LookAgainIfChanged(kept, folder_ / "a.txt", Watched::Entry, look), expected);
+    for (const int expected : {3, 4, 4})
+        EXPECT_EQ(LookAgainIfChanged(kept, folder_ / "b.txt", Watched::Entry, look), expected);
     fs::remove(folder_ / "b.txt");
-    EXPECT_EQ(LookAgainIfChanged(kept, folder_ / "b.txt", Watched::Entry, look), 3);
+    EXPECT_EQ(LookAgainIfChanged(kept, folder_ / "b.txt", Watched::Entry, look), 5);
 }
 
 }  // namespace
