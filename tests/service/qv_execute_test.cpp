@@ -19,6 +19,7 @@
 #include "service/call_log.h"
 #include "service/request_road.h"
 #include "support/other_process.h"
+#include "support/shared_fixture.h"
 #include "wizard/wizard_client_options.h"
 
 namespace qv::service::testing {
@@ -160,6 +161,36 @@ TEST_F(QvExecuteTest, ASettingAnotherProcessSavesBetweenTwoCallsIsReadByTheSecon
         ASSERT_TRUE(connection.QvExecute(kind, kListedCloses));
         EXPECT_EQ(wizard::ClientOptionsOfWizard().DefaultBacktestDays, std::stoi(days));
     }
+}
+
+// A call's kept engine connection reads the database files at their paths: files another process put in their
+// place since the last call (the sample's own, made again with other closes) are opened afresh by the next call.
+TEST_F(QvExecuteTest, DatabaseFilesAnotherProcessReplacesBetweenCallsAreOpenedAfreshByTheNextCall) {
+    QvConnection connection;
+    const auto newest_close = [&] {
+        std::string kind = "1";
+        return FirstRow(connection.QvExecute(
+            kind, "select top 1 收盤價 from 日收盤表排行 where 股票代號 = '1101' order by 日期 desc"));
+    };
+    const std::vector<std::string> before = newest_close();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_NE(before[0], "999");
+    for (int call = 0; call < 2; ++call) EXPECT_EQ(newest_close(), before);
+    const std::filesystem::path folder = Home() / "database";
+    ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+        const std::filesystem::path remade = Home() / "remade";
+        qv::testing::CopyFolder(TemplateDatabase(), remade);
+        auto writer = ado::Connection::Create();
+        writer->Open(sampledb::EmbeddedConnectionString(remade));
+        writer->Run("UPDATE sysdbase SET 收盤價 = 999 WHERE 股票代號 = '1101'");
+        writer->Close();
+        // The new file goes in with its log; the old one's log and index go.
+        std::filesystem::remove(folder / "northwind.db-shm");
+        std::filesystem::rename(remade / "northwind.db-wal", folder / "northwind.db-wal");
+        std::filesystem::rename(remade / "northwind.db", folder / "northwind.db");
+        return true;
+    }));
+    EXPECT_EQ(newest_close(), std::vector<std::string>{"999"});
 }
 
 TEST_F(QvExecuteTest, KindThreeWithoutCommandStillLogsTheUsageSteps) {
