@@ -35,7 +35,8 @@ struct Interest {
 };
 
 struct Folder {
-    int descriptor = -1;  // the kernel's watch
+    int descriptor = -1;       // the kernel's watch
+    bool unwatchable = false;  // it, or a folder on the way, could not be watched: asked again after a drop
     std::uint32_t events = 0;
     std::uint64_t entries = 0;  // entries made, removed or renamed under any name
     std::map<std::string, Interest, std::less<>> names;
@@ -110,11 +111,15 @@ bool ReportsEveryChange(const char* folder) {
     }
 }
 
-// The watched folder `dir` with at least `events` watched; nothing when it cannot be watched.
-Folder* Watch(Watcher& w, const std::string& dir, std::uint32_t events) {
+Folder& FolderAt(Watcher& w, const std::string& dir) {
     auto& slot = w.folders[dir];
     if (!slot) slot = std::make_unique<Folder>();
-    Folder& folder = *slot;
+    return *slot;
+}
+
+// The watched folder `dir` with at least `events` watched; nothing when it cannot be watched.
+Folder* Watch(Watcher& w, const std::string& dir, std::uint32_t events) {
+    Folder& folder = FolderAt(w, dir);
     if (folder.descriptor >= 0 && (folder.events & events) == events) return &folder;
     if (folder.descriptor < 0 && !ReportsEveryChange(dir.c_str())) return nullptr;
     // A symbolic link is not followed: what it names could change without an event here.
@@ -125,6 +130,7 @@ Folder* Watch(Watcher& w, const std::string& dir, std::uint32_t events) {
     if (known->second != &folder) return nullptr;  // the folder of another path (a bind mount): watched once
     folder.descriptor = descriptor;
     folder.events |= events;
+    folder.unwatchable = false;
     return &folder;
 }
 
@@ -199,7 +205,6 @@ bool NamesParentFolder(const fs::path& path) {
 // A path is watched from its second look on: a process that looks once (a program making one call) makes no
 // queue, whose watches would cost it more to set up and to take down at its end than the look.
 bool FirstLookAt(Watcher& w, const std::string& path) {
-    const std::lock_guard guard(w.lock);
     if (w.looked_at_once.size() >= kLookedAtOnceAtMost) w.looked_at_once.clear();
     return w.looked_at_once.insert(path).second;
 }
@@ -214,24 +219,50 @@ RoundState& Round() {
     return round;
 }
 
+// Reads the queue unless this thread's round already did.
+void DrainForRound(Watcher& w) {
+    RoundState& round = Round();
+    if (round.drained) return;
+    Drain(w);
+    round.drained = round.depth > 0;
+}
+
+// Whether `dir` was found unwatchable since the last drop: a network folder is not asked again every look (a
+// folder made where none was drops the watches, through the folder before it).
+bool KnownUnwatchable(Watcher& w, const std::string& dir) {
+    DrainForRound(w);
+    const auto found = w.folders.find(dir);
+    return found != w.folders.end() && found->second->unwatchable;
+}
+
 }  // namespace
 
 WatchMark MarkBeforeLook(const fs::path& path, Watched what) {
     if (!path.is_absolute() || NamesParentFolder(path)) return {};
     fs::path target = path.lexically_normal();
     if (!target.has_filename()) target = target.parent_path();
-    Watcher& w = TheWatcher();
-    if (FirstLookAt(w, target.native())) return {};
     const bool folder_itself = what == Watched::Entries;
-    if (!folder_itself && (!target.has_relative_path() || !ChangesInItsFolder(target, what))) return {};
+    if (!folder_itself && !target.has_relative_path()) return {};
     const fs::path dir = folder_itself ? target : target.parent_path();
+    Watcher& w = TheWatcher();
+    {
+        const std::lock_guard guard(w.lock);
+        if (FirstLookAt(w, target.native()) || KnownUnwatchable(w, dir.native())) return {};
+    }
+    if (!folder_itself && !ChangesInItsFolder(target, what)) return {};
 
     const std::lock_guard guard(w.lock);
     // Events queued before the look count for nothing it saw.
     if (w.queue >= 0) Drain(w);
-    if (!Open(w) || !WatchTheWay(w, dir)) return {};
-    Folder* folder = Watch(w, dir.native(), what == Watched::Content ? kEntryEvents | kContentEvents : kEntryEvents);
-    if (!folder) return {};
+    if (!Open(w)) return {};
+    Folder* folder =
+        WatchTheWay(w, dir)
+            ? Watch(w, dir.native(), what == Watched::Content ? kEntryEvents | kContentEvents : kEntryEvents)
+            : nullptr;
+    if (!folder) {
+        FolderAt(w, dir.native()).unwatchable = true;
+        return {};
+    }
     const std::uint64_t* changes = &folder->entries;
     if (!folder_itself) {
         Interest& interest = folder->names[target.filename().native()];
@@ -244,11 +275,7 @@ bool UnchangedSince(const WatchMark& mark) {
     if (mark.instance == 0) return false;
     Watcher& w = TheWatcher();
     const std::lock_guard guard(w.lock);
-    RoundState& round = Round();
-    if (!round.drained) {
-        Drain(w);
-        round.drained = round.depth > 0;
-    }
+    DrainForRound(w);
     return mark.instance == w.instance && *mark.changes == mark.changes_seen;
 }
 

@@ -86,6 +86,19 @@ TEST_F(PathWatchTest, AFileMadeWhereNoneWasChangesTheMarkOfItsAbsence) {
     EXPECT_FALSE(UnchangedSince(mark));
 }
 
+// A folder that is not there cannot be watched; once made, it is.
+TEST_F(PathWatchTest, AFolderMadeWhereNoneWasIsWatchedFromThenOn) {
+    const fs::path file = folder_ / "later" / "f.txt";
+    EXPECT_FALSE(UnchangedSince(Marked(file, Watched::Entry)));
+    EXPECT_FALSE(UnchangedSince(MarkBeforeLook(file, Watched::Entry)));
+    fs::create_directory(folder_ / "later");
+    Write(file, "x");
+    const WatchMark mark = MarkBeforeLook(file, Watched::Entry);
+    EXPECT_TRUE(UnchangedSince(mark));
+    fs::remove(file);
+    EXPECT_FALSE(UnchangedSince(mark));
+}
+
 // A folder on the way renamed and made again: the path names another folder, whose changes the next marks
 // follow.
 TEST_F(PathWatchTest, AFolderOnTheWayMadeAgainIsWatchedAfresh) {
