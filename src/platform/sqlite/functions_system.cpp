@@ -10,6 +10,7 @@
 
 #include "platform/sqlite/connection_marks.h"
 #include "platform/sqlite/function_support.h"
+#include "platform/sqlite/kept_tables.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/system/processes.h"
 #include "platform/tsql/runtime_names.h"
@@ -147,7 +148,8 @@ SqlValue ObjectId(const FunctionCall& call) {
     const auto [schema, name] = SchemaAndName(call, TextOf(call.Arg(0)));
     if (name.empty()) return {};
     return QueryOne(sqlite3_context_db_handle(call.Raw()),
-                    fmt::format("SELECT id FROM {}.{} WHERE name = ?1", QuoteIdentifier(schema), names::kObjectsTable),
+                    fmt::format("SELECT id FROM {}.{} WHERE name = ?1 AND {}", QuoteIdentifier(schema),
+                                names::kObjectsTable, IsObjectRow()),
                     SqlValue::Str(name));
 }
 
@@ -160,8 +162,8 @@ SqlValue ColLength(const FunctionCall& call) {
     const std::vector<SqlValue> column =
         QueryRow(sqlite3_context_db_handle(call.Raw()),
                  fmt::format("SELECT c.type FROM {0}.{1} o JOIN {0}.{2} c ON c.object_id = o.id "
-                             "WHERE o.name = ?1 AND c.name = ?2 COLLATE NOCASE",
-                             QuoteIdentifier(schema), names::kObjectsTable, names::kColumnsTable),
+                             "WHERE o.name = ?1 AND c.name = ?2 COLLATE NOCASE AND {3}",
+                             QuoteIdentifier(schema), names::kObjectsTable, names::kColumnsTable, IsObjectRow("o")),
                  {SqlValue::Str(table), SqlValue::Str(TextOf(call.Arg(1)))});
     if (column.empty()) return {};
     const std::optional<tsql::SqlType> type = ParseTypeText(TextOf(column[0]));
@@ -172,10 +174,11 @@ SqlValue ObjectProperty(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const SqlValue id = Convert(call.Arg(0), {tsql::TypeKind::Int}, std::nullopt);
     const std::string property = vb::ascii::Lower(TextOf(call.Arg(1)));
-    const SqlValue xtype = QueryOne(sqlite3_context_db_handle(call.Raw()),
-                                    fmt::format("SELECT xtype FROM {}.{} WHERE id = ?1",
-                                                QuoteIdentifier(call.Connection().main_schema), names::kObjectsTable),
-                                    id);
+    const SqlValue xtype =
+        QueryOne(sqlite3_context_db_handle(call.Raw()),
+                 fmt::format("SELECT xtype FROM {}.{} WHERE id = ?1 AND {}",
+                             QuoteIdentifier(call.Connection().main_schema), names::kObjectsTable, IsObjectRow()),
+                 id);
     if (xtype.IsNull()) return {};
     if (property == "isusertable" || property == "istable") return SqlValue::Int(xtype.text == "U");
     if (property == "isview") return SqlValue::Int(xtype.text == "V");

@@ -100,8 +100,9 @@ bool StoredTables::Stores(SqliteConnection& connection, const std::string& datab
     // The catalogue is read row by row (no index on the stored name): once for every name it holds.
     FileNames file{version, clock, {}, {}};
     {
-        const StatementUse use(connection, fmt::format("SELECT name, CASE WHEN xtype = 'U' THEN emitted END FROM {}.{}",
-                                                       QuoteIdentifier(schema), names::kObjectsTable));
+        const StatementUse use(connection,
+                               fmt::format("SELECT name, CASE WHEN xtype = 'U' THEN emitted END FROM {}.{} WHERE {}",
+                                           QuoteIdentifier(schema), names::kObjectsTable, IsObjectRow()));
         for (;;) {
             const int rc = sqlite3_step(use.Statement());
             if (rc == SQLITE_DONE) break;
@@ -245,9 +246,27 @@ std::optional<std::string> KeepEmptiedTable(SqliteConnection& connection, Schema
         if (surplus == 0) break;
         if (other == kept) continue;
         connection.Exec(fmt::format("DROP TABLE {}.{}", s, QuoteIdentifier(other)));
+        ForgetKeptRow(connection, schema, other);
         --surplus;
     }
     return kept;
+}
+
+std::string IsObjectRow(std::string_view row) {
+    return fmt::format("{}{}xtype <> '{}'", row, row.empty() ? "" : ".", names::kKeptRowType);
+}
+
+void ForgetKeptRow(SqliteConnection& connection, const std::string& schema, const std::string& kept) {
+    const std::string s = QuoteIdentifier(schema);
+    const std::string row = fmt::format("SELECT id FROM {}.{} WHERE name = ?1 AND xtype = '{}'", s,
+                                        names::kObjectsTable, names::kKeptRowType);
+    for (const std::string& sql :
+         {fmt::format("DELETE FROM {}.{} WHERE object_id IN ({})", s, names::kColumnsTable, row),
+          fmt::format("DELETE FROM {}.{} WHERE id IN ({})", s, names::kObjectsTable, row)}) {
+        const StatementUse use(connection, sql);
+        sqlite3_bind_text(use.Statement(), 1, kept.data(), static_cast<int>(kept.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(use.Statement()) != SQLITE_DONE) throw ado::ProviderError(connection.LastError());
+    }
 }
 
 }  // namespace qv::sqlite

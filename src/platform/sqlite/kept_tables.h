@@ -3,7 +3,9 @@
 // instead of dropped, and a table made later with exactly the same columns takes it over (its catalogue row
 // names the table it is stored in). Taking one over and giving it back leave the file's schema as it is, so the
 // statements SQLite compiled against the file stay valid and no connection reads the schema again; the first
-// keeping renames the table once. A few are kept per file.
+// keeping renames the table once. A few are kept per file. The dropped table's catalogue row and columns stay
+// with the kept table (no object any more), and the next table stored there takes them over: making and
+// dropping a table of the same columns again changes one catalogue row, not a row and each of its columns.
 // A kept table is emptied when it is kept, except by a connection that knows its rows to be those of a
 // repeated fill (see ObjectCatalog). Tables are kept under names of "tsql_rows." and a random number, which
 // connections that take a kept table over as empty pass by (they keep theirs under "tsql_table." names, always
@@ -137,5 +139,12 @@ std::optional<std::string> KeepEmptiedTable(SqliteConnection& connection, Schema
 
 // Deletes the rows of the kept table `stored` of `schema`, when it holds any.
 void EmptyKeptTable(SqliteConnection& connection, const std::string& schema, const std::string& stored);
+
+// The condition that a catalogue row (`row`: its alias, or none) is an object's: the rows kept with kept tables
+// (tsql::names::kKeptRowType) are none.
+std::string IsObjectRow(std::string_view row = {});
+
+// Deletes the catalogue row kept with kept table `kept` of `schema`, and its columns, when there is one.
+void ForgetKeptRow(SqliteConnection& connection, const std::string& schema, const std::string& kept);
 
 }  // namespace qv::sqlite

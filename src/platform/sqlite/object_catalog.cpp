@@ -125,10 +125,30 @@ std::string TempViewName(const std::string& schema, std::string_view name) {
     return schema + "." + std::string(name);
 }
 
-// The objects of the database of SQLite schema `schema` as sysobjects lists them.
-std::string SysobjectsSelect(const std::string& schema) {
+// The rows of the catalogue of SQLite schema `schema` as sysobjects lists them, the rows kept with kept tables
+// among them: views stored before those rows were kept read sysobjects so.
+std::string EarlierSysobjectsSelect(const std::string& schema) {
     return fmt::format("SELECT name, id, xtype, xtype AS type, 1 AS uid, 0 AS parent_obj, crdate FROM {}.{}", Q(schema),
                        names::kObjectsTable);
+}
+
+// The objects of the database of SQLite schema `schema` as sysobjects lists them.
+std::string SysobjectsSelect(const std::string& schema) {
+    return EarlierSysobjectsSelect(schema) + " WHERE " + IsObjectRow();
+}
+
+// `emitted`, a view's SELECT, with every sysobjects it reads in `databases` listing objects only.
+std::string ListingObjectsOnly(std::string emitted, const std::vector<std::string>& databases) {
+    if (emitted.find(names::kObjectsTable) == std::string::npos) return emitted;
+    for (const std::string& database : databases) {
+        const std::string schema = SqliteConnection::SchemaOf(database);
+        const std::string earlier = "(" + EarlierSysobjectsSelect(schema) + ")";
+        const std::string now = "(" + SysobjectsSelect(schema) + ")";
+        for (std::size_t at = emitted.find(earlier); at != std::string::npos;
+             at = emitted.find(earlier, at + now.size()))
+            emitted.replace(at, earlier.size(), now);
+    }
+    return emitted;
 }
 
 // Makes the TEMP view "<schema>.sysobjects" of that SELECT, when it is missing.
@@ -180,6 +200,17 @@ std::string KeyList(const std::vector<tsql::KeyColumn>& columns) {
 template <class Row>
 Row ObjectRowAt(Run& run) {
     return Row{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)};
+}
+
+// Whether the columns `recorded` (as a catalogue's rows give them back) are recorded as `columns` would be.
+bool RecordedAs(const std::vector<TableColumn>& recorded, const std::vector<TableColumn>& columns) {
+    const auto same = [](const TableColumn& a, const TableColumn& b) {
+        return a.name == b.name && TypeText(a.type) == TypeText(b.type) && a.nullable == b.nullable &&
+               a.identity == b.identity && a.identity_seed == b.identity_seed &&
+               a.identity_increment == b.identity_increment && a.key_ordinal == b.key_ordinal &&
+               a.key_descending == b.key_descending && a.collation == b.collation && a.default_sql == b.default_sql;
+    };
+    return std::equal(recorded.begin(), recorded.end(), columns.begin(), columns.end(), same);
 }
 
 }  // namespace
@@ -249,8 +280,9 @@ std::string ObjectCatalog::DatabaseOrThrow(std::string_view database) const {
 }
 
 std::optional<ObjectCatalog::ObjectRow> ObjectCatalog::ObjectOf(const std::string& schema, std::string_view name) {
-    Run run(connection_, fmt::format("SELECT id, name, xtype, key_name, definition, emitted FROM {}.{} WHERE name = ?1",
-                                     Q(schema), names::kObjectsTable));
+    Run run(connection_,
+            fmt::format("SELECT id, name, xtype, key_name, definition, emitted FROM {}.{} WHERE name = ?1 AND {}",
+                        Q(schema), names::kObjectsTable, IsObjectRow()));
     run.Bind(1, name);
     if (!run.Step()) return std::nullopt;
     return ObjectRowAt<ObjectRow>(run);
@@ -261,8 +293,8 @@ std::optional<std::pair<ObjectCatalog::ObjectRow, bool>> ObjectCatalog::ObjectTo
     Run run(connection_,
             fmt::format("SELECT id, name, xtype, key_name, definition, emitted, NOT EXISTS (SELECT 1 FROM {0}.{1} AS c "
                         "WHERE c.object_id = o.id AND (c.identity <> 0 OR c.key_ordinal <> 0)) FROM {0}.{2} AS o "
-                        "WHERE o.name = ?1",
-                        Q(schema), names::kColumnsTable, names::kObjectsTable));
+                        "WHERE o.name = ?1 AND {3}",
+                        Q(schema), names::kColumnsTable, names::kObjectsTable, IsObjectRow("o")));
     run.Bind(1, name);
     if (!run.Step()) return std::nullopt;
     return std::pair{ObjectRowAt<ObjectRow>(run), run.Int(6) != 0};
@@ -279,13 +311,18 @@ std::vector<TableColumn> ObjectCatalog::ColumnsOf(const std::string& schema, std
 
 std::optional<std::pair<ObjectCatalog::ObjectRow, std::vector<TableColumn>>> ObjectCatalog::ObjectWithColumns(
     const std::string& schema, std::string_view name) {
+    ++Statements().object_reads;
+    return RowWithColumns(schema, name, IsObjectRow("o"));
+}
+
+std::optional<std::pair<ObjectCatalog::ObjectRow, std::vector<TableColumn>>> ObjectCatalog::RowWithColumns(
+    const std::string& schema, std::string_view name, const std::string& test) {
     // One statement: the row and its columns come from one reading of the file.
     Run run(connection_,
             fmt::format("SELECT o.id, o.name, o.xtype, o.key_name, o.definition, o.emitted, {} FROM {}.{} AS o "
-                        "LEFT JOIN {}.{} AS c ON c.object_id = o.id WHERE o.name = ?1 ORDER BY c.ordinal",
-                        ColumnFieldList("c."), Q(schema), names::kObjectsTable, Q(schema), names::kColumnsTable));
+                        "LEFT JOIN {}.{} AS c ON c.object_id = o.id WHERE o.name = ?1 AND {} ORDER BY c.ordinal",
+                        ColumnFieldList("c."), Q(schema), names::kObjectsTable, Q(schema), names::kColumnsTable, test));
     run.Bind(1, name);
-    ++Statements().object_reads;
     if (!run.Step()) return std::nullopt;
     std::pair<ObjectRow, std::vector<TableColumn>> found{ObjectRowAt<ObjectRow>(run), {}};
     do {
@@ -349,7 +386,7 @@ std::optional<std::string> ObjectCatalog::ObjectListTable(const TableSchema& obj
     const std::string schema = SqliteConnection::SchemaOf(object.database);
     // A view a client made under that name reads its own SELECT, not the catalogue.
     if (object.sql_name != "(" + SysobjectsSelect(schema) + ")") return std::nullopt;
-    return fmt::format("{}.{}", Q(schema), names::kObjectsTable);
+    return fmt::format("(SELECT name FROM {}.{} WHERE {})", Q(schema), names::kObjectsTable, IsObjectRow());
 }
 
 bool ObjectCatalog::MayListName(const std::string& database, std::string_view name) {
@@ -450,7 +487,40 @@ void ObjectCatalog::RecordObject(const std::string& schema, const std::string& n
                                         Q(schema), names::kObjectsTable));
     insert.Bind(1, name).Bind(2, xtype).Bind(3, key_name).Bind(4, definition).Bind(5, emitted).Bind(6, NowText());
     insert.Done();
-    const std::int64_t id = sqlite3_last_insert_rowid(connection_.Handle());
+    RecordColumns(schema, sqlite3_last_insert_rowid(connection_.Handle()), columns);
+}
+
+void ObjectCatalog::RecordStoredIn(const std::string& schema, const std::string& name, const std::string& kept,
+                                   const std::vector<TableColumn>& columns) {
+    const auto row = RowWithColumns(schema, kept, fmt::format("o.xtype = '{}'", names::kKeptRowType));
+    if (!row) {
+        RecordObject(schema, name, "U", {}, {}, kept, columns);
+        return;
+    }
+    // The row as RecordObject writes a table's that is stored in a kept table.
+    Run take(connection_, fmt::format("UPDATE {}.{} SET name = ?1, xtype = 'U', key_name = ?2, definition = ?2, "
+                                      "emitted = ?3, crdate = ?4 WHERE id = ?5",
+                                      Q(schema), names::kObjectsTable));
+    take.Bind(1, name).BindNull(2).Bind(3, kept).Bind(4, NowText()).Bind(5, row->first.id).Done();
+    if (RecordedAs(row->second, columns)) return;
+    Run forget(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(schema), names::kColumnsTable));
+    forget.Bind(1, row->first.id).Done();
+    RecordColumns(schema, row->first.id, columns);
+}
+
+void ObjectCatalog::KeepRowWith(const std::string& schema, std::int64_t id, const std::string& kept) {
+    Run keep(connection_, fmt::format("UPDATE {}.{} SET name = ?1, xtype = '{}', emitted = ?1 WHERE id = ?2", Q(schema),
+                                      names::kObjectsTable, names::kKeptRowType));
+    try {
+        keep.Bind(1, kept).Bind(2, id).Done();
+    } catch (const ado::ProviderError&) {
+        // A row of that name left by a build that took the kept table over without taking its row.
+        ForgetKeptRow(connection_, schema, kept);
+        keep.Done();
+    }
+}
+
+void ObjectCatalog::RecordColumns(const std::string& schema, std::int64_t id, const std::vector<TableColumn>& columns) {
     int ordinal = 0;
     for (const TableColumn& c : columns) {
         Run run(connection_, fmt::format("INSERT INTO {}.{} VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
@@ -532,7 +602,7 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
                     filled_.erase(sql_name);
                     if (MayHoldRows(*kept)) EmptyKeptTable(connection_, s, *kept);
                 }
-                RecordObject(s, schema.name, "U", {}, {}, *kept, schema.columns);
+                RecordStoredIn(s, schema.name, *kept, schema.columns);
                 if (to_fill) to_fill_ = StorageToFill{sql_name, db, s, *kept, rows_left};
                 made = AsRecorded(schema, db, {}, sql_name, Q(*kept));
                 stores_current = own && stored_tables_.Current(connection_, db, clock_before);
@@ -779,34 +849,42 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(*plain)));
             return;
         }
-        // A table of plain columns (no IDENTITY, no key) is kept emptied for another one to take over, not
-        // dropped.
-        const bool keepable = kind == ObjectKind::Table && row->key_name.empty() && found->second;
-        Run columns(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(s), names::kColumnsTable));
-        columns.Bind(1, row->id).Done();
-        Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));
-        object.Bind(1, row->id).Done();
         removed = {row->name, row->xtype == "U" ? row->emitted : std::string()};
+        const auto forget_row = [&] {
+            Run columns(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(s), names::kColumnsTable));
+            columns.Bind(1, row->id).Done();
+            Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));
+            object.Bind(1, row->id).Done();
+        };
         if (kind == ObjectKind::View) {
+            forget_row();
             const std::string temp = TempViewName(s, row->name);
             connection_.Exec("DROP VIEW IF EXISTS temp." + Q(temp));
             materialized_.erase(temp);
+            return;
+        }
+        // A table of plain columns (no IDENTITY, no key) is kept emptied for another one to take over, not
+        // dropped; its catalogue row stays with it, no object any more. Rows this connection noted stay in the
+        // kept storage for the next fill of the same rows.
+        const bool keepable = row->key_name.empty() && found->second;
+        const std::string stored = StoredName(*row);
+        const bool keep_rows = keepable && HoldsNotedRows(db, s, stored);
+        if (keepable) view_readings_.Start(own, views_changed_);
+        const std::optional<std::string> kept =
+            keepable ? KeepEmptiedTable(connection_, schema_listing_, view_readings_, s, stored, keep_rows)
+                     : std::nullopt;
+        if (kept) {
+            KeepRowWith(s, row->id, *kept);
         } else {
-            // Rows this connection noted stay in the kept storage for the next fill of the same rows.
-            const std::string stored = StoredName(*row);
-            const bool keep_rows = keepable && HoldsNotedRows(db, s, stored);
-            if (keepable) view_readings_.Start(own, views_changed_);
-            const std::optional<std::string> kept =
-                keepable ? KeepEmptiedTable(connection_, schema_listing_, view_readings_, s, stored, keep_rows)
-                         : std::nullopt;
-            auto noted = filled_.extract(Q(s) + "." + Q(stored));
-            if (kept && keep_rows && noted) {
-                // Kept under another name, the storage is checked by what that name's table now is.
-                noted.key() = Q(s) + "." + Q(*kept);
-                if (*kept != stored) noted.mapped().check = StorageCheck(db, *kept);
-                filled_.insert(std::move(noted));
-            }
-            if (!kept) connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(stored)));
+            forget_row();
+            connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(stored)));
+        }
+        auto noted = filled_.extract(Q(s) + "." + Q(stored));
+        if (kept && keep_rows && noted) {
+            // Kept under another name, the storage is checked by what that name's table now is.
+            noted.key() = Q(s) + "." + Q(*kept);
+            if (*kept != stored) noted.mapped().check = StorageCheck(db, *kept);
+            filled_.insert(std::move(noted));
         }
     });
     if (own) stored_tables_.Changed(connection_, db, stores_current, {}, removed);
@@ -851,7 +929,8 @@ void ObjectCatalog::Materialize(const std::string& schema, const std::string& na
     }
     const std::string temp = TempViewName(schema, name);
     connection_.Exec("DROP VIEW IF EXISTS temp." + Q(temp));
-    connection_.Exec(fmt::format("CREATE TEMP VIEW {} AS {}", Q(temp), emitted));
+    connection_.Exec(
+        fmt::format("CREATE TEMP VIEW {} AS {}", Q(temp), ListingObjectsOnly(emitted, connection_.Databases())));
     materialized_[temp] = emitted;
 }
 

@@ -111,12 +111,25 @@ private:
     // The object `name` of `schema` with its columns in order; nothing when absent.
     std::optional<std::pair<ObjectRow, std::vector<tsql::TableColumn>>> ObjectWithColumns(const std::string& schema,
                                                                                           std::string_view name);
+    // The catalogue row `name` of `schema` that passes `test` (a condition on the row as "o"), with its columns
+    // in order; nothing when absent.
+    std::optional<std::pair<ObjectRow, std::vector<tsql::TableColumn>>> RowWithColumns(const std::string& schema,
+                                                                                       std::string_view name,
+                                                                                       const std::string& test);
     std::optional<std::string> PlainTable(const std::string& schema, std::string_view name);
     std::vector<tsql::TableColumn> PlainColumns(const std::string& schema, const std::string& table);
     std::optional<tsql::TableSchema> SystemObject(const std::string& database, std::string_view name);
     void RecordObject(const std::string& schema, const std::string& name, std::string_view xtype,
                       std::string_view key_name, std::string_view definition, std::string_view emitted,
                       const std::vector<tsql::TableColumn>& columns);
+    // Records table `name` of `schema`, stored in kept table `kept`, in the row kept with that table when it has
+    // one (its columns written again only where they differ), else in a row of its own.
+    void RecordStoredIn(const std::string& schema, const std::string& name, const std::string& kept,
+                        const std::vector<tsql::TableColumn>& columns);
+    // Makes the row `id` of `schema`, a table's whose storage is kept as `kept`, the row kept with that table.
+    void KeepRowWith(const std::string& schema, std::int64_t id, const std::string& kept);
+    // Writes `columns` as those of the catalogue row `id` of `schema`.
+    void RecordColumns(const std::string& schema, std::int64_t id, const std::vector<tsql::TableColumn>& columns);
     void SyncViews();
     void Materialize(const std::string& schema, const std::string& name, const std::string& emitted);
     // Runs `work` all or nothing, holding the write lock of `database`'s file (of every file when empty) from

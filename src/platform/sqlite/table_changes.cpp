@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/kept_tables.h"
 #include "platform/sqlite/shared_objects.h"
 #include "platform/system/thread_state.h"
 #include "platform/tsql/emitter.h"
@@ -69,8 +70,8 @@ const StampReadings& ReadingsOf(const std::string& schema, const std::set<std::s
                     "WHERE (type = 'table' AND name COLLATE NOCASE IN ({2})) "
                     "OR (type = 'trigger' AND tbl_name COLLATE NOCASE IN ({3})) "
                     "UNION ALL SELECT 'object', lower(name), xtype FROM {0}.{1} "
-                    "WHERE name COLLATE NOCASE IN ({2})",
-                    s, names::kObjectsTable, ListOf(both), ListOf(watched)),
+                    "WHERE name COLLATE NOCASE IN ({2}) AND {4}",
+                    s, names::kObjectsTable, ListOf(both), ListOf(watched), IsObjectRow()),
         fmt::format("SELECT name, changes FROM {}.{} WHERE name IN ('', {})", s, kChangesTable, ListOf(watched))};
     return built.emplace(std::move(key), std::move(readings)).first->second;
 }

@@ -242,6 +242,10 @@ inline constexpr std::string_view kTempDatabase = "tempdb";
 //     key_ordinal) one row per column of a user table, as declared in T-SQL.
 inline constexpr std::string_view kObjectsTable = "tsql_objects";
 inline constexpr std::string_view kColumnsTable = "tsql_columns";
+// A row of xtype "kept" is no object: it stays with a table kept for reuse (see sqlite/kept_tables.h), named
+// as that table, with the columns of the table dropped into it last, so that the next table stored there
+// takes the row over rather than writing a row and its columns anew. Every reading of objects passes it by.
+inline constexpr std::string_view kKeptRowType = "kept";
 // Views run as TEMP views of each connection, so a view may read any database; the TEMP name of view V
 // of database D is "<d>.<V>" (d lower case), e.g. temp."northwind.View_A020". Every connection makes
 // them from tsql_objects when it first uses a view, and again when another connection changed a file.

@@ -65,19 +65,28 @@ protected:
     static constexpr const char* kKeptNames =
         "(name LIKE 'tsql\\_table.%' ESCAPE '\\' OR name LIKE 'tsql\\_rows.%' ESCAPE '\\')";
 
-    // The tables of the main database file, as another program sees them.
-    std::string FileTables(const std::string& filter) {
+    // The first value of `sql` run on the main database file as another program sees it.
+    std::string FileValue(const std::string& sql) {
         sqlite3* handle = nullptr;
         EXPECT_EQ(sqlite3_open((home_.path() / "database" / "northwind.db").c_str(), &handle), SQLITE_OK);
         sqlite3_stmt* statement = nullptr;
-        const std::string sql = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND " + filter;
-        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr), SQLITE_OK);
-        std::string count = "(none)";
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            count = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+        std::string value = "(none)";
+        if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         sqlite3_finalize(statement);
         sqlite3_close(handle);
-        return count;
+        return value;
+    }
+
+    // The tables of the main database file, as another program sees them.
+    std::string FileTables(const std::string& filter) {
+        return FileValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND " + filter);
+    }
+
+    // The catalogue rows kept with kept tables, as another program sees them.
+    std::string KeptRows(const std::string& filter = "1") {
+        return FileValue("SELECT count(*) FROM tsql_objects WHERE xtype = 'kept' AND " + filter);
     }
 
     // Runs `sql` on the main database file from another process.
@@ -486,6 +495,74 @@ TEST_F(KeptTables, TheFileKeepsFewerTablesThanWereDropped) {
     const std::string kept = FileTables(kKeptNames);
     EXPECT_LT(std::stoi(kept), kDropped);
     EXPECT_EQ(FileTables("name = '暫存'"), "0");
+    // A kept table dropped takes its row with it.
+    EXPECT_EQ(KeptRows(), kept);
+    EXPECT_EQ(KeptRows("NOT EXISTS (SELECT 1 FROM sqlite_master AS m WHERE m.name = tsql_objects.name)"), "0");
+}
+
+TEST_F(KeptTables, TheRowKeptWithAKeptTableIsNoObject) {
+    MakeAndDrop("暫存");
+    ASSERT_EQ(KeptRows(), "1");
+    const std::string kept = FileValue("SELECT name FROM tsql_objects WHERE xtype = 'kept'");
+    const std::string id = FileValue("SELECT id FROM tsql_objects WHERE xtype = 'kept'");
+    EXPECT_EQ(RowsOf("SELECT count(*) FROM sysobjects WHERE name = '" + kept + "' OR xtype NOT IN ('U', 'V')"), "0");
+    EXPECT_EQ(RowsOf("if exists(SELECT * FROM sysobjects WHERE name = '" + kept + "') SELECT 1 ELSE SELECT 0"), "0");
+    EXPECT_EQ(RowsOf("SELECT count(*) FROM sysobjects WHERE name LIKE 'tsql%'"), "0");
+    EXPECT_EQ(RowsOf("SELECT OBJECT_ID('" + kept + "'), OBJECTPROPERTY(" + id + ", 'IsTable'), COL_LENGTH('" + kept +
+                     "', '代號')"),
+              "NULL,NULL,NULL");
+    EXPECT_EQ(RowsOf("SELECT * FROM [" + kept + "]"), "Invalid object name '" + kept + "'.");
+}
+
+TEST_F(KeptTables, ATableTakingOverAKeptTableIsRecordedWithItsOwnColumns) {
+    provider_->Execute("CREATE TABLE 甲(代號 nvarchar(10), 漲幅 real) DROP TABLE 甲");
+    // Declared alike in the file (text and real), recorded apart.
+    provider_->Execute("CREATE TABLE 乙(代號 varchar(30), 漲幅 real)");
+    EXPECT_EQ(KeptRows(), "0");
+    EXPECT_EQ(FileTables(kKeptNames), "1");
+    EXPECT_EQ(RowsOf("SELECT COL_LENGTH('乙', '代號'), COL_LENGTH('乙', '漲幅')"), "30,4");
+    EXPECT_EQ(RowsOf("SELECT name FROM sysobjects WHERE name IN ('甲', '乙')"), "乙");
+    provider_->Execute("DROP TABLE 乙");
+    provider_->Execute("CREATE TABLE 丙(代號 nvarchar(10), 漲幅 real)");
+    EXPECT_EQ(RowsOf("SELECT COL_LENGTH('丙', '代號')"), "20");
+}
+
+TEST_F(KeptTables, MakingAndDroppingATableAgainWritesNoColumnsOfTheCatalogue) {
+    const std::string counter = "SELECT changes FROM tsql_changes WHERE name = 'tsql_columns'";
+    MakeAndDrop("暫存");
+    const std::string before = FileValue(counter);
+    MakeAndDrop("暫存二");
+    MakeAndDrop("暫存");
+    EXPECT_EQ(FileValue(counter), before);
+    EXPECT_EQ(RowsOf("SELECT count(*) FROM sysobjects WHERE name LIKE '暫存%'"), "0");
+}
+
+TEST_F(KeptTables, ARowLeftWithAKeptTableByAnotherBuildGivesWayToTheTableDroppedIntoIt) {
+    MakeAndDrop("暫存");
+    const std::string kept = FileValue("SELECT name FROM tsql_objects WHERE xtype = 'kept'");
+    // A build that knew no rows of kept tables took the kept table over and left its row where it was.
+    provider_->Execute("SELECT 代號, 漲幅 INTO 暫存 FROM 行情 WHERE 漲幅 > 0");
+    RunInOtherProcess("INSERT INTO tsql_objects(name, xtype, emitted) VALUES ('" + kept + "', 'kept', '" + kept + "')");
+    provider_->Execute("DROP TABLE 暫存");
+    EXPECT_EQ(KeptRows(), "1");
+    EXPECT_EQ(FileValue("SELECT count(*) FROM tsql_columns WHERE object_id NOT IN (SELECT id FROM tsql_objects)"), "0");
+    provider_->Execute("SELECT 代號, 漲幅 INTO 暫存 FROM 行情 WHERE 漲幅 < 0");
+    EXPECT_EQ(RowsOf("SELECT * FROM 暫存"), "2317,-0.5");
+}
+
+TEST_F(KeptTables, AViewOfSysobjectsStoredByAnEarlierBuildListsObjectsOnly) {
+    provider_->Execute("CREATE VIEW 物件 AS SELECT name, xtype FROM sysobjects");
+    // Its SELECT as a build before rows were kept with kept tables stored it.
+    RunInOtherProcess(
+        "UPDATE tsql_objects SET emitted = replace(emitted, ' WHERE xtype <> ''kept''', '') WHERE name = "
+        "'物件'");
+    ASSERT_EQ(FileValue("SELECT instr(emitted, 'kept') FROM tsql_objects WHERE name = '物件'"), "0");
+    MakeAndDrop("暫存");
+    ASSERT_EQ(KeptRows(), "1");
+    auto fresh = OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"));
+    EXPECT_EQ(RowsOf(*fresh, "SELECT count(*) FROM 物件 WHERE xtype NOT IN ('U', 'V')"), "0");
+    EXPECT_EQ(RowsOf(*fresh, "SELECT count(*) FROM 物件 WHERE name = '行情'"), "1");
+    fresh->Close();
 }
 
 }  // namespace
