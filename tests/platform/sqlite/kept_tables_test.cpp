@@ -3,6 +3,8 @@
 // dropping it leaves the statements compiled against the database valid; views keep reading what they read.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -548,6 +550,49 @@ TEST_F(KeptTables, ARowLeftWithAKeptTableByAnotherBuildGivesWayToTheTableDropped
     EXPECT_EQ(FileValue("SELECT count(*) FROM tsql_columns WHERE object_id NOT IN (SELECT id FROM tsql_objects)"), "0");
     provider_->Execute("SELECT 代號, 漲幅 INTO 暫存 FROM 行情 WHERE 漲幅 < 0");
     EXPECT_EQ(RowsOf("SELECT * FROM 暫存"), "2317,-0.5");
+}
+
+TEST_F(KeptTables, ProcessesMakingAndDroppingTablesOfOneShapeTogetherReadTheirOwnRowsAndLeaveTheCatalogueWhole) {
+    // Tables of the same columns, each under a name of its own and holding rows of its own process, made and
+    // dropped again and again by three processes at once.
+    const auto cycles = [this](const std::string& tag, const std::string& code) {
+        auto provider = OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"));
+        bool right = true;
+        for (int i = 0; i < 40 && right; ++i) {
+            const std::string name = "暫存" + tag + std::to_string(i);
+            provider->Execute("SELECT 代號, 漲幅 INTO [" + name + "] FROM 行情 WHERE 代號 = '" + code + "'");
+            right = RowsOf(*provider, "SELECT 代號 FROM [" + name + "]") == code;
+            provider->Execute("if exists(SELECT * FROM sysobjects WHERE name = '" + name + "') drop table [" + name +
+                              "]");
+        }
+        provider->Close();
+        return right;
+    };
+    std::vector<pid_t> children;
+    for (const std::string code : {"2317", "1101"}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool right = false;
+            try {
+                right = cycles("子" + code, code);
+            } catch (...) {
+            }
+            ::_exit(right ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    EXPECT_TRUE(cycles("父", "2330"));
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(FileValue("SELECT count(*) FROM tsql_objects WHERE name LIKE '暫存%'"), "0");
+    EXPECT_EQ(KeptRows(), FileTables(kKeptNames));
+    EXPECT_EQ(KeptRows("NOT EXISTS (SELECT 1 FROM sqlite_master AS m WHERE m.name = tsql_objects.name)"), "0");
+    EXPECT_EQ(FileValue("SELECT count(*) FROM tsql_columns WHERE object_id NOT IN (SELECT id FROM tsql_objects)"), "0");
+    EXPECT_EQ(RowsOf("SELECT count(*) FROM sysobjects WHERE name LIKE '暫存%'"), "0");
 }
 
 TEST_F(KeptTables, AViewOfSysobjectsStoredByAnEarlierBuildListsObjectsOnly) {
