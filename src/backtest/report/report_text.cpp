@@ -10,8 +10,8 @@
 namespace qv::backtest {
 namespace {
 
-const std::string kCrLf = "\r\n";
-const std::string kIndent30(30, ' ');
+constexpr char kCrLf[] = "\r\n";
+constexpr char kIndent30[] = "                              ";  // thirty blanks
 
 std::string Number(float value) {
     return vb::SingleText(value);

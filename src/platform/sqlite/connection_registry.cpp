@@ -15,7 +15,11 @@ namespace qv::sqlite {
 namespace names = tsql::names;
 namespace {
 
-const std::string kTable = fmt::format("\"master\".{}", names::kConnectionsTable);
+// master's list of open connections as statements name it, made at its first use (not while the library loads).
+const std::string& ConnectionsTable() {
+    static const std::string table = fmt::format("\"master\".{}", names::kConnectionsTable);
+    return table;
+}
 
 // The open connections as sysprocesses lists them: each row whose process runs when the list is read and,
 // for a row that marks itself in use (connection_marks.h), that holds its mark then; a connection idle in its
@@ -25,7 +29,8 @@ const std::string kTable = fmt::format("\"master\".{}", names::kConnectionsTable
 std::string SysprocessesSelect(const SqliteConnection& via) {
     const std::string open = via.ConnectionListMarked() ? fmt::format("{}(spid, pid, marked)", names::kConnectionOpen)
                                                         : fmt::format("{}(pid)", names::kProcessRuns);
-    return fmt::format("SELECT spid, hostname, program_name, dbname, login_time FROM {} WHERE {}", kTable, open);
+    return fmt::format("SELECT spid, hostname, program_name, dbname, login_time FROM {} WHERE {}", ConnectionsTable(),
+                       open);
 }
 
 }  // namespace
@@ -34,7 +39,7 @@ int RegisterConnection(SqliteConnection& via, const OpenConnection& connection, 
     const StatementUse use(via, fmt::format("INSERT INTO {0}(spid, pid, hostname, program_name, dbname, login_time{1}) "
                                             "VALUES ((SELECT max(coalesce(max(spid), 50), 50) + 1 FROM {0}), "
                                             "?1, ?2, ?3, ?4, ?5{2})",
-                                            kTable, marked ? ", marked" : "", marked ? ", 1" : ""));
+                                            ConnectionsTable(), marked ? ", marked" : "", marked ? ", 1" : ""));
     sqlite3_stmt* s = use.Statement();
     sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(platform::ThisProcessId()));
     sqlite3_bind_text(s, 2, connection.host_name.c_str(), -1, SQLITE_TRANSIENT);
@@ -46,7 +51,7 @@ int RegisterConnection(SqliteConnection& via, const OpenConnection& connection, 
 }
 
 void UnregisterConnection(SqliteConnection& via, int spid) {
-    const StatementUse use(via, fmt::format("DELETE FROM {} WHERE spid = ?1", kTable));
+    const StatementUse use(via, fmt::format("DELETE FROM {} WHERE spid = ?1", ConnectionsTable()));
     sqlite3_bind_int(use.Statement(), 1, spid);
     if (sqlite3_step(use.Statement()) != SQLITE_DONE) throw ado::ProviderError(via.LastError());
 }
@@ -54,14 +59,14 @@ void UnregisterConnection(SqliteConnection& via, int spid) {
 std::string SysprocessesView(SqliteConnection& via) {
     std::vector<std::int64_t> gone;
     {
-        const StatementUse use(via, fmt::format("SELECT DISTINCT pid FROM {}", kTable));
+        const StatementUse use(via, fmt::format("SELECT DISTINCT pid FROM {}", ConnectionsTable()));
         while (sqlite3_step(use.Statement()) == SQLITE_ROW) {
             const std::int64_t pid = sqlite3_column_int64(use.Statement(), 0);
             if (!platform::ProcessRuns(pid)) gone.push_back(pid);
         }
     }
     for (std::int64_t pid : gone) {
-        const StatementUse use(via, fmt::format("DELETE FROM {} WHERE pid = ?1", kTable));
+        const StatementUse use(via, fmt::format("DELETE FROM {} WHERE pid = ?1", ConnectionsTable()));
         sqlite3_bind_int64(use.Statement(), 1, pid);
         sqlite3_step(use.Statement());  // a busy list is cleaned by the next reader
     }

@@ -146,7 +146,7 @@ int RowId(sqlite3_vtab_cursor* cursor, sqlite3_int64* id) {
 }
 
 // No xCreate: the table exists only as the function of its name. The entries it does not name stay empty.
-sqlite3_module MakeModule() {
+constexpr sqlite3_module MakeModule() {
     sqlite3_module module{};
     module.xConnect = Connect;
     module.xBestIndex = BestIndex;
@@ -162,7 +162,8 @@ sqlite3_module MakeModule() {
     return module;
 }
 
-const sqlite3_module kModule = MakeModule();
+// Built while compiling: loading the library runs no code for it.
+constexpr sqlite3_module kModule = MakeModule();
 
 }  // namespace
 
