@@ -529,6 +529,15 @@ TEST_F(KeptTables, ATableTakingOverAKeptTableIsRecordedWithItsOwnColumns) {
     EXPECT_EQ(RowsOf("SELECT COL_LENGTH('丙', '代號')"), "20");
 }
 
+TEST_F(KeptTables, TemporaryTablesKeepTheirRowsInTheConnectionsOwnCatalogueAlike) {
+    provider_->Execute("CREATE TABLE #甲(代號 nvarchar(10), 漲幅 real) DROP TABLE #甲");
+    EXPECT_EQ(RowsOf("SELECT count(*) FROM tempdb..sysobjects"), "0");
+    EXPECT_EQ(RowsOf("SELECT OBJECT_ID('tempdb..#甲')"), "NULL");
+    provider_->Execute("CREATE TABLE #乙(代號 varchar(30), 漲幅 real) INSERT INTO #乙 VALUES ('2330', 1)");
+    EXPECT_EQ(RowsOf("SELECT count(*) FROM tempdb..sysobjects WHERE xtype <> 'U'"), "0");
+    EXPECT_EQ(RowsOf("SELECT COL_LENGTH('tempdb..#乙', '代號'), 代號 FROM #乙"), "30,2330");
+}
+
 TEST_F(KeptTables, MakingAndDroppingATableAgainWritesNoColumnsOfTheCatalogue) {
     const std::string counter = "SELECT changes FROM tsql_changes WHERE name = 'tsql_columns'";
     MakeAndDrop("暫存");
