@@ -213,18 +213,28 @@ bool CatalogTablesCounted(SqliteConnection& connection, const std::string& schem
     return rows.size() == 1 && rows[0][0] == std::to_string(triggers.size());
 }
 
-// The stamp of `tables` and `objects` as the files hold it now (see TableChangeStamp), read from them.
+// Whether `database` is the connection's own, where its statements read the tables they name without a
+// database.
+bool OwnDatabase(SqliteConnection& connection, const std::string& database) {
+    return SqliteConnection::SchemaOf(database) == SqliteConnection::SchemaOf(connection.Context().main_database);
+}
+
+// The stamp of `tables` and `objects` as the files hold it now (see TableChangeStamp), read from them: the
+// watched tables in the connection's own database, the named objects in every one.
 std::optional<std::string> ReadTableChangeStamp(SqliteConnection& connection, const std::vector<std::string>& tables,
                                                 const std::vector<std::string>& objects) {
-    std::set<std::string> watched;
-    for (const std::string& table : tables) watched.insert(vb::ascii::Lower(table));
+    std::set<std::string> watched_names;
+    for (const std::string& table : tables) watched_names.insert(vb::ascii::Lower(table));
     std::set<std::string> named;
     for (const std::string& object : objects) named.insert(vb::ascii::Lower(object));
-    std::set<std::string> both = watched;
-    both.insert(named.begin(), named.end());
-    const std::vector<std::string> stamped_names(both.begin(), both.end());
     std::string stamp;
     for (const std::string& database : connection.Databases()) {
+        const bool own = OwnDatabase(connection, database);
+        if (!own && named.empty()) continue;
+        const std::set<std::string> watched = own ? watched_names : std::set<std::string>();
+        std::set<std::string> both = watched;
+        both.insert(named.begin(), named.end());
+        const std::vector<std::string> stamped_names(both.begin(), both.end());
         const std::string schema = SqliteConnection::SchemaOf(database);
         const StampReadings& readings = ReadingsOf(schema, watched, both);
         const std::string& reading = readings.objects;
@@ -280,8 +290,11 @@ std::string StampCheck(SqliteConnection& connection, const std::vector<std::stri
                        const std::vector<std::string>& objects) {
     std::vector<std::string> names = tables;
     names.insert(names.end(), objects.begin(), objects.end());
-    return connection.ObjectsStamp(connection.Databases(), names) + "," +
-           std::to_string(connection.LastTableWrite(tables));
+    // Only the files the stamp reads: the connection's own for the watched tables, every one for objects.
+    std::vector<std::string> databases;
+    for (const std::string& database : connection.Databases())
+        if (!objects.empty() || OwnDatabase(connection, database)) databases.push_back(database);
+    return connection.ObjectsStamp(databases, names) + "," + std::to_string(connection.LastTableWrite(tables));
 }
 
 // The key a stamp of `tables` and `objects` is kept under on a connection.

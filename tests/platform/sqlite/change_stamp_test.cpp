@@ -304,6 +304,31 @@ TEST_F(ChangeStampTest, IsServedAgainWithoutReadingTheFilesWhileOnlyOtherTablesA
     provider_->RollbackTrans();
 }
 
+TEST_F(ChangeStampTest, WatchesItsTablesInTheConnectionsOwnDatabaseAndNamedObjectsInEveryOne) {
+    // Statements name the watched tables without a database and so read them in the connection's own one; a
+    // named object counts in every file.
+    const auto d06 = home_.path() / "database" / "d06.db";
+    const auto watching = [&] { return provider_->ChangeStamp({"目錄"}, {}).value_or("(none)"); };
+    watching();
+    const std::string watched = watching();
+    Stamp();
+    const std::string both = Stamp();
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(d06, "CREATE TABLE 目錄(編號 int); INSERT INTO 目錄 VALUES (1)"));
+    StatementTally& tally = Statements();
+    tally = {};
+    tally.keep_texts = true;
+    const std::string served = watching();
+    const bool reads_d06 = std::any_of(tally.executed_texts.begin(), tally.executed_texts.end(),
+                                       [](const std::string& text) { return text.find("d06") != std::string::npos; });
+    tally = {};
+    EXPECT_EQ(served, watched);
+    EXPECT_FALSE(reads_d06);
+    EXPECT_EQ(Stamp(), both);
+    ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(d06, "CREATE TABLE 群組(編號 int)"));
+    EXPECT_NE(Stamp(), both);
+    EXPECT_EQ(watching(), watched);
+}
+
 // A stamp served again from what this connection kept goes stale with every change of what it read: after
 // each change it is the stamp a connection that kept nothing reads from the files.
 TEST_F(ChangeStampTest, AServedStampMovesWithEachChangeOfWhatItRead) {
