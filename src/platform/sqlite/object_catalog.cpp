@@ -202,13 +202,13 @@ Row ObjectRowAt(Run& run) {
     return Row{run.Int(0), run.Text(1), run.Text(2), run.Text(3), run.Text(4), run.Text(5)};
 }
 
-// Whether the columns `recorded` (as a catalogue's rows give them back) are recorded as `columns` would be.
-bool RecordedAs(const std::vector<TableColumn>& recorded, const std::vector<TableColumn>& columns) {
+// Whether `recorded` (as a catalogue's rows give them back) and `columns` are the same plain columns (no
+// IDENTITY, no key column), each recorded alike.
+bool SamePlainColumns(const std::vector<TableColumn>& recorded, const std::vector<TableColumn>& columns) {
     const auto same = [](const TableColumn& a, const TableColumn& b) {
-        return a.name == b.name && TypeText(a.type) == TypeText(b.type) && a.nullable == b.nullable &&
-               a.identity == b.identity && a.identity_seed == b.identity_seed &&
-               a.identity_increment == b.identity_increment && a.key_ordinal == b.key_ordinal &&
-               a.key_descending == b.key_descending && a.collation == b.collation && a.default_sql == b.default_sql;
+        return a.name == b.name && TypeText(a.type) == TypeText(b.type) && a.nullable == b.nullable && !a.identity &&
+               !b.identity && a.key_ordinal == 0 && b.key_ordinal == 0 && a.collation == b.collation &&
+               a.default_sql == b.default_sql;
     };
     return std::equal(recorded.begin(), recorded.end(), columns.begin(), columns.end(), same);
 }
@@ -502,7 +502,7 @@ void ObjectCatalog::RecordStoredIn(const std::string& schema, const std::string&
                                       "emitted = ?3, crdate = ?4 WHERE id = ?5",
                                       Q(schema), names::kObjectsTable));
     take.Bind(1, name).BindNull(2).Bind(3, kept).Bind(4, NowText()).Bind(5, row->first.id).Done();
-    if (RecordedAs(row->second, columns)) return;
+    if (SamePlainColumns(row->second, columns)) return;
     Run forget(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(schema), names::kColumnsTable));
     forget.Bind(1, row->first.id).Done();
     RecordColumns(schema, row->first.id, columns);
@@ -631,16 +631,11 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
 bool ObjectCatalog::EmptyTableMadeAs(const TableSchema& schema) {
     const std::string db = DatabaseOrThrow(schema.database);
     const std::string s = SqliteConnection::SchemaOf(db);
-    const auto same = [](const TableColumn& a, const TableColumn& b) {
-        return a.name == b.name && TypeText(a.type) == TypeText(b.type) && a.nullable == b.nullable && !a.identity &&
-               !b.identity && a.key_ordinal == 0 && b.key_ordinal == 0 && a.collation == b.collation &&
-               a.default_sql == b.default_sql;
-    };
     bool emptied = false;
     Atomically(db, [&] {
         const auto found = ObjectWithColumns(s, schema.name);
         if (!found || found->first.xtype != "U" || found->first.name != schema.name || !found->first.key_name.empty() ||
-            !std::equal(found->second.begin(), found->second.end(), schema.columns.begin(), schema.columns.end(), same))
+            !SamePlainColumns(found->second, schema.columns))
             return;
         Run indexes(connection_, fmt::format("SELECT 1 FROM {}.sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
                                              "COLLATE NOCASE",
