@@ -320,6 +320,67 @@ TextLiterals LiftTextLiterals(std::string_view text, ScratchNameTest scratch) {
     return literals;
 }
 
+std::optional<TextLiterals> LiftLikeShape(const TextLiterals& lifted, std::string_view text, ScratchNameTest scratch) {
+    if (!lifted.lifted) return std::nullopt;
+    const std::string_view shape = lifted.shape;
+    TextLiterals literals;
+    literals.values.reserve(lifted.values.size());
+    literals.scratch_names.reserve(lifted.scratch_names.size());
+    std::list<std::string> unescaped;
+    std::size_t from = 0, at = 0;  // where the shape's bytes and the text's stand
+    for (std::size_t mark = shape.find(kMark); mark != std::string_view::npos; mark = shape.find(kMark, from)) {
+        const std::size_t close = shape.find(kMark, mark + 1);
+        // The bytes up to the mark are the text's, so a scan of the text comes to the mark's token as a scan of
+        // the shape's text did, and reads it by the same rules.
+        const std::string_view same = shape.substr(from, mark - from);
+        if (text.substr(at, same.size()) != same) return std::nullopt;
+        at += same.size();
+        from = close + 1;
+        const std::string_view tag = shape.substr(mark + 1, close - mark - 1);
+        if (tag.starts_with('#')) {
+            // A number stays as it was: another one could be of another kind or end elsewhere.
+            const std::string& number = lifted.values[literals.values.size()];
+            if (text.substr(at, number.size()) != number) return std::nullopt;
+            literals.values.push_back(number);
+            at += number.size();
+            continue;
+        }
+        const bool name = tag == "T";
+        if (!name && tag.starts_with('N')) {
+            if (at >= text.size() || (text[at] != 'N' && text[at] != 'n')) return std::nullopt;
+            ++at;
+        }
+        const char open = at < text.size() ? text[at] : '\0';
+        const char quote = !name ? (open == '\'' ? '\'' : '\0') : open == '[' ? ']' : open == '"' ? '"' : '\0';
+        if (quote == '\0') return std::nullopt;
+        ++at;
+        std::string_view content;
+        try {
+            content = ReadQuoted(text, at, quote, unescaped);
+        } catch (const ado::ProviderError&) {
+            return std::nullopt;  // unclosed: the scan tells so in its own words
+        }
+        // A mark's byte makes the text its own shape; a NUL, one refused.
+        const char refused[] = {kMark, '\0'};
+        if (content.find_first_of(std::string_view(refused, sizeof refused)) != std::string_view::npos)
+            return std::nullopt;
+        if (name) {
+            if (!IsLiftedScratchName({TokenKind::QuotedName, content}, scratch)) return std::nullopt;
+            literals.scratch_names.emplace_back(content);
+        } else {
+            char count[16];
+            const std::string_view counted(count,
+                                           std::to_chars(count, count + sizeof count, CharacterCount(content)).ptr);
+            if (tag.substr(tag.starts_with('N') ? 1 : 0) != counted) return std::nullopt;
+            literals.values.emplace_back(content);
+        }
+    }
+    if (text.substr(at) != shape.substr(from)) return std::nullopt;
+    literals.shape = lifted.shape;
+    literals.lifted = true;
+    return literals;
+}
+
 std::string NumberBlindShape(std::string_view shape) {
     std::string blind;
     blind.reserve(shape.size());

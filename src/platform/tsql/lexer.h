@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,14 @@ struct TextLiterals {
 // The lifted literals of `text`, and its scratch-table names when `scratch` is given. Throws as Tokenize
 // does.
 TextLiterals LiftTextLiterals(std::string_view text, ScratchNameTest scratch = nullptr);
+
+// What LiftTextLiterals(text, scratch) gives when `text` has the shape of `lifted` (which it gave for another
+// text), read off that shape without a scan of `text`: the text's bytes compared with the shape's, and each
+// mark's token read, a text literal to have the mark's length in characters, a scratch-table name to be one
+// that `scratch` tells, a number to be the one lifted before. Nothing when the text has another shape, holds
+// another number or a mark's byte or NUL in a literal, or leaves a quote unclosed (the text is then to be
+// lifted by a scan). A text run again with another call's scratch tables so costs a comparison of its bytes.
+std::optional<TextLiterals> LiftLikeShape(const TextLiterals& lifted, std::string_view text, ScratchNameTest scratch);
 
 // How a literal lifted out of a shape is marked there: its number kind ('i' for a whole number, 'n' for a
 // decimal one, 0 for a text literal) and whether a minus sign stands right before it.

@@ -48,7 +48,8 @@ bool HoldsAny(std::string_view text, const std::vector<std::string>& names) {
 // Whether `name` is written as it is in SQL text wherever SQL writes it: a quote in it would be doubled
 // there (and the name so written not found as it is).
 bool WrittenAsItIs(std::string_view name) {
-    return name.find_first_of("\"'") == std::string_view::npos;
+    // One pass over the bytes: find_first_of would search the set of two for each of them.
+    return std::none_of(name.begin(), name.end(), [](char c) { return c == '"' || c == '\''; });
 }
 
 // Whether `name` is one of either text's scratch names.

@@ -215,7 +215,7 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
     if (std::optional<std::vector<ado::ResultSet>> results = RunServedAgain(text, hash, session))
         return std::move(*results);
     ++TextsLifted();
-    const TextLiterals literals = LiftTextLiterals(text, ScratchNames());
+    const TextLiterals literals = LiftLiterals(text);
     if (const std::optional<Found> found = FindKept(literals)) {
         const auto& [shape, kept, flipped] = *found;
         const Snapshot snapshot(session, OnlyRead(kept.translations));
@@ -250,6 +250,25 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
     if (!MayKeepTranslation(batch) || Process().FirstRun(FirstRunShape(batch, literals.shape)))
         return RunBatch(batch, session);
     return RunAndKeep(literals, batch, session);
+}
+
+TextLiterals TranslationCache::LiftLiterals(std::string_view text) {
+    const ScratchNameTest scratch = ScratchNames();
+    for (const Lifted& earlier : lifted_)
+        if (earlier.scratch == scratch)
+            if (std::optional<TextLiterals> literals = LiftLikeShape(earlier.literals, text, scratch))
+                return std::move(*literals);
+    TextLiterals literals = LiftTextLiterals(text, scratch);
+    // Kept are the texts that name scratch tables, which come again with the next call's names; a text of other
+    // literals is mostly one made afresh (a day's statement of a back-test) and would not pay for its copy.
+    if (literals.scratch_names.empty()) return literals;
+    Lifted kept{literals, scratch};
+    if (lifted_.size() < kLiftsKept)
+        lifted_.push_back(std::move(kept));
+    else
+        lifted_[lifts_ % kLiftsKept] = std::move(kept);
+    ++lifts_;
+    return literals;
 }
 
 const TranslationCache::Kept* TranslationCache::TakeOver(const std::string& shape, const Kept& shared,

@@ -124,6 +124,9 @@ private:
     // the very same text from that entry before and the settings it read are still equal; nothing otherwise.
     std::optional<std::vector<ado::ResultSet>> RunServedAgain(std::string_view text, std::size_t hash,
                                                               Session& session);
+    // The literals of `text` (LiftTextLiterals under the process's scratch-name test), read off the shape of a
+    // text lifted lately that names scratch tables when `text` has that shape (LiftLikeShape).
+    TextLiterals LiftLiterals(std::string_view text);
 
     std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
     // The shape of the translation last kept for each shape blind to the kinds and signs of its numbers, and,
@@ -132,6 +135,14 @@ private:
     ShapesByBlindShape by_number_blind_shape_;
     ShapesByBlindShape by_blind_shape_;
     RecentTexts<Served> served_{kServedTextsKept};
+    // The texts naming scratch tables lifted last by a scan, for LiftLiterals.
+    struct Lifted {
+        TextLiterals literals;
+        ScratchNameTest scratch = nullptr;
+    };
+    static constexpr std::size_t kLiftsKept = 8;
+    std::vector<Lifted> lifted_;
+    std::size_t lifts_ = 0;
     std::uint64_t serials_ = 0;
     // The process's kept translations and the texts it ran once.
     struct Shared;

@@ -2,6 +2,7 @@
 // the server's wording.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -102,6 +103,65 @@ TEST(TsqlLexer, TheLengthBlindShapeLeavesOutTheLengthsOfTexts) {
         {"INSERT INTO u VALUES (N'abc', 'x', 12, -1.5, N'')", false},   // another table
     };
     for (const auto& c : cases) EXPECT_EQ(blind(c.text) == blind(insert), c.same) << c.text;
+}
+
+// A text of the shape of one lifted before is lifted off that shape without a scan, with what a scan gives:
+// other contents of its texts (of the same length in characters) and other scratch-table names; another
+// shape, another number, a content the scan would not lift alike or a quote left open is left to the scan.
+TEST(TsqlLexer, ATextOfTheShapeOfOneLiftedBeforeIsLiftedAsAScanLiftsIt) {
+    const ScratchNameTest scratch = [](std::string_view name) { return name.starts_with("PC01_temp"); };
+    const std::string save =
+        "if exists(SELECT * FROM sysobjects WHERE (name='PC01_temp2024/06/28 09:00:01(7-000001)')) drop table "
+        "[PC01_temp2024/06/28 09:00:01(7-000001)] SELECT * Into [PC01_temp2024/06/28 09:00:01(7-000001)] FROM "
+        "(SELECT a FROM t WHERE d = 'abcd' AND e = N'台積' AND n = 5) [x]";
+    const auto with = [&save](std::string_view from, std::string_view to) {
+        std::string text = save;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string insert = "INSERT INTO [PC01_temp1] VALUES (12, 'ab', -1.5)";
+    const struct {
+        std::string earlier, text;
+        bool read_off;  // whether it is read off the earlier text's shape
+    } cases[] = {
+        {save, with("09:00:01(7-000001)", "09:00:02(7-000002)"), true},  // another call's scratch tables
+        {save, with("(7-000001)", "(12345-1000000)"), false},            // of another length, in a text as well
+        {save, with("[PC01_temp2024/06/28 09:00:01(7-000001)]", "\"PC01_temp2\""), true},
+        {save, with("'abcd'", "'wxyz'"), true},
+        {save, with("'abcd'", "'a''bc'"), true},  // a quote within, doubled
+        {save, with("N'台積'", "n'聯發'"), true},
+        {save, save, true},
+        {insert, "INSERT INTO [PC01_temp2] VALUES (12, 'cd', -1.5)", true},
+        {insert, "INSERT INTO [PC01_temp12345] VALUES (12, 'ab', -1.5)", true},  // a name of another length
+        {insert, "INSERT INTO [PC01_temp]]1] VALUES (12, 'ab', -1.5)", true},    // a bracket within, doubled
+        {insert, "INSERT INTO [PC01_temp1] VALUES (13, 'ab', -1.5)", false},     // a number is read by the scan
+        {insert, "INSERT INTO [PC01_temp1] VALUES (12, 'ab', -2.5)", false},
+        {save, with("n = 5", "n = 6"), false},  // outside the literals
+        {save, with("FROM t", "FROM u"), false},
+        {save, with("'abcd'", "'abc'"), false},                        // another length in characters
+        {save, with("'abcd'", "'a台cd'"), true},                       // the same length in characters
+        {save, with("'abcd'", "'a''b'"), false},                       // a quote within, doubled: one less
+        {save, with("N'台積'", "'台積'"), false},                      // no longer a national text
+        {save, with("'abcd'", "N'abcd'"), false},                      // now a national text
+        {save, with("'abcd'", std::string("'a\x01") + "cd'"), false},  // a mark's byte
+        {save, with("'abcd'", std::string("'a\0cd'", 6)), false},      // a NUL
+        {save, with("(7-000001)", "(7-00]001)"), false},               // a name's bracket within
+        {save, with("PC01_temp", "PC02_temp"), false},                 // no scratch table's name
+        {save, with("N'台積' AND n = 5) [x]", "N'台積"), false},       // a quote left open
+        {"SELECT 'ab'", "SELECT 'cd'", true},                          // no scratch table named
+    };
+    for (const auto& c : cases) {
+        const std::optional<TextLiterals> read_off =
+            LiftLikeShape(LiftTextLiterals(c.earlier, scratch), c.text, scratch);
+        ASSERT_EQ(read_off.has_value(), c.read_off) << c.text;
+        if (!read_off) continue;
+        const TextLiterals scanned = LiftTextLiterals(c.text, scratch);
+        EXPECT_EQ(read_off->shape, scanned.shape) << c.text;
+        EXPECT_EQ(read_off->values, scanned.values) << c.text;
+        EXPECT_EQ(read_off->scratch_names, scanned.scratch_names) << c.text;
+        EXPECT_EQ(read_off->lifted, scanned.lifted) << c.text;
+    }
 }
 
 TEST(TsqlParser, AcceptsTheFormsTheSystemWrites) {
