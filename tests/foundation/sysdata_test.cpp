@@ -172,6 +172,10 @@ TEST_F(SysDataTest, ReadAheadReadsRowsAsTheyNowAreOrLeavesEachReadToItsOwnStatem
                                                   "UPDATE sysdata SET setting = '0' WHERE keyname = 'Do'"));
     EXPECT_EQ(ReadFourSettings(true).values[0], "0");
 
+    // A write of the table in between leaves no reading of a single key current: the read-ahead above gives way
+    // to a read of each key when the clock's second turns while it runs (as the slow-query log counts a
+    // second), and those readings would answer the reads below without a statement.
+    db_.Run("update sysdata set setting = '0' where keyname = 'Do'");
     ui::SetYieldHook([] {});
     const ReadSettings with_yield_hook = ReadFourSettings(true);
     ui::SetYieldHook({});
