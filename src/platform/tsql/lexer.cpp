@@ -323,9 +323,7 @@ TextLiterals LiftTextLiterals(std::string_view text, ScratchNameTest scratch) {
 std::optional<TextLiterals> LiftLikeShape(const TextLiterals& lifted, std::string_view text, ScratchNameTest scratch) {
     if (!lifted.lifted) return std::nullopt;
     const std::string_view shape = lifted.shape;
-    TextLiterals literals;
-    literals.values.reserve(lifted.values.size());
-    literals.scratch_names.reserve(lifted.scratch_names.size());
+    TextLiterals literals;  // nothing allocated before the text's first bytes are found alike
     std::list<std::string> unescaped;
     std::size_t from = 0, at = 0;  // where the shape's bytes and the text's stand
     for (std::size_t mark = shape.find(kMark); mark != std::string_view::npos; mark = shape.find(kMark, from)) {
