@@ -503,8 +503,7 @@ void ObjectCatalog::RecordStoredIn(const std::string& schema, const std::string&
                                       Q(schema), names::kObjectsTable));
     take.Bind(1, name).BindNull(2).Bind(3, kept).Bind(4, NowText()).Bind(5, row->first.id).Done();
     if (SamePlainColumns(row->second, columns)) return;
-    Run forget(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(schema), names::kColumnsTable));
-    forget.Bind(1, row->first.id).Done();
+    ForgetColumns(schema, row->first.id);
     RecordColumns(schema, row->first.id, columns);
 }
 
@@ -518,6 +517,11 @@ void ObjectCatalog::KeepRowWith(const std::string& schema, std::int64_t id, cons
         ForgetKeptRow(connection_, schema, kept);
         keep.Done();
     }
+}
+
+void ObjectCatalog::ForgetColumns(const std::string& schema, std::int64_t id) {
+    Run forget(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(schema), names::kColumnsTable));
+    forget.Bind(1, id).Done();
 }
 
 void ObjectCatalog::RecordColumns(const std::string& schema, std::int64_t id, const std::vector<TableColumn>& columns) {
@@ -846,8 +850,7 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
         }
         removed = {row->name, row->xtype == "U" ? row->emitted : std::string()};
         const auto forget_row = [&] {
-            Run columns(connection_, fmt::format("DELETE FROM {}.{} WHERE object_id = ?1", Q(s), names::kColumnsTable));
-            columns.Bind(1, row->id).Done();
+            ForgetColumns(s, row->id);
             Run object(connection_, fmt::format("DELETE FROM {}.{} WHERE id = ?1", Q(s), names::kObjectsTable));
             object.Bind(1, row->id).Done();
         };

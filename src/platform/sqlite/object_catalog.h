@@ -128,6 +128,8 @@ private:
                         const std::vector<tsql::TableColumn>& columns);
     // Makes the row `id` of `schema`, a table's whose storage is kept as `kept`, the row kept with that table.
     void KeepRowWith(const std::string& schema, std::int64_t id, const std::string& kept);
+    // Deletes the columns of the catalogue row `id` of `schema`.
+    void ForgetColumns(const std::string& schema, std::int64_t id);
     // Writes `columns` as those of the catalogue row `id` of `schema`.
     void RecordColumns(const std::string& schema, std::int64_t id, const std::vector<tsql::TableColumn>& columns);
     void SyncViews();

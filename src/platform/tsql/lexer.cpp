@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -260,6 +259,11 @@ bool NumberMarkAt(std::string_view shape, std::size_t at) {
     return at + 3 < shape.size() && shape[at] == kMark && shape[at + 1] == '#' && shape[at + 3] == kMark;
 }
 
+// A text literal's length in characters as its mark in a shape writes it.
+std::string LengthMark(std::string_view text) {
+    return std::to_string(CharacterCount(text));
+}
+
 bool StartsChange(const Token& first) {
     return first.kind == TokenKind::Name && (SameName(first.text, "INSERT") || SameName(first.text, "UPDATE"));
 }
@@ -309,8 +313,7 @@ TextLiterals LiftTextLiterals(std::string_view text, ScratchNameTest scratch) {
             shape += token.kind == TokenKind::Integer ? "#i" : "#n";
         } else {
             if (token.kind == TokenKind::NString) shape += 'N';
-            char count[16];
-            shape.append(count, std::to_chars(count, count + sizeof count, CharacterCount(token.text)).ptr);
+            shape += LengthMark(token.text);
         }
         shape += kMark;
         literals.values.emplace_back(token.text);
@@ -366,10 +369,7 @@ std::optional<TextLiterals> LiftLikeShape(const TextLiterals& lifted, std::strin
             if (!IsLiftedScratchName({TokenKind::QuotedName, content}, scratch)) return std::nullopt;
             literals.scratch_names.emplace_back(content);
         } else {
-            char count[16];
-            const std::string_view counted(count,
-                                           std::to_chars(count, count + sizeof count, CharacterCount(content)).ptr);
-            if (tag.substr(tag.starts_with('N') ? 1 : 0) != counted) return std::nullopt;
+            if (tag.substr(tag.starts_with('N') ? 1 : 0) != LengthMark(content)) return std::nullopt;
             literals.values.emplace_back(content);
         }
     }
