@@ -24,6 +24,11 @@ namespace {
 // Tables FindObject keeps at most per connection; past this many it starts afresh.
 constexpr std::size_t kTablesKept = 256;
 
+// The object `found`, as FindObject hands it out.
+tsql::FoundObject Shared(std::optional<tsql::TableSchema> found) {
+    return found ? std::make_shared<const tsql::TableSchema>(std::move(*found)) : nullptr;
+}
+
 // The furthest IDENTITY value (highest, or lowest for a falling one) an INSERT into one table wrote while it
 // ran, seen row by row, so the values it took are known even when it fails and SQLite takes its rows back.
 class IdentityWatch {
@@ -98,34 +103,34 @@ bool EmbeddedSession::MayListName(const std::string& database, std::string_view 
     return catalog_.MayListName(database, name);
 }
 
-std::optional<tsql::TableSchema> EmbeddedSession::FindObject(std::string_view database, std::string_view name) {
+tsql::FoundObject EmbeddedSession::FindObject(std::string_view database, std::string_view name) {
     const std::optional<std::string> known =
         database.empty() ? std::optional<std::string>(MainDatabase()) : connection_.KnownDatabase(database);
     if (known) databases_looked_up_.insert(*known);
     names_looked_up_.emplace(name);
-    std::optional<tsql::TableSchema> found =
-        known ? KeptOrFound(*known, database, name) : catalog_.Find(database, name);
+    tsql::FoundObject found = known ? KeptOrFound(*known, database, name) : Shared(catalog_.Find(database, name));
     objects_answered_.insert_or_assign({std::string(database), std::string(name)}, found);
     return found;
 }
 
-std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string& database,
-                                                              std::string_view asked_database, std::string_view name) {
+tsql::FoundObject EmbeddedSession::KeptOrFound(const std::string& database, std::string_view asked_database,
+                                               std::string_view name) {
     // A table's columns are read once, not by every statement that names it (a wide one costs a row per
     // column), for as long as no other connection wrote its file and this one changed no object of its
     // name; so is the system object sysobjects, which the same holds for (a table or view made under its
     // name moves that stamp). Outside a transaction only, so that nothing a rollback undoes is kept; views
     // and tempdb's objects are read every time.
-    if (transaction_depth_ > 0 || database == tsql::names::kTempDatabase) return catalog_.Find(asked_database, name);
+    if (transaction_depth_ > 0 || database == tsql::names::kTempDatabase)
+        return Shared(catalog_.Find(asked_database, name));
     std::string key = database + "\n" + std::string(name);
-    const auto keepable = [&](const std::optional<tsql::TableSchema>& found) {
+    const auto keepable = [&](const tsql::FoundObject& found) {
         return !found || found->kind == tsql::ObjectKind::Table || catalog_.ObjectListTable(*found);
     };
     // A name that was a view or another system object last time is read as before, without the stamp; once
     // it is one that may be kept the next look-up keeps it.
     if (not_tables_.contains(key)) {
         const std::optional<FileState> state = ObjectsFileState(connection_, database);
-        std::optional<tsql::TableSchema> found = catalog_.Find(asked_database, name, state ? &*state : nullptr);
+        tsql::FoundObject found = Shared(catalog_.Find(asked_database, name, state ? &*state : nullptr));
         if (found && keepable(found)) not_tables_.erase(key);
         return found;
     }
@@ -139,9 +144,9 @@ std::optional<tsql::TableSchema> EmbeddedSession::KeptOrFound(const std::string&
     const std::optional<FileState> state =
         scratch && scratch(name) ? std::nullopt
                                  : ObjectsFileState(connection_, database, connection_.LastDataVersion(database));
-    std::optional<tsql::TableSchema> found = state ? SharedTable(*state, key) : std::nullopt;
-    const bool shared = found.has_value();
-    if (!shared) found = catalog_.Find(asked_database, name, state ? &*state : nullptr);
+    tsql::FoundObject found = state ? Shared(SharedTable(*state, key)) : nullptr;
+    const bool shared = found != nullptr;
+    if (!shared) found = Shared(catalog_.Find(asked_database, name, state ? &*state : nullptr));
     if (keepable(found)) {
         // A name with no object stays so while its stamp does: making one of that name here, or any commit of
         // another connection or process to the file, moves it.
@@ -324,7 +329,8 @@ std::string EmbeddedSession::CreateTableToFill(const tsql::TableSchema& schema) 
     if (keep && sqlite3_get_autocommit(connection_.Handle())) {
         std::string stamp = connection_.ObjectsStamp({made.database}, {made.name});
         if (connection_.LastDataVersion(made.database) == version)
-            KeepTable(made.database + "\n" + made.name, KeptTable{std::move(stamp), made});
+            KeepTable(made.database + "\n" + made.name,
+                      KeptTable{std::move(stamp), std::make_shared<const tsql::TableSchema>(made)});
     }
     return std::move(made.sql_name);
 }

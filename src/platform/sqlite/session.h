@@ -24,7 +24,7 @@ public:
 
     std::string MainDatabase() const override;
     bool HasDatabase(std::string_view database) override;
-    std::optional<tsql::TableSchema> FindObject(std::string_view database, std::string_view name) override;
+    tsql::FoundObject FindObject(std::string_view database, std::string_view name) override;
     std::vector<std::string> IndexLeads(const tsql::TableSchema& table) override;
     std::optional<std::string> ObjectListTable(const tsql::TableSchema& object) override;
     bool MayListName(const std::string& database, std::string_view name) override;
@@ -100,15 +100,14 @@ private:
     // with the stamp of its database and name when it was read (SqliteConnection::ObjectsStamp).
     struct KeptTable {
         std::string stamp;
-        std::optional<tsql::TableSchema> schema;  // nothing: no object of that name
+        tsql::FoundObject schema;  // nothing: no object of that name
     };
     std::unordered_map<std::string, KeptTable> tables_kept_;
     void KeepTable(std::string key, KeptTable kept);
     std::unordered_set<std::string> not_tables_;  // names FindObject last found to be a view or system object
     // FindObject's answer for `name` in the known database `database`: a table kept while its stamp is
     // unchanged, otherwise what the catalogue holds now.
-    std::optional<tsql::TableSchema> KeptOrFound(const std::string& database, std::string_view asked_database,
-                                                 std::string_view name);
+    tsql::FoundObject KeptOrFound(const std::string& database, std::string_view asked_database, std::string_view name);
     // Of each file whose objects a translation read: a number that moves only when the file's objects may have
     // changed under other connections, and the data version and file state it was last seen at (a commit of
     // another connection that left the state as it was, rows written alone, keeps the number).

@@ -365,7 +365,7 @@ private:
     // The emitted GROUP BY expressions of the grouped query being emitted, or null.
     const std::vector<std::string>* grouping_ = nullptr;
     // Objects looked up during this statement, by upper-cased "database.name" (nothing: not found).
-    std::map<std::string, std::shared_ptr<const TableSchema>> objects_;
+    std::map<std::string, FoundObject> objects_;
     // The common table expressions in reach, innermost last.
     std::vector<CommonTableRef> common_tables_;
     // Set while a recursive member is emitted: its block adds the recursion level of the rows it reads.

@@ -196,7 +196,7 @@ std::optional<std::string> ListedNameRanges(Session& session, const Expr& like, 
     const Source& source = scope->sources[0];
     if (source.table.empty() || (column.parts.size() == 2 && !SameName(column.parts[0], source.alias)))
         return std::nullopt;
-    const std::optional<TableSchema> list = session.FindObject(source.database, source.table);
+    const FoundObject list = session.FindObject(source.database, source.table);
     if (!list || !session.ObjectListTable(*list)) return std::nullopt;
     // The catalogue's names are indexed under NOCASE: each of the two ranges is read from that index.
     const std::string indexed = Cat("(", name, " COLLATE NOCASE)");
@@ -1314,7 +1314,7 @@ std::optional<std::string> Emitter::ListedNameProbe(const Query& query, const Sc
     if (column->kind != ExprKind::Column || column->parts.size() != 1 || !SameName(column->parts[0], "name") ||
         column->collate || value->kind != ExprKind::String || value->collate)
         return std::nullopt;
-    const std::optional<TableSchema> list = session_.FindObject(DatabaseOf(source.name), source.name.name);
+    const FoundObject list = session_.FindObject(DatabaseOf(source.name), source.name.name);
     const std::optional<std::string> table = list ? session_.ObjectListTable(*list) : std::nullopt;
     if (!table) return std::nullopt;
     const std::string name = CollatedValue(*value, scope).sql;

@@ -64,8 +64,7 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
     const std::string key = ObjectKey(database, name.name);
     auto cached = objects_.find(key);
     if (cached == objects_.end()) {
-        std::optional<TableSchema> found = session_.FindObject(database, name.name);
-        cached = objects_.emplace(key, found ? std::make_shared<const TableSchema>(std::move(*found)) : nullptr).first;
+        cached = objects_.emplace(key, session_.FindObject(database, name.name)).first;
     }
     std::shared_ptr<const TableSchema> schema = cached->second;
     if (!schema) {

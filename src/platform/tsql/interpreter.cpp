@@ -175,13 +175,12 @@ void StatementRunner::RunNode(const SelectStmt& s) {
 
 void StatementRunner::DropReplaced() {
     if (!replaced_) return;
-    const TableSchema replaced = std::move(*replaced_);
-    replaced_.reset();
+    const FoundObject replaced = std::exchange(replaced_, nullptr);
     try {
-        session_.DropObject(replaced.database, replaced.name, ObjectKind::Table, {});
+        session_.DropObject(replaced->database, replaced->name, ObjectKind::Table, {});
     } catch (const ado::ProviderError&) {
         // Another connection dropped it in between: gone either way.
-        if (session_.FindObject(replaced.database, replaced.name)) throw;
+        if (session_.FindObject(replaced->database, replaced->name)) throw;
     }
 }
 
@@ -222,7 +221,7 @@ void StatementRunner::SelectInto(const Query& query) {
     schema.name = target.name;
     // An IDENTITY column selected as it is, once, from one table stays an IDENTITY column (not through
     // a join, a UNION or an expression).
-    std::optional<TableSchema> source;
+    FoundObject source;
     const TableColumn* identity = nullptr;
     const SelectCore& core = query.cores[0];
     if (query.cores.size() == 1 && core.from.size() == 1 && core.from[0]->kind == TableRef::Kind::Named &&
@@ -281,7 +280,7 @@ void StatementRunner::MakeAndFill(const MadeTable& made, const std::string& quer
 }
 
 void StatementRunner::Fill(const MadeTable& made, const std::string& query, const std::vector<vb::Variant>& params) {
-    std::optional<TableSchema> created = session_.FindObject(made.schema.database, made.target.name);
+    const FoundObject created = session_.FindObject(made.schema.database, made.target.name);
     if (!created) Refuse(fmt::format("Invalid object name '{}'.", WrittenName(made.target)));
     FillStored(*created, made, query, params);
 }
@@ -446,7 +445,7 @@ void StatementRunner::RunNode(const ExecStmt& s) {
             std::string_view(n) == "KEY_SEQ" ? SqlType{TypeKind::SmallInt} : SqlType{TypeKind::NVarChar, 128}, c);
         rs.columns.push_back(std::move(c));
     }
-    std::optional<TableSchema> schema = session_.FindObject(database, table);
+    const FoundObject schema = session_.FindObject(database, table);
     if (schema && schema->kind == ObjectKind::Table) {
         std::vector<const TableColumn*> keys;
         for (const TableColumn& c : schema->columns)

@@ -179,11 +179,11 @@ void StatementRunner::RunNode(const CreateViewStmt& s) {
     session_.CreateView(emitter.DatabaseOf(s.view), s.view.name, s.definition, select, columns);
 }
 
-std::optional<TableSchema> StatementRunner::ObjectToDrop(const std::string& database, const ObjectName& name,
-                                                         ObjectKind kind, bool if_exists) {
-    std::optional<TableSchema> found = session_.FindObject(database, name.name);
+FoundObject StatementRunner::ObjectToDrop(const std::string& database, const ObjectName& name, ObjectKind kind,
+                                          bool if_exists) {
+    FoundObject found = session_.FindObject(database, name.name);
     if (!found) {
-        if (if_exists) return std::nullopt;
+        if (if_exists) return nullptr;
         Refuse(NothingToDrop(kind, name));
     }
     if (found->kind != kind)
@@ -207,7 +207,7 @@ void StatementRunner::DropFound(const TableSchema& found, const std::string& dat
 
 void StatementRunner::DropKept(const ObjectName& name) {
     const std::string database = Emitter(session_, variables_).DatabaseOf(name);
-    if (const std::optional<TableSchema> found = ObjectToDrop(database, name, ObjectKind::Table, false))
+    if (const FoundObject found = ObjectToDrop(database, name, ObjectKind::Table, false))
         DropFound(*found, database, name, ObjectKind::Table, false);
 }
 
@@ -221,7 +221,7 @@ void StatementRunner::RunNode(const DropStmt& s) {
             session_.DropObject(database, name.name, ObjectKind::Index, s.index_table);
             continue;
         }
-        std::optional<TableSchema> found = ObjectToDrop(database, name, s.kind, s.if_exists);
+        FoundObject found = ObjectToDrop(database, name, s.kind, s.if_exists);
         if (!found) continue;
         // A table made again by the SELECT … INTO that follows is left to that statement (see replaced_).
         if (following_into_ && s.kind == ObjectKind::Table && s.names.size() == 1 && !replaced_) {

@@ -59,11 +59,12 @@ bool Renames(const ScratchRenaming& renaming, std::string_view name) {
 
 // Whether `found`, the answer now for a renamed name, is `then` (the answer for the name it replaces) but
 // for the object's name; notes the pair of names found.
-bool SameButName(const std::optional<TableSchema>& then, std::optional<TableSchema> found, ScratchRenaming& renaming) {
+bool SameButName(const FoundObject& then, const FoundObject& found, ScratchRenaming& renaming) {
     if (!then || !found) return !then && !found;
-    std::string name = std::exchange(found->name, then->name);
-    if (*found != *then) return false;
-    renaming.found.emplace_back(then->name, std::move(name));
+    TableSchema named_then = *found;
+    named_then.name = then->name;
+    if (named_then != *then) return false;
+    renaming.found.emplace_back(then->name, found->name);
     return true;
 }
 
@@ -125,13 +126,13 @@ bool AnswersAgain(const Lookups& lookups, Session& session, ScratchRenaming* ren
     for (const auto& [asked, found] : lookups.objects) {
         const auto& [database, name] = asked;
         if (!renaming) {
-            if (session.FindObject(database, name) != found) return false;
+            if (!SameObject(session.FindObject(database, name), found)) return false;
             continue;
         }
         if (Renames(*renaming, database)) return false;
         if (const std::optional<std::size_t> place = PlaceOf(renaming->from, name)) {
             if (!SameButName(found, session.FindObject(database, renaming->to[*place]), *renaming)) return false;
-        } else if (PlaceOf(renaming->to, name) || session.FindObject(database, name) != found) {
+        } else if (PlaceOf(renaming->to, name) || !SameObject(session.FindObject(database, name), found)) {
             return false;
         }
     }

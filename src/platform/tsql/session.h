@@ -49,6 +49,15 @@ struct TableSchema {
     bool operator==(const TableSchema&) const = default;
 };
 
+// An object FindObject answered, shared rather than copied (its look-ups are kept and asked again often);
+// nothing when no object of the name exists.
+using FoundObject = std::shared_ptr<const TableSchema>;
+
+// Whether two answers of FindObject tell of the same object alike (or both of none).
+inline bool SameObject(const FoundObject& a, const FoundObject& b) {
+    return a == b || (a && b && *a == *b);
+}
+
 // What a translation looked at besides its text: the databases FindObject and HasDatabase looked in (as
 // the runtime names them), the object names FindObject looked up, and what each call answered, by its
 // arguments as given (the last answer of each). Asked again on any connection, equal answers mean that a
@@ -56,8 +65,8 @@ struct TableSchema {
 struct Lookups {
     std::vector<std::string> databases;
     std::vector<std::string> names;
-    std::map<std::pair<std::string, std::string>, std::optional<TableSchema>> objects;  // FindObject's
-    std::map<std::string, bool> known_databases;                                        // HasDatabase's
+    std::map<std::pair<std::string, std::string>, FoundObject> objects;  // FindObject's
+    std::map<std::string, bool> known_databases;                         // HasDatabase's
 };
 
 // SET options that last for the connection, kept by the interpreter.
@@ -101,7 +110,7 @@ public:
 
     // The table or view `name` of `database` (empty: the main database), names compared ignoring
     // case; system objects (sysobjects, sysprocesses) included. Nothing when it does not exist.
-    virtual std::optional<TableSchema> FindObject(std::string_view database, std::string_view name) = 0;
+    virtual FoundObject FindObject(std::string_view database, std::string_view name) = 0;
 
     // The columns that lead an index of `table` (a table FindObject answered) other than a partial one, in no
     // particular order, a text column only where the index orders it as emitted SQL compares it (under the

@@ -84,8 +84,7 @@ private:
     void DropReplaced();
     // The object `name` of `database` that DROP TABLE or DROP VIEW (`kind`) drops; nothing when none stands
     // and `if_exists` passes over that. Refuses what the statement refuses.
-    std::optional<TableSchema> ObjectToDrop(const std::string& database, const ObjectName& name, ObjectKind kind,
-                                            bool if_exists);
+    FoundObject ObjectToDrop(const std::string& database, const ObjectName& name, ObjectKind kind, bool if_exists);
     // Drops `found`, which ObjectToDrop answered for `name` of `database`.
     void DropFound(const TableSchema& found, const std::string& database, const ObjectName& name, ObjectKind kind,
                    bool if_exists);
@@ -137,7 +136,7 @@ private:
     // The table a DROP TABLE left standing for the SELECT … INTO after it: that statement empties it when
     // it makes the same table (the schema, and the statements compiled against it, then stay as they
     // are), and drops it otherwise.
-    std::optional<TableSchema> replaced_;
+    FoundObject replaced_;
 };
 
 }  // namespace qv::tsql

@@ -277,7 +277,7 @@ TEST_F(RuntimeSession, ANameFoundMissingIsFoundOnceATableOfItIsMade) {
         for (int look = 0; look < 2; ++look) EXPECT_FALSE(session_.FindObject("", c.asked));
         c.make();
         const auto found = session_.FindObject("", c.asked);
-        EXPECT_EQ(found.has_value(), c.found);
+        EXPECT_EQ(found != nullptr, c.found);
         if (found) {
             EXPECT_EQ(found->kind, tsql::ObjectKind::Table);
             session_.DropObject("", c.asked, tsql::ObjectKind::Table, "");
