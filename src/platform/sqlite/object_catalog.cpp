@@ -262,6 +262,7 @@ void ObjectCatalog::Atomically(const std::string& database, Work&& work) {
         work();
         connection_.Step(own ? "COMMIT" : "RELEASE tsql_catalog");
     } catch (...) {
+        noted_row_.reset();
         try {
             connection_.Exec(own ? "ROLLBACK" : "ROLLBACK TO tsql_catalog; RELEASE tsql_catalog");
         } catch (const ado::ProviderError&) {
@@ -490,21 +491,29 @@ void ObjectCatalog::RecordObject(const std::string& schema, const std::string& n
     RecordColumns(schema, sqlite3_last_insert_rowid(connection_.Handle()), columns);
 }
 
-void ObjectCatalog::RecordStoredIn(const std::string& schema, const std::string& name, const std::string& kept,
-                                   const std::vector<TableColumn>& columns) {
-    const auto row = RowWithColumns(schema, kept, fmt::format("o.xtype = '{}'", names::kKeptRowType));
-    if (!row) {
+void ObjectCatalog::RecordStoredIn(const std::string& database, const std::string& schema, const std::string& name,
+                                   const std::string& kept, const std::vector<TableColumn>& columns, bool own) {
+    std::optional<std::pair<std::int64_t, std::vector<TableColumn>>> row;
+    const std::optional<NotedRow> noted = std::exchange(noted_row_, std::nullopt);
+    if (own && noted && noted->schema == schema && noted->kept == kept && noted->check == RowCheck(database)) {
+        row.emplace(noted->id, std::move(noted->columns));
+    } else if (auto read = RowWithColumns(schema, kept, fmt::format("o.xtype = '{}'", names::kKeptRowType))) {
+        row.emplace(read->first.id, std::move(read->second));
+    } else {
         RecordObject(schema, name, "U", {}, {}, kept, columns);
         return;
     }
+    const std::int64_t id = row->first;
     // The row as RecordObject writes a table's that is stored in a kept table.
     Run take(connection_, fmt::format("UPDATE {}.{} SET name = ?1, xtype = 'U', key_name = ?2, definition = ?2, "
                                       "emitted = ?3, crdate = ?4 WHERE id = ?5",
                                       Q(schema), names::kObjectsTable));
-    take.Bind(1, name).BindNull(2).Bind(3, kept).Bind(4, NowText()).Bind(5, row->first.id).Done();
-    if (SamePlainColumns(row->second, columns)) return;
-    ForgetColumns(schema, row->first.id);
-    RecordColumns(schema, row->first.id, columns);
+    take.Bind(1, name).BindNull(2).Bind(3, kept).Bind(4, NowText()).Bind(5, id).Done();
+    if (!SamePlainColumns(row->second, columns)) {
+        ForgetColumns(schema, id);
+        RecordColumns(schema, id, columns);
+    }
+    if (own) noted_row_ = NotedRow{schema, id, {}, columns, RowCheck(database)};
 }
 
 void ObjectCatalog::KeepRowWith(const std::string& schema, std::int64_t id, const std::string& kept) {
@@ -606,7 +615,7 @@ TableSchema ObjectCatalog::CreateTable(const TableSchema& schema, bool to_fill) 
                     filled_.erase(sql_name);
                     if (MayHoldRows(*kept)) EmptyKeptTable(connection_, s, *kept);
                 }
-                RecordStoredIn(s, schema.name, *kept, schema.columns);
+                RecordStoredIn(db, s, schema.name, *kept, schema.columns, own);
                 if (to_fill) to_fill_ = StorageToFill{sql_name, db, s, *kept, rows_left};
                 made = AsRecorded(schema, db, {}, sql_name, Q(*kept));
                 stores_current = own && stored_tables_.Current(connection_, db, clock_before);
@@ -872,7 +881,16 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             keepable ? KeepEmptiedTable(connection_, schema_listing_, view_readings_, s, stored, keep_rows)
                      : std::nullopt;
         if (kept) {
+            // The row noted when the table was recorded is noted again, now kept with its storage.
+            const bool noted = own && noted_row_ && noted_row_->schema == s && noted_row_->id == row->id &&
+                               noted_row_->kept.empty() && noted_row_->check == RowCheck(db);
             KeepRowWith(s, row->id, *kept);
+            if (noted) {
+                noted_row_->kept = *kept;
+                noted_row_->check = RowCheck(db);
+            } else {
+                noted_row_.reset();
+            }
         } else {
             forget_row();
             connection_.Exec(fmt::format("DROP TABLE {}.{}", Q(s), Q(stored)));
@@ -908,6 +926,13 @@ void ObjectCatalog::NoteFilled(const std::string& sql_name, std::shared_ptr<cons
     if (to_fill_ && to_fill_->sql_name == sql_name && sqlite3_get_autocommit(connection_.Handle()) != 0)
         filled_[sql_name] = FilledStorage{std::move(rows), StorageCheck(to_fill_->database, to_fill_->stored)};
     to_fill_.reset();
+}
+
+std::string ObjectCatalog::RowCheck(const std::string& database) {
+    static const std::vector<std::string> catalogue{std::string(names::kObjectsTable),
+                                                    std::string(names::kColumnsTable)};
+    return std::to_string(connection_.FileDataVersion(database)) + "," +
+           std::to_string(connection_.LastTableWrite(catalogue));
 }
 
 std::string ObjectCatalog::StorageCheck(const std::string& database, const std::string& stored) {

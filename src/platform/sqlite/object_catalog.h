@@ -122,10 +122,11 @@ private:
     void RecordObject(const std::string& schema, const std::string& name, std::string_view xtype,
                       std::string_view key_name, std::string_view definition, std::string_view emitted,
                       const std::vector<tsql::TableColumn>& columns);
-    // Records table `name` of `schema`, stored in kept table `kept`, in the row kept with that table when it has
-    // one (its columns written again only where they differ), else in a row of its own.
-    void RecordStoredIn(const std::string& schema, const std::string& name, const std::string& kept,
-                        const std::vector<tsql::TableColumn>& columns);
+    // Records table `name` of `schema` (database `database`), stored in kept table `kept`, in the row kept with
+    // that table when it has one (its columns written again only where they differ), else in a row of its own.
+    // `own`: the change is a transaction of its own.
+    void RecordStoredIn(const std::string& database, const std::string& schema, const std::string& name,
+                        const std::string& kept, const std::vector<tsql::TableColumn>& columns, bool own);
     // Makes the row `id` of `schema`, a table's whose storage is kept as `kept`, the row kept with that table.
     void KeepRowWith(const std::string& schema, std::int64_t id, const std::string& kept);
     // Deletes the columns of the catalogue row `id` of `schema`.
@@ -177,6 +178,24 @@ private:
         bool rows_left = false;
     };
     std::optional<StorageToFill> to_fill_;
+    // The catalogue row this connection last recorded a table in that is stored in a kept table, as it left it:
+    // its id and columns, and the kept table's name once the table was dropped and the row kept with it (empty
+    // while the row holds the table). The next table to take that kept table over takes the row as noted
+    // rather than read, while RowCheck is as it was after the last write: a make and drop repeated call after
+    // call read the row and its columns back each time. Noted for changes that are transactions of their own
+    // only; forgotten when one is rolled back.
+    struct NotedRow {
+        std::string schema;
+        std::int64_t id = 0;
+        std::string kept;
+        std::vector<tsql::TableColumn> columns;
+        std::string check;
+    };
+    std::optional<NotedRow> noted_row_;
+    // What tells that the catalogue rows of `database` are as this connection left them: its file's data version
+    // (moved by any other connection's commit) and this connection's last statement that may write the
+    // catalogue tables.
+    std::string RowCheck(const std::string& database);
 };
 
 }  // namespace qv::sqlite

@@ -529,6 +529,20 @@ TEST_F(KeptTables, ATableTakingOverAKeptTableIsRecordedWithItsOwnColumns) {
     EXPECT_EQ(RowsOf("SELECT COL_LENGTH('丙', '代號')"), "20");
 }
 
+TEST_F(KeptTables, ATableTakingOverAKeptTableAnotherConnectionRecordedAnewIsRecordedWithItsOwnColumns) {
+    for (int round = 0; round < 2; ++round)
+        provider_->Execute("CREATE TABLE 甲(代號 nvarchar(10), 漲幅 real) DROP TABLE 甲");
+    // Between this connection's drop and its next table of those columns, another connection takes the kept
+    // table over under other recorded columns (declared alike in the file) and drops it again.
+    auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+    other->Execute("CREATE TABLE 乙(代號 varchar(30), 漲幅 real) DROP TABLE 乙");
+    other->Close();
+    ASSERT_EQ(KeptRows(), "1");
+    provider_->Execute("CREATE TABLE 丙(代號 nvarchar(10), 漲幅 real)");
+    EXPECT_EQ(KeptRows(), "0");
+    EXPECT_EQ(RowsOf("SELECT COL_LENGTH('丙', '代號'), COL_LENGTH('丙', '漲幅')"), "20,4");
+}
+
 TEST_F(KeptTables, TemporaryTablesKeepTheirRowsInTheConnectionsOwnCatalogueAlike) {
     provider_->Execute("CREATE TABLE #甲(代號 nvarchar(10), 漲幅 real) DROP TABLE #甲");
     EXPECT_EQ(RowsOf("SELECT count(*) FROM tempdb..sysobjects"), "0");
