@@ -496,7 +496,7 @@ void ObjectCatalog::RecordStoredIn(const std::string& database, const std::strin
     std::optional<std::pair<std::int64_t, std::vector<TableColumn>>> row;
     const std::optional<NotedRow> noted = std::exchange(noted_row_, std::nullopt);
     if (own && noted && noted->schema == schema && noted->kept == kept && noted->check == RowCheck(database)) {
-        row.emplace(noted->id, std::move(noted->columns));
+        row.emplace(noted->row.id, std::move(noted->columns));
     } else if (auto read = RowWithColumns(schema, kept, fmt::format("o.xtype = '{}'", names::kKeptRowType))) {
         row.emplace(read->first.id, std::move(read->second));
     } else {
@@ -513,7 +513,7 @@ void ObjectCatalog::RecordStoredIn(const std::string& database, const std::strin
         ForgetColumns(schema, id);
         RecordColumns(schema, id, columns);
     }
-    if (own) noted_row_ = NotedRow{schema, id, {}, columns, RowCheck(database)};
+    if (own) noted_row_ = NotedRow{schema, ObjectRow{id, name, "U", {}, {}, kept}, {}, columns, RowCheck(database)};
 }
 
 void ObjectCatalog::KeepRowWith(const std::string& schema, std::int64_t id, const std::string& kept) {
@@ -844,7 +844,10 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
             return;
         }
         const char* what = kind == ObjectKind::View ? "view" : "table";
-        const std::optional<std::pair<ObjectRow, bool>> found = ObjectToDrop(s, name);
+        // The table this connection recorded last, as it left its row, is dropped without reading the row again.
+        const bool noted_table = own && kind == ObjectKind::Table && HoldsNotedTable(db, s, name);
+        const std::optional<std::pair<ObjectRow, bool>> found =
+            noted_table ? std::optional(std::pair{noted_row_->row, true}) : ObjectToDrop(s, name);
         const ObjectRow* row = found ? &found->first : nullptr;
         const bool wanted = row && (row->xtype == "V") == (kind == ObjectKind::View);
         if (!wanted) {
@@ -882,10 +885,8 @@ void ObjectCatalog::Drop(std::string_view database, std::string_view name, Objec
                      : std::nullopt;
         if (kept) {
             // The row noted when the table was recorded is noted again, now kept with its storage.
-            const bool noted = own && noted_row_ && noted_row_->schema == s && noted_row_->id == row->id &&
-                               noted_row_->kept.empty() && noted_row_->check == RowCheck(db);
             KeepRowWith(s, row->id, *kept);
-            if (noted) {
+            if (noted_table) {
                 noted_row_->kept = *kept;
                 noted_row_->check = RowCheck(db);
             } else {
@@ -926,6 +927,11 @@ void ObjectCatalog::NoteFilled(const std::string& sql_name, std::shared_ptr<cons
     if (to_fill_ && to_fill_->sql_name == sql_name && sqlite3_get_autocommit(connection_.Handle()) != 0)
         filled_[sql_name] = FilledStorage{std::move(rows), StorageCheck(to_fill_->database, to_fill_->stored)};
     to_fill_.reset();
+}
+
+bool ObjectCatalog::HoldsNotedTable(const std::string& database, const std::string& schema, std::string_view name) {
+    return noted_row_ && noted_row_->kept.empty() && noted_row_->schema == schema && noted_row_->row.name == name &&
+           noted_row_->check == RowCheck(database);
 }
 
 std::string ObjectCatalog::RowCheck(const std::string& database) {

@@ -179,19 +179,22 @@ private:
     };
     std::optional<StorageToFill> to_fill_;
     // The catalogue row this connection last recorded a table in that is stored in a kept table, as it left it:
-    // its id and columns, and the kept table's name once the table was dropped and the row kept with it (empty
-    // while the row holds the table). The next table to take that kept table over takes the row as noted
-    // rather than read, while RowCheck is as it was after the last write: a make and drop repeated call after
-    // call read the row and its columns back each time. Noted for changes that are transactions of their own
-    // only; forgotten when one is rolled back.
+    // the row as recorded and its columns, and the kept table's name once the table was dropped and the row
+    // kept with it (empty while the row holds the table). The drop of that table, and the next table to take
+    // that kept table over, take the row as noted rather than read, while RowCheck is as it was after the last
+    // write: a make and drop repeated call after call read the row and its columns back each time. Noted for
+    // changes that are transactions of their own only; forgotten when one is rolled back.
     struct NotedRow {
         std::string schema;
-        std::int64_t id = 0;
+        ObjectRow row;
         std::string kept;
         std::vector<tsql::TableColumn> columns;
         std::string check;
     };
     std::optional<NotedRow> noted_row_;
+    // Whether the noted row holds the table `name` (as written when recorded) of `schema` (database
+    // `database`) as this connection left it.
+    bool HoldsNotedTable(const std::string& database, const std::string& schema, std::string_view name);
     // What tells that the catalogue rows of `database` are as this connection left them: its file's data version
     // (moved by any other connection's commit) and this connection's last statement that may write the
     // catalogue tables.

@@ -543,6 +543,20 @@ TEST_F(KeptTables, ATableTakingOverAKeptTableAnotherConnectionRecordedAnewIsReco
     EXPECT_EQ(RowsOf("SELECT COL_LENGTH('丙', '代號'), COL_LENGTH('丙', '漲幅')"), "20,4");
 }
 
+TEST_F(KeptTables, ATableAnotherConnectionDroppedSinceThisOneMadeItIsNotDroppedAgainNorWhatTookItsPlace) {
+    for (int round = 0; round < 2; ++round)
+        provider_->Execute("CREATE TABLE 甲(代號 nvarchar(10), 漲幅 real) DROP TABLE 甲");
+    provider_->Execute("CREATE TABLE 甲(代號 nvarchar(10), 漲幅 real)");
+    // Another connection drops it, and a table of its columns takes its storage and its catalogue row over.
+    auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+    other->Execute("DROP TABLE 甲 CREATE TABLE 乙(代號 nvarchar(10), 漲幅 real) INSERT INTO 乙 VALUES ('2330', 1)");
+    other->Close();
+    EXPECT_EQ(RowsOf("DROP TABLE 甲"),
+              "Cannot drop the table '甲', because it does not exist or you do not have permission.");
+    EXPECT_EQ(RowsOf("SELECT * FROM 乙"), "2330,1");
+    EXPECT_EQ(RowsOf("SELECT name FROM sysobjects WHERE name IN ('甲', '乙')"), "乙");
+}
+
 TEST_F(KeptTables, TemporaryTablesKeepTheirRowsInTheConnectionsOwnCatalogueAlike) {
     provider_->Execute("CREATE TABLE #甲(代號 nvarchar(10), 漲幅 real) DROP TABLE #甲");
     EXPECT_EQ(RowsOf("SELECT count(*) FROM tempdb..sysobjects"), "0");
