@@ -17,7 +17,7 @@ void NameClock::Note(const std::string& name) {
     noted_[name] = ++clock_;
 }
 
-std::uint64_t NameClock::Last(const std::vector<std::string>& names) const {
+std::uint64_t NameClock::Last(std::span<const std::string> names) const {
     std::uint64_t last = any_;
     if (noted_.empty()) return last;
     for (const std::string& name : names) {

@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace qv::sqlite {
 
@@ -21,7 +21,7 @@ public:
     // An event that may concern any name.
     void NoteAny() { any_ = ++clock_; }
     // The latest event of one of `names` (compared ignoring case), an event of any name included.
-    std::uint64_t Last(const std::vector<std::string>& names) const;
+    std::uint64_t Last(std::span<const std::string> names) const;
     // Moves with every event.
     std::uint64_t Now() const { return clock_; }
 

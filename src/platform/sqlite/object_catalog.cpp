@@ -942,7 +942,8 @@ std::string ObjectCatalog::RowCheck(const std::string& database) {
 }
 
 std::string ObjectCatalog::StorageCheck(const std::string& database, const std::string& stored) {
-    return connection_.ObjectsStamp({database}, {stored}) + "," + std::to_string(connection_.LastTableWrite({stored}));
+    return connection_.ObjectsStamp(database, stored) + "," +
+           std::to_string(connection_.LastTableWrite(std::span(&stored, 1)));
 }
 
 bool ObjectCatalog::HoldsNotedRows(const std::string& database, const std::string& schema, const std::string& stored) {
@@ -1018,8 +1019,7 @@ std::optional<std::int64_t> ObjectCatalog::IdentityIncrement(const std::string& 
     const bool temporary = database == names::kTempDatabase;
     // Checked by one reading of the file's data version, kept across clients of a kept connection.
     if (const auto found = identity_cache_.find(key);
-        found != identity_cache_.end() && database &&
-        found->second.stamp == connection_.ObjectsStamp({*database}, {table}))
+        found != identity_cache_.end() && database && found->second.stamp == connection_.ObjectsStamp(*database, table))
         return found->second.increment;
     // Another connection of the process may have read it from the file as it is now; tempdb's tables are
     // this connection's own. The file's state and the column are read in one read transaction: the file is
@@ -1040,7 +1040,7 @@ std::optional<std::int64_t> ObjectCatalog::IdentityIncrement(const std::string& 
     KeptIncrement& kept = identity_cache_[key];
     kept.increment = increment;
     // The version the reading was made at: read in its transaction, it cannot have moved since.
-    kept.stamp = connection_.ObjectsStamp({*database}, {table});
+    kept.stamp = connection_.ObjectsStamp(*database, table);
     kept.temporary = temporary;
     return increment;
 }

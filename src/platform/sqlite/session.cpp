@@ -134,7 +134,7 @@ tsql::FoundObject EmbeddedSession::KeptOrFound(const std::string& database, std:
         if (found && keepable(found)) not_tables_.erase(key);
         return found;
     }
-    const std::string stamp = connection_.ObjectsStamp({database}, {std::string(name)});
+    const std::string stamp = connection_.ObjectsStamp(database, std::string(name));
     if (const auto kept = tables_kept_.find(key); kept != tables_kept_.end() && kept->second.stamp == stamp)
         return kept->second.schema;
     // Another connection of the process may have read the table from the file as it is now. A caller's
@@ -327,7 +327,7 @@ std::string EmbeddedSession::CreateTableToFill(const tsql::TableSchema& schema) 
     const std::int64_t version = keep ? connection_.FileDataVersion(*database) : 0;
     tsql::TableSchema made = catalog_.CreateTable(schema, true);
     if (keep && sqlite3_get_autocommit(connection_.Handle())) {
-        std::string stamp = connection_.ObjectsStamp({made.database}, {made.name});
+        std::string stamp = connection_.ObjectsStamp(made.database, made.name);
         if (connection_.LastDataVersion(made.database) == version)
             KeepTable(made.database + "\n" + made.name,
                       KeptTable{std::move(stamp), std::make_shared<const tsql::TableSchema>(made)});

@@ -461,8 +461,7 @@ void SqliteConnection::EndObjectChange() {
     --object_changes_open_;
 }
 
-std::string SqliteConnection::ObjectsStamp(const std::vector<std::string>& databases,
-                                           const std::vector<std::string>& names) {
+std::string SqliteConnection::ObjectsStamp(std::span<const std::string> databases, std::span<const std::string> names) {
     // Written in place, without a text for each part: every statement served again reads a stamp or two.
     std::string stamp = std::to_string(serial_);
     for (const std::string& database : databases) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,7 +104,11 @@ public:
     // each of those files (which moves with other connections' commits) and the last change this
     // connection made to an object of one of those names. Objects made or dropped under other names
     // leave it as it is.
-    std::string ObjectsStamp(const std::vector<std::string>& databases, const std::vector<std::string>& names);
+    std::string ObjectsStamp(std::span<const std::string> databases, std::span<const std::string> names);
+    // The ObjectsStamp of the one name `name` in the one database `database`.
+    std::string ObjectsStamp(const std::string& database, const std::string& name) {
+        return ObjectsStamp(std::span(&database, 1), std::span(&name, 1));
+    }
     // Appends a comma and the decimal digits of the whole number `value` to `stamp`: one more part of an
     // objects stamp.
     template <class Number>
@@ -157,7 +162,7 @@ public:
     // Moves with every statement this connection takes to run (or SQLite compiles again) that may write a
     // table of one of `tables` (names compared ignoring case; in any database, the writes of its triggers
     // included): a table's rows can change on this connection only while this moves.
-    std::uint64_t LastTableWrite(const std::vector<std::string>& tables) const { return table_writes_.Last(tables); }
+    std::uint64_t LastTableWrite(std::span<const std::string> tables) const { return table_writes_.Last(tables); }
 
     // What the connection read outside a transaction, with the check taken just before it was read (see
     // KeptOrRead in table_changes.cpp): while the check is the same, nothing it read has moved.

@@ -125,7 +125,7 @@ std::optional<Value> KeptOrRead(std::unordered_map<std::string, SqliteConnection
 std::vector<std::vector<std::string>> ObjectRows(SqliteConnection& connection, const std::string& database,
                                                  const std::vector<std::string>& names, const std::string& sql) {
     if (!sqlite3_get_autocommit(connection.Handle())) return Rows(connection, sql);
-    return *KeptOrRead(connection.KeptReadings(), sql, connection.ObjectsStamp({database}, names), [&] {
+    return *KeptOrRead(connection.KeptReadings(), sql, connection.ObjectsStamp(std::span(&database, 1), names), [&] {
         // Another connection of the process may have read it from the file as it is now.
         return std::optional(SharedOrRead(connection,
                                           ObjectsFileState(connection, database, connection.LastDataVersion(database)),

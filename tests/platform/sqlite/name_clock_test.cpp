@@ -1,14 +1,23 @@
 // Events counted by name: a name is found in whatever letter case it is asked in.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/sqlite/name_clock.h"
 
 namespace qv::sqlite {
 namespace {
 
+// The latest event of one of `names` on `clock`.
+std::uint64_t LastOf(const NameClock& clock, const std::vector<std::string>& names) {
+    return clock.Last(names);
+}
+
 TEST(NameClock, FindsNamesAskedInAnyLetterCaseAndOnlyThose) {
     NameClock clock;
-    EXPECT_EQ(clock.Last({"sysgroup"}), 0u);
+    EXPECT_EQ(LastOf(clock, {"sysgroup"}), 0u);
     clock.Note("sysgroup");
     const std::uint64_t group = clock.Now();
     clock.Note("目錄a");
@@ -29,8 +38,8 @@ TEST(NameClock, FindsNamesAskedInAnyLetterCaseAndOnlyThose) {
     for (const auto& c : cases) EXPECT_EQ(clock.Last(c.names), c.last) << c.names.size();
     // An event of any name counts for every name, noted or not.
     clock.NoteAny();
-    EXPECT_EQ(clock.Last({"sysgrou"}), clock.Now());
-    EXPECT_EQ(clock.Last({"SYSGROUP"}), clock.Now());
+    EXPECT_EQ(LastOf(clock, {"sysgrou"}), clock.Now());
+    EXPECT_EQ(LastOf(clock, {"SYSGROUP"}), clock.Now());
 }
 
 }  // namespace

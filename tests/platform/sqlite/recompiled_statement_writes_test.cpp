@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/sqlite/sqlite_connection.h"
 #include "sqlite_test_support.h"
@@ -45,11 +46,12 @@ TEST(RecompiledStatementWrites, EachLaterRunCountsTheTablesItsTableNewTriggerWri
         ASSERT_EQ(sqlite3_step(reading.Statement()), SQLITE_ROW);
         for (const std::string& insert : inserts) RunToEnd(connection, insert);
     }
+    const std::vector<std::string> log{"紀錄"};
     for (int run = 0; run < 2; ++run)
         for (const std::string& insert : inserts) {
-            const std::uint64_t before = connection.LastTableWrite({"紀錄"});
+            const std::uint64_t before = connection.LastTableWrite(log);
             RunToEnd(connection, insert);
-            EXPECT_NE(connection.LastTableWrite({"紀錄"}), before) << insert << ", run " << run;
+            EXPECT_NE(connection.LastTableWrite(log), before) << insert << ", run " << run;
         }
 }
 
