@@ -103,6 +103,16 @@ bool EmbeddedSession::MayListName(const std::string& database, std::string_view 
     return catalog_.MayListName(database, name);
 }
 
+bool EmbeddedSession::SurelyListsName(const std::string& database, std::string_view name) {
+    // A table kept as FindObject found it under that very name, while its stamp holds (see KeptOrFound).
+    const std::optional<std::string> known = connection_.KnownDatabase(database);
+    if (transaction_depth_ > 0 || !known || *known == tsql::names::kTempDatabase) return false;
+    const std::string asked(name);
+    const auto kept = tables_kept_.find(*known + "\n" + asked);
+    return kept != tables_kept_.end() && kept->second.schema && kept->second.schema->name == name &&
+           kept->second.stamp == connection_.ObjectsStamp(*known, asked);
+}
+
 tsql::FoundObject EmbeddedSession::FindObject(std::string_view database, std::string_view name) {
     const std::optional<std::string> known =
         database.empty() ? std::optional<std::string>(MainDatabase()) : connection_.KnownDatabase(database);

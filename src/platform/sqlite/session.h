@@ -28,6 +28,7 @@ public:
     std::vector<std::string> IndexLeads(const tsql::TableSchema& table) override;
     std::optional<std::string> ObjectListTable(const tsql::TableSchema& object) override;
     bool MayListName(const std::string& database, std::string_view name) override;
+    bool SurelyListsName(const std::string& database, std::string_view name) override;
     ado::ResultSet Execute(const std::string& sql, const std::vector<vb::Variant>& params,
                            const std::vector<ado::ColumnInfo>* columns) override;
     std::shared_ptr<const ado::ResultSet> KeptAnswer(const std::string& sql, const std::vector<vb::Variant>& params,

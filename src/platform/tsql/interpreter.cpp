@@ -89,6 +89,7 @@ bool StatementRunner::HoldsNow(const Translation& query, const std::vector<vb::V
     if (query.listed && query.listed->param <= params.size()) {
         const vb::Variant& name = params[query.listed->param - 1];
         if (name.IsString() && !session_.MayListName(query.listed->database, name.Str())) return false;
+        if (name.IsString() && session_.SurelyListsName(query.listed->database, name.Str())) return true;
     }
     ado::ResultSet rs = session_.Execute(query.sql, params, &*query.columns);
     if (rs.rows.empty()) return false;

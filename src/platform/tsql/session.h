@@ -125,6 +125,9 @@ public:
     // Whether the sysobjects of `database` (a TableSchema's database) may list an object whose name equals
     // `name` under the engine's collation: false only when the runtime knows it lists none, without a query.
     virtual bool MayListName(const std::string& /*database*/, std::string_view /*name*/) { return true; }
+    // Whether the sysobjects of `database` lists an object whose name is `name` exactly: true only when the
+    // runtime knows it does, without a query (a table it found under that name, unchanged since).
+    virtual bool SurelyListsName(const std::string& /*database*/, std::string_view /*name*/) { return false; }
 
     // Runs one emitted SQLite statement with `params` bound to ?1, ?2 … in order.
     // With `columns` (the result columns the interpreter inferred, one per SQLite result column) the

@@ -487,6 +487,38 @@ TEST_F(KeptTables, AnExistenceTestOfAPlainNameTheCatalogueDoesNotHoldRunsNoState
     Statements().executed_texts.clear();
 }
 
+// A table the connection found under the name asked is listed without a statement over sysobjects while it
+// stands as found; dropped since by this connection, another one or another process, it is listed no more.
+TEST_F(KeptTables, AnExistenceTestOfATableTheConnectionFoundAnswersAsTheTableStandsNow) {
+    const auto test = [&] {
+        return RowsOf("IF EXISTS (SELECT * FROM sysobjects WHERE name = N'暫存甲') SELECT 'yes' ELSE SELECT 'no'");
+    };
+    const std::function<void()> droppers[] = {
+        [&] { provider_->Execute("DROP TABLE 暫存甲"); },
+        [&] { OpenEmbeddedProvider(ProviderSettings(home_, "QvLink"))->Execute("DROP TABLE 暫存甲"); },
+        [&] {
+            ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+                OpenEmbeddedProvider(ProviderSettings(home_, "Other"))->Execute("DROP TABLE 暫存甲");
+                return true;
+            }));
+        },
+    };
+    for (std::size_t i = 0; i < std::size(droppers); ++i) {
+        SCOPED_TRACE("dropper " + std::to_string(i));
+        provider_->Execute("SELECT 代號 INTO 暫存甲 FROM 行情 WHERE 漲幅 > 0");
+        EXPECT_EQ(RowsOf("SELECT count(*) FROM 暫存甲"), "2");
+        Statements().keep_texts = true;
+        Statements().executed_texts.clear();
+        EXPECT_EQ(test(), "yes");
+        for (const std::string& text : Statements().executed_texts)
+            EXPECT_EQ(text.find("sysobjects"), std::string::npos) << text;
+        Statements().keep_texts = false;
+        droppers[i]();
+        EXPECT_EQ(test(), "no");
+    }
+    Statements().executed_texts.clear();
+}
+
 TEST_F(KeptTables, TheFileKeepsFewerTablesThanWereDropped) {
     constexpr int kDropped = 40;
     for (int i = 0; i < kDropped; ++i) {
