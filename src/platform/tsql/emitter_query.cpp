@@ -66,7 +66,7 @@ Source Emitter::ResolveObject(const ObjectName& name, const std::string& alias, 
     if (cached == objects_.end()) {
         cached = objects_.emplace(key, session_.FindObject(database, name.name)).first;
     }
-    std::shared_ptr<const TableSchema> schema = cached->second;
+    const FoundObject schema = cached->second;
     if (!schema) {
         if (name.name.starts_with("#@"))
             Refuse(fmt::format("Must declare the table variable \"{}\".", name.name.substr(1)));
