@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "platform/tsql/errors.h"
+#include "platform/vb/ascii.h"
 
 namespace qv::tsql {
 namespace {
@@ -121,14 +122,7 @@ std::string UpperAscii(std::string_view text) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
+    return vb::ascii::EqualsNoCase(a, b);
 }
 
 namespace {

@@ -35,6 +35,8 @@ inline std::string Lower(std::string_view text) {
 
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    // Names are mostly compared with themselves as written: equal bytes are told by one comparison.
+    if (a == b) return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (Lower(a[i]) != Lower(b[i])) return false;
     }
