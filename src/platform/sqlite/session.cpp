@@ -24,6 +24,13 @@ namespace {
 // Tables FindObject keeps at most per connection; past this many it starts afresh.
 constexpr std::size_t kTablesKept = 256;
 
+// The key of the table `name` of the known database `database` among the tables FindObject keeps.
+std::string KeptTableKey(std::string_view database, std::string_view name) {
+    std::string key;
+    key.reserve(database.size() + 1 + name.size());
+    return key.append(database).append(1, '\n').append(name);
+}
+
 // The object `found`, as FindObject hands it out.
 tsql::FoundObject Shared(std::optional<tsql::TableSchema> found) {
     return found ? std::make_shared<const tsql::TableSchema>(std::move(*found)) : nullptr;
@@ -107,10 +114,13 @@ bool EmbeddedSession::SurelyListsName(const std::string& database, std::string_v
     // A table kept as FindObject found it under that very name, while its stamp holds (see KeptOrFound).
     const std::optional<std::string> known = connection_.KnownDatabase(database);
     if (transaction_depth_ > 0 || !known || *known == tsql::names::kTempDatabase) return false;
-    const std::string asked(name);
-    const auto kept = tables_kept_.find(*known + "\n" + asked);
-    return kept != tables_kept_.end() && kept->second.schema && kept->second.schema->name == name &&
-           kept->second.stamp == connection_.ObjectsStamp(*known, asked);
+    const KeptTable* kept = KeptStill(KeptTableKey(*known, name), connection_.ObjectsStamp(*known, std::string(name)));
+    return kept && kept->schema && kept->schema->name == name;
+}
+
+const EmbeddedSession::KeptTable* EmbeddedSession::KeptStill(const std::string& key, const std::string& stamp) const {
+    const auto kept = tables_kept_.find(key);
+    return kept != tables_kept_.end() && kept->second.stamp == stamp ? &kept->second : nullptr;
 }
 
 tsql::FoundObject EmbeddedSession::FindObject(std::string_view database, std::string_view name) {
@@ -132,7 +142,7 @@ tsql::FoundObject EmbeddedSession::KeptOrFound(const std::string& database, std:
     // and tempdb's objects are read every time.
     if (transaction_depth_ > 0 || database == tsql::names::kTempDatabase)
         return Shared(catalog_.Find(asked_database, name));
-    std::string key = database + "\n" + std::string(name);
+    std::string key = KeptTableKey(database, name);
     const auto keepable = [&](const tsql::FoundObject& found) {
         return !found || found->kind == tsql::ObjectKind::Table || catalog_.ObjectListTable(*found);
     };
@@ -145,8 +155,7 @@ tsql::FoundObject EmbeddedSession::KeptOrFound(const std::string& database, std:
         return found;
     }
     const std::string stamp = connection_.ObjectsStamp(database, std::string(name));
-    if (const auto kept = tables_kept_.find(key); kept != tables_kept_.end() && kept->second.stamp == stamp)
-        return kept->second.schema;
+    if (const KeptTable* kept = KeptStill(key, stamp)) return kept->schema;
     // Another connection of the process may have read the table from the file as it is now. A caller's
     // scratch table is made, read and dropped by one call under a name of its own, so no other connection
     // reads it to share it with: its name is looked up without the file's state, which serves only that.
@@ -339,7 +348,7 @@ std::string EmbeddedSession::CreateTableToFill(const tsql::TableSchema& schema) 
     if (keep && sqlite3_get_autocommit(connection_.Handle())) {
         std::string stamp = connection_.ObjectsStamp(made.database, made.name);
         if (connection_.LastDataVersion(made.database) == version)
-            KeepTable(made.database + "\n" + made.name,
+            KeepTable(KeptTableKey(made.database, made.name),
                       KeptTable{std::move(stamp), std::make_shared<const tsql::TableSchema>(made)});
     }
     return std::move(made.sql_name);

@@ -105,6 +105,8 @@ private:
     };
     std::unordered_map<std::string, KeptTable> tables_kept_;
     void KeepTable(std::string key, KeptTable kept);
+    // The table kept under `key` while its stamp is `stamp`; null when none is.
+    const KeptTable* KeptStill(const std::string& key, const std::string& stamp) const;
     std::unordered_set<std::string> not_tables_;  // names FindObject last found to be a view or system object
     // FindObject's answer for `name` in the known database `database`: a table kept while its stamp is
     // unchanged, otherwise what the catalogue holds now.
