@@ -68,29 +68,39 @@ bool SameButName(const FoundObject& then, const FoundObject& found, ScratchRenam
     return true;
 }
 
-// Gives `target`, a table as written, the name in its place in `renaming.to` when it is one of
-// `renaming.from`; false when that name is not the same in every place that names the table, or a name of
-// `names` stands anywhere else in it.
-bool RenameTarget(ObjectName& target, const ScratchRenaming& renaming, const std::vector<std::string>& names) {
+// Whether `target`, a table as written, takes one name under `renaming`: the name in its place in
+// `renaming.to` when it is one of `renaming.from` (the same in every place that names the table), its own
+// otherwise; false when a name of `names` stands anywhere else in it.
+bool RenamesAlike(const ObjectName& target, const ScratchRenaming& renaming, const std::vector<std::string>& names) {
     if (HoldsAny(target.database, names) || HoldsAny(target.schema, names)) return false;
     const auto written = std::find(renaming.from.begin(), renaming.from.end(), target.name);
     if (written == renaming.from.end()) return !HoldsAny(target.name, names);
     const std::string& name = renaming.to[std::size_t(written - renaming.from.begin())];
     for (std::size_t i = 0; i < renaming.from.size(); ++i)
         if (SameName(renaming.from[i], target.name) && renaming.to[i] != name) return false;
-    target.name = name;
     return true;
 }
 
-// Gives the table `made` makes its name renamed (RenameTarget); false when a name of `names` stands in its
-// declaration.
-bool RenameMade(MadeTable& made, const ScratchRenaming& renaming, const std::vector<std::string>& names) {
+// Gives `target` the name in its place in `renaming.to` when it is one of `renaming.from` (RenamesAlike).
+void RenameTarget(ObjectName& target, const ScratchRenaming& renaming) {
+    const auto written = std::find(renaming.from.begin(), renaming.from.end(), target.name);
+    if (written != renaming.from.end()) target.name = renaming.to[std::size_t(written - renaming.from.begin())];
+}
+
+// Whether the table `made` makes takes one name under `renaming` (RenamesAlike) and no name of `names`
+// stands in its declaration.
+bool RenamesMadeAlike(const MadeTable& made, const ScratchRenaming& renaming, const std::vector<std::string>& names) {
     if (HoldsAny(made.schema.database, names)) return false;
     for (const TableColumn& column : made.schema.columns)
         if (HoldsAny(column.name, names)) return false;
-    if (!RenameTarget(made.target, renaming, names)) return false;
-    made.schema.name = made.target.name;
-    return true;
+    return RenamesAlike(made.target, renaming, names);
+}
+
+// The name of the table now found for `then`, a table found under a name of `from`, or nothing.
+const std::string* FoundNow(const ScratchRenaming& renaming, const std::string& then) {
+    const auto found = std::find_if(renaming.found.begin(), renaming.found.end(),
+                                    [&](const auto& pair) { return pair.first == then; });
+    return found == renaming.found.end() ? nullptr : &found->second;
 }
 
 // Objects looked up only, while it lives (Session::BeginLookupsOnly).
@@ -148,30 +158,34 @@ Lookups NamesAskedAgain(const Lookups& lookups, const ScratchRenaming& renaming)
     return {lookups.databases, {names.begin(), names.end()}, {}, {}};
 }
 
-std::optional<std::vector<Translation>> Renamed(const std::vector<Translation>& translations,
-                                                const ScratchRenaming& renaming) {
+bool MayRename(const std::vector<Translation>& translations, const ScratchRenaming& renaming) {
     std::vector<std::string> names = renaming.from;
     for (const auto& [then, now] : renaming.found) names.push_back(then);
-    std::vector<Translation> renamed = translations;
-    for (Translation& translation : renamed) {
-        if (HoldsAny(translation.sql, names)) return std::nullopt;
-        if (translation.made && !RenameMade(*translation.made, renaming, names)) return std::nullopt;
-        if (translation.dropped && !RenameTarget(*translation.dropped, renaming, names)) return std::nullopt;
+    for (const Translation& translation : translations) {
+        if (HoldsAny(translation.sql, names)) return false;
+        if (translation.made && !RenamesMadeAlike(*translation.made, renaming, names)) return false;
+        if (translation.dropped && !RenamesAlike(*translation.dropped, renaming, names)) return false;
         if (!translation.columns) continue;
-        for (ado::ColumnInfo& column : *translation.columns) {
+        for (const ado::ColumnInfo& column : *translation.columns)
             if (HoldsAny(column.name, names) || HoldsAny(column.base_column, names) ||
-                HoldsAny(column.base_database, names))
-                return std::nullopt;
-            const auto found = std::find_if(renaming.found.begin(), renaming.found.end(),
-                                            [&](const auto& pair) { return pair.first == column.base_table; });
-            if (found != renaming.found.end()) {
-                column.base_table = found->second;
-            } else if (HoldsAny(column.base_table, names)) {
-                return std::nullopt;
-            }
-        }
+                HoldsAny(column.base_database, names) ||
+                (!FoundNow(renaming, column.base_table) && HoldsAny(column.base_table, names)))
+                return false;
     }
-    return renamed;
+    return true;
+}
+
+void Rename(std::vector<Translation>& translations, const ScratchRenaming& renaming) {
+    for (Translation& translation : translations) {
+        if (translation.made) {
+            RenameTarget(translation.made->target, renaming);
+            translation.made->schema.name = translation.made->target.name;
+        }
+        if (translation.dropped) RenameTarget(*translation.dropped, renaming);
+        if (!translation.columns) continue;
+        for (ado::ColumnInfo& column : *translation.columns)
+            if (const std::string* now = FoundNow(renaming, column.base_table)) column.base_table = *now;
+    }
 }
 
 }  // namespace qv::tsql

@@ -38,12 +38,14 @@ bool AnswersAgain(const Lookups& lookups, Session& session, ScratchRenaming* ren
 // session's TakeLookups gives them after it: the names of `from` become those in their places in `to`.
 Lookups NamesAskedAgain(const Lookups& lookups, const ScratchRenaming& renaming);
 
-// `translations` (made for the text that named `renaming.from`) as a translation of the text that names
-// `renaming.to` would be, the lookups having been asked again (AnswersAgain): the result columns read from
-// a renamed table name the table found now, and a table a SELECT … INTO makes or a DROP drops under a name
-// of `from` is made or dropped under the name in its place. Nothing when a name of `from` stands anywhere
-// else in them, so that the name could have shaped them.
-std::optional<std::vector<Translation>> Renamed(const std::vector<Translation>& translations,
-                                                const ScratchRenaming& renaming);
+// Whether `translations` (made for the text that named `renaming.from`) serve the text that names
+// `renaming.to` once renamed (Rename), the lookups having been asked again (AnswersAgain): false when a name
+// of `from` stands anywhere in them but where Rename changes it, so that the name could have shaped them.
+bool MayRename(const std::vector<Translation>& translations, const ScratchRenaming& renaming);
+
+// Makes `translations` (of which MayRename said yes) those of the text that names `renaming.to`: the result
+// columns read from a renamed table name the table found now, and a table a SELECT … INTO makes or a DROP
+// drops under a name of `from` is made or dropped under the name in its place.
+void Rename(std::vector<Translation>& translations, const ScratchRenaming& renaming);
 
 }  // namespace qv::tsql

@@ -222,7 +222,10 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
         if (auto params = ParamsOf(kept, literals, flipped)) {
             std::optional<std::vector<ado::ResultSet>> results;
             if (kept.scratch_names != literals.scratch_names) {
-                if (const Kept* renamed = TakeRenamed(literals, kept, session))
+                // Kept under the text's very shape, not a sibling's: no text of that shape is served by the
+                // entry under its former names any more.
+                Kept* own = shape == literals.shape ? &kept : nullptr;
+                if (const Kept* renamed = TakeRenamed(literals, kept, own, session))
                     results = RunTranslated(renamed->translations, session, *params);
             } else if (session.TranslationSettingsNow(kept.lookups) == kept.settings) {
                 served_.Keep(text, hash, Served{&kept, kept.serial, *params});
@@ -237,7 +240,7 @@ std::vector<ado::ResultSet> TranslationCache::Run(std::string_view text, Session
         if (auto params = ParamsOf(*shared, literals)) {
             const Kept* kept = shared->scratch_names == literals.scratch_names
                                    ? TakeOver(literals.shape, *shared, session)
-                                   : TakeRenamed(literals, *shared, session);
+                                   : TakeRenamed(literals, *shared, nullptr, session);
             if (kept)
                 if (auto results = RunTranslated(kept->translations, session, *params)) return std::move(*results);
         }
@@ -285,7 +288,7 @@ const TranslationCache::Kept* TranslationCache::TakeOver(const std::string& shap
     return &Keep(shape, std::move(kept));
 }
 
-const TranslationCache::Kept* TranslationCache::TakeRenamed(const TextLiterals& literals, const Kept& made,
+const TranslationCache::Kept* TranslationCache::TakeRenamed(const TextLiterals& literals, const Kept& made, Kept* own,
                                                             Session& session) {
     if (!UnderEqualOptions(session, made.settings)) return nullptr;
     std::optional<ScratchRenaming> renaming = RenamingOf(made.scratch_names, literals.scratch_names);
@@ -298,20 +301,30 @@ const TranslationCache::Kept* TranslationCache::TakeRenamed(const TextLiterals& 
     const Lookups foreseen = NamesAskedAgain(made.lookups, *renaming);
     TranslationSettings settings = session.TranslationSettingsNow(foreseen);
     session.TakeLookups();
-    if (!AnswersAgain(made.lookups, session, &*renaming)) return nullptr;
-    std::optional<std::vector<Translation>> translations = Renamed(made.translations, *renaming);
-    if (!translations) return nullptr;
+    if (!AnswersAgain(made.lookups, session, &*renaming) || !MayRename(made.translations, *renaming)) return nullptr;
     Lookups lookups = session.TakeLookups();
     if (lookups.databases != foreseen.databases || lookups.names != foreseen.names) {
         settings = session.TranslationSettingsNow(lookups);
-        if (!OnlyRead(*translations)) {
+        if (!OnlyRead(made.translations)) {
             ScratchRenaming again{renaming->from, renaming->to, {}};
             const bool same = AnswersAgain(made.lookups, session, &again) && again.found == renaming->found;
             session.TakeLookups();
             if (!same) return nullptr;
         }
     }
-    Kept kept{std::move(lookups), std::move(settings), std::move(*translations),
+    if (own) {
+        // The same shape: the blind shapes that lead to it stay as they are.
+        Rename(own->translations, *renaming);
+        own->lookups = std::move(lookups);
+        own->settings = std::move(settings);
+        own->values = literals.values;
+        own->scratch_names = literals.scratch_names;
+        own->serial = ++serials_;
+        return own;
+    }
+    std::vector<Translation> translations = made.translations;
+    Rename(translations, *renaming);
+    Kept kept{std::move(lookups), std::move(settings), std::move(translations),
               literals.values,    made.fixed,          literals.scratch_names};
     return &Keep(literals.shape, std::move(kept));
 }
@@ -330,7 +343,7 @@ const TranslationCache::Kept& TranslationCache::Keep(const std::string& shape, K
     return kept_.insert_or_assign(shape, std::move(kept)).first->second;
 }
 
-std::optional<TranslationCache::Found> TranslationCache::FindKept(const TextLiterals& literals) const {
+std::optional<TranslationCache::Found> TranslationCache::FindKept(const TextLiterals& literals) {
     if (const auto found = kept_.find(literals.shape); found != kept_.end())
         return Found{found->first, found->second, {}};
     if (!literals.lifted) return std::nullopt;
@@ -342,7 +355,7 @@ std::optional<TranslationCache::Found> TranslationCache::FindKept(const TextLite
 
 std::optional<TranslationCache::Found> TranslationCache::SiblingOf(const TextLiterals& literals,
                                                                    const ShapesByBlindShape& siblings,
-                                                                   const std::string& blind) const {
+                                                                   const std::string& blind) {
     const auto sibling = siblings.find(blind);
     if (sibling == siblings.end()) return std::nullopt;
     const auto found = kept_.find(sibling->second);

@@ -85,7 +85,7 @@ private:
     // text's numbers written with a minus sign where that shape has none, or the other way round.
     struct Found {
         const std::string& shape;
-        const Kept& kept;
+        Kept& kept;
         std::vector<std::int32_t> flipped;
     };
     // The values of the parameters of each of `kept`'s translations in a text of its shape whose text
@@ -102,8 +102,9 @@ private:
     // Keeps `made`, a translation of a text of the shape of `literals` that named other scratch tables, for
     // the text of `literals` when `session`'s lookups under its names answer now, within the snapshot, as
     // they did for it but for the tables' names, under equal options (see scratch_renaming.h); nothing
-    // otherwise.
-    const Kept* TakeRenamed(const TextLiterals& literals, const Kept& made, Session& session);
+    // otherwise. With `own`, `made` is this connection's entry for that very shape (which the text of other
+    // names is not run by again), renamed where it is kept rather than copied.
+    const Kept* TakeRenamed(const TextLiterals& literals, const Kept& made, Kept* own, Session& session);
     // Keeps `kept` for `shape` on this connection.
     const Kept& Keep(const std::string& shape, Kept kept);
     // The translation kept for the shape of `literals`: the one kept for that very shape, or else one kept
@@ -112,13 +113,13 @@ private:
     // column's value), which the translation of either text takes alike but for the sign's reading, and
     // where a text literal has another length, at places whose texts it takes as values of their own (the
     // values an INSERT or UPDATE writes), whose length no part of the translation reads.
-    std::optional<Found> FindKept(const TextLiterals& literals) const;
+    std::optional<Found> FindKept(const TextLiterals& literals);
     // The shapes of kept translations by a shape blind to some differences (see FindKept).
     using ShapesByBlindShape = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
     // The translation `siblings` keeps for the shape `blind` of `literals`' shape, when it serves their text
     // (FindKept's checks); nothing otherwise.
     std::optional<Found> SiblingOf(const TextLiterals& literals, const ShapesByBlindShape& siblings,
-                                   const std::string& blind) const;
+                                   const std::string& blind);
 
     // Runs `text` (whose hash is `hash`) as the translation kept for its shape when this connection served
     // the very same text from that entry before and the settings it read are still equal; nothing otherwise.
