@@ -152,12 +152,22 @@ bool IsBusy(int code) {
 }
 
 std::string QuoteIdentifier(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
+    // Built in one piece: the names quoted most (scratch tables, catalogue keys) hold no quote at all.
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '"';
+    for (std::size_t from = 0;;) {
+        const std::size_t quote = name.find('"', from);
+        if (quote == name.npos) {
+            out.append(name, from);
+            break;
+        }
+        out.append(name, from, quote + 1 - from);
+        out += '"';
+        from = quote + 1;
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::move(options)) {
