@@ -12,8 +12,9 @@ namespace {
 TEST(QuotedIdentifier, NamesTheTableOfEveryNameWhateverQuotesItHolds) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-    const std::string names[] = {"plain", "", "\"", "\"\"", "\"lead", "trail\"", "mid\"dle", "a\"\"b\"",
-                                 "x\" (y int); DROP TABLE t; --", "表 ]'[ \"名\""};
+    const std::string names[] = {
+        "plain",        "", "\"", "\"\"", "\"lead", "trail\"", "mid\"dle", "a\"\"b\"", "x\" (y int); DROP TABLE t; --",
+        "表 ]'[ \"名\""};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string sql = "CREATE TABLE " + QuoteIdentifier(name) + " (c int)";
