@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/system/processes.h"
 
@@ -21,6 +22,7 @@ struct MarksDescriptors {
     std::int64_t process = 0;
     int marking = -1;
     int testing = -1;
+    std::set<int> marked;  // the connections whose marks `marking` holds
 };
 
 std::mutex& MarksMutex() {
@@ -35,7 +37,7 @@ MarksDescriptors& DescriptorsOf(const std::string& marks_file) {
         // The parent's descriptions stay open in the parent, which keeps its marks held.
         for (const int inherited : {descriptors.marking, descriptors.testing})
             if (inherited >= 0) ::close(inherited);
-        descriptors = {platform::ThisProcessId(), -1, -1};
+        descriptors = {platform::ThisProcessId(), -1, -1, {}};
     }
     return descriptors;
 }
@@ -73,21 +75,27 @@ std::string MarksFileOf(sqlite3* db) {
 bool MarkInUse(const std::string& marks_file, int spid) {
     if (marks_file.empty() || spid <= 0) return false;
     const std::lock_guard lock(MarksMutex());
-    const int descriptor = Opened(DescriptorsOf(marks_file).marking, marks_file, O_RDWR | O_CREAT);
-    return descriptor >= 0 && Lock(descriptor, F_WRLCK, spid);
+    MarksDescriptors& descriptors = DescriptorsOf(marks_file);
+    const int descriptor = Opened(descriptors.marking, marks_file, O_RDWR | O_CREAT);
+    if (descriptor < 0 || !Lock(descriptor, F_WRLCK, spid)) return false;
+    descriptors.marked.insert(spid);
+    return true;
 }
 
 void MarkIdle(const std::string& marks_file, int spid) {
     if (marks_file.empty() || spid <= 0) return;
     const std::lock_guard lock(MarksMutex());
-    const int descriptor = DescriptorsOf(marks_file).marking;
-    if (descriptor >= 0) Lock(descriptor, F_UNLCK, spid);
+    MarksDescriptors& descriptors = DescriptorsOf(marks_file);
+    if (descriptors.marking >= 0 && Lock(descriptors.marking, F_UNLCK, spid)) descriptors.marked.erase(spid);
 }
 
 bool MarkedInUse(const std::string& marks_file, int spid) {
     if (marks_file.empty() || spid <= 0) return false;
     const std::lock_guard lock(MarksMutex());
-    const int descriptor = Opened(DescriptorsOf(marks_file).testing, marks_file, O_RDONLY);
+    MarksDescriptors& descriptors = DescriptorsOf(marks_file);
+    // A mark this process holds is known without a look at the file.
+    if (descriptors.marked.contains(spid)) return true;
+    const int descriptor = Opened(descriptors.testing, marks_file, O_RDONLY);
     if (descriptor < 0) return false;  // no file: nobody ever marked a connection in use
     struct flock probe = ByteOf(spid, F_WRLCK);
     return ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;

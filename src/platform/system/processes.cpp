@@ -31,7 +31,8 @@ std::int64_t ThisProcessId() {
 }
 
 bool ProcessRuns(std::int64_t pid) {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    // This process runs without asking the kernel: a listing of open connections meets it every call.
+    return pid > 0 && (pid == ThisProcessId() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
 }  // namespace qv::platform
