@@ -71,20 +71,24 @@ bool SameButName(const FoundObject& then, const FoundObject& found, ScratchRenam
 // Whether `target`, a table as written, takes one name under `renaming`: the name in its place in
 // `renaming.to` when it is one of `renaming.from` (the same in every place that names the table), its own
 // otherwise; false when a name of `names` stands anywhere else in it.
+// The name in the place of `name` (as written) in `renaming.to` when it is one of `renaming.from`, or nothing.
+const std::string* RenamedTo(const ScratchRenaming& renaming, const std::string& name) {
+    const auto written = std::find(renaming.from.begin(), renaming.from.end(), name);
+    return written == renaming.from.end() ? nullptr : &renaming.to[std::size_t(written - renaming.from.begin())];
+}
+
 bool RenamesAlike(const ObjectName& target, const ScratchRenaming& renaming, const std::vector<std::string>& names) {
     if (HoldsAny(target.database, names) || HoldsAny(target.schema, names)) return false;
-    const auto written = std::find(renaming.from.begin(), renaming.from.end(), target.name);
-    if (written == renaming.from.end()) return !HoldsAny(target.name, names);
-    const std::string& name = renaming.to[std::size_t(written - renaming.from.begin())];
+    const std::string* name = RenamedTo(renaming, target.name);
+    if (!name) return !HoldsAny(target.name, names);
     for (std::size_t i = 0; i < renaming.from.size(); ++i)
-        if (SameName(renaming.from[i], target.name) && renaming.to[i] != name) return false;
+        if (SameName(renaming.from[i], target.name) && renaming.to[i] != *name) return false;
     return true;
 }
 
 // Gives `target` the name in its place in `renaming.to` when it is one of `renaming.from` (RenamesAlike).
 void RenameTarget(ObjectName& target, const ScratchRenaming& renaming) {
-    const auto written = std::find(renaming.from.begin(), renaming.from.end(), target.name);
-    if (written != renaming.from.end()) target.name = renaming.to[std::size_t(written - renaming.from.begin())];
+    if (const std::string* name = RenamedTo(renaming, target.name)) target.name = *name;
 }
 
 // Whether the table `made` makes takes one name under `renaming` (RenamesAlike) and no name of `names`
