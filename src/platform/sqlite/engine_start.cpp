@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/sqlite/joined_log_writes.h"
+
 namespace qv::sqlite {
 
 void StartEngine() {
@@ -10,7 +12,9 @@ void StartEngine() {
         // SQLite keeps no count of the memory it holds: nothing here reads that count or sets a heap limit,
         // and keeping it took a process-wide lock around every allocation and release of every connection.
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        return sqlite3_initialize() == SQLITE_OK;
+        if (sqlite3_initialize() != SQLITE_OK) return false;
+        JoinLogWrites();
+        return true;
     }();
     (void)started;
 }
