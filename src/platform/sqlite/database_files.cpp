@@ -20,6 +20,8 @@
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/engine_start.h"
+#include "platform/sqlite/sqlite_connection.h"
+#include "platform/sqlite/wal_format.h"
 #include "platform/system/file_times.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
@@ -32,16 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr int kBusyTimeoutMs = 30'000;
 constexpr std::string_view kHeaderMagic{"SQLite format 3\0", 16};
-constexpr std::uintmax_t kWalHeaderBytes = 32, kFrameHeaderBytes = 24;  // the WAL's file and frame headers
-
-std::string Quote(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
 
 // An exclusive lock on a folder for as long as the object lives; other processes' makers wait for it.
 class FolderLock {
@@ -110,12 +102,6 @@ bool ReadStart(const std::string& file, void* bytes, std::size_t size) {
     const ssize_t bytes_read = ::pread(fd, bytes, size, 0);
     ::close(fd);
     return bytes_read == static_cast<ssize_t>(size);
-}
-
-std::uint32_t BigEndian(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
 }
 
 // The WAL index (the "-shm" file) records how many frames the WAL holds; it outlives its WAL only when
@@ -192,7 +178,7 @@ std::optional<WalCommit> CommittedWal(const fs::path& file, std::uint32_t page_s
         add(page.data(), page_size);
         if (s1 != BigEndian(&frame[16], 4) || s2 != BigEndian(&frame[20], 4)) break;
         pages.insert(number);
-        if (const std::uint32_t size_after = BigEndian(&frame[4], 4); size_after != 0)
+        if (const std::uint32_t size_after = PagesAfterCommit(frame.data()); size_after != 0)
             committed = WalCommit{size_after, pages};
     }
     return committed;
@@ -216,7 +202,7 @@ bool EveryPageFound(const fs::path& file, std::uintmax_t file_size, std::uint32_
 }  // namespace
 
 std::string CatalogDdl(std::string_view schema, bool master) {
-    const std::string s = Quote(schema);
+    const std::string s = QuoteIdentifier(schema);
     std::string ddl = fmt::format(
         "CREATE TABLE IF NOT EXISTS {0}.{1}(id INTEGER PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE UNIQUE, "
         "xtype TEXT NOT NULL, key_name TEXT, definition TEXT, emitted TEXT, crdate TEXT);"
@@ -335,7 +321,7 @@ bool DatabaseOpenElsewhere(const fs::path& file) {
 }
 
 WalSwitch SwitchToWal(sqlite3* db, const std::string& schema, std::chrono::steady_clock::time_point until) {
-    const std::string sql = fmt::format("PRAGMA {}.journal_mode=WAL", Quote(schema));
+    const std::string sql = fmt::format("PRAGMA {}.journal_mode=WAL", QuoteIdentifier(schema));
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt* statement = nullptr;
         int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);

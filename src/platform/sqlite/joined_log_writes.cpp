@@ -9,12 +9,11 @@
 #include <new>
 #include <vector>
 
+#include "platform/sqlite/wal_format.h"
+
 namespace qv::sqlite {
 namespace {
 
-// A log frame's header: the page number, then the database's size in pages after the transaction on the
-// frame that ends one (zero on every other frame), then salts and checksums.
-constexpr int kFrameHeaderBytes = 24;
 // A long transaction's frames go out in pieces of at most this size: SQLite's own file system writes less
 // than 128 KiB in one call (a longer write loses its upper bits).
 constexpr std::size_t kMostGathered = 96 * 1024;
@@ -57,11 +56,6 @@ int WriteGathered(sqlite3_file* file) {
     return rc;
 }
 
-std::uint32_t BigEndian32(const void* bytes) {
-    const auto* b = static_cast<const unsigned char*>(bytes);
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | std::uint32_t{b[3]};
-}
-
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     LogFile& log = LogOf(file);
     const bool continues = offset == log.gathered_at + static_cast<sqlite3_int64>(log.gathered.size());
@@ -69,9 +63,9 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
         if (const int rc = WriteGathered(file); rc != SQLITE_OK) return rc;
     // A frame's header waits for its page; the page waits too unless its frame ends the transaction. Any
     // other write (the log's own header among them) goes out at once, with what it continues.
-    const bool header = amount == kFrameHeaderBytes;
+    const bool header = static_cast<std::uintmax_t>(amount) == kFrameHeaderBytes;
     const bool waits = header || log.page_may_wait;
-    log.page_may_wait = header && BigEndian32(static_cast<const char*>(data) + 4) == 0;
+    log.page_may_wait = header && PagesAfterCommit(static_cast<const unsigned char*>(data)) == 0;
     if (!waits && log.gathered.empty()) return OsMethods(file).xWrite(OsFileOf(file), data, amount, offset);
     if (log.gathered.empty()) log.gathered_at = offset;
     const auto* bytes = static_cast<const char*>(data);

@@ -68,15 +68,15 @@ bool SameButName(const FoundObject& then, const FoundObject& found, ScratchRenam
     return true;
 }
 
-// Whether `target`, a table as written, takes one name under `renaming`: the name in its place in
-// `renaming.to` when it is one of `renaming.from` (the same in every place that names the table), its own
-// otherwise; false when a name of `names` stands anywhere else in it.
 // The name in the place of `name` (as written) in `renaming.to` when it is one of `renaming.from`, or nothing.
 const std::string* RenamedTo(const ScratchRenaming& renaming, const std::string& name) {
     const auto written = std::find(renaming.from.begin(), renaming.from.end(), name);
     return written == renaming.from.end() ? nullptr : &renaming.to[std::size_t(written - renaming.from.begin())];
 }
 
+// Whether `target`, a table as written, takes one name under `renaming`: the name in its place in
+// `renaming.to` when it is one of `renaming.from` (the same in every place that names the table), its own
+// otherwise; false when a name of `names` stands anywhere else in it.
 bool RenamesAlike(const ObjectName& target, const ScratchRenaming& renaming, const std::vector<std::string>& names) {
     if (HoldsAny(target.database, names) || HoldsAny(target.schema, names)) return false;
     const std::string* name = RenamedTo(renaming, target.name);

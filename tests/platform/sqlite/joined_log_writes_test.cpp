@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "platform/sqlite/engine_start.h"
+#include "platform/sqlite/wal_format.h"
 #include "support/other_process.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
 namespace {
 
-constexpr std::uintmax_t kLogHeaderBytes = 32;
-constexpr std::uintmax_t kFrameHeaderBytes = 24;
 constexpr std::uintmax_t kPageBytes = 4096;
 
 // A handle on `file` as the engine opens its files: in WAL, the log written without a sync at commit, and
@@ -92,12 +91,10 @@ TEST(JoinedLogWrites, ACommitIsWholeInTheLogWhenItReturns) {
         // The writer stays open: the log file holds whole frames, the last one ending the transaction.
         std::ifstream in(file.string() + "-wal", std::ios::binary);
         const std::vector<unsigned char> log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        ASSERT_GT(log.size(), kLogHeaderBytes);
-        EXPECT_EQ((log.size() - kLogHeaderBytes) % (kFrameHeaderBytes + kPageBytes), 0u);
+        ASSERT_GT(log.size(), kWalHeaderBytes);
+        EXPECT_EQ((log.size() - kWalHeaderBytes) % (kFrameHeaderBytes + kPageBytes), 0u);
         const std::size_t last_frame = log.size() - kFrameHeaderBytes - kPageBytes;
-        const std::uint32_t pages_after_commit = std::uint32_t{log[last_frame + 4]} << 24 |
-                                                 std::uint32_t{log[last_frame + 5]} << 16 |
-                                                 std::uint32_t{log[last_frame + 6]} << 8 | log[last_frame + 7];
+        const std::uint32_t pages_after_commit = PagesAfterCommit(&log[last_frame]);
         EXPECT_NE(pages_after_commit, 0u);
 
         EXPECT_EQ(Contents(file), ExpectedContents(c.rows));
