@@ -199,6 +199,11 @@ bool EveryPageFound(const fs::path& file, std::uintmax_t file_size, std::uint32_
     return true;
 }
 
+// Waits a little longer after each busy attempt, up to 20 ms.
+void WaitBeforeTryingAgain(int attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 1 + attempt : 20));
+}
+
 }  // namespace
 
 std::string CatalogDdl(std::string_view schema, bool master) {
@@ -337,7 +342,7 @@ WalSwitch SwitchToWal(sqlite3* db, const std::string& schema, std::chrono::stead
         if (rc == SQLITE_OK || rc == SQLITE_DONE) return mode == "wal" ? WalSwitch::kSwitched : WalSwitch::kFailed;
         if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) return WalSwitch::kFailed;
         if (std::chrono::steady_clock::now() >= until) return WalSwitch::kBusyTooLong;
-        std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 1 + attempt : 20));
+        WaitBeforeTryingAgain(attempt);
     }
 }
 
@@ -347,11 +352,18 @@ void CheckpointDatabaseFiles(const fs::path& folder, const std::vector<std::stri
         RawConnection connection(file, SQLITE_OPEN_READWRITE);
         // Reading the schema first tells the connection the file is in WAL; before that it has no WAL to fold.
         connection.Exec("SELECT count(*) FROM sqlite_master", file);
-        int log_frames = 0, checkpointed = 0;
-        if (sqlite3_wal_checkpoint_v2(connection.Handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, &log_frames,
-                                      &checkpointed) != SQLITE_OK)
-            throw ado::ProviderError(
-                fmt::format("Cannot checkpoint '{}': {}", file.string(), sqlite3_errmsg(connection.Handle())));
+        // Another checkpoint of the file (a thread of this process folding its log, or another process)
+        // makes this one busy at once, without waiting: it is tried again until the busy time is up.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        for (int attempt = 0;; ++attempt) {
+            const int rc =
+                sqlite3_wal_checkpoint_v2(connection.Handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            if (rc == SQLITE_OK) break;
+            if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until)
+                throw ado::ProviderError(
+                    fmt::format("Cannot checkpoint '{}': {}", file.string(), sqlite3_errmsg(connection.Handle())));
+            WaitBeforeTryingAgain(attempt);
+        }
     }
 }
 

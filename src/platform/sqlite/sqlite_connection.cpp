@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/background_checkpoints.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/engine_start.h"
 #include "platform/sqlite/file_keeper.h"
@@ -189,6 +190,8 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         sqlite3_rollback_hook(
             db_, [](void* connection) { ReleaseHeldVersions(connection); }, this);
         sqlite3_extended_result_codes(db_, 1);
+        // The logs are folded mostly beside the calls rather than inside the commit that fills them.
+        CheckpointLogsInBackground(db_);
         // SQLite's Bloom filter on a join key hashes the text's bytes, not its collation: '2330  ' and '2330'
         // would never meet although the comparison calls them equal. The join still uses its automatic index.
         sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db_, kBloomFilterOptimization);
