@@ -16,8 +16,8 @@
 namespace qv::sqlite {
 namespace {
 
-// SQLite's own threshold for its automatic checkpoint, in frames of the log.
-constexpr int kFoldedByTheCommit = 1000;
+// The frames of a log at which the commit folds it itself (SQLite's own automatic checkpoint comes at 1,000).
+constexpr int kFoldedByTheCommit = 4000;
 // A log of this many frames is given to the thread, and again each time it has grown by kAskedAgainAfter.
 constexpr int kFoldedBeside = 600;
 constexpr int kAskedAgainAfter = 300;

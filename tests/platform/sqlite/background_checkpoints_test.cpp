@@ -85,10 +85,10 @@ TEST(BackgroundCheckpoints, ALogThatSmallCommitsFillIsFoldedBesideThem) {
     testing::TempHome home;
     const fs::path file = home.path() / "folded.db";
     sqlite3* db = OpenFolded(file);
-    // Short of SQLite's own threshold (1,000 frames), no commit folds the log itself.
+    // Short of 4,000 frames, no commit folds the log itself.
     const int rows = FillLog(db, file, 700);
     EXPECT_TRUE(MostlyFolded(file, rows));
-    EXPECT_LT(LogFrames(file), 1000u);
+    EXPECT_LT(LogFrames(file), 4000u);
     EXPECT_EQ(Text(db, "SELECT count(*) FROM t"), std::to_string(rows));
     sqlite3_close(db);
 }
@@ -99,11 +99,11 @@ TEST(BackgroundCheckpoints, TheLogStartsOverUnderCommitsThatNeverPause) {
     sqlite3* db = OpenFolded(file);
     ASSERT_TRUE(Exec(db, "INSERT INTO t VALUES (1, 0)"));
     // One page a commit: a log folded only beside the commits would never be wholly folded when the next
-    // one begins, and would grow to 4,000 frames. The commits fold it from 1,000 frames on, and those that
+    // one begins, and would grow to 12,000 frames. The commits fold it from 4,000 frames on, and those that
     // meet the thread's fold in progress leave it to the next.
-    for (int i = 0; i < 4000; ++i) ASSERT_TRUE(Exec(db, "UPDATE t SET v = v + 1"));
-    EXPECT_LT(LogFrames(file), 2000u);
-    EXPECT_EQ(Text(db, "SELECT v FROM t"), "4000");
+    for (int i = 0; i < 12000; ++i) ASSERT_TRUE(Exec(db, "UPDATE t SET v = v + 1"));
+    EXPECT_LT(LogFrames(file), 6000u);
+    EXPECT_EQ(Text(db, "SELECT v FROM t"), "12000");
     sqlite3_close(db);
 }
 
