@@ -13,19 +13,19 @@
 #include "platform/sqlite/background_checkpoints.h"
 #include "platform/sqlite/engine_start.h"
 #include "platform/sqlite/wal_format.h"
+#include "sqlite_test_support.h"
 #include "support/other_process.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
 namespace {
 
+using testing::ExecOnHandle;
+using testing::TextOnHandle;
+
 namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kPageBytes = 4096;
-
-bool Exec(sqlite3* db, const std::string& sql) {
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 // A handle on `file` as the engine opens its files (in WAL, the log not synced at commit), its logs folded
 // in the background, holding table t.
@@ -33,21 +33,11 @@ sqlite3* OpenFolded(const fs::path& file) {
     StartEngine();
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    Exec(db,
-         "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-         "CREATE TABLE t(k INTEGER PRIMARY KEY, v)");
+    ExecOnHandle(db,
+                 "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                 "CREATE TABLE t(k INTEGER PRIMARY KEY, v)");
     CheckpointLogsInBackground(db);
     return db;
-}
-
-std::string Text(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    std::string value = "(error)";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    return value;
 }
 
 // The frames the log of `file` has room for: as many as it ever held since it was made.
@@ -70,7 +60,8 @@ bool Eventually(const std::function<bool()>& holds) {
 // Commits a row of a page of its own at a time until the log holds `frames` frames; answers the rows.
 int FillLog(sqlite3* db, const fs::path& file, std::uintmax_t frames) {
     int rows = 0;
-    while (LogFrames(file) < frames && Exec(db, "INSERT INTO t VALUES (" + std::to_string(rows) + ", zeroblob(3000))"))
+    while (LogFrames(file) < frames &&
+           ExecOnHandle(db, "INSERT INTO t VALUES (" + std::to_string(rows) + ", zeroblob(3000))"))
         ++rows;
     return rows;
 }
@@ -82,39 +73,39 @@ bool MostlyFolded(const fs::path& file, int rows) {
 }
 
 TEST(BackgroundCheckpoints, ALogThatSmallCommitsFillIsFoldedBesideThem) {
-    testing::TempHome home;
+    qv::testing::TempHome home;
     const fs::path file = home.path() / "folded.db";
     sqlite3* db = OpenFolded(file);
     // Short of 4,000 frames, no commit folds the log itself.
     const int rows = FillLog(db, file, 700);
     EXPECT_TRUE(MostlyFolded(file, rows));
     EXPECT_LT(LogFrames(file), 4000u);
-    EXPECT_EQ(Text(db, "SELECT count(*) FROM t"), std::to_string(rows));
+    EXPECT_EQ(TextOnHandle(db, "SELECT count(*) FROM t"), std::to_string(rows));
     sqlite3_close(db);
 }
 
 TEST(BackgroundCheckpoints, TheLogStartsOverUnderCommitsThatNeverPause) {
-    testing::TempHome home;
+    qv::testing::TempHome home;
     const fs::path file = home.path() / "busy.db";
     sqlite3* db = OpenFolded(file);
-    ASSERT_TRUE(Exec(db, "INSERT INTO t VALUES (1, 0)"));
+    ASSERT_TRUE(ExecOnHandle(db, "INSERT INTO t VALUES (1, 0)"));
     // One page a commit: a log folded only beside the commits would never be wholly folded when the next
     // one begins, and would grow to 12,000 frames. The commits fold it from 4,000 frames on, and those that
     // meet the thread's fold in progress leave it to the next.
-    for (int i = 0; i < 12000; ++i) ASSERT_TRUE(Exec(db, "UPDATE t SET v = v + 1"));
+    for (int i = 0; i < 12000; ++i) ASSERT_TRUE(ExecOnHandle(db, "UPDATE t SET v = v + 1"));
     EXPECT_LT(LogFrames(file), 6000u);
-    EXPECT_EQ(Text(db, "SELECT v FROM t"), "12000");
+    EXPECT_EQ(TextOnHandle(db, "SELECT v FROM t"), "12000");
     sqlite3_close(db);
 }
 
 TEST(BackgroundCheckpoints, AChildOfForkFoldsItsOwnLogs) {
-    testing::TempHome home;
+    qv::testing::TempHome home;
     const fs::path parents = home.path() / "parent.db";
     sqlite3* db = OpenFolded(parents);
     // The parent's thread is asked to fold as the child is made.
     const int rows = FillLog(db, parents, 700);
     const fs::path childs = home.path() / "child.db";
-    EXPECT_TRUE(testing::RunInOtherProcess([&] {
+    EXPECT_TRUE(qv::testing::RunInOtherProcess([&] {
         sqlite3* own = OpenFolded(childs);
         const bool folded = MostlyFolded(childs, FillLog(own, childs, 700));
         sqlite3_close(own);

@@ -13,11 +13,15 @@
 
 #include "platform/sqlite/engine_start.h"
 #include "platform/sqlite/wal_format.h"
+#include "sqlite_test_support.h"
 #include "support/other_process.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
 namespace {
+
+using testing::ExecOnHandle;
+using testing::TextOnHandle;
 
 constexpr std::uintmax_t kPageBytes = 4096;
 
@@ -36,20 +40,6 @@ sqlite3* Open(const std::filesystem::path& file, int cache_pages = 2000) {
     return db;
 }
 
-bool Exec(sqlite3* db, const std::string& sql) {
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-std::string Text(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    std::string value = "(error)";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    return value;
-}
-
 // `rows` rows of 400 characters each, numbered from `first`.
 std::string InsertRows(int first, int rows) {
     return "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(first) + " UNION ALL SELECT i + 1 FROM n WHERE i < " +
@@ -59,7 +49,7 @@ std::string InsertRows(int first, int rows) {
 // The count of rows and the sum of their numbers, as a handle of its own reads them.
 std::string Contents(const std::filesystem::path& file) {
     sqlite3* db = Open(file);
-    const std::string contents = Text(db, "SELECT count(*) || ' ' || ifnull(sum(k), 0) FROM t");
+    const std::string contents = TextOnHandle(db, "SELECT count(*) || ' ' || ifnull(sum(k), 0) FROM t");
     sqlite3_close(db);
     return contents;
 }
@@ -85,8 +75,8 @@ TEST(JoinedLogWrites, ACommitIsWholeInTheLogWhenItReturns) {
         const qv::testing::TempHome home;
         const std::filesystem::path file = home.path() / "log.db";
         sqlite3* writer = Open(file, c.cache_pages);
-        ASSERT_TRUE(Exec(writer, "CREATE TABLE t(k integer, v text)"));
-        ASSERT_TRUE(Exec(writer, "BEGIN; " + InsertRows(1, c.rows) + "; COMMIT"));
+        ASSERT_TRUE(ExecOnHandle(writer, "CREATE TABLE t(k integer, v text)"));
+        ASSERT_TRUE(ExecOnHandle(writer, "BEGIN; " + InsertRows(1, c.rows) + "; COMMIT"));
 
         // The writer stays open: the log file holds whole frames, the last one ending the transaction.
         std::ifstream in(file.string() + "-wal", std::ios::binary);
@@ -107,14 +97,14 @@ TEST(JoinedLogWrites, ATransactionRolledBackAfterItsPagesSpilledLeavesTheFileAsI
     const qv::testing::TempHome home;
     const std::filesystem::path file = home.path() / "log.db";
     sqlite3* writer = Open(file, 10);
-    ASSERT_TRUE(Exec(writer, "CREATE TABLE t(k integer, v text); " + InsertRows(1, 100)));
-    ASSERT_TRUE(Exec(writer, "BEGIN; " + InsertRows(101, 3000)));
-    ASSERT_TRUE(Exec(writer, "ROLLBACK"));
+    ASSERT_TRUE(ExecOnHandle(writer, "CREATE TABLE t(k integer, v text); " + InsertRows(1, 100)));
+    ASSERT_TRUE(ExecOnHandle(writer, "BEGIN; " + InsertRows(101, 3000)));
+    ASSERT_TRUE(ExecOnHandle(writer, "ROLLBACK"));
     EXPECT_EQ(Contents(file), ExpectedContents(100));
 
-    ASSERT_TRUE(Exec(writer, "BEGIN; " + InsertRows(101, 50) + "; COMMIT"));
+    ASSERT_TRUE(ExecOnHandle(writer, "BEGIN; " + InsertRows(101, 50) + "; COMMIT"));
     EXPECT_EQ(Contents(file), ExpectedContents(150));
-    EXPECT_EQ(Text(writer, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(TextOnHandle(writer, "PRAGMA integrity_check"), "ok");
     sqlite3_close(writer);
     EXPECT_EQ(Contents(file), ExpectedContents(150));  // the last handle folded the log into the file
 }
@@ -123,18 +113,19 @@ TEST(JoinedLogWrites, AProcessThatEndsWithoutClosingKeepsWhatItCommittedAndNothi
     const qv::testing::TempHome home;
     const std::filesystem::path file = home.path() / "log.db";
     sqlite3* own = Open(file);
-    ASSERT_TRUE(Exec(own, "CREATE TABLE t(k integer, v text)"));
+    ASSERT_TRUE(ExecOnHandle(own, "CREATE TABLE t(k integer, v text)"));
 
     // The other process commits, then spills part of a second transaction and ends without closing its handle.
     ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
         sqlite3* db = Open(file, 10);
-        return Exec(db, "BEGIN; " + InsertRows(1, 1000) + "; COMMIT") && Exec(db, "BEGIN; " + InsertRows(1001, 3000));
+        return ExecOnHandle(db, "BEGIN; " + InsertRows(1, 1000) + "; COMMIT") &&
+               ExecOnHandle(db, "BEGIN; " + InsertRows(1001, 3000));
     }));
     EXPECT_EQ(Contents(file), ExpectedContents(1000));
-    EXPECT_EQ(Text(own, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(TextOnHandle(own, "PRAGMA integrity_check"), "ok");
 
-    ASSERT_TRUE(Exec(own, InsertRows(1001, 20)));
-    EXPECT_EQ(Text(own, "PRAGMA wal_checkpoint(TRUNCATE)"), "0");
+    ASSERT_TRUE(ExecOnHandle(own, InsertRows(1001, 20)));
+    EXPECT_EQ(TextOnHandle(own, "PRAGMA wal_checkpoint(TRUNCATE)"), "0");
     EXPECT_EQ(Contents(file), ExpectedContents(1020));
     sqlite3_close(own);
 }

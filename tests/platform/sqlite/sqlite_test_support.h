@@ -9,6 +9,8 @@
 #include "platform/sqlite/sqlite_connection.h"
 #include "support/temp_home.h"
 
+struct sqlite3;
+
 namespace qv::sqlite::testing {
 
 // Options for a connection on `home`'s database folder, whose files (the fixed databases and the initial
@@ -30,5 +32,12 @@ ado::ConnectionString ProviderSettings(const qv::testing::TempHome& home, std::s
 // The first value of the first result of `batch` as text: "NULL" for NULL, "(no rows)" when no result
 // has a row.
 std::string Scalar(ado::Provider& provider, const std::string& batch);
+
+// Runs `sql` on a plain SQLite handle and answers whether every statement ran.
+bool ExecOnHandle(sqlite3* db, const std::string& sql);
+
+// The first column of the first row of `sql` on a plain SQLite handle as text, or "(error)" when it gives
+// no row.
+std::string TextOnHandle(sqlite3* db, const std::string& sql);
 
 }  // namespace qv::sqlite::testing
