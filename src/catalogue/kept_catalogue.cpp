@@ -168,6 +168,7 @@ void Sub_FillKeptEntry(std::size_t index, const std::string& reads, const std::f
         const auto found = kept.fills.find(index);
         if (found != kept.fills.end() && found->second.reads == reads) {
             entries[index] = found->second.entry;
+            const foundation::LogLinesTogether together;
             for (const foundation::LoggedLine& line : found->second.lines)
                 foundation::Sub_Log(line.message, line.log_folder, line.level);
             return;

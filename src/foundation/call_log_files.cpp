@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/unwritten_logs.h"
 #include "platform/system/path_watch.h"
@@ -37,11 +39,19 @@ std::atomic<int>& HeldInProcess() {
     return held;
 }
 
+// The lines of one held file gathered by LogLinesTogether, in the order they came.
+struct GatheredLines {
+    std::string path;
+    std::vector<std::string> lines;
+};
+
 struct HeldFiles {
     using Files = std::map<std::string, HeldFile, std::less<>>;
     int depth = 0;           // CallLogFiles scopes alive on this thread
     std::uint64_t call = 0;  // the calls begun on this thread (outermost scopes)
     Files open_files;        // path → the file held
+    int gathering = 0;       // LogLinesTogether scopes alive on this thread
+    std::vector<GatheredLines> gathered;
 
     Files::iterator Hold(const std::string& path, const HeldFile& file) {
         ++HeldInProcess();
@@ -66,17 +76,31 @@ int OpenForAppend(const std::filesystem::path& file) {
     return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
 }
 
-void WriteAll(const std::filesystem::path& file, int descriptor, std::string_view text) {
-    const std::string_view line = text;
+// Writes all of `text`; 0 once written, else the system error that stopped it.
+int WriteAll(int descriptor, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(descriptor, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            KeepUnwrittenLogLine(file, written < 0 ? errno : ENOSPC, line);
-            return;
-        }
+        if (written <= 0) return written < 0 ? errno : ENOSPC;
         text.remove_prefix(static_cast<std::size_t>(written));
     }
+    return 0;
+}
+
+void WriteLine(const std::filesystem::path& file, int descriptor, std::string_view line) {
+    if (const int error = WriteAll(descriptor, line); error != 0) KeepUnwrittenLogLine(file, error, line);
+}
+
+// Appends the lines gathered for `entry`'s file in one write and forgets them.
+void WriteGathered(HeldFiles::Files::iterator entry, std::vector<GatheredLines>& gathered) {
+    const auto found = std::find_if(gathered.begin(), gathered.end(),
+                                    [&](const GatheredLines& file) { return file.path == entry->first; });
+    if (found == gathered.end()) return;
+    std::string text;
+    for (const std::string& line : found->lines) text += line;
+    if (const int error = WriteAll(entry->second.descriptor, text); error != 0)
+        for (const std::string& line : found->lines) KeepUnwrittenLogLine(found->path, error, line);
+    gathered.erase(found);
 }
 
 // Opens `file` for appending and notes which file it is; false when it does not open.
@@ -116,7 +140,7 @@ int Append(const std::filesystem::path& file, std::string_view text) {
     if (held.depth == 0) {
         const int descriptor = OpenForAppend(file);
         if (descriptor < 0) return errno;
-        WriteAll(file, descriptor, text);
+        WriteLine(file, descriptor, text);
         ::close(descriptor);
         return 0;
     }
@@ -134,7 +158,15 @@ int Append(const std::filesystem::path& file, std::string_view text) {
         found = held.Hold(file.native(), opened);
     }
     found->second.call = held.call;
-    WriteAll(file, found->second.descriptor, text);
+    if (held.gathering > 0) {
+        // The file is open: only its write waits for the scope's end.
+        auto lines = std::find_if(held.gathered.begin(), held.gathered.end(),
+                                  [&](const GatheredLines& gathered) { return gathered.path == found->first; });
+        if (lines == held.gathered.end()) lines = held.gathered.insert(lines, {found->first, {}});
+        lines->lines.emplace_back(text);
+        return 0;
+    }
+    WriteLine(file, found->second.descriptor, text);
     return 0;
 }
 
@@ -150,10 +182,32 @@ CallLogFiles::~CallLogFiles() {
     if (--held.depth == 0) CloseUnwritten(held);
 }
 
+LogLinesTogether::LogLinesTogether() {
+    ++Held().gathering;
+}
+
+LogLinesTogether::~LogLinesTogether() {
+    auto& held = Held();
+    if (--held.gathering > 0) return;
+    while (!held.gathered.empty()) {
+        const auto found = held.open_files.find(held.gathered.front().path);
+        if (found != held.open_files.end()) {
+            WriteGathered(found, held.gathered);
+            continue;
+        }
+        // Its file closed meanwhile (the call ended first): the lines go as lines outside a call do.
+        const GatheredLines lines = std::move(held.gathered.front());
+        held.gathered.erase(held.gathered.begin());
+        for (const std::string& line : lines.lines) AppendToFile(lines.path, line);
+    }
+}
+
 void ReleaseHeldFile(const std::filesystem::path& file) {
     auto& held = Held();
     const auto found = held.open_files.find(file.native());
-    if (found != held.open_files.end()) held.Close(found);
+    if (found == held.open_files.end()) return;
+    WriteGathered(found, held.gathered);
+    held.Close(found);
 }
 
 void AppendToFile(const std::filesystem::path& file, std::string_view text) {

@@ -4,7 +4,8 @@
 // (another process may have removed or rolled it meanwhile) and opens the file now there when not; the
 // outermost scope's end closes the files none of its lines wrote (a day's files once the next day's
 // begin). Every line still reaches the file at once (an unbuffered append), as another process or a reader
-// after a crash would expect. Per thread; a thread's held files close when it ends.
+// after a crash would expect; lines logged together (LogLinesTogether) reach it together. Per thread; a
+// thread's held files close when it ends.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +21,20 @@ public:
     CallLogFiles& operator=(const CallLogFiles&) = delete;
 };
 
-// Closes `file` when this thread holds it: the path now names another file (a rolled log).
+// While a LogLinesTogether scope is alive on a thread within a call, the lines it writes to log files are
+// gathered (each file opened at its first line as before), and the end of the outermost scope appends each
+// file's lines in one write. For lines logged one right after another, with no work between them that a
+// reader of the log could be waiting on: they reach their file at the same moment either way.
+class LogLinesTogether {
+public:
+    LogLinesTogether();
+    ~LogLinesTogether();
+    LogLinesTogether(const LogLinesTogether&) = delete;
+    LogLinesTogether& operator=(const LogLinesTogether&) = delete;
+};
+
+// Closes `file` when this thread holds it, its gathered lines written first: the path now names another file
+// (a rolled log).
 void ReleaseHeldFile(const std::filesystem::path& file);
 
 // Appends `text` to `file` (created when missing); errors are ignored. The one write of every log.

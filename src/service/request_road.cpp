@@ -73,8 +73,11 @@ std::string ChooseSql(const RoadMember& member, const std::string& kind, const s
         return ErrorRowSql(result);
     }
     if (member.trace_steps) foundation::AddTrace("準備 新增使用Table次數");
-    LogG("命令解析完成");
-    LogG("統計資料待更新");
+    {
+        const foundation::LogLinesTogether together;
+        LogG("命令解析完成");
+        LogG("統計資料待更新");
+    }
     Sub_RecordTableUsage(usage_list, vb::UCase(foundation::GFunStr_ComputerName()),
                          static_cast<std::int16_t>(kind == "9" ? 9 : std::stoi(kind)));
     LogG("統計資料更新完成");
@@ -103,9 +106,12 @@ void RunCall(const RoadMember& member, std::string& kind, const std::string& com
     result.recordset = member.open_keyset
                            ? foundation::FunRs_OpenRecordset(result.sql, ado::adOpenKeyset, ado::adLockReadOnly, "")
                            : foundation::FunRs_Execute(result.sql, "");
-    LogG("還原命令查詢結束");
-    if (result.recordset && result.recordset->State() == ado::adStateOpen && result.recordset->RecordCount() > 0)
-        LogG(fmt::format("查詢結果：({},{})", result.recordset->Fields().Count(), result.recordset->RecordCount()));
+    {
+        const foundation::LogLinesTogether together;
+        LogG("還原命令查詢結束");
+        if (result.recordset && result.recordset->State() == ado::adStateOpen && result.recordset->RecordCount() > 0)
+            LogG(fmt::format("查詢結果：({},{})", result.recordset->Fields().Count(), result.recordset->RecordCount()));
+    }
     if (member.trace_steps) {
         foundation::AddTrace("完成 開資料庫Execute");
         result.log = Context().Trace;
@@ -176,11 +182,15 @@ RoadResult RunRequestRoad(const RoadMember& member, std::string& kind, const std
         // The preparation reads its settings from one reading of the store, not from a look at its file for
         // each value; a call after it reads what was written meanwhile.
         const settings::StoreReading settings_reading;
-        Sub_InitLogFolder();
-        LogG(ComponentNameLine());
-        LogC("呼叫方法" + std::string(member.name) + "、命令長度=" + std::to_string(vb::Len(command)) + "輸入參數" +
-             kind);
-        LogG("命令=" + command);
+        {
+            // The call's first lines, one after another, go to their files together.
+            const foundation::LogLinesTogether together;
+            Sub_InitLogFolder();
+            LogG(ComponentNameLine());
+            LogC("呼叫方法" + std::string(member.name) + "、命令長度=" + std::to_string(vb::Len(command)) + "輸入參數" +
+                 kind);
+            LogG("命令=" + command);
+        }
         prepared = FunBool_PrepareRequest(kind, prefix, member.ap_auth, request.explicit_server);
     }
 

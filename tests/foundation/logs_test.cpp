@@ -222,6 +222,38 @@ TEST_F(LogsTest, ACallOpensEachLogFileOnceAndEveryLineIsInTheFileAtOnce) {
     EXPECT_EQ(OpenDescriptorsOf(general), 1) << "outside a call a line opens and closes a file of its own";
 }
 
+TEST_F(LogsTest, LinesLoggedTogetherReachEachOfTheirFilesAtTheEndOfTheScopeInTheirOrder) {
+    const fs::path general = DayFolder("2024-03-05") / "General.log";
+    const fs::path calls = DayFolder("2024-03-05") / "CallFun.log";
+    const auto line = [](const char* text) { return std::string("2024-03-05 09:07:02:045,") + text + "\r\n"; };
+    CallLogFiles call;
+    Sub_Log("之前", LogFolder(), 0);
+    {
+        LogLinesTogether together;
+        Sub_Log("一", LogFolder(), 0);
+        Sub_Log("呼叫", LogFolder(), 2);
+        {
+            LogLinesTogether inner;
+            Sub_Log("二", LogFolder(), 0);
+        }
+        EXPECT_EQ(ReadFile(general), line("之前")) << "an inner scope's end writes nothing yet";
+        EXPECT_TRUE(fs::exists(calls)) << "a file opens at its first line gathered";
+        EXPECT_EQ(ReadFile(calls), "");
+        Sub_Log("三", LogFolder(), 0);
+    }
+    EXPECT_EQ(ReadFile(general), line("之前") + line("一") + line("二") + line("三"));
+    EXPECT_EQ(ReadFile(calls), line("呼叫"));
+    Sub_Log("之後", LogFolder(), 0);
+    EXPECT_EQ(ReadFile(general), line("之前") + line("一") + line("二") + line("三") + line("之後"));
+}
+
+TEST_F(LogsTest, LinesLoggedTogetherOutsideACallAreWrittenAtOnce) {
+    const fs::path general = DayFolder("2024-03-05") / "General.log";
+    LogLinesTogether together;
+    Sub_Log("一", LogFolder(), 0);
+    EXPECT_EQ(ReadFile(general), "2024-03-05 09:07:02:045,一\r\n");
+}
+
 TEST_F(LogsTest, ALineOfALaterCallGoesToTheFileNowAtItsPath) {
     const fs::path general = DayFolder("2024-03-05") / "General.log";
     const fs::path rolled = general.string() + ".old";
