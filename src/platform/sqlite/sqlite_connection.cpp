@@ -83,8 +83,8 @@ bool NamesTemporaryCatalog(std::string_view sql) {
 }
 
 // SQLite's commit hook; 0 lets the commit go on.
-int ReleaseHeldVersions(void* connection) {
-    static_cast<SqliteConnection*>(connection)->ReleaseDataVersions();
+int ShareWrittenVersions(void* connection) {
+    static_cast<SqliteConnection*>(connection)->EndWriteTransaction();
     return 0;
 }
 
@@ -186,9 +186,9 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
     try {
         sqlite3_busy_handler(db_, WaitWhileBusy, this);
         // Any end of a transaction that wrote or was rolled back ends the data versions held for it.
-        sqlite3_commit_hook(db_, ReleaseHeldVersions, this);
+        sqlite3_commit_hook(db_, ShareWrittenVersions, this);
         sqlite3_rollback_hook(
-            db_, [](void* connection) { ReleaseHeldVersions(connection); }, this);
+            db_, [](void* connection) { static_cast<SqliteConnection*>(connection)->ReleaseDataVersions(); }, this);
         sqlite3_extended_result_codes(db_, 1);
         // The logs are folded mostly beside the calls rather than inside the commit that fills them.
         CheckpointLogsInBackground(db_);
@@ -491,6 +491,24 @@ void SqliteConnection::ReleaseDataVersions() {
     for (auto& [database, version] : data_versions_) version.held.reset();
 }
 
+void SqliteConnection::ShareHeldVersion(DataVersion& version, std::chrono::steady_clock::time_point read_at) {
+    version.last = version.held;
+    version.read_in_sharing = sharings_begun_;
+    version.read_with_statements = statements_begun_;
+    version.read_at = read_at;
+}
+
+void SqliteConnection::EndWriteTransaction() {
+    // The files the transaction wrote are as it leaves them: its write lock kept every other commit out.
+    if (data_versions_held_) {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [database, version] : data_versions_)
+            if (version.held && sqlite3_txn_state(db_, SchemaOf(database).c_str()) == SQLITE_TXN_WRITE)
+                ShareHeldVersion(version, now);
+    }
+    ReleaseDataVersions();
+}
+
 void SqliteConnection::BeginSharedReadings() {
     if (shared_readings_++ == 0) ++sharings_begun_;
 }
@@ -515,6 +533,7 @@ std::int64_t SqliteConnection::StampVersionOf(const std::string& database) {
 
 void SqliteConnection::BeginRead() {
     Step("BEGIN");
+    read_begun_at_ = std::chrono::steady_clock::now();
 }
 
 void SqliteConnection::LockForWriting(const std::string& database) {
@@ -540,15 +559,25 @@ void SqliteConnection::LockForWriting(const std::string& database) {
 }
 
 void SqliteConnection::EndRead() {
-    ReleaseDataVersions();
     // A statement interrupted within the transaction may have ended it already.
-    if (sqlite3_get_autocommit(db_)) return;
+    if (sqlite3_get_autocommit(db_)) {
+        ReleaseDataVersions();
+        return;
+    }
     try {
         Step("COMMIT");
     } catch (const ado::ProviderError&) {
         // A read transaction that cannot end is rolled back: it wrote nothing.
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        ReleaseDataVersions();
+        return;
     }
+    // Every statement of the transaction read the files as their versions held tell: the versions are
+    // shared after its end as readings made when it began, the snapshots being no older.
+    if (data_versions_held_)
+        for (auto& [database, version] : data_versions_)
+            if (version.held) ShareHeldVersion(version, read_begun_at_);
+    ReleaseDataVersions();
 }
 
 ReadTransaction::ReadTransaction(SqliteConnection& connection) : connection_(connection) {

@@ -126,6 +126,9 @@ public:
     // visible before the end, and this connection's own changes never move the version. Every end of a
     // transaction lets them go (SQLite's commit and rollback hooks, EndRead, a reading that finds none open).
     void ReleaseDataVersions();
+    // SQLite's commit of a transaction that wrote: the data versions held for the files it wrote are shared
+    // (see BeginSharedReadings) as readings made now, the others let go.
+    void EndWriteTransaction();
     // Begins a read transaction (BEGIN); EndRead ends it (COMMIT, a ROLLBACK where that fails: it wrote
     // nothing) and lets the data versions held in it go. Outside any transaction.
     void BeginRead();
@@ -148,7 +151,8 @@ public:
     // before its next statement (its translation's settings, a table's identity) read each file once, as if
     // they all read it with the first. A reading made before the outermost BeginSharedReadings is never
     // shared, so a commit made between two batches (by another connection of the same thread, say) is
-    // seen by the second.
+    // seen by the second. The versions a transaction held count as readings made at its end (EndRead,
+    // EndWriteTransaction): no statement in it read anything newer.
     void BeginSharedReadings();
     void EndSharedReadings() { --shared_readings_; }
     void EndObjectChange();
@@ -258,6 +262,9 @@ private:
     std::int64_t PragmaValue(const std::string& pragma);
     // Reads the file's data version through `version`'s own statement, compiled the first time.
     std::int64_t ReadDataVersion(DataVersion& version);
+    // Makes the version `version` holds its last reading, shared as one made at `read_at`.
+    void ShareHeldVersion(DataVersion& version, std::chrono::steady_clock::time_point read_at);
+    std::chrono::steady_clock::time_point read_begun_at_;  // when the last BeginRead began its transaction
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
     std::unordered_map<std::string, Checked<std::vector<std::vector<std::string>>>> kept_readings_;
     std::unordered_map<std::string, FileState> kept_file_states_;

@@ -2,6 +2,8 @@
 // (SharedVersionReadings): a reading answers the next ones while no statement has begun on the connection
 // and it is younger than a millisecond; a statement begun, a millisecond gone by or a new batch has the file
 // read again, so another connection's commit is seen by then. Outside a batch every reading reads the file.
+// The versions a transaction held answer as readings made at its end: a read transaction's as made when it
+// began, a write transaction's of the files it wrote as made at its commit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +39,20 @@ protected:
         Reading();
         Reading();
         return static_cast<int>(Statements().executions - before);
+    }
+
+    // Whether, in one of 50 batches that each run `transaction` on the reader, the reading of `database`
+    // right after it ran no pragma (a batch where the thread lost the processor for a millisecond reads it).
+    template <class Transaction>
+    bool AnsweredRightAfter(const Transaction& transaction, const std::string& database) {
+        for (int i = 0; i < 50; ++i) {
+            const SharedVersionReadings batch(reader_);
+            transaction();
+            const std::uint64_t before = Statements().executions;
+            reader_.FileDataVersion(database);
+            if (Statements().executions == before) return true;
+        }
+        return false;
     }
 
     qv::testing::TempHome home_;
@@ -114,6 +130,54 @@ TEST_F(SharedVersionReadingsTest, AReadingMadeBeforeTheBatchIsNotShared) {
     CommitElsewhere();
     const SharedVersionReadings batch(reader_);
     EXPECT_NE(Reading(), before);
+}
+
+TEST_F(SharedVersionReadingsTest, TheVersionAReadTransactionHeldAnswersTheReadingRightAfterItsEnd) {
+    EXPECT_TRUE(AnsweredRightAfter(
+        [this] {
+            reader_.BeginRead();
+            Reading();
+            reader_.EndRead();
+        },
+        database_));
+}
+
+TEST_F(SharedVersionReadingsTest, ACommitMadeWhileAReadTransactionHeldTheVersionIsSeenOnceAStatementBegins) {
+    const SharedVersionReadings batch(reader_);
+    reader_.BeginRead();
+    const std::int64_t before = Reading();
+    CommitElsewhere();
+    reader_.EndRead();
+    reader_.Exec("SELECT 1");
+    EXPECT_NE(Reading(), before);
+}
+
+TEST_F(SharedVersionReadingsTest, AWriteTransactionsVersionOfTheFileItWroteAnswersTheReadingRightAfterItsCommit) {
+    std::int64_t held = 0;
+    EXPECT_TRUE(AnsweredRightAfter(
+        [&] {
+            reader_.Exec("BEGIN");
+            reader_.LockForWriting(database_);
+            held = Reading();
+            reader_.Exec("INSERT INTO northwind.quotes VALUES (2.5)");
+            reader_.Exec("COMMIT");
+        },
+        database_));
+    // The connection's own commit left the version where the transaction held it.
+    EXPECT_EQ(Reading(), held);
+}
+
+TEST_F(SharedVersionReadingsTest, AFileAWriteTransactionOnlyReadIsReadAgainAfterItsCommit) {
+    const std::string master = *reader_.KnownDatabase("master");
+    const SharedVersionReadings batch(reader_);
+    reader_.Exec("BEGIN");
+    reader_.LockForWriting(database_);
+    reader_.FileDataVersion(master);
+    reader_.Exec("INSERT INTO northwind.quotes VALUES (2.5)");
+    reader_.Exec("COMMIT");
+    const std::uint64_t before = Statements().executions;
+    reader_.FileDataVersion(master);
+    EXPECT_EQ(Statements().executions, before + 1);
 }
 
 }  // namespace
