@@ -12,15 +12,18 @@ void NameClock::Note(const std::string& name) {
     constexpr std::size_t kNamesCounted = 4096;
     if (noted_.size() >= kNamesCounted) {
         noted_.clear();
+        maybe_noted_.reset();
         NoteAny();
     }
     noted_[name] = ++clock_;
+    maybe_noted_.set(FilterBit(name));
 }
 
 std::uint64_t NameClock::Last(std::span<const std::string> names) const {
     std::uint64_t last = any_;
     if (noted_.empty()) return last;
     for (const std::string& name : names) {
+        if (!maybe_noted_.test(FilterBit(name))) continue;
         const auto found = noted_.find(std::string_view(name));
         if (found != noted_.end()) last = std::max(last, found->second);
     }

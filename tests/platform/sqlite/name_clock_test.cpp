@@ -42,5 +42,26 @@ TEST(NameClock, FindsNamesAskedInAnyLetterCaseAndOnlyThose) {
     EXPECT_EQ(LastOf(clock, {"SYSGROUP"}), clock.Now());
 }
 
+// Thousands of names, many sharing the quick look's bit: each is found with its own event, every name never
+// noted with none, until the names are too many and go as one event of any name.
+TEST(NameClock, EachOfThousandsOfNamesKeepsItsOwnEventUntilTheyAreTooMany) {
+    NameClock clock;
+    const auto name = [](int i) { return "Scratch_" + std::to_string(i); };
+    std::vector<std::uint64_t> noted;
+    for (int i = 0; i < 4000; ++i) {
+        clock.Note(name(i) + "a");
+        noted.push_back(clock.Now());
+    }
+    for (int i = 0; i < 4000; ++i) {
+        ASSERT_EQ(LastOf(clock, {name(i) + "A"}), noted[static_cast<std::size_t>(i)]) << name(i);
+        ASSERT_EQ(LastOf(clock, {name(i) + "b"}), 0u) << name(i);
+    }
+    for (int i = 4000; i < 4200; ++i) clock.Note(name(i) + "a");
+    const std::uint64_t forgotten = LastOf(clock, {name(0) + "a"});
+    EXPECT_GT(forgotten, noted.back()) << "the names noted before are forgotten as one event of any name";
+    EXPECT_EQ(LastOf(clock, {"never"}), forgotten);
+    EXPECT_EQ(LastOf(clock, {name(4199) + "A"}), clock.Now());
+}
+
 }  // namespace
 }  // namespace qv::sqlite
