@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -21,13 +20,15 @@ namespace qv::foundation {
 namespace {
 
 // A log file a thread holds open: its descriptor, the file it was opened on (and the mark of that look at its
-// path), and the last call that wrote it.
+// path), the last call that wrote it, and the lines LogLinesTogether gathered for it.
 struct HeldFile {
     int descriptor = -1;
     dev_t device = 0;
     ino_t inode = 0;
     platform::WatchMark mark;
     std::uint64_t call = 0;
+    std::string gathered;                    // the lines, one after another
+    std::vector<std::size_t> gathered_ends;  // where each of them ends
 };
 
 // The log files the process's threads hold open. Past kHeldAtMost the end of a call closes every file its
@@ -37,43 +38,6 @@ constexpr int kHeldAtMost = 64;
 std::atomic<int>& HeldInProcess() {
     static std::atomic<int> held{0};
     return held;
-}
-
-// The lines of one held file gathered by LogLinesTogether, in the order they came.
-struct GatheredLines {
-    std::string path;
-    std::vector<std::string> lines;
-};
-
-struct HeldFiles {
-    using Files = std::map<std::string, HeldFile, std::less<>>;
-    int depth = 0;           // CallLogFiles scopes alive on this thread
-    std::uint64_t call = 0;  // the calls begun on this thread (outermost scopes)
-    Files open_files;        // path → the file held
-    int gathering = 0;       // LogLinesTogether scopes alive on this thread
-    std::vector<GatheredLines> gathered;
-
-    Files::iterator Hold(const std::string& path, const HeldFile& file) {
-        ++HeldInProcess();
-        return open_files.emplace(path, file).first;
-    }
-    Files::iterator Close(Files::iterator entry) {
-        ::close(entry->second.descriptor);
-        --HeldInProcess();
-        return open_files.erase(entry);
-    }
-    ~HeldFiles() {
-        while (!open_files.empty()) Close(open_files.begin());
-    }
-};
-
-HeldFiles& Held() {
-    thread_local HeldFiles held;
-    return held;
-}
-
-int OpenForAppend(const std::filesystem::path& file) {
-    return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
 }
 
 // Writes all of `text`; 0 once written, else the system error that stopped it.
@@ -91,16 +55,51 @@ void WriteLine(const std::filesystem::path& file, int descriptor, std::string_vi
     if (const int error = WriteAll(descriptor, line); error != 0) KeepUnwrittenLogLine(file, error, line);
 }
 
-// Appends the lines gathered for `entry`'s file in one write and forgets them.
-void WriteGathered(HeldFiles::Files::iterator entry, std::vector<GatheredLines>& gathered) {
-    const auto found = std::find_if(gathered.begin(), gathered.end(),
-                                    [&](const GatheredLines& file) { return file.path == entry->first; });
-    if (found == gathered.end()) return;
-    std::string text;
-    for (const std::string& line : found->lines) text += line;
-    if (const int error = WriteAll(entry->second.descriptor, text); error != 0)
-        for (const std::string& line : found->lines) KeepUnwrittenLogLine(found->path, error, line);
-    gathered.erase(found);
+// Appends the lines gathered for the held file `entry` in one write and forgets them (their room stays for the
+// next ones).
+void WriteGathered(std::pair<const std::string, HeldFile>& entry) {
+    HeldFile& file = entry.second;
+    if (file.gathered.empty()) return;
+    if (const int error = WriteAll(file.descriptor, file.gathered); error != 0) {
+        std::size_t begin = 0;
+        for (const std::size_t end : file.gathered_ends) {
+            KeepUnwrittenLogLine(entry.first, error, std::string_view(file.gathered).substr(begin, end - begin));
+            begin = end;
+        }
+    }
+    file.gathered.clear();
+    file.gathered_ends.clear();
+}
+
+struct HeldFiles {
+    using Files = std::map<std::string, HeldFile, std::less<>>;
+    int depth = 0;           // CallLogFiles scopes alive on this thread
+    std::uint64_t call = 0;  // the calls begun on this thread (outermost scopes)
+    Files open_files;        // path → the file held
+    int gathering = 0;       // LogLinesTogether scopes alive on this thread
+
+    Files::iterator Hold(const std::string& path, const HeldFile& file) {
+        ++HeldInProcess();
+        return open_files.emplace(path, file).first;
+    }
+    Files::iterator Close(Files::iterator entry) {
+        WriteGathered(*entry);
+        ::close(entry->second.descriptor);
+        --HeldInProcess();
+        return open_files.erase(entry);
+    }
+    ~HeldFiles() {
+        while (!open_files.empty()) Close(open_files.begin());
+    }
+};
+
+HeldFiles& Held() {
+    thread_local HeldFiles held;
+    return held;
+}
+
+int OpenForAppend(const std::filesystem::path& file) {
+    return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
 }
 
 // Opens `file` for appending and notes which file it is; false when it does not open.
@@ -160,10 +159,8 @@ int Append(const std::filesystem::path& file, std::string_view text) {
     found->second.call = held.call;
     if (held.gathering > 0) {
         // The file is open: only its write waits for the scope's end.
-        auto lines = std::find_if(held.gathered.begin(), held.gathered.end(),
-                                  [&](const GatheredLines& gathered) { return gathered.path == found->first; });
-        if (lines == held.gathered.end()) lines = held.gathered.insert(lines, {found->first, {}});
-        lines->lines.emplace_back(text);
+        found->second.gathered += text;
+        found->second.gathered_ends.push_back(found->second.gathered.size());
         return 0;
     }
     WriteLine(file, found->second.descriptor, text);
@@ -189,25 +186,13 @@ LogLinesTogether::LogLinesTogether() {
 LogLinesTogether::~LogLinesTogether() {
     auto& held = Held();
     if (--held.gathering > 0) return;
-    while (!held.gathered.empty()) {
-        const auto found = held.open_files.find(held.gathered.front().path);
-        if (found != held.open_files.end()) {
-            WriteGathered(found, held.gathered);
-            continue;
-        }
-        // Its file closed meanwhile (the call ended first): the lines go as lines outside a call do.
-        const GatheredLines lines = std::move(held.gathered.front());
-        held.gathered.erase(held.gathered.begin());
-        for (const std::string& line : lines.lines) AppendToFile(lines.path, line);
-    }
+    for (auto& entry : held.open_files) WriteGathered(entry);
 }
 
 void ReleaseHeldFile(const std::filesystem::path& file) {
     auto& held = Held();
     const auto found = held.open_files.find(file.native());
-    if (found == held.open_files.end()) return;
-    WriteGathered(found, held.gathered);
-    held.Close(found);
+    if (found != held.open_files.end()) held.Close(found);
 }
 
 void AppendToFile(const std::filesystem::path& file, std::string_view text) {

@@ -319,6 +319,23 @@ TEST_F(LogsTest, ALogRolledDuringACallTakesTheNextLinesInTheNewFile) {
     EXPECT_EQ(fs::file_size(backup), line.size() + kRollingLogLimit);
 }
 
+TEST_F(LogsTest, LinesGatheredForALogRolledBeforeTheScopeEndsStayInTheRolledFile) {
+    const fs::path log = home_.path() / "qvlink.log";
+    const fs::path backup = home_.path() / "qvlink.bnk";
+    const std::string line = "[2024-03-05 09:07:02:045]--查詢錯誤=x\r\n";
+    const std::string gathered = "[2024-03-05 09:07:02:045]--查詢錯誤=y\r\n";
+    CallLogFiles call;
+    Sub_ErrorLog("查詢錯誤=x");
+    {
+        LogLinesTogether together;
+        Sub_ErrorLog("查詢錯誤=y");  // gathered for the file that rolls before the scope ends
+        std::ofstream(log, std::ios::binary | std::ios::app) << std::string(kRollingLogLimit, 'x');
+        Sub_ErrorLog("查詢錯誤=x");
+    }
+    EXPECT_EQ(ReadFile(backup), line + std::string(kRollingLogLimit, 'x') + gathered);
+    EXPECT_EQ(ReadFile(log), line);
+}
+
 TEST_F(LogsTest, NowSerialFollowsEachPartOfTheClock) {
     // Day serials count from 1899-12-30: 2024-03-05 is day 45356.
     const struct {
