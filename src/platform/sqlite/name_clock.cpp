@@ -66,6 +66,16 @@ std::size_t NameClock::CaselessHash::operator()(std::string_view name) const {
     return static_cast<std::size_t>(hash);
 }
 
+std::size_t NameClock::FilterBit(std::string_view name) {
+    // The name's length and its last eight bytes, lower-cased: names made one after another (a scratch table's
+    // time and number) differ at their end. Names that share them only cost the map's look.
+    std::uint64_t word = 0;
+    const std::size_t tail = std::min<std::size_t>(name.size(), 8);
+    std::memcpy(&word, name.data() + name.size() - tail, tail);
+    static_assert(kFilterBits == 4096);
+    return static_cast<std::size_t>(((LowerWord(word) ^ name.size()) * 0x9E3779B97F4A7C15) >> 52);
+}
+
 bool NameClock::CaselessEqual::operator()(std::string_view a, std::string_view b) const noexcept {
     return vb::ascii::EqualsNoCase(a, b);
 }

@@ -39,11 +39,11 @@ private:
         bool operator()(std::string_view a, std::string_view b) const noexcept;
     };
 
-    // One bit for each hash value modulo its size, set for every name noted. Most names asked for were never
+    // One bit for each value FilterBit gives, set for every name noted. Most names asked for were never
     // noted: a name whose bit is clear is known to be one of them without a look into the map, whose nodes
     // lie all over memory.
     static constexpr std::size_t kFilterBits = 4096;
-    static std::size_t FilterBit(std::string_view name) { return CaselessHash{}(name) % kFilterBits; }
+    static std::size_t FilterBit(std::string_view name);
 
     std::uint64_t clock_ = 0;
     std::uint64_t any_ = 0;
