@@ -174,10 +174,7 @@ CellRead ReadCell(const std::string& sql) {
 
 DataResult RunDataRoad(std::string report, std::string field, std::string code, std::string date) {
     CallEnd end("QvData");
-    Sub_InitLogFolder();
-    LogG(ComponentNameLine());
-    LogC("呼叫方QvData");
-    LogG("報表=" + report + "、欄位=" + field + "、代號=" + code + "、日期=" + date);
+    LogCallOpening("呼叫方QvData", "報表=" + report + "、欄位=" + field + "、代號=" + code + "、日期=" + date);
     std::string error;
     std::optional<DataRequest> request;
     std::optional<ReportView> view;

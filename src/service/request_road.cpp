@@ -143,6 +143,14 @@ std::string ComponentNameLine() {
     return line;
 }
 
+void LogCallOpening(std::string_view call, std::string_view request) {
+    const foundation::LogLinesTogether together;
+    Sub_InitLogFolder();
+    LogG(ComponentNameLine());
+    LogC(call);
+    LogG(request);
+}
+
 long MinutesSince(double start) {
     const auto minute = [](double serial) { return static_cast<long>(std::floor(serial * 1440.0 + 1e-7)); };
     return minute(foundation::NowSerial()) - minute(start);
@@ -182,15 +190,9 @@ RoadResult RunRequestRoad(const RoadMember& member, std::string& kind, const std
         // The preparation reads its settings from one reading of the store, not from a look at its file for
         // each value; a call after it reads what was written meanwhile.
         const settings::StoreReading settings_reading;
-        {
-            // The call's first lines, one after another, go to their files together.
-            const foundation::LogLinesTogether together;
-            Sub_InitLogFolder();
-            LogG(ComponentNameLine());
-            LogC("呼叫方法" + std::string(member.name) + "、命令長度=" + std::to_string(vb::Len(command)) + "輸入參數" +
-                 kind);
-            LogG("命令=" + command);
-        }
+        LogCallOpening("呼叫方法" + std::string(member.name) + "、命令長度=" + std::to_string(vb::Len(command)) +
+                           "輸入參數" + kind,
+                       "命令=" + command);
         prepared = FunBool_PrepareRequest(kind, prefix, member.ap_auth, request.explicit_server);
     }
 

@@ -63,6 +63,10 @@ void Sub_RecordTableUsage(const std::string& usage_list, const std::string& user
 // "Name=qvlink、Version=x.y.z": the first General line of every call.
 std::string ComponentNameLine();
 
+// A call's first lines, written one right after another and so together: the log folder's (which it sets),
+// ComponentNameLine, `call` to CallFun and `request` to General.
+void LogCallOpening(std::string_view call, std::string_view request);
+
 // The special record of a call: nothing when there is no reason, else its four lines (the reasons joined
 // by "、", the SQL enciphered with the unkeyed cipher, the query error) logged at the Unusual level.
 void Sub_LogSpecialRecord(const std::vector<std::string_view>& reasons, std::string_view sql,
