@@ -31,21 +31,27 @@ namespace {
 using foundation::Context;
 using foundation::QueryRunner;
 
-// The SQL a call runs, chosen from its kind and command: the version row, a translation, or an error row.
-std::string ChooseSql(const RoadMember& member, const std::string& kind, const std::string& command,
-                      const RoadRequest& request, bool prepared) {
+// The SQL a call runs, chosen from its kind and command: the version row, a translation, or an error row; and
+// whether the command was parsed and its tables' use counted (the count's last line is the caller's).
+struct ChosenSql {
+    std::string sql;
+    bool counted = false;
+};
+
+ChosenSql ChooseSql(const RoadMember& member, const std::string& kind, const std::string& command,
+                    const RoadRequest& request, bool prepared) {
     const bool is_kind9 = member.translate_only && kind == "9";
     if (!prepared && !is_kind9) {
-        const std::string sql = ErrorRowSql(kPreparationError, "4");
+        std::string sql = ErrorRowSql(kPreparationError, "4");
         LogU(std::string("登入驗證失敗：") + std::string(kPreparationError) + ":4");
-        return sql;
+        return {std::move(sql)};
     }
-    if (kind == "TREE") return std::string(kVersionRowSql);
+    if (kind == "TREE") return {std::string(kVersionRowSql)};
     const bool accepted =
         kind == "1" || kind == "2" || kind == "3" || (member.translate_only ? kind == "9" : kind == "5");
     if (!accepted) {
         LogU(std::string("命令待解析：") + std::string(kParameterError));
-        return ErrorRowSql(kParameterError, "3");
+        return {ErrorRowSql(kParameterError, "3")};
     }
     std::string usage_list;
     std::string result;
@@ -66,11 +72,11 @@ std::string ChooseSql(const RoadMember& member, const std::string& kind, const s
     }
     if (result.empty()) {
         LogU(std::string("命令解析錯誤：") + std::string(kParameterError));
-        return ErrorRowSql(kParameterError, "2");
+        return {ErrorRowSql(kParameterError, "2")};
     }
     if (vb::Left(result, 6) == "Error_") {
         LogU("命令解析錯誤：" + result);
-        return ErrorRowSql(result);
+        return {ErrorRowSql(result)};
     }
     if (member.trace_steps) foundation::AddTrace("準備 新增使用Table次數");
     {
@@ -80,9 +86,7 @@ std::string ChooseSql(const RoadMember& member, const std::string& kind, const s
     }
     Sub_RecordTableUsage(usage_list, vb::UCase(foundation::GFunStr_ComputerName()),
                          static_cast<std::int16_t>(kind == "9" ? 9 : std::stoi(kind)));
-    LogG("統計資料更新完成");
-    if (member.trace_steps) foundation::AddTrace("完成 新增使用Table次數");
-    return result;
+    return {std::move(result), true};
 }
 
 // The road's clean-up before the end of the call: this computer's scratch tables go, and the result is
@@ -97,12 +101,21 @@ void CleanUp(RoadResult& result) {
 // The call's SQL chosen and, unless the member only translates, run into `result`.
 void RunCall(const RoadMember& member, std::string& kind, const std::string& command, const RoadRequest& request,
              bool prepared, RoadResult& result) {
-    result.sql = ChooseSql(member, kind, command, request, prepared);
-    if (member.translate_only) return;
-
-    if (member.trace_steps) foundation::AddTrace("準備 開資料庫Execute");
-    const double start = foundation::NowSerial();
-    LogG("還原命令待查詢");
+    ChosenSql chosen = ChooseSql(member, kind, command, request, prepared);
+    result.sql = std::move(chosen.sql);
+    double start = 0;
+    {
+        // The count's end and the query's start, one right after the other.
+        const foundation::LogLinesTogether together;
+        if (chosen.counted) {
+            LogG("統計資料更新完成");
+            if (member.trace_steps) foundation::AddTrace("完成 新增使用Table次數");
+        }
+        if (member.translate_only) return;
+        if (member.trace_steps) foundation::AddTrace("準備 開資料庫Execute");
+        start = foundation::NowSerial();
+        LogG("還原命令待查詢");
+    }
     result.recordset = member.open_keyset
                            ? foundation::FunRs_OpenRecordset(result.sql, ado::adOpenKeyset, ado::adLockReadOnly, "")
                            : foundation::FunRs_Execute(result.sql, "");
