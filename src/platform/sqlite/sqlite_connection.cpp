@@ -491,22 +491,26 @@ void SqliteConnection::ReleaseDataVersions() {
     for (auto& [database, version] : data_versions_) version.held.reset();
 }
 
-void SqliteConnection::ShareHeldVersion(DataVersion& version, std::chrono::steady_clock::time_point read_at) {
-    version.last = version.held;
-    version.read_in_sharing = sharings_begun_;
-    version.read_with_statements = statements_begun_;
-    version.read_at = read_at;
+void SqliteConnection::ShareHeldVersions(std::optional<std::chrono::steady_clock::time_point> read_at,
+                                         bool only_written) {
+    if (data_versions_held_) {
+        const auto at = read_at.value_or(std::chrono::steady_clock::now());
+        for (auto& [database, version] : data_versions_) {
+            if (!version.held ||
+                (only_written && sqlite3_txn_state(db_, SchemaOf(database).c_str()) != SQLITE_TXN_WRITE))
+                continue;
+            version.last = version.held;
+            version.read_in_sharing = sharings_begun_;
+            version.read_with_statements = statements_begun_;
+            version.read_at = at;
+        }
+    }
+    ReleaseDataVersions();
 }
 
 void SqliteConnection::EndWriteTransaction() {
     // The files the transaction wrote are as it leaves them: its write lock kept every other commit out.
-    if (data_versions_held_) {
-        const auto now = std::chrono::steady_clock::now();
-        for (auto& [database, version] : data_versions_)
-            if (version.held && sqlite3_txn_state(db_, SchemaOf(database).c_str()) == SQLITE_TXN_WRITE)
-                ShareHeldVersion(version, now);
-    }
-    ReleaseDataVersions();
+    ShareHeldVersions(std::nullopt, true);
 }
 
 void SqliteConnection::BeginSharedReadings() {
@@ -574,10 +578,7 @@ void SqliteConnection::EndRead() {
     }
     // Every statement of the transaction read the files as their versions held tell: the versions are
     // shared after its end as readings made when it began, the snapshots being no older.
-    if (data_versions_held_)
-        for (auto& [database, version] : data_versions_)
-            if (version.held) ShareHeldVersion(version, read_begun_at_);
-    ReleaseDataVersions();
+    ShareHeldVersions(read_begun_at_, false);
 }
 
 ReadTransaction::ReadTransaction(SqliteConnection& connection) : connection_(connection) {

@@ -262,8 +262,9 @@ private:
     std::int64_t PragmaValue(const std::string& pragma);
     // Reads the file's data version through `version`'s own statement, compiled the first time.
     std::int64_t ReadDataVersion(DataVersion& version);
-    // Makes the version `version` holds its last reading, shared as one made at `read_at`.
-    void ShareHeldVersion(DataVersion& version, std::chrono::steady_clock::time_point read_at);
+    // Makes the versions held (of every file, or only of those the transaction writes) their files' last
+    // readings, shared as readings made at `read_at` (now when none), and lets them go.
+    void ShareHeldVersions(std::optional<std::chrono::steady_clock::time_point> read_at, bool only_written);
     std::chrono::steady_clock::time_point read_begun_at_;  // when the last BeginRead began its transaction
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> cache_;
     std::unordered_map<std::string, Checked<std::vector<std::vector<std::string>>>> kept_readings_;
