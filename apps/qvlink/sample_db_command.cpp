@@ -7,6 +7,7 @@
 
 #include "exit_status.h"
 #include "foundation/connection_settings.h"
+#include "platform/sqlite/sqlite_connection.h"
 #include "progress_report.h"
 #include "qvlink/errors.h"
 #include "sampledb/quarterly_columns.h"
@@ -37,6 +38,10 @@ void Run(const SampleDbArguments& arguments) {
         PrintSchema();
         return;
     }
+    // The build writes every file once and reads back only the quotes it scales and the rows it indexes: read
+    // through maps, those reads would leave each whole file resident in the process (gigabytes for the large
+    // sample), where reads into the page cache keep at most its size of each file.
+    qv::sqlite::SetFilesReadThroughMaps(false);
     sampledb::SampleDbOptions options = arguments.options;
     options.login_account = foundation::kDemoAccount;
     const bool generated = options.login_password.empty();

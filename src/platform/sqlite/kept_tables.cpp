@@ -74,6 +74,26 @@ void Rename(SqliteConnection& connection, const std::string& schema, const std::
     sqlite3_db_config(connection.Handle(), SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, legacy, nullptr);
 }
 
+// Moves the emptied table `table` of `schema` under `name`. A table whose declaration names it as the engine
+// spells names is made anew under `name` with the same declared columns and the old one dropped, so that SQLite
+// reads only that one declaration; a rename would make it read every table, view and trigger of the file again,
+// and the file's whole schema after it. Any other table is renamed.
+void MoveEmptied(SqliteConnection& connection, const std::string& schema, const std::string& table,
+                 const std::string& name) {
+    const std::string s = QuoteIdentifier(schema);
+    const std::vector<std::string> declared = Texts(
+        connection, fmt::format("SELECT sql FROM {}.sqlite_master WHERE type = 'table' AND name = ?1", s), &table);
+    const std::string head = "CREATE TABLE " + QuoteIdentifier(table);
+    if (declared.size() != 1 || !declared.front().starts_with(head) || declared.front().size() == head.size() ||
+        (declared.front()[head.size()] != ' ' && declared.front()[head.size()] != '(')) {
+        Rename(connection, schema, table, name);
+        return;
+    }
+    connection.Exec(
+        fmt::format("CREATE TABLE {}.{}{}", s, QuoteIdentifier(name), declared.front().substr(head.size())));
+    connection.Exec(fmt::format("DROP TABLE {}.{}", s, QuoteIdentifier(table)));
+}
+
 // The emitted SELECT of every view of `database`, read from its catalogue.
 std::vector<std::string> ViewTexts(SqliteConnection& connection, const std::string& database) {
     std::vector<std::string> texts;
@@ -237,7 +257,10 @@ std::optional<std::string> KeepEmptiedTable(SqliteConnection& connection, Schema
     // A table kept anew is kept under such a name from the start, so that it need not move again.
     if (MayHoldRows(stored) || (!keep_rows && stored.starts_with(kEmptiedTablePrefix))) return stored;
     const std::string kept = NewKeptName();
-    Rename(connection, schema, stored, kept);
+    if (keep_rows)
+        Rename(connection, schema, stored, kept);
+    else
+        MoveEmptied(connection, schema, stored, kept);
     // Only a table new among the kept ones can make them too many.
     if (stored.starts_with(kEmptiedTablePrefix)) return kept;
     const std::vector<std::string> all = Texts(connection, KeptTablesSql(schema));

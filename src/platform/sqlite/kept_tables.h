@@ -3,12 +3,13 @@
 // instead of dropped, and a table made later with exactly the same columns takes it over (its catalogue row
 // names the table it is stored in). Taking one over and giving it back leave the file's schema as it is, so the
 // statements SQLite compiled against the file stay valid and no connection reads the schema again; the first
-// keeping renames the table once. A few are kept per file. The dropped table's catalogue row and columns stay
-// with the kept table (no object any more), and the next table stored there takes them over: making and
-// dropping a table of the same columns again changes one catalogue row, not a row and each of its columns.
-// A kept table is emptied when it is kept, except by a connection that knows its rows to be those of a
-// repeated fill (see ObjectCatalog). Tables are kept under names of "tsql_rows." and a random number, which
-// connections that take a kept table over as empty pass by (they keep theirs under "tsql_table." names, always
+// keeping moves the table once (an emptied one made anew under the engine's name and the old one dropped, which
+// makes SQLite read that one declaration, not the whole schema as a rename does). A few are kept per file.
+// The dropped table's catalogue row and columns stay with the kept table (no object any more), and the next table
+// stored there takes them over: making and dropping a table of the same columns again changes one catalogue row, not a
+// row and each of its columns. A kept table is emptied when it is kept, except by a connection that knows its rows to
+// be those of a repeated fill (see ObjectCatalog). Tables are kept under names of "tsql_rows." and a random number,
+// which connections that take a kept table over as empty pass by (they keep theirs under "tsql_table." names, always
 // emptied); whoever takes a "tsql_rows." table over empties it first unless it fills it with the same rows.
 // Every function but EmptyKeptTable runs inside the catalogue's write transaction; the connection's thread.
 #pragma once

@@ -519,6 +519,26 @@ TEST_F(KeptTables, AnExistenceTestOfATableTheConnectionFoundAnswersAsTheTableSta
     Statements().executed_texts.clear();
 }
 
+// A table kept for the first time keeps its columns as they were declared, whatever its name: the next table of
+// those columns, stored in it, compares its text as the engine's collation does (case aside), refuses a NULL
+// where its column is NOT NULL, and holds none of the dropped table's rows.
+TEST_F(KeptTables, ATableKeptForTheFirstTimeKeepsItsColumnsAsDeclared) {
+    const char* const names[] = {"[舊表]", "[舊(表)]", "[舊\"表]", "[舊 表]"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        provider_->Execute(std::string("CREATE TABLE ") + name +
+                           "(代號 nvarchar(10) NOT NULL, 漲幅 real) INSERT INTO " + name + " VALUES ('9999', 9)");
+        provider_->Execute(std::string("DROP TABLE ") + name);
+        provider_->Execute(
+            "CREATE TABLE 新表(代號 nvarchar(10) NOT NULL, 漲幅 real) INSERT INTO 新表 VALUES ('abc', 1)");
+        EXPECT_EQ(FileTables("name = '新表'"), "0");
+        EXPECT_EQ(RowsOf("SELECT 漲幅 FROM 新表 WHERE 代號 = 'ABC'"), "1");
+        EXPECT_NE(RowsOf("INSERT INTO 新表(漲幅) VALUES (2)"), "");
+        EXPECT_EQ(RowsOf("SELECT count(*) FROM 新表"), "1");
+        provider_->Execute("DROP TABLE 新表");
+    }
+}
+
 TEST_F(KeptTables, TheFileKeepsFewerTablesThanWereDropped) {
     constexpr int kDropped = 40;
     for (int i = 0; i < kDropped; ++i) {
