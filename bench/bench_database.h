@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -75,23 +74,22 @@ inline ado::ConnectionPtr OpenAsRequest(const std::filesystem::path& folder, con
     return connection;
 }
 
-// Runs `call` once per iteration of `state` and answers the mean wall time of one call in seconds.
-template <typename Call>
-double MeanCallSeconds(benchmark::State& state, Call&& call) {
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Makes `connection` the query runner's connection while it lives, none after, and names the thread's
+// computer PC00 meanwhile: a floor run straight on a connection of its own between the request road's calls
+// (of PC01), which close the runner's connection they find and drop the scratch tables of PC01's names.
+class RunnerConnection {
+public:
+    explicit RunnerConnection(const ado::ConnectionPtr& connection) {
+        foundation::QueryRunner().Conn = connection;
+        foundation::Context().ComputerName = "PC00";
     }
-    return state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
-}
-
-// Reports the floor measured in the same process and the ratio of `seconds` to it.
-inline void ReportRatioToFloor(benchmark::State& state, double seconds, double floor_seconds) {
-    state.counters["floor_ms"] = floor_seconds * 1000;
-    state.counters["ratio_to_floor"] = seconds / floor_seconds;
-}
+    ~RunnerConnection() {
+        foundation::QueryRunner().Conn = nullptr;
+        foundation::Context().ComputerName = "PC01";
+    }
+    RunnerConnection(const RunnerConnection&) = delete;
+    RunnerConnection& operator=(const RunnerConnection&) = delete;
+};
 
 // The code-list text of `sql` (the codes of its first column between single quotes, joined by commas), its
 // statement run straight on `connection` every time: the floor of a screening's own statement, which the

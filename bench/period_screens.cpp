@@ -1,21 +1,22 @@
 // Two kind "3" screenings of the period-chain families over the whole market, through the whole request
-// road, each next to its final statement run straight through the engine: a 20-day new high of the close
-// (saved condition 二十日新高) and the 5-day average of the close above its 20-day average (saved condition
-// 五日均線在二十日之上). The straight runs build the statement once (its window queries and scratch tables
-// included) and time the final SELECT and the SELECT of the stocks it lists; the built-and-run ones build
-// the statement in every iteration as well. Build the database with `qvlink sample-db` (or `--profile
-// large`) in $QVLINK_HOME, whose connection settings the road runs use; QV_BENCH_DATABASE may name its
-// folder for the straight runs. The road runs print their ratio to the final statements timed in the same
-// process (ratio_to_floor; goals: 10 on the small sample, 2 on the large). Run with
-// --benchmark_repetitions=5.
+// road, each next to its floor run straight through the engine in the same run: a 20-day new high of the
+// close (saved condition 二十日新高) and the 5-day average of the close above its 20-day average (saved
+// condition 五日均線在二十日之上). Each road call and floor run take turns (interleaved.h), and the medians
+// of both sides' wall and CPU times and their ratios are printed. Two variants of each: first_call=0 repeats
+// the call on unchanged data, which the road answers from the rows its connection kept, next to the final
+// SELECT and the SELECT of the stocks it lists (the statement built once beforehand); first_call=1 changes
+// the database files from another connection before every run, so the road screens again, next to the
+// statement built (its window queries and scratch tables) and run. The straight runs below time the floor
+// alone. Build the database with `qvlink sample-db` (or `--scale large`) in $QVLINK_HOME, whose connection
+// settings the road runs use; QV_BENCH_DATABASE may name its folder for the straight runs (goals: 10 on the
+// small sample, 2 on the large).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "bench_database.h"
 #include "catalogue/table_catalogue_load.h"
+#include "interleaved.h"
 #include "qvlink/qv_connection.h"
 #include "screening/field_condition.h"
 #include "screening/saved_filter_commands.h"
@@ -63,33 +64,38 @@ bool RunFinal(const qv::ado::ConnectionPtr& connection, const std::string& sql) 
     return rs != nullptr;
 }
 
-// The fastest of `runs` runs of the final statements in seconds, the statement built once beforehand.
-double FinalSelectSeconds(bool new_high, int runs) {
-    auto connection = qv::bench::OpenAsRequest(qv::bench::DatabaseFolder(), std::filesystem::temp_directory_path());
-    const std::string sql = BuiltSql(new_high);
-    double fastest = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        RunFinal(connection, sql);
-        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return fastest;
-}
-
-// The road's calls, and its ratio to the final statements measured in the same run (ratio_to_floor).
+// The road's kind "3" call next to its floor on a connection of its own, interleaved (see interleaved.h).
+// `first_call`: before each run the database files are changed by another connection, so the road's
+// connection cannot answer from the rows it kept and screens again, and the floor builds the statement as
+// well (its window queries and scratch tables) before running its final statements; otherwise the data stay
+// as they are and the floor runs only the final statements built once.
 void ThroughTheRoad(benchmark::State& state, const std::string& name, bool new_high) {
     const auto folder = qv::bench::DatabaseFolder();
     if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db")) return;
-    qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
+    const bool first_call = state.range(0) == 1;
+    auto straight = qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
     const std::string command = "技術面篩選/" + name + "/" + NewestDay();
+    const std::string sql = [&] {
+        const qv::bench::RunnerConnection runner(straight);
+        return BuiltSql(new_high);
+    }();
     qv::QvConnection connection;
-    const double seconds = qv::bench::MeanCallSeconds(state, [&] {
-        std::string kind = "3";
-        auto rs = connection.QvExecute(kind, command);
-        if (const char* failure = qv::bench::RoadCallFailure(rs, false)) state.SkipWithError(failure);
-        benchmark::DoNotOptimize(rs);
-    });
-    qv::bench::ReportRatioToFloor(state, seconds, FinalSelectSeconds(new_high, 20));
+    qv::bench::Interleave(
+        state,
+        [&] {
+            if (first_call) qv::bench::TouchDatabaseFiles(folder);
+        },
+        [&] {
+            std::string kind = "3";
+            auto rs = connection.QvExecute(kind, command);
+            if (const char* failure = qv::bench::RoadCallFailure(rs, false)) state.SkipWithError(failure);
+            benchmark::DoNotOptimize(rs);
+        },
+        [&] {
+            const qv::bench::RunnerConnection runner(straight);
+            if (!RunFinal(straight, first_call ? qv::screening::FunStr_FieldConditionSql(Row(new_high)) : sql))
+                state.SkipWithError("no answer");
+        });
 }
 
 // With `build`, each iteration builds the statement too (window queries and scratch tables).
@@ -110,7 +116,7 @@ void Straight(benchmark::State& state, bool new_high, bool build) {
 void NewHighKindThree(benchmark::State& state) {
     ThroughTheRoad(state, "二十日新高", true);
 }
-BENCHMARK(NewHighKindThree)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewHighKindThree)->Arg(0)->Arg(1)->ArgName("first_call")->Unit(benchmark::kMillisecond);
 
 void NewHighFinalSelect(benchmark::State& state) {
     Straight(state, true, false);
@@ -125,7 +131,7 @@ BENCHMARK(NewHighBuiltAndRun)->Unit(benchmark::kMillisecond);
 void AveragesKindThree(benchmark::State& state) {
     ThroughTheRoad(state, "五日均線在二十日之上", false);
 }
-BENCHMARK(AveragesKindThree)->Unit(benchmark::kMillisecond);
+BENCHMARK(AveragesKindThree)->Arg(0)->Arg(1)->ArgName("first_call")->Unit(benchmark::kMillisecond);
 
 void AveragesFinalSelect(benchmark::State& state) {
     Straight(state, false, false);

@@ -1,8 +1,10 @@
 // One QvExecute("1", …) on the small sample database, through the whole road (preparation, translation,
 // usage rows, query, clean-up), next to the same statements written for SQLite and run straight through
 // the sqlite3 C API in the same program: the server clock, the settings rows, the catalogue rows, the two
-// usage rows, the translated SELECT and the scratch-table listing. Wall time, sleeps included; the goal
-// is a ratio under 1.5. Three pairs:
+// usage rows, the translated SELECT and the scratch-table listing. Each road call and straight call take
+// turns, and the medians of both sides' wall and CPU times and their ratios are printed (interleaved.h);
+// the goal is a ratio under 1.5. Three pairs, the first and the third also as a first call (first_call=1:
+// the database files changed by another connection before every run, so no side answers from rows it kept):
 //  - as a client process runs them: the library keeps its engine connection between calls, the floor
 //    keeps its one connection open;
 //  - a fresh connection per call on both sides (the library's kept connections closed after each call);
@@ -10,15 +12,12 @@
 //    process keeps for the next, as the original platform's data access pools its connections by default)
 //    against the floor's fresh connection per call, which SQLite cannot pool.
 // The floor opens its files as the engine does (write-ahead log, synchronous NORMAL), so both sides pay
-// the same commits. The road's runs print their ratio to the straight calls timed in the same process
-// (ratio_to_floor). Run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
+// the same commits.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -27,6 +26,7 @@
 #include "catalogue/table_catalogue_load.h"
 #include "foundation/connection_settings.h"
 #include "foundation/request_context.h"
+#include "interleaved.h"
 #include "platform/sqlite/connection_pool.h"
 #include "qvlink/qv_connection.h"
 #include "sampledb/sample_database.h"
@@ -139,22 +139,6 @@ struct RawCalls {
                "上市上櫃 = '1') order by 股票代號, 日期 limit 3");
         RunRaw(db, "SELECT name FROM tsql_objects WHERE name LIKE 'PC01\\_temp%' ESCAPE '\\'");
     }
-
-    // The fastest of `runs` calls in seconds, each on a fresh connection or all on one.
-    double FastestCall(bool fresh_connection, int runs) const {
-        sqlite3* kept = fresh_connection ? nullptr : Open();
-        double fastest = 1e9;
-        for (int i = 0; i < runs; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            sqlite3* db = fresh_connection ? Open() : kept;
-            Call(db);
-            if (fresh_connection) sqlite3_close(db);
-            fastest =
-                std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        if (kept) sqlite3_close(kept);
-        return fastest;
-    }
 };
 
 void SameStatementsStraightThroughSqlite(benchmark::State& state) {
@@ -174,25 +158,46 @@ BENCHMARK(SameStatementsStraightThroughSqlite)
     ->ArgName("fresh_connection")
     ->Unit(benchmark::kMillisecond);
 
-// The road's call; its ratio to the straight call timed in the same process is ratio_to_floor.
-// fresh_connection: 0 one client connection for every call, 1 a fresh engine connection per call (the kept
-// ones closed), 2 a new client connection per call whose engine connection comes from the pool.
+// The road's call next to the straight call, interleaved (interleaved.h). fresh_connection: 0 one client
+// connection for every call against one kept SQLite connection, 1 a fresh engine connection per call (the
+// kept ones closed) against a fresh SQLite connection per call, 2 a new client connection per call whose
+// engine connection comes from the pool against a fresh SQLite connection per call. first_call: 1 changes
+// the database files from another connection before each run, so that no side answers from rows it kept.
 void QvExecuteKindOne(benchmark::State& state) {
-    Shared();
+    Fixture& fixture = Shared();
     const bool fresh_engine = state.range(0) == 1;
     const bool new_client = state.range(0) == 2;
+    const bool first_call = state.range(1) == 1;
+    const RawCalls raw;
+    sqlite3* kept = state.range(0) == 0 ? raw.Open() : nullptr;
     qv::QvConnection connection;
-    const double seconds = qv::bench::MeanCallSeconds(state, [&] {
-        std::string kind = "1";
-        qv::QvConnection client;
-        auto rs = (new_client ? client : connection).QvExecute(kind, kCommand);
-        if (!rs || rs->RecordCount() != 3) state.SkipWithError("wrong answer");
-        benchmark::DoNotOptimize(rs);
-        if (fresh_engine) qv::sqlite::CloseKeptConnections();
-    });
-    // The floor in the same process: the fastest of twenty straight calls.
-    qv::bench::ReportRatioToFloor(state, seconds, RawCalls().FastestCall(state.range(0) != 0, 20));
+    qv::bench::Interleave(
+        state,
+        [&] {
+            if (first_call) qv::bench::TouchDatabaseFiles(fixture.home.path() / "database");
+        },
+        [&] {
+            std::string kind = "1";
+            qv::QvConnection client;
+            auto rs = (new_client ? client : connection).QvExecute(kind, kCommand);
+            if (!rs || rs->RecordCount() != 3) state.SkipWithError("wrong answer");
+            benchmark::DoNotOptimize(rs);
+            if (fresh_engine) qv::sqlite::CloseKeptConnections();
+        },
+        [&] {
+            sqlite3* db = kept ? kept : raw.Open();
+            raw.Call(db);
+            if (!kept) sqlite3_close(db);
+        });
+    if (kept) sqlite3_close(kept);
 }
-BENCHMARK(QvExecuteKindOne)->Arg(0)->Arg(1)->Arg(2)->ArgName("fresh_connection")->Unit(benchmark::kMillisecond);
+BENCHMARK(QvExecuteKindOne)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->ArgNames({"fresh_connection", "first_call"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,25 +1,24 @@
 // One kind "3" screening of a value condition (收盤價 above 100 on the newest day; the sample's condition of
-// computer PC01) over the whole market, through the whole request road, next to the same final statements
-// run straight through the engine:
-// the field condition's SELECT and the SELECT of the stocks it lists. Build the database with
-// `qvlink sample-db --profile large` in $QVLINK_HOME, whose connection settings the road run uses;
-// QV_BENCH_DATABASE may name its folder for the straight runs. The road run prints its ratio to the
-// straight run timed in the same process (ratio_to_floor; goal 5). Run with --benchmark_repetitions=5.
+// computer PC01) over the whole market, through the whole request road, next to its floor in the same run:
+// the field condition's SELECT and the SELECT of the stocks it lists, run straight through the engine.
+// Road calls and floor runs take turns (interleaved.h); the medians of both sides' wall and CPU times and
+// their ratios are printed. first_call=0 repeats the call on unchanged data (the road answers from the rows
+// its connection kept); first_call=1 changes the database files from another connection before every run,
+// so the road screens again, and the floor builds its statement as well. Build the database with
+// `qvlink sample-db` (or `--scale large`) in $QVLINK_HOME, whose connection settings the road run uses;
+// QV_BENCH_DATABASE may name its folder for the straight runs (goal 5).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "bench_database.h"
 #include "catalogue/table_catalogue_load.h"
+#include "interleaved.h"
 #include "qvlink/qv_connection.h"
 #include "screening/field_condition.h"
 #include "screening/saved_filter_commands.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The newest day of the daily quotes.
 std::string NewestDay() {
@@ -56,30 +55,38 @@ bool RunStraight(const qv::ado::ConnectionPtr& connection, const std::string& sq
     return rs && rs->RecordCount() > 0;
 }
 
+// The road's call next to its floor on a connection of its own, interleaved (see interleaved.h).
+// `first_call`: before each run the database files are changed by another connection, so the road's
+// connection cannot answer from the rows it kept and screens again, and the floor builds its statement
+// too; otherwise the data stay as they are and the floor runs the statements built once.
 void KindThreeValueCondition(benchmark::State& state) {
     const auto folder = qv::bench::DatabaseFolder();
     if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --profile large")) return;
-    qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
-    const std::string command = "技術面篩選/收盤價百元以上/" + NewestDay();
-    qv::QvConnection connection;
-    const double seconds = qv::bench::MeanCallSeconds(state, [&] {
-        std::string kind = "3";
-        auto rs = connection.QvExecute(kind, command);
-        if (const char* failure = qv::bench::RoadCallFailure(rs, true)) state.SkipWithError(failure);
-        benchmark::DoNotOptimize(rs);
-    });
-    // The floor in the same process: the fastest of twenty straight runs.
+    const bool first_call = state.range(0) == 1;
     auto straight = qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
-    const std::string sql = ConditionSql();
-    double floor = 1e9;
-    for (int i = 0; i < 20; ++i) {
-        const auto start = Clock::now();
-        RunStraight(straight, sql);
-        floor = std::min(floor, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    qv::bench::ReportRatioToFloor(state, seconds, floor);
+    const std::string command = "技術面篩選/收盤價百元以上/" + NewestDay();
+    const std::string sql = [&] {
+        const qv::bench::RunnerConnection runner(straight);
+        return ConditionSql();
+    }();
+    qv::QvConnection connection;
+    qv::bench::Interleave(
+        state,
+        [&] {
+            if (first_call) qv::bench::TouchDatabaseFiles(folder);
+        },
+        [&] {
+            std::string kind = "3";
+            auto rs = connection.QvExecute(kind, command);
+            if (const char* failure = qv::bench::RoadCallFailure(rs, true)) state.SkipWithError(failure);
+            benchmark::DoNotOptimize(rs);
+        },
+        [&] {
+            const qv::bench::RunnerConnection runner(straight);
+            if (!RunStraight(straight, first_call ? ConditionSql() : sql)) state.SkipWithError("no answer");
+        });
 }
-BENCHMARK(KindThreeValueCondition)->Unit(benchmark::kMillisecond);
+BENCHMARK(KindThreeValueCondition)->Arg(0)->Arg(1)->ArgName("first_call")->Unit(benchmark::kMillisecond);
 
 void SameStatementsStraight(benchmark::State& state) {
     const auto folder = qv::bench::DatabaseFolder();
