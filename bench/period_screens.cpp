@@ -16,8 +16,7 @@
 
 #include "bench_database.h"
 #include "catalogue/table_catalogue_load.h"
-#include "interleaved.h"
-#include "qvlink/qv_connection.h"
+#include "kind_three_road.h"
 #include "screening/field_condition.h"
 #include "screening/saved_filter_commands.h"
 
@@ -64,38 +63,13 @@ bool RunFinal(const qv::ado::ConnectionPtr& connection, const std::string& sql) 
     return rs != nullptr;
 }
 
-// The road's kind "3" call next to its floor on a connection of its own, interleaved (see interleaved.h).
-// `first_call`: before each run the database files are changed by another connection, so the road's
-// connection cannot answer from the rows it kept and screens again, and the floor builds the statement as
-// well (its window queries and scratch tables) before running its final statements; otherwise the data stay
-// as they are and the floor runs only the final statements built once.
+// The road's call next to its floor (kind_three_road.h): the final statements, or with first_call the
+// statement built (its window queries and scratch tables) and run.
 void ThroughTheRoad(benchmark::State& state, const std::string& name, bool new_high) {
-    const auto folder = qv::bench::DatabaseFolder();
-    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db")) return;
-    const bool first_call = state.range(0) == 1;
-    auto straight = qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
-    const std::string command = "技術面篩選/" + name + "/" + NewestDay();
-    const std::string sql = [&] {
-        const qv::bench::RunnerConnection runner(straight);
-        return BuiltSql(new_high);
-    }();
-    qv::QvConnection connection;
-    qv::bench::Interleave(
-        state,
-        [&] {
-            if (first_call) qv::bench::TouchDatabaseFiles(folder);
-        },
-        [&] {
-            std::string kind = "3";
-            auto rs = connection.QvExecute(kind, command);
-            if (const char* failure = qv::bench::RoadCallFailure(rs, false)) state.SkipWithError(failure);
-            benchmark::DoNotOptimize(rs);
-        },
-        [&] {
-            const qv::bench::RunnerConnection runner(straight);
-            if (!RunFinal(straight, first_call ? qv::screening::FunStr_FieldConditionSql(Row(new_high)) : sql))
-                state.SkipWithError("no answer");
-        });
+    qv::bench::KindThreeAgainstFloor(
+        state, "qvlink sample-db", false, [&] { return "技術面篩選/" + name + "/" + NewestDay(); },
+        [&] { return BuiltSql(new_high); },
+        [](const qv::ado::ConnectionPtr& connection, const std::string& sql) { return RunFinal(connection, sql); });
 }
 
 // With `build`, each iteration builds the statement too (window queries and scratch tables).

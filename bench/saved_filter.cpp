@@ -13,8 +13,7 @@
 
 #include "bench_database.h"
 #include "catalogue/table_catalogue_load.h"
-#include "interleaved.h"
-#include "qvlink/qv_connection.h"
+#include "kind_three_road.h"
 #include "screening/field_condition.h"
 #include "screening/saved_filter_commands.h"
 
@@ -55,36 +54,12 @@ bool RunStraight(const qv::ado::ConnectionPtr& connection, const std::string& sq
     return rs && rs->RecordCount() > 0;
 }
 
-// The road's call next to its floor on a connection of its own, interleaved (see interleaved.h).
-// `first_call`: before each run the database files are changed by another connection, so the road's
-// connection cannot answer from the rows it kept and screens again, and the floor builds its statement
-// too; otherwise the data stay as they are and the floor runs the statements built once.
+// The road's call next to its floor (kind_three_road.h).
 void KindThreeValueCondition(benchmark::State& state) {
-    const auto folder = qv::bench::DatabaseFolder();
-    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db --profile large")) return;
-    const bool first_call = state.range(0) == 1;
-    auto straight = qv::bench::OpenAsRequest(folder, std::filesystem::temp_directory_path());
-    const std::string command = "技術面篩選/收盤價百元以上/" + NewestDay();
-    const std::string sql = [&] {
-        const qv::bench::RunnerConnection runner(straight);
-        return ConditionSql();
-    }();
-    qv::QvConnection connection;
-    qv::bench::Interleave(
-        state,
-        [&] {
-            if (first_call) qv::bench::TouchDatabaseFiles(folder);
-        },
-        [&] {
-            std::string kind = "3";
-            auto rs = connection.QvExecute(kind, command);
-            if (const char* failure = qv::bench::RoadCallFailure(rs, true)) state.SkipWithError(failure);
-            benchmark::DoNotOptimize(rs);
-        },
-        [&] {
-            const qv::bench::RunnerConnection runner(straight);
-            if (!RunStraight(straight, first_call ? ConditionSql() : sql)) state.SkipWithError("no answer");
-        });
+    qv::bench::KindThreeAgainstFloor(
+        state, "qvlink sample-db --profile large", true, [] { return "技術面篩選/收盤價百元以上/" + NewestDay(); },
+        [] { return ConditionSql(); },
+        [](const qv::ado::ConnectionPtr& connection, const std::string& sql) { return RunStraight(connection, sql); });
 }
 BENCHMARK(KindThreeValueCondition)->Arg(0)->Arg(1)->ArgName("first_call")->Unit(benchmark::kMillisecond);
 
