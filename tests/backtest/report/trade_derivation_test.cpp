@@ -358,7 +358,6 @@ TEST_F(OverallTradeStatistics, PerStockQueryIsOrderedByRelativeReturnAndWinsAreA
     EXPECT_EQ(Rows(sql.overall)[0][1], "整體統計資訊");
 }
 
-
 // A decision saved after 20240607 and resumed up to 20240614: the saved trades were derived from the
 // saved records, the trades open at 20240607 are completed again, the new ones derived.
 TEST_F(OverallTradeStatistics, IncrementalDerivationAfterAResumeEqualsADerivationFromScratch) {
