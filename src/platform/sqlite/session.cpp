@@ -473,6 +473,61 @@ void EmbeddedSession::RollbackTransaction(std::string_view name) {
     savepoints_.resize(number);
 }
 
+namespace {
+
+// Tables and their rows as they stood, each value as SQLite gave it.
+struct RowsOfTables final : tsql::HeldRows {
+    struct Table {
+        tsql::TableSchema schema;
+        std::string columns;  // the quoted column list
+        KeptRows rows;
+    };
+    std::vector<Table> tables;
+};
+
+}  // namespace
+
+std::shared_ptr<const tsql::HeldRows> EmbeddedSession::HoldRows(const std::vector<std::string>& tables) {
+    auto held = std::make_shared<RowsOfTables>();
+    for (const std::string& name : tables) {
+        const tsql::FoundObject found = FindObject(tsql::names::kTempDatabase, name);
+        if (!found) continue;
+        RowsOfTables::Table& table = held->tables.emplace_back();
+        table.schema = *found;
+        for (const tsql::TableColumn& c : found->columns)
+            table.columns += (table.columns.empty() ? "" : ", ") + QuoteIdentifier(c.name);
+        StatementUse use(connection_, fmt::format("SELECT {} FROM {}", table.columns, found->sql_name));
+        sqlite3_stmt* statement = use.Statement();
+        table.rows.width = found->columns.size();
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            for (int i = 0; i < int(table.rows.width); ++i)
+                table.rows.values.emplace_back(sqlite3_value_dup(sqlite3_column_value(statement, i)));
+        if (rc != SQLITE_DONE) throw ado::ProviderError(connection_.LastError());
+    }
+    return held;
+}
+
+void EmbeddedSession::RestoreRows(const tsql::HeldRows& held) {
+    for (const RowsOfTables::Table& table : static_cast<const RowsOfTables&>(held).tables) {
+        if (!FindObject(tsql::names::kTempDatabase, table.schema.name)) CreateTable(table.schema);
+        const tsql::FoundObject found = FindObject(tsql::names::kTempDatabase, table.schema.name);
+        if (!found) continue;
+        connection_.Exec("DELETE FROM " + found->sql_name);
+        std::string row = "(?";
+        for (std::size_t i = 1; i < table.rows.width; ++i) row += ", ?";
+        StatementUse use(connection_,
+                         fmt::format("INSERT INTO {} ({}) VALUES {})", found->sql_name, table.columns, row));
+        sqlite3_stmt* statement = use.Statement();
+        for (std::size_t at = 0; at < table.rows.values.size(); at += table.rows.width) {
+            for (std::size_t i = 0; i < table.rows.width; ++i)
+                BindKeptValue(statement, int(i) + 1, table.rows.values[at + i].get());
+            if (sqlite3_step(statement) != SQLITE_DONE) throw ado::ProviderError(connection_.LastError());
+            sqlite3_reset(statement);
+        }
+    }
+}
+
 std::vector<std::string> EmbeddedSession::IdentityInsertTables() const {
     return {identity_insert_.begin(), identity_insert_.end()};
 }
