@@ -516,9 +516,11 @@ void EmbeddedSession::RestoreRows(const tsql::HeldRows& held) {
         connection_.Exec("DELETE FROM " + found->sql_name);
         std::string row = "(?";
         for (std::size_t i = 1; i < table.rows.width; ++i) row += ", ?";
+        row += ")";
         StatementUse use(connection_,
-                         fmt::format("INSERT INTO {} ({}) VALUES {})", found->sql_name, table.columns, row));
+                         fmt::format("INSERT INTO {} ({}) VALUES {}", found->sql_name, table.columns, row));
         sqlite3_stmt* statement = use.Statement();
+        // One row at a time: a table variable may hold more values than one statement binds.
         for (std::size_t at = 0; at < table.rows.values.size(); at += table.rows.width) {
             for (std::size_t i = 0; i < table.rows.width; ++i)
                 BindKeptValue(statement, int(i) + 1, table.rows.values[at + i].get());
