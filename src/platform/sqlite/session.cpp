@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/duplicate_key_value.h"
 #include "platform/sqlite/shared_objects.h"
 #include "platform/sqlite/variant_values.h"
 #include "platform/tsql/runtime_names.h"
@@ -237,10 +238,12 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
     }
     if (rc != SQLITE_DONE) {
         const bool row_refused = (sqlite3_errcode(connection_.Handle()) & 0xff) == SQLITE_CONSTRAINT;
+        const std::string sqlite_message = sqlite3_errmsg(connection_.Handle());
         std::string message =
             connection_.LastError(prepared.updates && prepared.insert_table.empty() ? "UPDATE" : "INSERT");
-        if (!prepared.insert_table.empty() && message.rfind("Cannot insert duplicate key row", 0) == 0)
-            message = catalog_.DuplicateKeyMessage(prepared.insert_schema, prepared.insert_table);
+        const bool duplicate_key =
+            !prepared.insert_table.empty() && message.rfind("Cannot insert duplicate key row", 0) == 0;
+        if (duplicate_key) message = catalog_.DuplicateKeyMessage(prepared.insert_schema, prepared.insert_table);
         if (generated) {
             // The rows written before the failure took their values, and so did a row refused by a
             // constraint (its value was given before the check).
@@ -250,6 +253,11 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
             watch.reset();
             if (taken) catalog_.KeepIdentityCounters({{{prepared.insert_schema, prepared.insert_table}, *taken}});
         }
+        // A primary key's message ends with the key the row would have repeated.
+        if (duplicate_key && message.starts_with("Violation of PRIMARY KEY constraint"))
+            if (const auto key = DuplicateKeyValue(connection_, statement, sqlite_message, prepared.insert_schema,
+                                                   prepared.insert_table))
+                message += fmt::format(" The duplicate key value is ({}).", *key);
         throw ado::ProviderError(message);
     }
     // What the statement changed, read before a falling IDENTITY's counter is written over it.
