@@ -1,6 +1,7 @@
 // Several host programs on one data folder at once, a damaged database and a folder that cannot be
-// written: back-tests finish with the report a lone run gives or fail with nothing saved changed, screens
-// never answer an empty list they should not, and every failure names the file and the reason.
+// written: back-tests run beside other programs finish with the report a lone run gives, one on a damaged
+// database fails with nothing saved changed, screens never answer an empty list they should not, and every
+// failure names the file and the reason.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ TEST(SharedDataFolder, BacktestsQueriesAndScreensOfEightProcessesLoseNoResultAnd
             if (run.status == 0 && ReportFigures(run.out) == reference.at(id)) {
                 std::lock_guard lock(mutex);
                 ++backtests_done;
-            } else if (run.status != 1 || run.err.find("a query failed: ") == std::string::npos) {
+            } else {
                 fault("backtest " + id, run);
             }
             --backtests_running;
@@ -126,7 +127,7 @@ TEST(SharedDataFolder, BacktestsQueriesAndScreensOfEightProcessesLoseNoResultAnd
     for (auto& lane : lanes) lane.join();
     EXPECT_EQ(faults, std::vector<std::string>{});
     EXPECT_GE(screens_done, 3);
-    EXPECT_GE(backtests_done, 1) << "at least one back-test went through";
+    EXPECT_EQ(backtests_done, 3) << "every back-test went through";
 
     // Whatever ran at the same time, the saved decisions still give the whole period and the same figures.
     for (const std::string id : {"S00140", "S00141"}) {
