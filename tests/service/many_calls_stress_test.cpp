@@ -1,6 +1,6 @@
 // Many client threads of one process calling at once, about half of the calls failing: every call answers as
 // it does alone, the process keeps its locks on the database files throughout, and the files stay whole.
-// QVLINK_STRESS_CALLS sets the number of calls (2,000 by default) for a longer run.
+// QVLINK_STRESS_CALLS sets the number of calls (4,000 by default) for a longer run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "platform/vb/conversions.h"
 #include "qvlink/qv_connection.h"
 #include "road_database.h"
+#include "support/database_integrity.h"
 #include "support/held_locks.h"
 #include "support/stress_runs.h"
 
@@ -61,7 +62,7 @@ TEST_F(ManyCalls, ThreadsOfOneClientMixingFailingAndAnsweringCallsEachGetTheAnsw
         QvConnection connection;
         for (const Call& call : kCalls) alone.push_back(Answer(connection, call));
     }
-    const int calls = qv::testing::StressCalls(2000);
+    const int calls = qv::testing::StressCalls(4000);
     constexpr int kThreads = 8;
     std::atomic<int> next{0};
     std::mutex mutex;
@@ -85,10 +86,10 @@ TEST_F(ManyCalls, ThreadsOfOneClientMixingFailingAndAnsweringCallsEachGetTheAnsw
     EXPECT_EQ(wrong_count, 0) << ::testing::PrintToString(wrong);
     // The process still holds every WAL index it opened, and the files are whole.
     const std::filesystem::path database = Home() / "database";
-    for (const char* name : {"northwind.db", "d06.db", "master.db"}) {
-        const auto locks = qv::testing::HeldLocks(::getpid(), database / (std::string(name) + "-shm"));
-        EXPECT_NE(std::find(locks.begin(), locks.end(), qv::testing::kSharedIndexLock), locks.end()) << name;
-        EXPECT_EQ(qv::testing::IntegrityOf(database / name), "ok") << name;
+    for (const char* schema : {"northwind", "d06", "master"}) {
+        const auto locks = qv::testing::HeldLocks(::getpid(), database / (std::string(schema) + ".db-shm"));
+        EXPECT_NE(std::find(locks.begin(), locks.end(), qv::testing::kSharedIndexLock), locks.end()) << schema;
+        EXPECT_EQ(qv::testing::IntegrityOf(database, schema), "ok") << schema;
     }
     EXPECT_EQ(Value("select count(*) from Clients where Program = 'QvLink6'"),
               std::to_string(calls + std::size(kCalls)));

@@ -1,6 +1,6 @@
 // Many host programs at once on one data folder, about half of their calls failing, beside back-tests: every
 // program ends by itself with the answer the call gives alone, and the database files stay whole.
-// QVLINK_STRESS_CALLS sets the number of calls (600 by default) for a longer run.
+// QVLINK_STRESS_CALLS sets the number of calls (1,200 by default) for a longer run.
 
 #include <atomic>
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "sample_home.h"
+#include "support/database_integrity.h"
 #include "support/stress_runs.h"
 
 namespace qv::app {
@@ -50,7 +51,7 @@ TEST(ManyProcesses, ProgramsMixingFailingAndAnsweringCallsBesideBacktestsEachAns
 
     // Six programs at a time answer the calls in turn, while two more run back-tests one after another.
     const fs::path home = sample.path();
-    const int calls = qv::testing::StressCalls(600);
+    const int calls = qv::testing::StressCalls(1200);
     constexpr int kCallLanes = 6;
     constexpr int kBacktests = 6;
     std::atomic<int> next_call{0};
@@ -83,8 +84,8 @@ TEST(ManyProcesses, ProgramsMixingFailingAndAnsweringCallsBesideBacktestsEachAns
     }
     for (auto& lane : lanes) lane.join();
     EXPECT_EQ(fault_count, 0) << fmt::format("{}", fmt::join(faults, "\n----\n"));
-    for (const char* name : {"northwind.db", "d06.db", "master.db"})
-        EXPECT_EQ(qv::testing::IntegrityOf(home / "database" / name), "ok") << name;
+    for (const char* schema : {"northwind", "d06", "master"})
+        EXPECT_EQ(qv::testing::IntegrityOf(home / "database", schema), "ok") << schema;
     // The folder still serves a call.
     EXPECT_EQ(Answer(Host(home, kCalls[2])), answers[2]);
 }
