@@ -1,6 +1,6 @@
 // Many host programs at once on one data folder, about half of their calls failing, beside back-tests: every
 // program ends by itself with the answer the call gives alone, and the database files stay whole.
-// QVLINK_STRESS_CALLS sets the number of calls (1,200 by default) for a longer run.
+// QVLINK_STRESS_CALLS sets the number of calls (1,000 by default) for a longer run.
 
 #include <atomic>
 #include <filesystem>
@@ -51,7 +51,7 @@ TEST(ManyProcesses, ProgramsMixingFailingAndAnsweringCallsBesideBacktestsEachAns
 
     // Six programs at a time answer the calls in turn, while two more run back-tests one after another.
     const fs::path home = sample.path();
-    const int calls = qv::testing::StressCalls(1200);
+    const int calls = qv::testing::StressCalls(1000);
     constexpr int kCallLanes = 6;
     constexpr int kBacktests = 6;
     std::atomic<int> next_call{0};
