@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sqlite/kept_descriptors.h"
 #include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
 #include "qvlink/qv_connection.h"
@@ -87,8 +88,10 @@ TEST_F(ManyCalls, ThreadsOfOneClientMixingFailingAndAnsweringCallsEachGetTheAnsw
     // The process still holds every WAL index it opened, and the files are whole.
     const std::filesystem::path database = Home() / "database";
     for (const char* schema : {"northwind", "d06", "master"}) {
-        const auto locks = qv::testing::HeldLocks(::getpid(), database / (std::string(schema) + ".db-shm"));
-        EXPECT_NE(std::find(locks.begin(), locks.end(), qv::testing::kSharedIndexLock), locks.end()) << schema;
+        const auto locks = qv::testing::LocksOnBytes(
+            sqlite::KeptDescriptor(database / (std::string(schema) + ".db-shm")), qv::testing::WalIndexLockBytes());
+        EXPECT_NE(std::find(locks.begin(), locks.end(), qv::testing::SharedIndexLock(::getpid())), locks.end())
+            << schema;
         EXPECT_EQ(qv::testing::IntegrityOf(database, schema), "ok") << schema;
     }
     EXPECT_EQ(Value("select count(*) from Clients where Program = 'QvLink6'"),

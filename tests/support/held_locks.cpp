@@ -1,34 +1,45 @@
-// A process's POSIX locks on a file, from /proc/locks (see held_locks.h).
+// The record locks on a file's bytes, as an open file description sees them (see held_locks.h).
 #include "support/held_locks.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <fcntl.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 
 #include <fmt/format.h>
 
 namespace qv::testing {
 
-std::vector<std::string> HeldLocks(pid_t process, const std::filesystem::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return {};
-    // The kernel names a file "MAJOR:MINOR:INODE", the device numbers in hexadecimal.
-    const std::string identity = fmt::format("{:02x}:{:02x}:{}", major(info.st_dev), minor(info.st_dev), info.st_ino);
+std::vector<std::string> LocksOnBytes(int descriptor, const std::vector<off_t>& bytes) {
     std::vector<std::string> locks;
-    std::ifstream in("/proc/locks");
-    for (std::string line; std::getline(in, line);) {
-        // "1: POSIX  ADVISORY  READ 4711 08:01:1234 128 128"; a waiter has "->" after the number.
-        std::istringstream words(line);
-        std::string number, kind, mode, type, pid, file_named, start, end;
-        words >> number >> kind;
-        if (kind == "->") continue;
-        words >> mode >> type >> pid >> file_named >> start >> end;
-        if (kind == "POSIX" && pid == std::to_string(process) && file_named == identity)
-            locks.push_back(fmt::format("{} {} {}", type, start, end));
+    for (const off_t byte : bytes) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = byte;
+        probe.l_len = 1;
+        int rc;
+        while ((rc = ::fcntl(descriptor, F_OFD_GETLK, &probe)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0 || probe.l_type == F_UNLCK) continue;
+        locks.push_back(fmt::format("{} {} by {}", probe.l_type == F_RDLCK ? "READ" : "WRITE", byte,
+                                    probe.l_pid > 0 ? std::to_string(probe.l_pid) : std::string("a description")));
     }
     return locks;
+}
+
+std::vector<off_t> WalIndexLockBytes() {
+    std::vector<off_t> bytes;
+    for (off_t byte = 120; byte <= 128; ++byte) bytes.push_back(byte);
+    return bytes;
+}
+
+std::vector<off_t> DatabaseLockBytes() {
+    constexpr off_t kPendingByte = 0x40000000;
+    return {kPendingByte, kPendingByte + 1, kPendingByte + 2};
+}
+
+std::string SharedIndexLock(pid_t process) {
+    return fmt::format("READ 128 by {}", process);
 }
 
 }  // namespace qv::testing

@@ -21,6 +21,7 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "platform/sqlite/kept_descriptors.h"
 #include "sample_home.h"
 #include "support/held_locks.h"
 
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 
 // The locks a program held on each of `files` when it stopped at its last write.
 struct LocksAtTheEnd {
+    pid_t process = -1;
     int status = -1;
     std::string err;
     std::vector<std::vector<std::string>> locks;  // by file
@@ -50,7 +52,8 @@ bool WritingItsAnswerOrEnded(pid_t process, int& status) {
 
 // Runs the host program with its standard output a pipe that is full already. Standard output to a pipe is
 // written when the program ends, after its call, its explanation and the folding of its logs: the program
-// stops there, and the locks it holds then on `files` are read before the pipe is emptied and it may end.
+// stops there, and the locks on SQLite's bytes of `files` are read then (through descriptors kept open, as
+// this process holds none of the files' locks to lose anyway) before the pipe is emptied and it may end.
 LocksAtTheEnd RunToItsLastWrite(const fs::path& home, const std::vector<std::string>& arguments,
                                 const std::vector<fs::path>& files) {
     LocksAtTheEnd end;
@@ -67,7 +70,9 @@ LocksAtTheEnd RunToItsLastWrite(const fs::path& home, const std::vector<std::str
     int status = -1;
     while (process > 0 && !WritingItsAnswerOrEnded(process, status))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (const fs::path& file : files) end.locks.push_back(testing::HeldLocks(process, file));
+    for (const fs::path& file : files)
+        end.locks.push_back(testing::LocksOnBytes(sqlite::KeptDescriptor(file), testing::WalIndexLockBytes()));
+    end.process = process;
     std::array<char, 65536> drained{};
     while (::read(pipe[0], drained.data(), drained.size()) > 0) {
     }
@@ -100,7 +105,7 @@ TEST(KeptLocks, ACallThatFailsHoldsItsLocksOnEveryWalIndexToItsEndAsOneThatAnswe
         const LocksAtTheEnd end = RunToItsLastWrite(home.path(), c.arguments, indexes);
         ASSERT_EQ(end.status, c.status) << command << "\n" << end.err;
         for (std::size_t i = 0; i < indexes.size(); ++i)
-            EXPECT_NE(std::find(end.locks[i].begin(), end.locks[i].end(), testing::kSharedIndexLock),
+            EXPECT_NE(std::find(end.locks[i].begin(), end.locks[i].end(), testing::SharedIndexLock(end.process)),
                       end.locks[i].end())
                 << command << ": " << indexes[i].filename().string() << " holds "
                 << fmt::format("{}", fmt::join(end.locks[i], ", "));

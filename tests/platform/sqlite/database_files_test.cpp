@@ -23,6 +23,7 @@
 #include "platform/ado/provider.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/kept_descriptors.h"
 #include "sqlite_test_support.h"
 #include "support/held_locks.h"
 #include "support/temp_home.h"
@@ -438,13 +439,15 @@ TEST(DatabaseFiles, ATableChangeWaitsForTheWriterOfItsOwnFileAndAViewForAnyWrite
     }
 }
 
-// The POSIX locks this process holds on each database file of `folder` and on its WAL index.
-std::map<std::string, std::vector<std::string>> LocksOfThisProcess(const fs::path& folder) {
+// The record locks on SQLite's bytes of each database file of `folder` and of its WAL index, read through the
+// descriptors kept for looks from outside SQLite (a descriptor of the test's own, closed, would drop them).
+std::map<std::string, std::vector<std::string>> LocksOnTheFiles(const fs::path& folder) {
     std::map<std::string, std::vector<std::string>> locks;
-    for (const char* name : {"northwind.db", "d06.db", "master.db"})
-        for (const char* suffix : {"", "-shm"})
-            locks[std::string(name) + suffix] =
-                qv::testing::HeldLocks(::getpid(), folder / (std::string(name) + suffix));
+    for (const char* name : {"northwind.db", "d06.db", "master.db"}) {
+        locks[name] = qv::testing::LocksOnBytes(KeptDescriptor(folder / name), qv::testing::DatabaseLockBytes());
+        const std::string index = std::string(name) + "-shm";
+        locks[index] = qv::testing::LocksOnBytes(KeptDescriptor(folder / index), qv::testing::WalIndexLockBytes());
+    }
     return locks;
 }
 
@@ -471,17 +474,18 @@ TEST(DatabaseFiles, ALookAtTheFilesOfOpenConnectionsLeavesEveryLockOfTheProcessI
                 Exec(handles.back(), "BEGIN; SELECT count(*) FROM sqlite_master;");
             }
         }
-        const auto held = LocksOfThisProcess(folder);
+        const auto held = LocksOnTheFiles(folder);
         for (const char* index : {"northwind.db-shm", "d06.db-shm", "master.db-shm"}) {
             const std::vector<std::string>& locks = held.at(index);
-            ASSERT_NE(std::find(locks.begin(), locks.end(), qv::testing::kSharedIndexLock), locks.end()) << index;
+            ASSERT_NE(std::find(locks.begin(), locks.end(), qv::testing::SharedIndexLock(::getpid())), locks.end())
+                << index;
         }
         for (const char* name : {"northwind.db", "d06.db", "master.db"}) {
             EXPECT_EQ(DatabaseFileFault(folder / name), std::nullopt) << name;
             // Even the look itself, made as if the process held nothing.
             EXPECT_EQ(UnheldDatabaseFileFault(folder / name), std::nullopt) << name;
         }
-        EXPECT_EQ(LocksOfThisProcess(folder), held);
+        EXPECT_EQ(LocksOnTheFiles(folder), held);
         if (connection) connection->EndRead();
         for (sqlite3* handle : handles) {
             Exec(handle, "COMMIT");

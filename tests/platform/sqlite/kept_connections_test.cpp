@@ -18,6 +18,7 @@
 #include "platform/sqlite/connection_pool.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/kept_descriptors.h"
 #include "platform/sqlite/statement_tally.h"
 #include "platform/vb/conversions.h"
 #include "sqlite_test_support.h"
@@ -31,12 +32,14 @@ namespace {
 using testing::ProviderSettings;
 using testing::Scalar;
 
-// How many of this process's file descriptors are open on `file`: a new engine connection opens its own.
+// How many of this process's file descriptors SQLite has open on `file`: a new engine connection opens its
+// own. The one kept for looks at the file from outside SQLite is not SQLite's.
 int DescriptorsOf(const std::filesystem::path& file) {
+    const std::string kept = std::to_string(KeptDescriptor(file));
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error) == file) ++count;
+        if (std::filesystem::read_symlink(entry.path(), error) == file && entry.path().filename() != kept) ++count;
     }
     return count;
 }
