@@ -9,12 +9,14 @@
 // Program's thread.
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fmt/core.h>
@@ -30,11 +32,11 @@
 #include "foundation/query_runner.h"
 #include "foundation/request_context.h"
 #include "foundation/sql_text.h"
+#include "module_connection.h"
 #include "newcomer_help.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompter.h"
 #include "restored_condition_names.h"
-#include "service/request_preparation.h"
 #include "windows/backtest_progress_window.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_captions.h"
@@ -59,22 +61,6 @@ struct BacktestArguments {
 bool IsDecisionId(const std::string& id) {
     static const std::regex pattern("[A-Za-z0-9_]{1,40}");
     return std::regex_match(id, pattern);
-}
-
-// Connects as every library call does; a failure ends the command as a database error, told with its
-// cause.
-void Connect() {
-    const ErrorLogWatch watch;
-    std::string error;
-    try {
-        service::Sub_InitLogFolder();
-        if (service::FunBool_PrepareRequest("1", "", false, "")) return;
-    } catch (const std::exception& raised) {
-        error = std::string(": ") + raised.what();
-    }
-    fmt::print(stderr, "backtest: the database cannot be reached{}\n", error);
-    ExplainFailedCall(watch, true);
-    throw CommandEnded{kErrorAnswer};
 }
 
 // The analysis kind of the saved decision: "B" a back-test of returns, "V" a money simulation; nothing
@@ -144,6 +130,13 @@ private:
     std::shared_ptr<BackgroundAnswers> answers_ = std::make_shared<BackgroundAnswers>();
 };
 
+// Fails the run when a statement failed since the run began: the run would go on with what it could
+// not read, report a shorter period or figures of nothing, and save that over the decision.
+void CheckQueries() {
+    const auto& failure = foundation::FirstFailedQuery();
+    if (failure) throw RunFailed{"a query failed: " + failure->Error + "\n  the query: " + failure->Sql};
+}
+
 // Clicks Next from the report page an opened decision starts on, through the settings pages, until it
 // offers to start the computation on the period page.
 void WalkToPeriodPage(Wizard& wizard, const UnattendedRun& run) {
@@ -152,18 +145,13 @@ void WalkToPeriodPage(Wizard& wizard, const UnattendedRun& run) {
         const int page = wizard.Variables().CurrentPage;
         next.UserClick();
         run.CheckAnswers();
+        // A page that stays put because its settings could not be read says why.
+        CheckQueries();
         if (wizard.Variables().CurrentPage == page)
             throw RunFailed{fmt::format("the wizard's Next does not leave page {}: the settings are incomplete", page)};
     }
     if (next.Caption() != wizard::kComputeCaption)
         throw RunFailed{"the period page offers \"" + next.Caption() + "\" instead of the computation"};
-}
-
-// Fails the run when a statement failed since the run began: the run would go on with what it could
-// not read, report a shorter period or figures of nothing, and save that over the decision.
-void CheckQueries() {
-    const auto& failure = foundation::FirstFailedQuery();
-    if (failure) throw RunFailed{"a query failed: " + failure->Error + "\n  the query: " + failure->Sql};
 }
 
 // Starts the computation of decision `id` with Next, its progress on standard error; the wizard shows the
@@ -246,6 +234,7 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
     const std::string not_saved = NotSavedReason(scope.scope);
     Wizard& wizard = wizard::OpenWizardOnDecision(id, kind, owner);
     run.CheckAnswers();
+    CheckQueries();
     ShowRestoredConditionNames(wizard);
     // A workbook path makes the run a background request's: the export stores the workbook with the decision.
     if (!target.request_path.empty()) {
@@ -261,22 +250,29 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
         if (!quiet) PrintReport(report);
     } else {
         fmt::print(stderr, "backtest: {}: the results are not saved: {}\n", id, not_saved);
+        // The report is printed with its overall statistics, which a save would have completed.
+        wizard::Sub_CompleteWizardReportStatistics(wizard);
+        run.CheckAnswers();
+        CheckQueries();
     }
     if (!target.interactive_path.empty() || !target.request_path.empty()) {
         const bool exported = wizard::Fun_ExportWizardResults(wizard, target.interactive_path);
         run.CheckAnswers();
         if (!exported) throw RunFailed{"the workbook could not be written"};
     }
-    // Unsaved, the report has its overall statistics once the export has filled them in.
     if (!not_saved.empty() && !quiet) PrintReport(wizard.Txt歷史報酬分析報告().Text());
 }
 
 // Runs decision `id` (see RunThroughWizard). False, with the reason on standard error, when the decision
 // cannot be run, saved or exported.
 bool RunDecision(const std::string& id, const WorkbookTarget& target, bool quiet) {
+    foundation::ForgetFailedQueries();
     const std::optional<std::string> kind = DecisionKind(id);
     if (!kind) {
-        fmt::print(stderr, "backtest: {}: no saved decision has this id\n", id);
+        if (const auto& failure = foundation::FirstFailedQuery())
+            fmt::print(stderr, "backtest: {}: a query failed: {}\n  the query: {}\n", id, failure->Error, failure->Sql);
+        else
+            fmt::print(stderr, "backtest: {}: no saved decision has this id\n", id);
         return false;
     }
     try {
@@ -319,11 +315,24 @@ bool ServeQueue() {
     return all;
 }
 
+// Why no workbook can be written at `path`, told for a person; nothing when it can. Checked before the
+// run, which would otherwise be computed and saved for a workbook that then fails.
+std::optional<std::string> WorkbookPathFault(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return fmt::format("{} is a folder; name the workbook's file", path);
+    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    if (!fs::is_directory(folder, error))
+        return fmt::format("the folder {} of the workbook does not exist; make it first or name another one",
+                           folder.string());
+    const fs::path writable = fs::exists(path, error) ? fs::path(path) : folder;
+    if (::access(writable.c_str(), W_OK) != 0)
+        return fmt::format("{} cannot be written: {}", writable.string(),
+                           std::error_code(errno, std::generic_category()).message());
+    return std::nullopt;
+}
+
 void Run(const BacktestArguments& arguments) {
-    if (auto missing = MissingDataFolder()) {
-        fmt::print(stderr, "qvlink: {}\n", *missing);
-        throw CommandEnded{kBadArguments};
-    }
+    CheckDataFolder();
     if (arguments.queued == !arguments.decision_id.empty() || (arguments.queued && !arguments.workbook.empty())) {
         fmt::print(stderr, "backtest: give either a decision id or --queued (and --workbook only with an id)\n");
         throw CommandEnded{kBadArguments};
@@ -332,10 +341,16 @@ void Run(const BacktestArguments& arguments) {
         fmt::print(stderr, "backtest: {} is no decision id\n", arguments.decision_id);
         throw CommandEnded{kBadArguments};
     }
+    if (!arguments.workbook.empty()) {
+        if (auto fault = WorkbookPathFault(arguments.workbook)) {
+            fmt::print(stderr, "backtest: no workbook can be written: {}\n", *fault);
+            throw CommandEnded{kBadArguments};
+        }
+    }
     // On a display the splash, the progress window and the save's wait window are drawn; the wizard's
     // boxes are answered as the background server answers them all the same.
     const DrawnWindows drawn(desktop::Boxes::kHostPrompter);
-    Connect();
+    ConnectLikeACall("backtest");
     const bool ok = arguments.queued ? ServeQueue()
                                      : RunDecision(arguments.decision_id,
                                                    {.interactive_path = arguments.workbook, .request_path = {}}, false);
@@ -352,6 +367,11 @@ void AddBacktestCommand(CLI::App& app) {
         ->option_text("FILE");
     command->add_flag("--queued", arguments->queued,
                       "Serve every queued background request once, storing each workbook with its decision");
+    command->footer(
+        "Exit status: 0 computed (and saved, exported), 1 the decision cannot be run, saved or exported (its\n"
+        "reason printed; nothing saved), or a queued request failed, 2 bad arguments (a workbook that cannot be\n"
+        "written included), 3 the database cannot be reached.\n"
+        "Example: qvlink backtest S00140 --workbook long.xlsx");
     command->callback([arguments] { Run(*arguments); });
 }
 

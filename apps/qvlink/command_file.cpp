@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -49,10 +50,12 @@ std::string CommandFileText(const std::string& path) {
     }
     ::close(fd);
     if (!vb::utf8::IsValid(text)) CannotRead(path, "its text is not UTF-8");
-    return WithoutFinalLineBreaks(std::move(text));
+    return CommandTextAsWritten(std::move(text));
 }
 
-std::string WithoutFinalLineBreaks(std::string text) {
+std::string CommandTextAsWritten(std::string text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
 }

@@ -1,7 +1,7 @@
 // The "list" command: the names this computer may use in its commands, through the system's own lookups
-// and scopes: the tables of the permission list (kinds "1" and "5"), a table's fields from the catalogue,
-// the saved screening conditions of the condition tree by category and name (kind "3"), the custom reports
-// (kind "2") and the back-test decisions (the backtest command). Printed in the chosen format.
+// and scopes: the tables of the permission list (kinds "1" and "5"), the fields a kind "1" command selects
+// from a table, the saved screening conditions of the condition tree by category and name (kind "3"), the
+// custom reports (kind "2") and the back-test decisions the backtest command runs. Printed in the chosen format.
 // Program's thread.
 #include <algorithm>
 #include <memory>
@@ -14,22 +14,22 @@
 
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/catalogue_state.h"
+#include "catalogue/command_translator.h"
 #include "catalogue/record_reader.h"
 #include "catalogue/table_permissions.h"
 #include "catalogue/table_sources.h"
 #include "catalogue/well_known_views.h"
-#include "conditions/condition_lists.h"
 #include "conditions/condition_visibility.h"
 #include "drawn_windows.h"
 #include "exit_status.h"
 #include "foundation/query_runner.h"
+#include "module_connection.h"
 #include "newcomer_help.h"
 #include "platform/ado/provider.h"
 #include "platform/ado/recordset_rows.h"
 #include "platform/ui/list_controls.h"
 #include "platform/vb/text.h"
 #include "result_output.h"
-#include "service/request_preparation.h"
 #include "wizard/condition_tree.h"
 
 namespace qv::app {
@@ -58,32 +58,60 @@ ado::RecordsetPtr ListRecordset(const std::vector<std::string>& names, Rows rows
     return recordset;
 }
 
-// The display names a command may use, each once, with their table codes.
+// The display name as a command writes it after FROM or JOIN: in brackets where it holds a parenthesis or a
+// blank, which would end the name there.
+std::string AsWrittenInCommand(const std::string& name) {
+    return name.find_first_of("() \t") == std::string::npos ? name : "[" + name + "]";
+}
+
+// The display names a command may use, each once and as the command writes it, with their table codes.
 ado::RecordsetPtr Tables() {
     Rows rows;
     std::vector<std::string> listed;
     for (const catalogue::TableDefinition& table : catalogue::PermittedEntries()) {
         if (std::find(listed.begin(), listed.end(), table.DisplayName) != listed.end()) continue;
         listed.push_back(table.DisplayName);
-        rows.push_back({vb::Variant(table.DisplayName), vb::Variant(table.QvMenuId)});
+        rows.push_back({vb::Variant(AsWrittenInCommand(table.DisplayName)), vb::Variant(table.QvMenuId)});
     }
     return ListRecordset({"名稱", "代號"}, std::move(rows));
 }
 
-// The fields of the permitted table `name` as the catalogue lists them (hidden fields left out, the custom
-// formula columns the user may see included), with their ADO types; none for a table the computer may not use.
+// The fields of the permitted table `name` that a kind "1" command selects, with their ADO types: the
+// columns of its view (hidden fields left out) and the custom formula columns the user may see on it;
+// none for a table the computer may not use.
 ado::RecordsetPtr Fields(const std::string& name) {
-    const catalogue::TableDefinition permitted = catalogue::FunRec_FindPermittedTable(name);
+    const catalogue::TableDefinition permitted =
+        catalogue::FunRec_FindPermittedTable(catalogue::FunStr_StripBrackets(name, "[", "]"));
     if (permitted.ViewName.empty()) return nullptr;
     const std::optional<std::size_t> index = catalogue::FindTableDefIndex(permitted.QvMenuId);
     if (!index) return nullptr;
-    catalogue::Sub_FillTableSource(*index, false);
-    const catalogue::TableDefinition& entry = catalogue::TableEntries()[*index];
-    const std::vector<std::string> fields = vb::Split(entry.AllFields, ",");
-    const std::vector<std::string> types = vb::Split(entry.AllFieldTypes, ",");
+    // The catalogue's own entry: the permission list's copy leaves out what the field lists need.
+    const catalogue::TableDefinition catalogued = catalogue::TableEntries()[*index];
+    ado::RecordsetPtr view = foundation::FunRs_Execute("select top 0 * from " + permitted.ViewName, "錯誤'list'：");
+    if (!foundation::QueryRunner().QueryOk || !view) return nullptr;
     Rows rows;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        rows.push_back({vb::Variant(fields[i]), vb::Variant(i < types.size() ? types[i] : std::string())});
+    std::vector<std::string> listed;
+    const auto add = [&](const std::string& field, const std::string& type) {
+        if (std::find(listed.begin(), listed.end(), field) != listed.end()) return;
+        listed.push_back(field);
+        rows.push_back({vb::Variant(field), vb::Variant(type)});
+    };
+    for (long i = 0; i < view->Fields().Count(); ++i) {
+        const ado::Field field = view->Fields(i);
+        if (catalogue::FunBool_ListedField(catalogued, field.Name())) add(field.Name(), std::to_string(field.Type()));
+    }
+    foundation::Sub_CloseRecordset(view);
+    // A formula column is read through the entry's source, which the fill builds with its type.
+    const std::vector<std::string> formulas = catalogue::FunAry_VisibleFormulaNames(catalogued);
+    if (!formulas.empty()) {
+        catalogue::Sub_FillTableSource(*index, false);
+        const catalogue::TableDefinition& entry = catalogue::TableEntries()[*index];
+        const std::vector<std::string> fields = vb::Split(entry.AllFields, ",");
+        const std::vector<std::string> types = vb::Split(entry.AllFieldTypes, ",");
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (std::find(formulas.begin(), formulas.end(), fields[i]) != formulas.end())
+                add(fields[i], i < types.size() ? types[i] : std::string());
+    }
     return ListRecordset({"欄位", "型態"}, std::move(rows));
 }
 
@@ -153,31 +181,28 @@ ado::RecordsetPtr Reports() {
                   {"條件名稱", "權限"}, {"名稱", "權限"}, 0);
 }
 
-// The back-test decisions (returns "B", money simulations "V") this computer sees among its saved conditions.
+// Every back-test decision (returns "B", money simulations "V") that the backtest command runs here, with
+// its scope and, for a user's decision, the computer on whose behalf it runs.
 ado::RecordsetPtr Decisions() {
-    const std::string sql = conditions::FunStr_ConditionListSql(catalogue::Views().View_A036, "'B','V'", "", "sysclece",
-                                                                conditions::kAllScopes, "NULL", "");
-    return Listed(sql, {"條件編號", "條件名稱", "哪一面", "權限"}, {"編號", "名稱", "哪一面", "權限"}, 0);
+    const std::string& decisions = catalogue::Views().View_A036;
+    return Listed("select " + decisions + ".條件編號, sysclece.條件名稱, " + decisions +
+                      ".哪一面, sysclece.權限, case when sysclece.權限 = '\\使用者' then sysclece.使用者名稱 "
+                      "else '' end as 使用者名稱 from " +
+                      decisions + " left outer join sysclece on " + decisions + ".條件編號 = sysclece.條件編號 where " +
+                      decisions + ".哪一面 in ('B','V')",
+                  {"條件編號", "條件名稱", "哪一面", "權限", "使用者名稱"},
+                  {"編號", "名稱", "哪一面", "權限", "使用者"}, 0);
 }
 
 void Run(const ListArguments& arguments, const OutputOptions& options) {
-    if (auto missing = MissingDataFolder()) {
-        fmt::print(stderr, "qvlink: {}\n", *missing);
-        throw CommandEnded{kBadArguments};
-    }
+    CheckDataFolder();
     if ((arguments.kind == "fields") == arguments.table.empty()) {
         fmt::print(stderr, "list: give a TABLE with fields, and only with fields\n");
         throw CommandEnded{kBadArguments};
     }
-    const ErrorLogWatch watch;
     // On a display the splash shows while the request prepares itself.
     const DrawnWindows drawn(desktop::Boxes::kHostPrompter);
-    service::Sub_InitLogFolder();
-    if (!service::FunBool_PrepareRequest("1", "", false, "")) {
-        fmt::print(stderr, "list: the database cannot be reached\n");
-        ExplainFailedCall(watch, true);
-        throw CommandEnded{kErrorAnswer};
-    }
+    ConnectLikeACall("list");
     MemberAnswer answer;
     answer.kind = arguments.kind;
     answer.recordset = arguments.kind == "tables"       ? Tables()
@@ -208,6 +233,10 @@ void AddListCommand(CLI::App& app, const OutputOptions& options) {
         ->required()
         ->check(CLI::IsMember({"tables", "fields", "conditions", "reports", "decisions"}));
     command->add_option("TABLE", arguments->table, "The table whose fields are listed");
+    command->footer(
+        "Exit status: 0 the list printed, 2 bad arguments, 3 the database cannot be reached, the list cannot be\n"
+        "read or TABLE is no table this computer may use.\n"
+        "Example: qvlink list fields 日收盤表排行");
     command->callback([arguments, &options] { Run(*arguments, options); });
 }
 

@@ -1,6 +1,7 @@
 // qvlink: the command-line host program, a client of libqvlink.so through its public API only.
 // Exit status (exit_status.h): 0 data or an empty result, 1 the member raised (or a command failed),
-// 2 bad arguments, 3 the member answered with an error row or a database error.
+// 2 bad arguments, 3 the member answered with an error row or a database error; each command's help says
+// which of them it ends with.
 #include <unistd.h>
 
 #include <span>
@@ -74,8 +75,11 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("qvlink ") + qv::LibraryVersion());
     app.require_subcommand(0, 1);
     app.footer(
-        "Exit status: 0 data or an empty result, 1 the member raised (printed as \"error NUMBER: DESCRIPTION\"),\n"
-        "2 bad arguments, 3 the member answered with an error row or a database error.");
+        "The data folder (settings, logs, the database under database/) is $QVLINK_HOME, by default\n"
+        "$XDG_DATA_HOME/qvlink, that is ~/.local/share/qvlink. COMMAND --help gives a command's exit statuses\n"
+        "and an example. Exit status: 0 data or an empty result, 1 the member raised (printed as \"error NUMBER:\n"
+        "DESCRIPTION\") or a command failed, 2 bad arguments, 3 the member answered with an error row or a database\n"
+        "error.");
     options.format = ::isatty(STDOUT_FILENO) != 0 ? OutputFormat::kTable : OutputFormat::kCsv;
     app.add_option_function<std::string>(
            "--format",

@@ -1,20 +1,26 @@
 // The host program's advice when a call cannot start (see newcomer_help.h). Program's thread.
 #include "newcomer_help.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include <fmt/core.h>
 
+#include "exit_status.h"
 #include "foundation/component_folder.h"
 #include "foundation/connection_settings.h"
 #include "foundation/unwritten_logs.h"
 #include "platform/ado/provider.h"
+#include "platform/settings/registry.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/system/data_folder.h"
@@ -49,6 +55,15 @@ std::optional<std::string> EmbeddedDatabaseFault() {
            "place and delete the data of every database file there)";
 }
 
+// Whether any of the embedded database's files is in the data folder (looked at by name only).
+bool AnyDatabaseFile() {
+    for (const std::string& database : sqlite::FixedDatabases()) {
+        std::error_code ignored;
+        if (fs::exists(sqlite::DatabaseFile(sqlite::DefaultDatabaseFolder(), database), ignored)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void TellUnwrittenLogs() {
@@ -66,13 +81,24 @@ void TellUnwrittenLogs() {
     if (!error_log.empty()) fmt::print(stderr, "qvlink: the error log would have recorded:\n{}", error_log);
 }
 
-std::optional<std::string> MissingDataFolder() {
+void CheckDataFolder() {
     const char* home = std::getenv("QVLINK_HOME");
-    if (home == nullptr || *home == '\0' || fs::exists(home)) return std::nullopt;
-    return fmt::format(
-        "QVLINK_HOME={} does not exist: correct the variable, or run `qvlink sample-db` to build the sample "
-        "database there",
-        home);
+    if (home != nullptr && *home != '\0' && !fs::exists(home)) {
+        fmt::print(stderr,
+                   "qvlink: QVLINK_HOME={} does not exist: correct the variable, or run `qvlink sample-db` to build "
+                   "the sample database there\n",
+                   home);
+        throw CommandEnded{kBadArguments};
+    }
+    const fs::path folder = platform::DataFolder();
+    if (::access(folder.c_str(), W_OK) != 0 && errno == EROFS) {
+        fmt::print(stderr,
+                   "qvlink: the data folder {} is on a read-only file system ({}): a call can write neither its logs "
+                   "there nor the -wal and -shm files SQLite needs beside the database; make it writable, or copy "
+                   "the folder to a writable place and set QVLINK_HOME to the copy\n",
+                   folder.string(), std::error_code(EROFS, std::generic_category()).message());
+        throw CommandEnded{kErrorAnswer};
+    }
 }
 
 ErrorLogWatch::ErrorLogWatch() {
@@ -96,7 +122,13 @@ std::string ErrorLogWatch::Added() const {
 void ExplainFailedCall(const ErrorLogWatch& watch, bool preparation_failed) {
     const std::string home = platform::DataFolder().string();
     const std::string server = foundation::ReadClientData("servername");
-    if (server.empty()) {
+    if (server.empty() && AnyDatabaseFile()) {
+        fmt::print(stderr,
+                   "qvlink: the connection settings in {} are missing or cannot be read, while the database in {} "
+                   "is there: run `qvlink sample-db --settings-only` to write the settings that open it (its data "
+                   "is kept), or restore the file from a backup\n",
+                   settings::RegistryStoreFile().string(), sqlite::DefaultDatabaseFolder().string());
+    } else if (server.empty()) {
         fmt::print(stderr,
                    "qvlink: no connection settings in QVLINK_HOME={}: run `qvlink sample-db` for the embedded "
                    "sample database, or set the server in the settings\n",

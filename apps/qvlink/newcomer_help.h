@@ -4,14 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace qv::app {
 
-// What is wrong with QVLINK_HOME when it names a folder that does not exist (a call would make it);
-// nothing when the call may go on.
-std::optional<std::string> MissingDataFolder();
+// Ends the program before a command's call when its data folder cannot serve it: with status 2 when
+// QVLINK_HOME names a folder that does not exist (a call would make it), with status 3 when the folder
+// lies on a read-only file system (no log can be written there, nor the files SQLite needs beside the
+// database's); the reason, with the folder, is told first.
+void CheckDataFolder();
 
 // Remembers where the error log ends now, so that what a call adds to it can be shown afterwards.
 class ErrorLogWatch {

@@ -4,6 +4,7 @@
 // error row or a database error ends it with status 3. Program's thread.
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -50,9 +51,9 @@ constexpr const char* kCommandHelp =
     "The command text; - reads it from standard input, @FILE from the file FILE (for commands longer than "
     "one argument may be)";
 
-// Text read from a stream, without the line breaks that end it (an editor or echo adds one).
+// Text read from a stream, as a command (see CommandTextAsWritten).
 std::string TextOf(std::istream& in) {
-    return WithoutFinalLineBreaks({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    return CommandTextAsWritten({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
 // The command a COMMAND argument stands for: itself, standard input for "-", the file's text for "@FILE".
@@ -66,16 +67,14 @@ std::string CommandText(const std::string& argument) {
 // member error is printed and ends the program's command with status 1. On a display the library's
 // windows are drawn meanwhile (the splash while the call prepares itself); its boxes stay headless.
 void CallMember(const std::function<void()>& call) {
-    if (auto missing = MissingDataFolder()) {
-        fmt::print(stderr, "qvlink: {}\n", *missing);
-        throw CommandEnded{kBadArguments};
-    }
+    CheckDataFolder();
     const DrawnWindows drawn(desktop::Boxes::kHostPrompter);
+    const ErrorLogWatch watch;
     try {
         call();
     } catch (const ComError& error) {
         fmt::print(stderr, "error {}: {}\n", error.number, error.description);
-        TellUnwrittenLogs();
+        ExplainFailedCall(watch, false);
         throw CommandEnded{kRaised};
     }
 }
@@ -92,6 +91,25 @@ std::string AnswerText(const MemberAnswer& answer) {
     return answer.value ? ValueText(*answer.value) : std::string();
 }
 
+// The kind without the "E" that asks for the call's level logs.
+std::string PlainKind(const std::string& kind) {
+    return kind.rfind('E', 0) == 0 ? kind.substr(1) : kind;
+}
+
+// Why `command` is not of the form its kind takes, for the kinds whose answer does not say so: a kind "3"
+// command names a category, a condition and a day (category/name/yyyymmdd); without a day the system
+// answers the empty list.
+std::string MalformedReason(const std::string& kind, const std::string& command) {
+    if (PlainKind(kind) != "3") return {};
+    const std::size_t last = command.rfind('/');
+    const std::string day = last == std::string::npos ? std::string() : command.substr(last + 1);
+    const bool dated = std::count(command.begin(), command.end(), '/') == 2 && day.size() == 8 &&
+                       std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (dated) return {};
+    return "a kind 3 command is CATEGORY/NAME/YYYYMMDD (for example 技術面篩選/二十日新高/20240628); "
+           "without its day it screens nothing";
+}
+
 bool IsErrorText(const std::string& text) {
     return text.rfind("Error_", 0) == 0 || text.rfind("select 'Error_", 0) == 0;
 }
@@ -100,8 +118,8 @@ bool IsErrorText(const std::string& text) {
 // for a value, a database error (the kind replaced by the error's text, the query's error recorded among
 // the call's unusual lines, or no result at all after a failed statement).
 bool AnsweredWithError(const MemberAnswer& answer, const std::string& given_kind) {
-    if (IsErrorText(AnswerText(answer))) return true;
-    const std::string kind = given_kind.rfind('E', 0) == 0 ? given_kind.substr(1) : given_kind;
+    if (!answer.malformed.empty() || IsErrorText(AnswerText(answer))) return true;
+    const std::string kind = PlainKind(given_kind);
     if (!given_kind.empty() && answer.kind != kind && answer.kind != given_kind) return true;
     if (answer.error_message.find("有查詢錯誤訊息") != std::string::npos) return true;
     const bool no_result = !answer.value && (!answer.recordset || answer.recordset->State() != ado::adStateOpen);
@@ -118,17 +136,20 @@ bool PreparationFailed(const MemberAnswer& answer) {
 
 // The host's one line on an answer that is an error: what went wrong and where to look.
 std::string ErrorExplanation(const MemberAnswer& answer, const std::string& given_kind) {
+    if (!answer.malformed.empty()) return "qvlink: the command is malformed: " + answer.malformed;
     const std::string text = AnswerText(answer);
     if (IsErrorText(text)) {
         if (text.find("找不到資料表") != std::string::npos)
-            return "qvlink: the command names a table this computer cannot use; see `qvlink list tables`";
+            return "qvlink: the command names a table this computer cannot use; see `qvlink list tables`, which "
+                   "shows each name as a command writes it (a name with parentheses in brackets, such as "
+                   "[季稅後純益表(IFRS)])";
         if (text.find("找不到指定的進階篩選") != std::string::npos)
             return "qvlink: no saved condition has this category and name; see `qvlink list conditions`";
         if (text.find("找不到指定的自訂報表") != std::string::npos)
             return "qvlink: no custom report has this name; see `qvlink list reports`";
         return "qvlink: the member answered with an error";
     }
-    const std::string kind = given_kind.rfind('E', 0) == 0 ? given_kind.substr(1) : given_kind;
+    const std::string kind = PlainKind(given_kind);
     if (!given_kind.empty() && answer.kind != kind && answer.kind != given_kind)
         return "qvlink: the database could not run the query; its message is the kind above";
     return "qvlink: the query failed; the member's ErrorMessage follows";
@@ -181,6 +202,7 @@ MemberAnswer RunExecute(const ExecuteArguments& arguments) {
         answer.recordset = connection.QvExecuteWithIP(answer.kind, arguments.ip, command);
     }
     answer.error_message = connection.get_ErrorMessage();
+    answer.malformed = MalformedReason(arguments.kind, command);
     return answer;
 }
 
@@ -204,7 +226,10 @@ void AddExecuteCommand(CLI::App& app, const OutputOptions& options) {
     execute->footer(
         "Kinds: TREE (the version probe), 1 and 5 (a query in the library's language), 2 (a custom report),\n"
         "3 (a saved screening filter); an E in front (E1) asks for the call's level logs. Kind 9 (a saved filter\n"
-        "with a date and a stock list) is translate's: qvlink translate 9 COMMAND --date D --stocks S.");
+        "with a date and a stock list) is translate's: qvlink translate 9 COMMAND --date D --stocks S.\n"
+        "Exit status: 0 data or an empty result, 1 the member raised (printed as \"error NUMBER: DESCRIPTION\"),\n"
+        "2 bad arguments, 3 the member answered with an error row or a database error.\n"
+        "Example: qvlink execute 1 \"select top 5 股票代號, 收盤價 from 日收盤表排行\"");
     execute->add_option("--member", execute_arguments->member, "The member that runs it")
         ->check(CLI::IsMember({"QvExecute", "QvExecuteWithLog", "QvExecuteWithOutApAuth", "QvExecute3", "QvExecute4",
                                "QvExecuteWithIP"}));
@@ -226,6 +251,9 @@ void AddTranslateCommand(CLI::App& app, const OutputOptions& options) {
     translate->add_option("COMMAND", translate_arguments->command, kCommandHelp)->required();
     translate->add_option("--date", translate_arguments->date, "The date of a kind 9 command");
     translate->add_option("--stocks", translate_arguments->stocks, "The stock list of a kind 9 command");
+    translate->footer(
+        "Exit status: 0 the SQL printed, 1 the member raised, 2 bad arguments, 3 an error text.\n"
+        "Example: qvlink translate 1 \"select top 5 股票代號, 收盤價 from 日收盤表排行\"");
     translate->callback([translate_arguments, &options] {
         Answer(
             [&] {
@@ -249,6 +277,9 @@ void AddDataCommand(CLI::App& app, const OutputOptions& options) {
     data->add_option("FIELD", data_arguments->field, "The field")->required();
     data->add_option("CODE", data_arguments->code, "The stock or other code")->required();
     data->add_option("DATE", data_arguments->date, "The date; the latest one when omitted");
+    data->footer(
+        "Exit status: 0 the value printed, 1 the member raised, 2 bad arguments, 3 an error text.\n"
+        "Example: qvlink data 月營收表 \"單月營收(千)\" 1101");
     data->callback([data_arguments, &options] {
         Answer(
             [&] {
@@ -265,6 +296,10 @@ void AddDataCommand(CLI::App& app, const OutputOptions& options) {
 
 void AddLoginCommand(CLI::App& app) {
     CLI::App* login = app.add_subcommand("login", "Check the account remembered for this computer (QvLogIN)");
+    login->footer(
+        "Exit status: 0 \"login accepted\", 1 the member raised, 2 bad arguments, 3 the login was refused (its\n"
+        "message printed).\n"
+        "Example: qvlink login");
     login->callback([] {
         CallMember([] {
             const ErrorLogWatch watch;
@@ -279,15 +314,15 @@ void AddLoginCommand(CLI::App& app) {
 }
 
 void AddRegisterCommand(CLI::App& app) {
-    app.add_subcommand("register", "Register the library's classes in the settings registry")->callback([] {
-        ReportExport("DllRegisterServer", &DllRegisterServer);
-    });
+    CLI::App* command = app.add_subcommand("register", "Register the library's classes in the settings registry");
+    command->footer("Exit status: 0 registered, 1 the registration failed, 2 bad arguments.\nExample: qvlink register");
+    command->callback([] { ReportExport("DllRegisterServer", &DllRegisterServer); });
 }
 
 void AddUnregisterCommand(CLI::App& app) {
-    app.add_subcommand("unregister", "Remove the library's classes from the settings registry")->callback([] {
-        ReportExport("DllUnregisterServer", &DllUnregisterServer);
-    });
+    CLI::App* command = app.add_subcommand("unregister", "Remove the library's classes from the settings registry");
+    command->footer("Exit status: 0 unregistered, 1 the removal failed, 2 bad arguments.\nExample: qvlink unregister");
+    command->callback([] { ReportExport("DllUnregisterServer", &DllUnregisterServer); });
 }
 
 }  // namespace qv::app

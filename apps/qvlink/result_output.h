@@ -27,6 +27,7 @@ struct MemberAnswer {
     std::string kind;                  // the kind argument as the call left it
     std::string error_message;         // the member's ErrorMessage
     std::optional<std::string> log;    // QvExecuteWithLog's trace
+    std::string malformed;             // why the command is not of its kind's form; empty when it is
 };
 
 // A value as text: floating-point numbers in their shortest form that reads back the same, bigint, decimal

@@ -1,5 +1,6 @@
 // The "sample-db" command: builds the embedded sample database in $QVLINK_HOME (or prints its schema for a
 // real server), its progress on standard error. Runs on the program's thread.
+#include <filesystem>
 #include <string>
 
 #include <fmt/core.h>
@@ -7,6 +8,7 @@
 
 #include "exit_status.h"
 #include "foundation/connection_settings.h"
+#include "platform/sqlite/embedded_provider.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "progress_report.h"
 #include "qvlink/errors.h"
@@ -20,6 +22,7 @@ namespace {
 struct SampleDbArguments {
     sampledb::SampleDbOptions options;
     bool print_schema = false;
+    bool settings_only = false;
 };
 
 void PrintSchema() {
@@ -33,9 +36,34 @@ void PrintSchema() {
     }
 }
 
+// Writes the connection settings that open the embedded database already in the data folder, whose data
+// is kept: the way back for a data folder whose settings were lost or damaged. The demo account is
+// remembered only when its password is given.
+void WriteSettingsOnly(const SampleDbArguments& arguments) {
+    const std::filesystem::path folder = sqlite::DefaultDatabaseFolder();
+    if (!sampledb::SampleDatabaseExists(folder)) {
+        fmt::print(stderr, "sample-db: no database in {} to write settings for: run `qvlink sample-db` to build one\n",
+                   folder.string());
+        throw CommandEnded{kRaised};
+    }
+    try {
+        foundation::WriteEmbeddedConnectionSettings();
+        if (!arguments.options.login_password.empty())
+            foundation::WriteRememberedLogin(foundation::kDemoAccount, arguments.options.login_password);
+    } catch (const vb::Error& e) {
+        fmt::print(stderr, "sample-db: the connection settings could not be written: {}\n", e.description);
+        throw CommandEnded{kRaised};
+    }
+    fmt::print("the connection settings now open the database in {}; its data is kept\n", folder.string());
+}
+
 void Run(const SampleDbArguments& arguments) {
     if (arguments.print_schema) {
         PrintSchema();
+        return;
+    }
+    if (arguments.settings_only) {
+        WriteSettingsOnly(arguments);
         return;
     }
     // The build writes every file once and reads back only the quotes it scales and the rows it indexes: read
@@ -102,6 +130,13 @@ void AddSampleDbCommand(CLI::App& app) {
     command->add_option("--login-password", arguments->options.login_password,
                         "Password of the demo account DEMO (default: a new one, printed once)");
     command->add_flag("--print-schema", arguments->print_schema, "Print the T-SQL schema for a real server instead");
+    command->add_flag("--settings-only", arguments->settings_only,
+                      "Only write the connection settings that open the database already in $QVLINK_HOME (its data "
+                      "is kept); with --login-password, remember the demo account too");
+    command->footer(
+        "Exit status: 0 built (or the schema printed), 1 the build failed (a database already there without\n"
+        "--force, a full disk), 2 bad arguments.\n"
+        "Example: qvlink sample-db --scale small --login-password Demo-Pass1");
     command->callback([arguments] { Run(*arguments); });
 }
 

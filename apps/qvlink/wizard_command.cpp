@@ -15,8 +15,8 @@
 #include "drawn_windows.h"
 #include "exit_status.h"
 #include "foundation/query_runner.h"
+#include "module_connection.h"
 #include "newcomer_help.h"
-#include "service/request_preparation.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_open.h"
 
@@ -64,10 +64,7 @@ void Run(const std::string& id) {
                    "under xvfb-run)\n");
         throw CommandEnded{kBadArguments};
     }
-    if (auto missing = MissingDataFolder()) {
-        fmt::print(stderr, "qvlink: {}\n", *missing);
-        throw CommandEnded{kBadArguments};
-    }
+    CheckDataFolder();
     if (!id.empty() && !IsPlainId(id)) {
         fmt::print(stderr, "wizard: {} is no decision id\n", id);
         throw CommandEnded{kBadArguments};
@@ -78,11 +75,7 @@ void Run(const std::string& id) {
         fmt::print(stderr, "wizard: no display to draw the wizard on: the display named cannot be opened\n");
         throw CommandEnded{kBadArguments};
     }
-    service::Sub_InitLogFolder();
-    if (!service::FunBool_PrepareRequest("1", "", false, "")) {
-        fmt::print(stderr, "wizard: the database cannot be reached\n");
-        throw CommandEnded{kErrorAnswer};
-    }
+    ConnectLikeACall("wizard");
     RunWizard(id);
 }
 
@@ -93,6 +86,9 @@ void AddWizardCommand(CLI::App& app) {
     CLI::App* command =
         app.add_subcommand("wizard", "Open the analysis wizard on a display: a new decision, or the saved decision ID");
     command->add_option("ID", *id, "A saved decision's id (條件編號) to open, e.g. S00140");
+    command->footer(
+        "Exit status: 0 the wizard was closed, 2 bad arguments or no display, 3 the database cannot be reached.\n"
+        "Example: xvfb-run qvlink wizard S00140   (on a machine without a screen)");
     command->callback([id] { Run(*id); });
 }
 

@@ -1,6 +1,7 @@
 // QvLogIN (ProgID "QVDATA.QvLogIN"): checks that the account remembered for this computer may log in
-// here; the outcome is a message in ErrorMsg (empty after a successful check). Apartment-threaded: an
-// object is used on the thread that made it; the last accepted account is kept per thread.
+// here; a failed check leaves its message in ErrorMsg, which a later successful check does not clear
+// (empty only until the first failure). Apartment-threaded: an object is used on the thread that made
+// it; the last accepted account is kept per thread.
 #pragma once
 
 #include <string>

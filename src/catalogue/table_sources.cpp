@@ -137,6 +137,11 @@ void Sub_FillTableSource(std::size_t index, bool reload) {
         fill();
 }
 
+bool FunBool_ListedField(const TableDefinition& entry, const std::string& name) {
+    return vb::InStr("," + entry.HiddenFields + "|", "," + name + "|", vb::CompareMode::Text) == 0 &&
+           vb::InStr(entry.HyperlinkFields, "|" + name, vb::CompareMode::Text) == 0 && name != "自動編號";
+}
+
 void Sub_FillTableFieldLists(std::size_t index) {
     const TableDefinition entry = TableEntries()[index];
     if (!CarriesFieldLists(entry)) return;
@@ -155,9 +160,7 @@ void Sub_FillTableFieldLists(std::size_t index) {
         ui::Yield();
         const ado::Field field = rs->Fields(i);
         const std::string& name = field.Name();
-        if (vb::InStr("," + entry.HiddenFields + "|", "," + name + "|", vb::CompareMode::Text) > 0 ||
-            vb::InStr(entry.HyperlinkFields, "|" + name, vb::CompareMode::Text) > 0 || name == "自動編號")
-            continue;
+        if (!FunBool_ListedField(entry, name)) continue;
         const std::string type = std::to_string(field.Type());
         all.push_back(name);
         all_types.push_back(type);

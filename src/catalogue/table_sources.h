@@ -32,6 +32,10 @@ std::string FunStr_FormulaFieldSource(std::size_t index);
 // repaired or filled); empty for a table that carries no formula column or when the query fails.
 std::vector<std::string> FunAry_VisibleFormulaNames(const TableDefinition& entry);
 
+// Whether column `name` of the entry's table is one its field lists hold: not a hidden field, a hyperlink
+// field or the row number 自動編號.
+bool FunBool_ListedField(const TableDefinition& entry, const std::string& name);
+
 // Runs "select top 0 * from <SourceSql>  <ViewName>" and writes AllFields, AllFieldTypes,
 // ZeroForMissingList, DataFields, DataFieldTypes and FirstDataField, and aligns the formula lists with
 // the data fields. Entries that carry no lists, and a failed query, leave everything as it was.

@@ -252,7 +252,9 @@ std::string FunStr_SavedFilterSQLForDate(const std::string& command, const std::
     try {
         result = builders.variable_items(call);
     } catch (const ScreeningFailure& failure) {
-        return failure.description;
+        // Inline items have no failure text of their own: a query that failed (already logged) selects
+        // nothing, while a text the builders answered is passed on.
+        if (failure.description != kScreeningQueryFailed) return failure.description;
     }
     return FunStr_SavedFilterResultSql(result.empty() ? "''" : result, with_names);
 }

@@ -70,8 +70,7 @@ void QvLogIN::GSub_Login() {
 }
 
 void QvLogIN::Sub_CheckLogin() {
-    // Every check starts with an empty message, so a failure's message never outlives a later success.
-    ErrorMsg_.clear();
+    // Only a failure writes the message: a later success leaves the last failure's message in place.
     try {
         for (std::string_view reserved : kReservedAccounts) {
             if (account_ == reserved) {

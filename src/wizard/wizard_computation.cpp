@@ -212,7 +212,10 @@ void Sub_RunWizardComputation(Frm歷史報酬分析精靈& wizard) {
     wizard.ZOrder();
 }
 
-bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::string& workbook_path) {
+namespace {
+
+// What the export of the wizard's last reported run needs, its workbook going to `workbook_path`.
+backtest::ExportRequest ExportRequestOf(Frm歷史報酬分析精靈& wizard, const std::string& workbook_path) {
     const WizardFormVariables& variables = wizard.Variables();
     SampleOptionsPage& options = wizard.Options();
     backtest::ExportRequest request;
@@ -235,12 +238,25 @@ bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::str
     request.SettingsChanged = wizard.Public().SettingsChanged;
     request.DetailsStored = LastWizardRun().DetailsStored;
     request.OptionGroupId = variables.OptionsGroupId;
+    return request;
+}
+
+}  // namespace
+
+bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::string& workbook_path) {
+    backtest::ExportRequest request = ExportRequestOf(wizard, workbook_path);
     bool chart_button = false;
     if (!backtest::Sub_ExportReportToExcel(request, LastWizardRun().Summary, chart_button)) return false;
     // The export completed the report's overall statistics.
     wizard.Txt歷史報酬分析報告().SetText(request.Inputs.ReportText);
     wizard.Cmd顯示圖表().Enabled = chart_button;
     return true;
+}
+
+void Sub_CompleteWizardReportStatistics(Frm歷史報酬分析精靈& wizard) {
+    backtest::ExportRequest request = ExportRequestOf(wizard, "");
+    if (backtest::Sub_CompleteOverallStatistics(request, LastWizardRun().Summary))
+        wizard.Txt歷史報酬分析報告().SetText(request.Inputs.ReportText);
 }
 
 bool Fun_QueueBackgroundComputation(Frm歷史報酬分析精靈& wizard) {

@@ -46,6 +46,10 @@ void Sub_RunWizardComputation(Frm歷史報酬分析精靈& wizard);
 // wizard runs for a background request, else to `workbook_path`. False when nothing was exported.
 bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::string& workbook_path);
 
+// Completes the overall statistics of the last reported run's report, as its export or save would, for a
+// report that is neither saved nor exported.
+void Sub_CompleteWizardReportStatistics(Frm歷史報酬分析精靈& wizard);
+
 // Writes the queue rows of the saved decision `CurrentConditionId` and the usage row of the queueing,
 // tells the user and unloads the wizard. False, with the wizard left open, when a queue statement failed.
 bool Fun_QueueBackgroundComputation(Frm歷史報酬分析精靈& wizard);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/saved_command_sources.h"
+#include "foundation/cipher.h"
 #include "foundation/connection_settings.h"
 #include "foundation/logs.h"
 #include "foundation/query_runner.h"
@@ -264,6 +265,24 @@ TEST_F(QvExecuteTest, TranslateOnlyAnswersTheSqlAndNeverQueries) {
     }
     EXPECT_EQ(LevelLog("General").find("還原命令待查詢"), std::string::npos);
     EXPECT_EQ(Value("select count(*) from UseTableTime"), "1");
+}
+
+// Kind "9" carries a condition's items: a concept ranking answers the SELECT of its stocks. A screening
+// whose query fails selects nothing; the inline items have no failure text of their own.
+TEST_F(QvExecuteTest, KindNineAnswersItsSelectAndNothingWhenTheScreeningFails) {
+    QvConnection connection;
+    const std::string items = foundation::Crypt().Fun加密(
+        "6^;^概念編號@=@S00202^;^前多少名@=@top 5^;^期間計算方式@=@0^;^期間種類@=@1^;^期間@=@^;^期間數目@=@1^;^"
+        "選股樣本方式@=@1",
+        false);
+    std::string kind = "9";
+    const std::string ranked = connection.QvExecute2(kind, items, false, "20240628");
+    ASSERT_EQ(ranked.rfind("select 股票代號  FROM sysindicall where 股票代號 in ('", 0), 0U) << ranked;
+    EXPECT_EQ(ranked.find("in ('')"), std::string::npos) << ranked;
+    Run("drop table sysdbase");
+    kind = "9";
+    EXPECT_EQ(connection.QvExecute2(kind, items, false, "20240628"),
+              "select 股票代號  FROM sysindicall where 股票代號 in ('') order by 股票代號");
 }
 
 TEST_F(QvExecuteTest, KeysetMembersOpenTheSameRecordsetWhateverTypesArePassed) {

@@ -62,14 +62,20 @@ TEST_F(QvLogINTest, EmptyAccountFallsBackToTheLastSuccessfulOne) {
     login.GSub_Login();  // nothing remembered, nothing accepted yet: the empty account
     EXPECT_EQ(login.get_ErrorMsg(), "帳號不能為[  ],請重新輸入!");
     Remember("alice", "Secret1");
-    login.GSub_Login();
-    EXPECT_EQ(login.get_ErrorMsg(), "");
+    QvLogIN fresh;
+    fresh.GSub_Login();
+    EXPECT_EQ(fresh.get_ErrorMsg(), "");
+    EXPECT_EQ(Login().LoginAccount, "ALICE");
     settings::DeleteSetting("Drevona", "Clientlog", "ID4");
-    login.GSub_Login();  // the account defaults to ALICE, the password is still remembered
-    EXPECT_EQ(login.get_ErrorMsg(), "");
+    QvLogIN defaulted;
+    defaulted.GSub_Login();  // the account defaults to ALICE, the password is still remembered
+    EXPECT_EQ(defaulted.get_ErrorMsg(), "");
+    EXPECT_EQ(Login().LoginAccount, "ALICE");
 }
 
-TEST_F(QvLogINTest, ALaterSuccessClearsTheMessageOfAnEarlierFailure) {
+// Only a failure writes the message: after a success the object still shows its last failure's message,
+// and a later failure replaces it.
+TEST_F(QvLogINTest, ALaterSuccessKeepsTheMessageOfTheLastFailure) {
     OpenCallConnection();
     QvLogIN login;
     Remember("alice", "wrong");
@@ -77,7 +83,15 @@ TEST_F(QvLogINTest, ALaterSuccessClearsTheMessageOfAnEarlierFailure) {
     EXPECT_EQ(login.get_ErrorMsg(), "密碼錯誤,請重新輸入!");
     Remember("alice", "Secret1");
     login.GSub_Login();
-    EXPECT_EQ(login.get_ErrorMsg(), "");
+    EXPECT_EQ(Login().LoginAccount, "ALICE") << "the check succeeded";
+    EXPECT_EQ(login.get_ErrorMsg(), "密碼錯誤,請重新輸入!");
+    Remember("bob", "x");
+    login.GSub_Login();
+    EXPECT_EQ(login.get_ErrorMsg(), "此帳號無法在他台電腦使用,請重新輸入!");
+    Remember(" pc01 ", "");
+    login.GSub_Login();
+    EXPECT_EQ(Login().LoginAccount, "PC01");
+    EXPECT_EQ(login.get_ErrorMsg(), "此帳號無法在他台電腦使用,請重新輸入!");
 }
 
 TEST_F(QvLogINTest, CheckOutsideACallConnectsThroughTheChainAndLetsTheConnectionGo) {

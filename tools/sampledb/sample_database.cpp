@@ -1,6 +1,7 @@
 // Builds the sample database through the embedded engine. Runs on the caller's thread.
 #include "sampledb/sample_database.h"
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/ado/connection_string.h"
@@ -106,6 +108,23 @@ void RunScript(ado::Provider& provider, std::string_view name, std::string_view 
     }
 }
 
+// Removes the work folders ("<folder>.building-<pid>") that builds of processes now ended left beside
+// `folder`: a build that was killed never removes its own, and a large one holds gigabytes.
+void RemoveAbandonedWorkFolders(const fs::path& folder) {
+    const std::string prefix = folder.filename().string() + ".building-";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string pid_text = name.substr(prefix.size());
+        if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::stol(pid_text);
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
+    }
+}
+
 }  // namespace
 
 std::string EmbeddedConnectionString(const fs::path& folder) {
@@ -133,9 +152,12 @@ BuildReport BuildSampleDatabase(const SampleDbOptions& options, const BuildProgr
     const MarketTables tables = ParseMarketTables(options.tables.empty() ? defaults.tables : options.tables);
 
     const fs::path folder = options.folder.empty() ? qv::sqlite::DefaultDatabaseFolder() : options.folder;
+    RemoveAbandonedWorkFolders(folder);
     if (SampleDatabaseExists(folder) && !options.force)
         throw std::runtime_error(
-            fmt::format("a database already exists in {} (use --force to replace it)", folder.string()));
+            fmt::format("a database already exists in {} (--settings-only writes only the settings that open it and "
+                        "keeps its data; --force replaces it and deletes its data)",
+                        folder.string()));
     const fs::path building = folder.string() + fmt::format(".building-{}", ::getpid());
     fs::remove_all(building);
     fs::create_directories(building);

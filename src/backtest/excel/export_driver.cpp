@@ -11,6 +11,7 @@
 #include "backtest/excel/summary_sheet.h"
 #include "backtest/excel/trade_price_sheet.h"
 #include "backtest/report/overall_trade_statistics.h"
+#include "backtest/report/report_text.h"
 #include "catalogue/catalogue_lookups.h"
 #include "foundation/condition_ids.h"
 #include "foundation/logs.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr int kRecordsUnreadable = 1000;
 constexpr int kNoRecords = 1001;
-
-constexpr const char* kStatisticsPlaceholder = "---整體統計資訊---(尚未計算,將在儲存或匯出至Excel時進行計算!)";
 
 void RemoveFile(const std::filesystem::path& path) {
     std::error_code ignored;
@@ -78,27 +77,32 @@ std::string SavedAndNewTrades(const std::string& decision_id, const std::string&
 
 }  // namespace
 
-bool Sub_ExportReportToExcel(ExportRequest& request, DecisionSummaryValues& summary, bool& chart_button) {
+bool Sub_CompleteOverallStatistics(ExportRequest& request, DecisionSummaryValues& summary) {
     ExportInputs& inputs = request.Inputs;
     const bool ran = !request.ScratchDayTable.empty() && request.ScratchDayTable != request.SavedDayTable;
-    if (ran) {
-        inputs.RecordSource =
-            request.RecomputeAnswer == 6
-                ? request.ScratchDayTable
-                : UnionRecordSource(request.SavedDayTable, request.DecisionId, request.ScratchDayTable);
-        if (vb::InStr(inputs.ReportText, kStatisticsPlaceholder, vb::CompareMode::Text) > 0) {
-            OverallStatsInputs stats;
-            stats.caption = request.Caption;
-            stats.sample_code = inputs.SampleTableCode.empty() ? "B001" : inputs.SampleTableCode;
-            stats.record_source = inputs.RecordSource;
-            stats.cost = inputs.Cost;
-            stats.settings_changed = request.SettingsChanged;
-            stats.recompute_answer = request.RecomputeAnswer;
-            stats.decision_id = request.DecisionId;
-            stats.price_rule = inputs.PriceRule;
-            inputs.ReportText =
-                vb::Replace(inputs.ReportText, kStatisticsPlaceholder, FunStr_OverallStats(stats, summary));
-        }
+    if (!ran) return false;
+    inputs.RecordSource = request.RecomputeAnswer == 6
+                              ? request.ScratchDayTable
+                              : UnionRecordSource(request.SavedDayTable, request.DecisionId, request.ScratchDayTable);
+    if (vb::InStr(inputs.ReportText, kOverallStatsPlaceholder, vb::CompareMode::Text) > 0) {
+        OverallStatsInputs stats;
+        stats.caption = request.Caption;
+        stats.sample_code = inputs.SampleTableCode.empty() ? "B001" : inputs.SampleTableCode;
+        stats.record_source = inputs.RecordSource;
+        stats.cost = inputs.Cost;
+        stats.settings_changed = request.SettingsChanged;
+        stats.recompute_answer = request.RecomputeAnswer;
+        stats.decision_id = request.DecisionId;
+        stats.price_rule = inputs.PriceRule;
+        inputs.ReportText =
+            vb::Replace(inputs.ReportText, kOverallStatsPlaceholder, FunStr_OverallStats(stats, summary));
+    }
+    return true;
+}
+
+bool Sub_ExportReportToExcel(ExportRequest& request, DecisionSummaryValues& summary, bool& chart_button) {
+    ExportInputs& inputs = request.Inputs;
+    if (Sub_CompleteOverallStatistics(request, summary)) {
         const std::string& new_trades = TradeStatistics().StockDetailTempTableName;
         if (request.DetailsStored) {
             inputs.TradeDetailSource = SavedTrades(request.DecisionId);

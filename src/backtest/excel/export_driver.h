@@ -49,6 +49,11 @@ struct ExportRequest {
 // Otherwise "分析報表內並未有資料存在,請重新計算！" was shown.
 bool Sub_ExportReportToExcel(ExportRequest& request, DecisionSummaryValues& summary, bool& chart_button);
 
+// For a run since the wizard opened: chooses the run's day-record source and completes the report's
+// overall statistics (kept in request.Inputs.ReportText and `summary`), as the export does before it
+// writes the workbook. False, changing nothing, when no run took place.
+bool Sub_CompleteOverallStatistics(ExportRequest& request, DecisionSummaryValues& summary);
+
 // True when the record source has at least one row and the workbook export ran (for a background
 // request: and its result was stored); False when the count query failed or counted no row.
 bool Fun_ExportAnalysisReport(const ExportInputs& inputs);

@@ -6,6 +6,7 @@
 #include "backtest/records/decision_save.h"
 #include "backtest/records/decision_summary_save.h"
 #include "backtest/report/overall_trade_statistics.h"
+#include "backtest/report/report_text.h"
 #include "catalogue/catalogue_lookups.h"
 #include "conditions/one_transaction.h"
 #include "conditions/scratch_table_save.h"
@@ -20,8 +21,6 @@
 
 namespace qv::backtest {
 namespace {
-
-constexpr std::string_view kStatisticsPlaceholder = "---整體統計資訊---(尚未計算,將在儲存或匯出至Excel時進行計算!)";
 
 std::string Quoted(const std::string& value) {
     return "'" + foundation::SqlTextValue(value) + "'";
@@ -80,7 +79,7 @@ bool Fun_StoreRunResults(DecisionSaveState& state) {
 
 void Sub_FillOverallStatistics(DecisionSaveState& state) {
     std::string& report = state.settings.報告內容;
-    if (vb::InStr(report, kStatisticsPlaceholder, vb::CompareMode::Text) == 0) return;
+    if (vb::InStr(report, kOverallStatsPlaceholder, vb::CompareMode::Text) == 0) return;
     OverallStatsInputs inputs;
     inputs.caption = state.caption;
     inputs.sample_code = state.sample_table_code.empty() ? "B001" : state.sample_table_code;
@@ -96,7 +95,7 @@ void Sub_FillOverallStatistics(DecisionSaveState& state) {
     inputs.decision_id = state.decision_id;
     inputs.price_rule = state.settings.買賣價位取用原則;
     const std::string statistics = FunStr_OverallStats(inputs, state.summary);
-    report = vb::Replace(report, kStatisticsPlaceholder, statistics, 1, -1, vb::CompareMode::Text);
+    report = vb::Replace(report, kOverallStatsPlaceholder, statistics, 1, -1, vb::CompareMode::Text);
 }
 
 bool Fun_SaveDecisionRecords(DecisionSaveState& state) {

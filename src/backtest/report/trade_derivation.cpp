@@ -58,8 +58,10 @@ bool InsertTradesFromSeries(const Derivation& d, std::size_t row, int entry_colu
         trade.side = side;
         trade.entry_date = entry_date;
         trade.entry_price = PriceAfterMark(d.array[row][entry_column], mark).value_or("");
+        // A day's exits run before its entries, so a sale on the entry day closes an older position: the
+        // exit of this entry is looked for from the next day on, as the derivation of a continued run does.
         std::optional<std::string> exit_price;
-        for (std::size_t r = row; r < d.array.size() && !exit_price; ++r) {
+        for (std::size_t r = row + 1; r < d.array.size() && !exit_price; ++r) {
             exit_price = PriceAfterMark(d.array[r][exit_column], mark);
             if (exit_price) trade.exit_date = d.array[r][d.date_column];
         }

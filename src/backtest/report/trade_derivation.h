@@ -1,8 +1,9 @@
 // The trades of a back-test derived from all its day records: every code of a day's 買進 (long) or 券空
-// (short) list is one entry, paired with the first day record from that day on whose 賣出 or 回補 list
-// holds it, or closed on the last day at that day's price; entry and exit prices come with the days'
-// display lists. Also the entry count and the completeness check of a stored trade source. Caller's
-// thread, on the query runner's shared connection; the export state must be set for the sample.
+// (short) list is one entry, paired with the first later day record whose 賣出 or 回補 list holds it (a
+// sale on the entry day closed an older position, as a day's exits run before its entries), or closed
+// on the last day at that day's price; entry and exit prices come with the days' display lists. Also the
+// entry count and the completeness check of a stored trade source. Caller's thread, on the query runner's
+// shared connection; the export state must be set for the sample.
 #pragma once
 
 #include <optional>

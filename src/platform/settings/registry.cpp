@@ -277,4 +277,8 @@ std::vector<std::pair<std::string, std::string>> RegistryValues(std::string_view
     return values;
 }
 
+std::filesystem::path RegistryStoreFile() {
+    return StorePath();
+}
+
 }  // namespace qv::settings

@@ -3,6 +3,7 @@
 // data folder. Names ignore letter case. Any thread and any process: writes are atomic and serialised.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ public:
     StoreReading(const StoreReading&) = delete;
     StoreReading& operator=(const StoreReading&) = delete;
 };
+
+// The file that holds the store: registry.txt in the data folder.
+std::filesystem::path RegistryStoreFile();
 
 // The values directly in the key `key_path` ("HKCU\Software\x", no trailing "\" needed), in the order
 // they were first written; the default value appears under the empty name.

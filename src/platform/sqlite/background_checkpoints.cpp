@@ -12,6 +12,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/sqlite/file_keeper.h"
 
 namespace qv::sqlite {
 namespace {
@@ -64,14 +67,18 @@ Folder& TheFolder() {
     return *the_folder.load();
 }
 
-// Folds what it can of `file`'s log on a connection of its own, waiting for nobody.
+// Folds what it can of `file`'s log on a connection of its own, waiting for nobody. The file counts as held
+// by this process while the connection is open (see file_keeper.h).
 void Fold(const std::string& file) {
+    const std::vector<std::filesystem::path> files{file};
+    HoldFilesInUse(files);
     sqlite3* db = nullptr;
     // A connection uses the log from its first read on.
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
         sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     sqlite3_close_v2(db);
+    LetFilesGo(files);
 }
 
 void* Run(void*) {

@@ -25,6 +25,8 @@ struct ConnectionContext {
     // The registered functions whose answer may differ between two calls with the same arguments (the
     // clock, the connection's state), in lower case.
     std::vector<std::string> varying_functions;
+    // The key of the row an INSERT could not write for a duplicate key, as DuplicateKeyValue noted it.
+    std::string duplicate_key;
 };
 
 }  // namespace qv::sqlite

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -20,6 +20,8 @@
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/engine_start.h"
+#include "platform/sqlite/file_keeper.h"
+#include "platform/sqlite/kept_descriptors.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/wal_format.h"
 #include "platform/system/file_times.h"
@@ -53,19 +55,25 @@ private:
     int fd_;
 };
 
-// One SQLite connection on one file, closed when the object goes.
+// One SQLite connection on one file, closed when the object goes; counted among the process's holders of
+// the file while it is open (see file_keeper.h).
 class RawConnection {
 public:
-    RawConnection(const fs::path& file, int flags) {
+    RawConnection(const fs::path& file, int flags) : files_{file} {
         StartEngine();
+        HoldFilesInUse(files_);
         if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close_v2(db_);
+            LetFilesGo(files_);
             throw ado::ProviderError(fmt::format("Cannot open '{}': {}", file.string(), message));
         }
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     }
-    ~RawConnection() { sqlite3_close_v2(db_); }
+    ~RawConnection() {
+        sqlite3_close_v2(db_);
+        LetFilesGo(files_);
+    }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
@@ -76,6 +84,7 @@ public:
     }
 
 private:
+    std::vector<fs::path> files_;
     sqlite3* db_ = nullptr;
 };
 
@@ -92,16 +101,6 @@ void MakeDatabaseFile(const fs::path& file, std::string_view database) {
         connection.Exec(CatalogDdl("main", vb::ascii::Lower(database) == "master"), making);
     }
     fs::rename(making, file);
-}
-
-// Reads the first `size` bytes of `file` into `bytes`: whether the file opened and held that many. One read
-// of just those bytes, where a stream would fill a buffer of several pages for a header of a hundred.
-bool ReadStart(const std::string& file, void* bytes, std::size_t size) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const ssize_t bytes_read = ::pread(fd, bytes, size, 0);
-    ::close(fd);
-    return bytes_read == static_cast<ssize_t>(size);
 }
 
 // The WAL index (the "-shm" file) records how many frames the WAL holds; it outlives its WAL only when
@@ -122,7 +121,7 @@ std::optional<std::string> WalFault(const fs::path& file) {
     static_assert(sizeof(IndexHeader) == 48);
     constexpr std::uint32_t kIndexVersion = 3007000;
     std::array<IndexHeader, 2> copies{};
-    if (!ReadStart(file.string() + "-shm", copies.data(), sizeof copies)) return std::nullopt;
+    if (!ReadKept(file.string() + "-shm", copies.data(), sizeof copies)) return std::nullopt;
     const IndexHeader& header = copies[0];
     if (std::memcmp(&copies[0], &copies[1], sizeof(IndexHeader)) != 0 || header.version != kIndexVersion ||
         !header.initialized || header.frames == 0)
@@ -145,9 +144,17 @@ struct WalCommit {
 // Reads the WAL beside `file` as SQLite recovers it: frames whose salts match the WAL header and whose
 // running checksum holds, up to the last commit frame among them. Nothing when the WAL holds no commit.
 std::optional<WalCommit> CommittedWal(const fs::path& file, std::uint32_t page_size) {
-    std::ifstream in(file.string() + "-wal", std::ios::binary);
+    const int wal = KeptDescriptor(file.string() + "-wal");
+    off_t offset = 0;
+    const auto read = [&](unsigned char* bytes, std::size_t size) {
+        ssize_t got = 0;
+        while ((got = ::pread(wal, bytes, size, offset)) < 0 && errno == EINTR) {
+        }
+        offset += got > 0 ? got : 0;
+        return got == static_cast<ssize_t>(size);
+    };
     std::array<unsigned char, kWalHeaderBytes> header{};
-    if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return std::nullopt;
+    if (wal < 0 || !read(header.data(), header.size())) return std::nullopt;
     const std::uint32_t magic = BigEndian(&header[0], 4);
     if ((magic & 0xFFFFFFFEu) != 0x377F0682u || BigEndian(&header[8], 4) != page_size) return std::nullopt;
     // The checksum adds 32-bit words, read big-endian when the magic's low bit is set.
@@ -170,8 +177,7 @@ std::optional<WalCommit> CommittedWal(const fs::path& file, std::uint32_t page_s
     std::set<std::uint32_t> pages;
     std::array<unsigned char, kFrameHeaderBytes> frame{};
     std::vector<unsigned char> page(page_size);
-    while (in.read(reinterpret_cast<char*>(frame.data()), frame.size()) &&
-           in.read(reinterpret_cast<char*>(page.data()), page_size)) {
+    while (read(frame.data(), frame.size()) && read(page.data(), page_size)) {
         const std::uint32_t number = BigEndian(&frame[0], 4);
         if (number == 0 || std::memcmp(&frame[8], &header[16], 8) != 0) break;
         add(frame.data(), 8);
@@ -197,6 +203,21 @@ bool EveryPageFound(const fs::path& file, std::uintmax_t file_size, std::uint32_
     for (std::uintmax_t page = whole_pages + 1; page <= pages; ++page)
         if (!wal || !wal->pages.contains(static_cast<std::uint32_t>(page))) return false;
     return true;
+}
+
+// Whether another process has `file` open through SQLite: every connection holds a read lock on this byte of
+// the "-shm" file while it has the WAL index open (SQLite's unix VFS). A process never sees its own locks
+// standing in its way, so this process's connections do not count.
+bool OpenElsewhere(const fs::path& file) {
+    constexpr off_t kSharedIndexLockByte = 128;
+    const int fd = KeptDescriptor(file.string() + "-shm");
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kSharedIndexLockByte;
+    probe.l_len = 1;
+    return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 // Waits a little longer after each busy attempt, up to 20 ms.
@@ -287,6 +308,13 @@ void CreateDatabaseFiles(const fs::path& folder, const std::vector<std::string>&
 }
 
 std::optional<std::string> DatabaseFileFault(const fs::path& file) {
+    std::optional<std::string> fault;
+    LookWhileUnheld(file, [&] { fault = UnheldDatabaseFileFault(file); });
+    return fault;
+}
+
+std::optional<std::string> UnheldDatabaseFileFault(const fs::path& file) {
+    if (OpenElsewhere(file)) return std::nullopt;
     // One look at the file answers whether it is there, what it is and its size.
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) return "the file is missing";
@@ -294,7 +322,7 @@ std::optional<std::string> DatabaseFileFault(const fs::path& file) {
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size == 0) return "the file is empty";
     std::array<unsigned char, 100> header{};
-    if (!ReadStart(file.string(), header.data(), header.size()) ||
+    if (!ReadKept(file, header.data(), header.size()) ||
         std::string_view(reinterpret_cast<const char*>(header.data()), kHeaderMagic.size()) != kHeaderMagic)
         return "the file is not a database";
     std::uint32_t page_size = BigEndian(&header[16], 2);
@@ -307,22 +335,6 @@ std::optional<std::string> DatabaseFileFault(const fs::path& file) {
         !EveryPageFound(file, size, page_size, pages_valid ? pages : 0))
         return "the file is shorter than its header says";
     return WalFault(file);
-}
-
-bool DatabaseOpenElsewhere(const fs::path& file) {
-    // SQLite's unix VFS: every connection holds a read lock on this byte of the "-shm" file while it has
-    // the WAL index open.
-    constexpr off_t kSharedIndexLockByte = 128;
-    const int fd = ::open((file.string() + "-shm").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kSharedIndexLockByte;
-    probe.l_len = 1;
-    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
 }
 
 WalSwitch SwitchToWal(sqlite3* db, const std::string& schema, std::chrono::steady_clock::time_point until) {

@@ -61,16 +61,19 @@ void CreateDatabaseFiles(const std::filesystem::path& folder,
                          const std::vector<std::string>& databases = FixedDatabases());
 
 // Why `file` cannot be a whole database, judged from its size and header and from its WAL and WAL index
-// without opening it (missing, empty, not a database, shorter than its header says with no WAL frame that
-// could hold the missing pages, a WAL with committed pages deleted or cut short); nothing when SQLite may
-// open it. A checkpoint cut off half way (a full disk) leaves the header counting pages that are still
-// only in the WAL: SQLite reads them from there, so such a file is not refused.
+// without SQLite (which would act on what it finds): missing, empty, not a database, shorter than its header
+// says with no WAL frame that could hold the missing pages, a WAL with committed pages deleted or cut short;
+// nothing when SQLite may open it. A checkpoint cut off half way (a full disk) leaves the header counting pages
+// that are still only in the WAL: SQLite reads them from there, so such a file is not refused. A file that
+// this process holds open through SQLite (see file_keeper.h), or another process does (it holds the WAL
+// index's shared lock), is live: SQLite keeps it consistent for every connection, and a look from outside
+// could only catch it half way through a checkpoint, so it is not looked at. The files are read through
+// descriptors kept for the process's life (see kept_descriptors.h): a look never drops a lock.
 std::optional<std::string> DatabaseFileFault(const std::filesystem::path& file);
 
-// Whether another process has `file` open through SQLite (it holds the WAL index's shared lock). Its
-// files are then live: SQLite keeps them consistent for every connection, and a look from outside could
-// only catch them half way through that process's checkpoint.
-bool DatabaseOpenElsewhere(const std::filesystem::path& file);
+// DatabaseFileFault of a file this process holds open in no connection, for a caller that holds the lock under
+// which no connection of this process opens one (the check of HoldFilesInUse).
+std::optional<std::string> UnheldDatabaseFileFault(const std::filesystem::path& file);
 
 // The statements that make the engine's catalog tables in database `schema` of a connection; `master`
 // adds the list of open connections.

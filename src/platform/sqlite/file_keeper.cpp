@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -27,7 +28,7 @@ struct Keeper {
 struct Keepers {
     std::mutex mutex;
     std::list<Keeper> kept;                       // most recently used first
-    std::map<std::filesystem::path, int> in_use;  // files of open client connections, by their number
+    std::map<std::filesystem::path, int> in_use;  // files of open SQLite connections, by their number
 };
 
 Keepers& TheKeepers() {
@@ -47,6 +48,15 @@ sqlite3* HoldOpen(const std::filesystem::path& file) {
     // idle, holding no lock.
     sqlite3_exec(handle, "PRAGMA schema_version", nullptr, nullptr, nullptr);
     return handle;
+}
+
+// Whether this process holds `file` open. The keepers' lock is held.
+bool Held(const Keepers& keepers, const std::filesystem::path& file) {
+    if (keepers.in_use.contains(file)) return true;
+    for (const Keeper& keeper : keepers.kept)
+        for (const auto& kept : keeper.files)
+            if (kept == file) return true;
+    return false;
 }
 
 }  // namespace
@@ -80,24 +90,25 @@ void KeepFilesOpen(const std::filesystem::path& folder, const std::vector<std::f
     while (keepers.kept.size() > kFoldersKept) keepers.kept.pop_back();
 }
 
-bool FileKeptOpen(const std::filesystem::path& file) {
+bool LookWhileUnheld(const std::filesystem::path& file, const std::function<void()>& look) {
     Keepers& keepers = TheKeepers();
     std::lock_guard lock(keepers.mutex);
-    if (keepers.in_use.contains(file)) return true;
-    for (const Keeper& keeper : keepers.kept)
-        for (const auto& kept : keeper.files)
-            if (kept == file) return true;
-    return false;
+    if (Held(keepers, file)) return false;
+    look();
+    return true;
 }
 
-void HoldFilesInUse(const std::vector<std::filesystem::path>& files) {
+void HoldFilesInUse(const std::vector<std::filesystem::path>& files,
+                    const std::function<void(const std::filesystem::path&)>& check) {
     Keepers& keepers = TheKeepers();
     std::lock_guard lock(keepers.mutex);
+    if (check)
+        for (const auto& file : files)
+            if (!Held(keepers, file)) check(file);
     for (const auto& file : files) ++keepers.in_use[file];
 }
 
-void ReleaseFilesInUse(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files) {
-    KeepFilesOpen(folder, files);
+void LetFilesGo(const std::vector<std::filesystem::path>& files) {
     Keepers& keepers = TheKeepers();
     std::lock_guard lock(keepers.mutex);
     for (const auto& file : files)

@@ -1,11 +1,14 @@
-// Keeps the database files of the most recently used folders open in one idle, process-wide SQLite
-// connection per folder once a client connection of this process closes, so that a client connection
-// closing is never the last one on its files: the last close would checkpoint and sync every file, and the
-// next open rebuild the WAL index. A process whose client connections stay open to its end (kept in the
-// pool) opens no such keeper. Any thread (locked).
+// Which database files this process holds open through SQLite, and the keepers that hold the files of the
+// most recently used folders open in one idle, process-wide SQLite connection per folder once a client
+// connection of this process closes, so that a client connection closing is never the last one on its files:
+// the last close would checkpoint and sync every file, and the next open rebuild the WAL index. A process
+// whose client connections stay open to its end (kept in the pool) opens no such keeper. A file is counted
+// before SQLite opens it, and a look at a file from outside SQLite is made only while none is counted, under
+// the same lock: no connection of this process opens a file while it is looked at. Any thread (locked).
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,13 +18,16 @@ namespace qv::sqlite {
 // recently used one is let go when another comes. Failures are ignored: keeping is only a speed-up.
 void KeepFilesOpen(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files);
 
-// Whether this process holds `file` open: kept so, or in a client connection that has not closed yet.
-bool FileKeptOpen(const std::filesystem::path& file);
+// Runs `look` when this process holds `file` open in no SQLite connection (kept, in use, or being opened),
+// with the lock held, so that none opens it while `look` runs; whether it ran.
+bool LookWhileUnheld(const std::filesystem::path& file, const std::function<void()>& look);
 
-// Counts `files` (database files of `folder`) as open in one more client connection of this process.
-void HoldFilesInUse(const std::vector<std::filesystem::path>& files);
-// A client connection that held `files` of `folder` is about to close: the files are kept open first (see
-// KeepFilesOpen), then it no longer counts.
-void ReleaseFilesInUse(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files);
+// Counts `files` as open in one more SQLite connection of this process, before the connection opens them.
+// First, under the same lock, `check` is called for each of them that this process does not hold yet; one
+// that throws leaves every file uncounted.
+void HoldFilesInUse(const std::vector<std::filesystem::path>& files,
+                    const std::function<void(const std::filesystem::path&)>& check = {});
+// A connection that held `files` has closed, or failed to open them: it no longer counts, and nothing is kept.
+void LetFilesGo(const std::vector<std::filesystem::path>& files);
 
 }  // namespace qv::sqlite

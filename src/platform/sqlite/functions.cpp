@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/duplicate_key_value.h"
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/utf8_text.h"
 #include "platform/tsql/runtime_names.h"
@@ -286,6 +287,7 @@ void RegisterRuntime(sqlite3* db, ConnectionContext* context) {
     RegisterGreatestFunctions(db, context);
     RegisterSystemFunctions(db, context);
     RegisterRowFunctions(db, context);
+    RegisterDuplicateKeyFunction(db, context);
 }
 
 }  // namespace qv::sqlite

@@ -10,8 +10,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
+#include "platform/sqlite/culture_texts.h"
 #include "platform/sqlite/function_support.h"
 #include "platform/sqlite/utf8_text.h"
+#include "platform/tsql/decimal.h"
 #include "platform/tsql/float_statistics.h"
 #include "platform/tsql/runtime_names.h"
 
@@ -148,7 +152,13 @@ SqlValue SignOf(const FunctionCall& call) {
     if (call.AnyNull()) return {};
     const SqlValue x = Number(call, 0);
     if (x.kind == Kind::Integer) return SqlValue::Int(x.integer < 0 ? -1 : x.integer > 0 ? 1 : 0);
-    if (x.kind == Kind::Exact) return WholeExact(x.exact, x.exact.units < 0 ? -1 : x.exact.units > 0 ? 1 : 0);
+    if (x.kind == Kind::Exact) {
+        // -1, 0 or 1 in the argument's own type and scale: decimal(5,2) gives -1.00.
+        tsql::Int128 unit = 1;
+        for (int i = 0; i < x.exact.type.scale; ++i) unit *= 10;
+        const int sign = x.exact.units < 0 ? -1 : x.exact.units > 0 ? 1 : 0;
+        return SqlValue::Exact(tsql::Decimal{sign * unit, x.exact.type});
+    }
     return SqlValue::Dbl(x.real < 0 ? -1.0 : x.real > 0 ? 1.0 : 0.0);
 }
 
@@ -334,13 +344,35 @@ SqlValue Store(const FunctionCall& call) {
     return stored;
 }
 
-// TRY_CAST, TRY_CONVERT: NULL where the value does not convert.
+// TRY_CAST, TRY_CONVERT: NULL where the value does not convert or does not fit (a decimal or money too large
+// included); a conversion the server never allows between the two types still fails.
 SqlValue TryConvertTo(const FunctionCall& call) {
     try {
         return ConvertTo(call);
-    } catch (const ConversionError&) {
+    } catch (const ConversionError& error) {
+        if (std::string_view(error.what()).starts_with(kConversionNotAllowed)) throw;
+        return {};
+    } catch (const tsql::DecimalError&) {
         return {};
     }
+}
+
+// PARSE, TRY_PARSE: the text read as the en-US culture writes a value of the type, then converted.
+SqlValue ParseTo(const FunctionCall& call) {
+    if (call.IsNull(0) || call.IsNull(1)) return {};
+    std::optional<tsql::SqlType> parsed;
+    const tsql::SqlType& target = TypeArg(call, 1, parsed);
+    const std::string written = TextOf(call.Arg(0));
+    if (const std::optional<std::string> text = CultureText(written, target.kind)) {
+        try {
+            return Convert(SqlValue::Str(*text), target, std::nullopt, nullptr);
+        } catch (const ConversionError&) {
+        } catch (const tsql::DecimalError&) {
+        }
+    }
+    if (call.Int(2) == 0) return {};
+    throw ConversionError(fmt::format("Error converting string value '{}' into data type {} using culture '{}'.",
+                                      written, BaseTypeName(target.kind), TextOf(call.Arg(3))));
 }
 
 constexpr ScalarSpec kSpecs[] = {
@@ -374,6 +406,7 @@ constexpr ScalarSpec kSpecs[] = {
     {names::kConvert, 2, Invoke<ConvertTo>},
     {names::kConvert, 3, Invoke<ConvertTo>},
     {names::kConvert, 4, Invoke<ConvertTo>},
+    {names::kParse, 4, Invoke<ParseTo>},
     {names::kTryConvert, 2, Invoke<TryConvertTo>},
     {names::kTryConvert, 3, Invoke<TryConvertTo>},
     {names::kTryConvert, 4, Invoke<TryConvertTo>},

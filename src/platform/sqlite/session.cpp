@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/ado/provider.h"
+#include "platform/sqlite/duplicate_key_value.h"
 #include "platform/sqlite/shared_objects.h"
 #include "platform/sqlite/variant_values.h"
 #include "platform/tsql/runtime_names.h"
@@ -237,10 +238,12 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
     }
     if (rc != SQLITE_DONE) {
         const bool row_refused = (sqlite3_errcode(connection_.Handle()) & 0xff) == SQLITE_CONSTRAINT;
+        const std::string sqlite_message = sqlite3_errmsg(connection_.Handle());
         std::string message =
             connection_.LastError(prepared.updates && prepared.insert_table.empty() ? "UPDATE" : "INSERT");
-        if (!prepared.insert_table.empty() && message.rfind("Cannot insert duplicate key row", 0) == 0)
-            message = catalog_.DuplicateKeyMessage(prepared.insert_schema, prepared.insert_table);
+        const bool duplicate_key =
+            !prepared.insert_table.empty() && message.rfind("Cannot insert duplicate key row", 0) == 0;
+        if (duplicate_key) message = catalog_.DuplicateKeyMessage(prepared.insert_schema, prepared.insert_table);
         if (generated) {
             // The rows written before the failure took their values, and so did a row refused by a
             // constraint (its value was given before the check).
@@ -250,6 +253,11 @@ ado::ResultSet EmbeddedSession::Execute(const std::string& sql, const std::vecto
             watch.reset();
             if (taken) catalog_.KeepIdentityCounters({{{prepared.insert_schema, prepared.insert_table}, *taken}});
         }
+        // A primary key's message ends with the key the row would have repeated.
+        if (duplicate_key && message.starts_with("Violation of PRIMARY KEY constraint"))
+            if (const auto key = DuplicateKeyValue(connection_, statement, sqlite_message, prepared.insert_schema,
+                                                   prepared.insert_table))
+                message += fmt::format(" The duplicate key value is ({}).", *key);
         throw ado::ProviderError(message);
     }
     // What the statement changed, read before a falling IDENTITY's counter is written over it.
@@ -471,6 +479,63 @@ void EmbeddedSession::RollbackTransaction(std::string_view name) {
     catalog_.ForgetIdentities();
     catalog_.KeepIdentityCounters(counters);
     savepoints_.resize(number);
+}
+
+namespace {
+
+// Tables and their rows as they stood, each value as SQLite gave it.
+struct RowsOfTables final : tsql::HeldRows {
+    struct Table {
+        tsql::TableSchema schema;
+        std::string columns;  // the quoted column list
+        KeptRows rows;
+    };
+    std::vector<Table> tables;
+};
+
+}  // namespace
+
+std::shared_ptr<const tsql::HeldRows> EmbeddedSession::HoldRows(const std::vector<std::string>& tables) {
+    auto held = std::make_shared<RowsOfTables>();
+    for (const std::string& name : tables) {
+        const tsql::FoundObject found = FindObject(tsql::names::kTempDatabase, name);
+        if (!found) continue;
+        RowsOfTables::Table& table = held->tables.emplace_back();
+        table.schema = *found;
+        for (const tsql::TableColumn& c : found->columns)
+            table.columns += (table.columns.empty() ? "" : ", ") + QuoteIdentifier(c.name);
+        StatementUse use(connection_, fmt::format("SELECT {} FROM {}", table.columns, found->sql_name));
+        sqlite3_stmt* statement = use.Statement();
+        table.rows.width = found->columns.size();
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            for (int i = 0; i < int(table.rows.width); ++i)
+                table.rows.values.emplace_back(sqlite3_value_dup(sqlite3_column_value(statement, i)));
+        if (rc != SQLITE_DONE) throw ado::ProviderError(connection_.LastError());
+    }
+    return held;
+}
+
+void EmbeddedSession::RestoreRows(const tsql::HeldRows& held) {
+    for (const RowsOfTables::Table& table : static_cast<const RowsOfTables&>(held).tables) {
+        if (!FindObject(tsql::names::kTempDatabase, table.schema.name)) CreateTable(table.schema);
+        const tsql::FoundObject found = FindObject(tsql::names::kTempDatabase, table.schema.name);
+        if (!found) continue;
+        connection_.Exec("DELETE FROM " + found->sql_name);
+        std::string row = "(?";
+        for (std::size_t i = 1; i < table.rows.width; ++i) row += ", ?";
+        row += ")";
+        StatementUse use(connection_,
+                         fmt::format("INSERT INTO {} ({}) VALUES {}", found->sql_name, table.columns, row));
+        sqlite3_stmt* statement = use.Statement();
+        // One row at a time: a table variable may hold more values than one statement binds.
+        for (std::size_t at = 0; at < table.rows.values.size(); at += table.rows.width) {
+            for (std::size_t i = 0; i < table.rows.width; ++i)
+                BindKeptValue(statement, int(i) + 1, table.rows.values[at + i].get());
+            if (sqlite3_step(statement) != SQLITE_DONE) throw ado::ProviderError(connection_.LastError());
+            sqlite3_reset(statement);
+        }
+    }
 }
 
 std::vector<std::string> EmbeddedSession::IdentityInsertTables() const {

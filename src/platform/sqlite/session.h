@@ -58,6 +58,8 @@ public:
     int TransactionCount() const override;
     void SaveTransaction(std::string_view name) override;
     void RollbackTransaction(std::string_view name) override;
+    std::shared_ptr<const tsql::HeldRows> HoldRows(const std::vector<std::string>& tables) override;
+    void RestoreRows(const tsql::HeldRows& held) override;
     std::vector<std::string> IdentityInsertTables() const override;
     std::string ObjectsStamp(const tsql::Lookups& lookups) override;
     tsql::Lookups TakeLookups() override;

@@ -545,8 +545,14 @@ SqlValue Convert(const SqlValue& given, const SqlType& type, std::optional<int> 
         case TypeKind::SmallInt:
         case TypeKind::Int:
         case TypeKind::BigInt: return ToWhole(value, type.kind, source);
-        case TypeKind::Real:
-            return SqlValue::Dbl(static_cast<double>(static_cast<float>(ToReal(value, type.kind, source))));
+        case TypeKind::Real: {
+            // A float past real's range overflows, as the server's conversion does, rather than turning infinite.
+            const double real = ToReal(value, type.kind, source);
+            const float narrowed = static_cast<float>(real);
+            if (std::isinf(narrowed) && !std::isinf(real))
+                throw ConversionError("Arithmetic overflow error converting expression to data type real.");
+            return SqlValue::Dbl(static_cast<double>(narrowed));
+        }
         case TypeKind::Float: return SqlValue::Dbl(ToReal(value, type.kind, source));
         case TypeKind::SmallMoney:
         case TypeKind::Money:

@@ -46,6 +46,8 @@ struct ConversionError : std::runtime_error {
 };
 
 inline constexpr std::string_view kDivideByZero = "Divide by zero error encountered.";
+// How the message of a conversion the server never allows between two types begins (error 529).
+inline constexpr std::string_view kConversionNotAllowed = "Explicit conversion from data type ";
 
 SqlValue ReadValue(sqlite3_value* value);
 // The text of `value` where SQLite holds it (a value of another type is turned into text first); valid until

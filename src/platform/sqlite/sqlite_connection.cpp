@@ -183,6 +183,7 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         sqlite3_close(db_);
         throw ado::ProviderError("Cannot open the embedded database: " + message);
     }
+    std::vector<std::filesystem::path> held;  // the files counted as open in this connection
     try {
         sqlite3_busy_handler(db_, WaitWhileBusy, this);
         // Any end of a transaction that wrote or was rolled back ends the data versions held for it.
@@ -209,22 +210,29 @@ SqliteConnection::SqliteConnection(ConnectionOptions options) : options_(std::mo
         for (const char* fixed : kFixedDatabases)
             if (!vb::ascii::EqualsNoCase(fixed, context_.main_database)) databases.emplace_back(fixed);
         // Every file is checked before any is opened: a missing or damaged one leaves all of them untouched.
-        // A file that this or another process has open already is live: SQLite keeps it whole.
+        // A file that this or another process has open already is live: SQLite keeps it whole. The files
+        // count as held by this process from the check on, so that no other thread looks at them from outside
+        // while this connection opens them.
+        std::vector<std::filesystem::path> files;
         for (const auto& database : databases) {
             if (!PlainDatabaseName(database)) throw ado::ProviderError(CannotOpen(database));
-            const std::filesystem::path file = DatabaseFile(options_.folder, database);
-            if (FileKeptOpen(file) || DatabaseOpenElsewhere(file)) continue;
-            if (const auto fault = DatabaseFileFault(file))
-                throw ado::ProviderError(CannotOpen(database, file.string() + ": " + *fault));
+            files.push_back(DatabaseFile(options_.folder, database));
         }
+        HoldFilesInUse(files, [&](const std::filesystem::path& file) {
+            if (const auto fault = UnheldDatabaseFileFault(file)) {
+                const auto database = std::find(files.begin(), files.end(), file) - files.begin();
+                throw ado::ProviderError(CannotOpen(databases[database], file.string() + ": " + *fault));
+            }
+        });
+        held = std::move(files);
         for (const auto& database : databases) Attach(database);
         AttachTemporaryDatabase();
-        HoldFilesInUse(AttachedFiles());
     } catch (...) {
         CloseCollators(context_);
         // A file that failed to open keeps its WAL as it is: closing must not fold it into the file.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(db_);
+        LetFilesGo(held);
         throw;
     }
 }
@@ -233,8 +241,11 @@ SqliteConnection::~SqliteConnection() {
     for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
     for (auto& [database, version] : data_versions_) sqlite3_finalize(version.statement);
     for (auto& [database, statement] : write_locks_) sqlite3_finalize(statement);
-    ReleaseFilesInUse(options_.folder, AttachedFiles());
+    // The files are held open elsewhere in the process first, so that this close is not the last on them.
+    const std::vector<std::filesystem::path> files = AttachedFiles();
+    KeepFilesOpen(options_.folder, files);
     sqlite3_close_v2(db_);
+    LetFilesGo(files);
     CloseCollators(context_);
 }
 

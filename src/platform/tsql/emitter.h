@@ -178,6 +178,9 @@ public:
     // statement's SQL is the same whatever its text literals say, and SQLite compiles it once. Only for
     // statements run with their parameters (never a stored definition).
     void LiftTextLiterals() { lift_text_literals_ = true; }
+    // The query is a SELECT … INTO, whose select list may hold IDENTITY(type, seed, increment): emitted as a
+    // NULL of its type, which the made table numbers. Anywhere else the function is refused.
+    void AllowIdentityFunction() { identity_function_ = true; }
     // For each parameter, the places of the lifted literals whose value it takes (none for a variable's),
     // and how it reads them.
     const std::vector<std::vector<std::int32_t>>& ParamLiterals() const { return param_literals_; }
@@ -344,6 +347,7 @@ private:
     std::vector<vb::Variant> params_;
     std::map<std::string, int> variable_params_;
     bool lift_text_literals_ = false;
+    bool identity_function_ = false;
     // An accent-insensitive collation decided a comparison, and an explicit collation of some value was let go
     // by Value: both in one statement are refused, since the value let go may have been one that comparison
     // met, where the server would raise a conflict.

@@ -701,6 +701,15 @@ Emitted Emitter::EmitChain(const Expr& e, const Scope* scope) {
             acc = ToMeetingType(acc, rhs.type);
             flat_level = 0;
         }
+        // A text beside a datetime becomes a datetime, the type of higher precedence, before the operator
+        // ('20240105' + a datetime moves a date; a text that is no date fails to convert).
+        if (ClassOf(rhs.type) == TypeClass::Text && IsDayCountedKind(acc.type.kind))
+            rhs = {ConvertTo(rhs, acc.type), acc.type};
+        if (ClassOf(acc.type) == TypeClass::Text && IsDayCountedKind(rhs.type.kind)) {
+            close_call();
+            acc = {ConvertTo(acc, rhs.type), rhs.type};
+            flat_level = 0;
+        }
         const std::string& op = node->text;
         // date, time and datetime2 take no arithmetic (DATEADD moves them).
         if (IsNewDateKind(acc.type.kind) || IsNewDateKind(rhs.type.kind))
@@ -807,7 +816,9 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
     std::string inner = e.distinct ? Cat("DISTINCT ", arg.sql) : arg.sql;
     TypeClass c = ClassOf(arg.type);
     auto refuse_operand = [&] {
-        Refuse(fmt::format("Operand data type {} is invalid for {} operator.", TypeText(arg.type), UpperAscii(name)));
+        // The server names the type without its length and the aggregate in lower case ("… for sum operator.").
+        Refuse(fmt::format("Operand data type {} is invalid for {} operator.", BaseTypeText(arg.type),
+                           vb::ascii::Lower(name)));
     };
     if (name == "COUNT") return {Cat("count(", inner, ")"), SqlType{TypeKind::Int}};
     if (name == "COUNT_BIG") return {Cat("count(", inner, ")"), SqlType{TypeKind::BigInt}};
@@ -996,8 +1007,8 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
             break;
     }
     if (type.kind == TypeKind::Decimal) {
-        // FLOOR, CEILING and SIGN give whole decimals; POWER widens to 38 digits.
-        if (name == "FLOOR" || name == "CEILING" || name == "SIGN") type.scale = 0;
+        // FLOOR and CEILING give whole decimals (SIGN keeps the argument's scale); POWER widens to 38 digits.
+        if (name == "FLOOR" || name == "CEILING") type.scale = 0;
         if (name == "POWER") type.precision = kMaxDecimalPrecision;
         if (spec->result == Result::Decimal38) sql = ConvertTo(Emitted{sql, SqlType{}}, type);
     }
@@ -1148,6 +1159,9 @@ Emitted Emitter::CollatedValue(const Expr& e, const Scope* scope) {
                            text ? Cat("(", CollatedText(compared[0].sql, CollationAgainstAll(compared[0], whens)), ")")
                                 : compared[0].sql);
             }
+            bool all_null = !e.has_else || e.args.back()->kind == ExprKind::Null;
+            for (std::size_t r = i + 1; r < end; r += 2) all_null = all_null && e.args[r]->kind == ExprKind::Null;
+            if (all_null) RefuseAllNullResults();
             SqlType type;
             std::vector<std::string> whens;
             std::vector<Emitted> results;

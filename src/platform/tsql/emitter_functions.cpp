@@ -164,6 +164,7 @@ std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* sc
     };
     if (name == "IIF") {
         RequireArguments(e, 3, 3);
+        if (e.args[1]->kind == ExprKind::Null && e.args[2]->kind == ExprKind::Null) RefuseAllNullResults();
         const std::string condition = Condition(*e.args[0], scope);
         std::vector<Emitted> v = values(1);
         const SqlType type = Dominant(v[0].type, v[1].type);
@@ -258,19 +259,26 @@ std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* sc
                                    text, QuoteText(open), QuoteText(close), QuoteText(close + close)),
                        SqlType{TypeKind::NVarChar, 258}};
     }
-    if (name == "TRY_CAST" || name == "TRY_CONVERT" || name == "PARSE" || name == "TRY_PARSE") {
-        const bool parse = name == "PARSE" || name == "TRY_PARSE";
+    if (name == "PARSE" || name == "TRY_PARSE") {
         // PARSE reads text in a culture; the engine reads it as en-US does, the server's default.
-        if (parse && e.args.size() > 1) {
-            const Expr& culture = *e.args[1];
-            if (culture.kind != ExprKind::String || (UpperAscii(culture.text) != "EN-US"))
+        std::string culture;
+        if (e.args.size() > 1) {
+            const Expr& written = *e.args[1];
+            if (written.kind != ExprKind::String || (UpperAscii(written.text) != "EN-US"))
                 RefuseUnsupported(fmt::format("{} with a culture other than en-US", name));
+            culture = written.text;
         }
         const Emitted value = Value(*e.args[0], scope);
-        const std::string style = !parse && e.args.size() > 1 ? Value(*e.args[1], scope).sql : "NULL";
+        return Emitted{Call(names::kParse,
+                            {value.sql, QuoteText(TypeText(e.type)), name == "PARSE" ? "1" : "0", QuoteText(culture)}),
+                       e.type};
+    }
+    if (name == "TRY_CAST" || name == "TRY_CONVERT") {
+        const Emitted value = Value(*e.args[0], scope);
+        const std::string style = e.args.size() > 1 ? Value(*e.args[1], scope).sql : "NULL";
         SqlType type = e.type;
         if (IsText(type) && type.length == 0) type.length = 30;
-        return Emitted{Converted(value, type, style, name == "PARSE" ? names::kConvert : names::kTryConvert), type};
+        return Emitted{Converted(value, type, style, names::kTryConvert), type};
     }
     if (name == "ERROR_NUMBER" || name == "ERROR_MESSAGE" || name == "ERROR_SEVERITY" || name == "ERROR_STATE" ||
         name == "ERROR_LINE" || name == "ERROR_PROCEDURE") {
@@ -336,9 +344,15 @@ std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* sc
             sql += Cat(", ", spec.slots[i] < 0 ? std::string(fixed[i]) : Value(*e.args[spec.slots[i]], scope).sql);
         return Emitted{sql + ")", type};
     }
+    if (name == "IDENTITY") {
+        if (!identity_function_)
+            Refuse("The IDENTITY function can only be used when the SELECT statement has an INTO clause.");
+        return Emitted{Converted({"NULL", SqlType{}}, e.type), e.type};
+    }
     if (name == "XACT_STATE") {
         RequireArguments(e, 0, 0);
-        return Emitted{Param(vb::Variant(std::int16_t(session_.InTransaction() ? 1 : 0))), SqlType{TypeKind::SmallInt}};
+        const int state = !session_.InTransaction() ? 0 : session_.uncommittable ? -1 : 1;
+        return Emitted{Param(vb::Variant(std::int16_t(state))), SqlType{TypeKind::SmallInt}};
     }
     return std::nullopt;
 }

@@ -75,6 +75,8 @@ void CheckRecursiveMember(const SelectCore& core, const std::string& name) {
 bool SameRecursiveType(const SqlType& anchor, const SqlType& member) {
     if (anchor.kind == TypeKind::Unknown || member.kind == TypeKind::Unknown) return true;
     if (anchor.kind != member.kind) return false;
+    // Texts of one kind differ by their length too (varchar(10) is not varchar(11)).
+    if (ClassOf(anchor) == TypeClass::Text) return anchor.length == member.length;
     return anchor.kind != TypeKind::Decimal || (anchor.precision == member.precision && anchor.scale == member.scale);
 }
 

@@ -42,14 +42,32 @@ int ErrorNumberOf(std::string_view message) {
         {"There is already an object named", 2714},
         {"Cannot insert explicit value for identity column", 544},
         {"Ambiguous column name", 209},
+        {"The multi-part identifier", 4104},
+        {"At least one of the result expressions in a CASE specification", 8133},
+        {"The current transaction cannot be committed and cannot support", 3930},
+        {"Uncommittable transaction is detected at the end of the batch", 3998},
     };
     for (const auto& [start, number] : kNumbers)
         if (message.starts_with(start)) return number;
     return 50000;
 }
 
+bool IsNameResolutionError(int number) {
+    return number == 208 || number == 207 || number == 4104 || number == 209;
+}
+
+int SeverityOf(int number) {
+    return number == 2627 || number == 2601 ? 14 : 16;
+}
+
 void Refuse(std::string message) {
     throw ado::ProviderError(std::move(message));
+}
+
+void RefuseAllNullResults() {
+    Refuse(
+        "At least one of the result expressions in a CASE specification must be an expression other than the NULL "
+        "constant.");
 }
 
 void RefuseUnsupported(std::string_view what) {

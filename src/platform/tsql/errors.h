@@ -22,8 +22,15 @@ struct NumberedError : ado::ProviderError {
 // The server's number of an error the engine raised in the server's words (8134 for a division by zero, 2627
 // for a duplicate key …); 50000 for a message the server has no number for.
 int ErrorNumberOf(std::string_view message);
+// Whether the server's error `number` says that a name does not resolve: an object (208), a column (207), a
+// multi-part identifier (4104), or a column name that more than one source holds (209).
+bool IsNameResolutionError(int number);
+// The server's severity of its error `number`: 14 for a duplicate key (2627, 2601), else 16.
+int SeverityOf(int number);
 
 [[noreturn]] void Refuse(std::string message);
+// A CASE (or IIF) whose every result is the NULL constant: the server cannot type it.
+[[noreturn]] void RefuseAllNullResults();
 [[noreturn]] void RefuseUnsupported(std::string_view what);
 
 // Accepts the name of a case-insensitive, accent-sensitive collation (Chinese_Taiwan_Stroke_CI_AS,

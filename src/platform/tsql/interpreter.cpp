@@ -195,6 +195,44 @@ void RefuseMadeAlready(Session& session, const std::string& database, const std:
 
 }  // namespace
 
+namespace {
+
+// The column IDENTITY(type, seed, increment) makes in a SELECT … INTO, and its seed and increment.
+struct NumberingColumn {
+    std::size_t column = 0;
+    std::int64_t seed = 1, increment = 1;
+};
+
+std::int64_t IdentityConstant(const Expr& e) {
+    if (e.kind != ExprKind::Integer) Refuse("The IDENTITY function takes a constant seed and increment.");
+    return std::stoll(e.text);
+}
+
+// The IDENTITY function of the select list of `query`, if it has one.
+std::optional<NumberingColumn> NumberingColumnOf(const Query& query) {
+    const auto& items = query.cores[0].items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Expr& e = *items[i].expr;
+        if (e.kind != ExprKind::Function || e.text != "IDENTITY") continue;
+        for (std::size_t j = 0; j < i; ++j)
+            if (items[j].expr->kind == ExprKind::Star)
+                RefuseUnsupported("IDENTITY after * in the select list of a SELECT … INTO");
+        if (query.cores.size() != 1) RefuseUnsupported("IDENTITY in a SELECT … INTO of a UNION");
+        NumberingColumn numbering{i, 1, 1};
+        if (e.args.size() == 2) {
+            numbering.seed = IdentityConstant(*e.args[0]);
+            numbering.increment = IdentityConstant(*e.args[1]);
+        } else if (!e.args.empty()) {
+            Refuse("Incorrect syntax near ')'.");
+        }
+        if (numbering.increment == 0) RefuseUnsupported("IDENTITY with an increment of 0");
+        return numbering;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void StatementRunner::SelectInto(const Query& query) {
     const ObjectName& target = *query.cores[0].into;
     Emitter emitter(session_, variables_);
@@ -204,6 +242,7 @@ void StatementRunner::SelectInto(const Query& query) {
     try {
         database = emitter.DatabaseOf(target);
         if (!replaced_) RefuseMadeAlready(session_, database, target.name);
+        emitter.AllowIdentityFunction();
         q = emitter.EmitQuery(query);
     } catch (...) {
         DropReplaced();
@@ -232,6 +271,12 @@ void StatementRunner::SelectInto(const Query& query) {
             for (const TableColumn& c : source->columns)
                 if (c.identity) identity = &c;
     }
+    const std::optional<NumberingColumn> numbering = NumberingColumnOf(query);
+    if (numbering && identity)
+        Refuse(
+            fmt::format("Cannot add identity column, using the SELECT INTO statement, to table '{}', which already "
+                        "has column '{}' that inherits the identity property.",
+                        target.name, identity->name));
     for (std::size_t i = 0; i < q.columns.size(); ++i) {
         if (q.columns[i].name.empty())
             Refuse(
@@ -253,7 +298,26 @@ void StatementRunner::SelectInto(const Query& query) {
             c.identity_seed = identity->identity_seed;
             c.identity_increment = identity->identity_increment;
         }
+        if (numbering && numbering->column == i) {
+            c.identity = true;
+            c.nullable = false;
+            c.identity_seed = numbering->seed;
+            c.identity_increment = numbering->increment;
+        }
         schema.columns.push_back(std::move(c));
+    }
+    if (numbering) {
+        // The rows are numbered as they come, from the seed by the increment.
+        std::string list;
+        for (std::size_t i = 0; i < q.columns.size(); ++i) {
+            const std::string name = OutputName(q.columns, i);
+            list += i ? ", " : "";
+            list += i == numbering->column
+                        ? fmt::format("{} + {} * row_number() OVER () AS {}", numbering->seed - numbering->increment,
+                                      numbering->increment, name)
+                        : name;
+        }
+        q.sql = fmt::format("SELECT {} FROM ({})", list, q.sql);
     }
     Translation made = EmittedTranslation(std::move(q.sql), std::nullopt, emitter);
     made.made = MadeTable{target, std::move(schema)};
@@ -401,16 +465,26 @@ void StatementRunner::RunNode(const TransactionStmt& s) {
         case TransactionStmt::Kind::Commit:
             if (!session_.InTransaction())
                 Refuse("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+            if (session_.uncommittable)
+                Refuse(
+                    "The current transaction cannot be committed and cannot support operations that write to the "
+                    "log file. Roll back the transaction.");
             session_.CommitTransaction();
             break;
         case TransactionStmt::Kind::Rollback:
             if (!session_.InTransaction())
                 Refuse("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
-            if (name.empty()) {
-                session_.RollbackTransaction();
-            } else {
-                session_.RollbackTransaction(name);
+            {
+                // The batch's table variables keep their rows, whatever the rollback takes back.
+                const auto held = session_.HoldRows(table_variables_);
+                if (name.empty()) {
+                    session_.RollbackTransaction();
+                } else {
+                    session_.RollbackTransaction(name);
+                }
+                session_.RestoreRows(*held);
             }
+            session_.uncommittable = session_.uncommittable && session_.InTransaction();
             break;
     }
 }
@@ -534,7 +608,14 @@ void RunGuarded(StatementRunner& runner, Session& session, Work&& work) {
         work();
     } catch (const ado::ProviderError&) {
         if (runner.XactAbort() && session.InTransaction()) session.RollbackTransaction();
+        session.uncommittable = session.uncommittable && session.InTransaction();
         throw;
+    }
+    // A transaction a CATCH block left uncommittable does not outlive its batch.
+    if (session.uncommittable) {
+        if (session.InTransaction()) session.RollbackTransaction();
+        session.uncommittable = false;
+        Refuse("Uncommittable transaction is detected at the end of the batch. The transaction is rolled back.");
     }
 }
 

@@ -278,6 +278,11 @@ void StatementRunner::RunNode(const UpdateStmt& s) {
                              emitter.EmitChangeLimit(s.top, rows, scope));
     }
 
+    // The server works out every row's new values from the table as it was before the statement. SQLite
+    // does so for an UPDATE … FROM, whose joined rows and values it gathers before it writes any; a plain
+    // UPDATE whose sub-query may read the table it changes is given a one-row FROM to work so too.
+    if (from.empty() && (sets.find("SELECT ") != std::string::npos || where.find("SELECT ") != std::string::npos))
+        from = "(SELECT 1) AS tsql_table_before";
     std::string sql = fmt::format("UPDATE {} AS {} SET {}", schema.sql_name, QuoteName(alias), sets);
     if (!from.empty()) sql += " FROM " + from;
     if (!where.empty()) sql += " WHERE " + where;

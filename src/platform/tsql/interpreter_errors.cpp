@@ -18,8 +18,8 @@ namespace {
 constexpr std::array<std::string_view, 5> kCaughtNames = {"ERROR_NUMBER()", "ERROR_MESSAGE()", "ERROR_SEVERITY()",
                                                           "ERROR_STATE()", "ERROR_LINE()"};
 
-// RAISERROR's message with its placeholders (%d, %i, %u, %s, %x, %X, %o, with flags, width and precision)
-// filled from `arguments` in order; %% is a percent sign.
+// RAISERROR's message with its placeholders (%d, %i, %u, %s, %x, %X, %o, with flags, width and precision,
+// where * takes them from the arguments) filled from `arguments` in order; %% is a percent sign.
 std::string FormatMessage(const std::string& pattern, const std::vector<vb::Variant>& arguments) {
     std::string out;
     std::size_t next = 0;
@@ -44,7 +44,17 @@ std::string FormatMessage(const std::string& pattern, const std::vector<vb::Vari
             continue;
         }
         const char type = pattern[j];
-        const std::string spec = pattern.substr(i + 1, j - i - 1);
+        std::string spec;
+        // An asterisk takes its width or precision from the next argument, before the value itself.
+        for (const char c : pattern.substr(i + 1, j - i - 1)) {
+            if (c != '*') {
+                spec += c;
+            } else if (next < arguments.size() && !arguments[next].IsNull()) {
+                spec += std::to_string(static_cast<long long>(vb::CDbl(arguments[next++])));
+            } else {
+                ++next;
+            }
+        }
         i = j;
         if (next >= arguments.size()) {
             out += "(null)";
@@ -75,6 +85,11 @@ void StatementRunner::RunNode(const TryStmt& s) {
         RunList(s.body);
         return;
     } catch (const ado::ProviderError& error) {
+        // A name that does not resolve (an object or a column) is not caught at the level where it is used: the
+        // server finds it as it compiles the statement, and the batch ends with it.
+        if (!dynamic_cast<const NumberedError*>(&error) && IsNameResolutionError(ErrorNumberOf(error.what()))) throw;
+        // Under SET XACT_ABORT ON the error dooms the open transaction: the CATCH block can only roll it back.
+        if (session_.options.xact_abort && session_.InTransaction()) session_.uncommittable = true;
         // The CATCH block below handles it: its values replace those of any CATCH block around this one.
         std::array<std::optional<Variable>, kCaughtNames.size()> outer;
         for (std::size_t i = 0; i < kCaughtNames.size(); ++i) {
@@ -86,8 +101,8 @@ void StatementRunner::RunNode(const TryStmt& s) {
         const int number = numbered ? numbered->number : ErrorNumberOf(message);
         variables_[std::string(kCaughtNames[0])] = Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(number))};
         variables_[std::string(kCaughtNames[1])] = Variable{SqlType{TypeKind::NVarChar, 4000}, vb::Variant(message)};
-        variables_[std::string(kCaughtNames[2])] =
-            Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(numbered ? numbered->severity : 16))};
+        variables_[std::string(kCaughtNames[2])] = Variable{
+            SqlType{TypeKind::Int}, vb::Variant(std::int32_t(numbered ? numbered->severity : SeverityOf(number)))};
         variables_[std::string(kCaughtNames[3])] =
             Variable{SqlType{TypeKind::Int}, vb::Variant(std::int32_t(numbered ? numbered->state : 1))};
         variables_[std::string(kCaughtNames[4])] =

@@ -351,6 +351,34 @@ ExprPtr ParserState::ParseUnary() {
     return e;
 }
 
+// A money constant at the currency sign: $123.45, $-123.45 (a sign may follow the currency sign) or
+// $1,234.50 (commas are ignored anywhere in it); none, with nothing consumed, where no digits follow.
+ExprPtr ParserState::ParseMoneyConstant() {
+    std::size_t k = 1;
+    std::string text;
+    if ((IsSymbol("-", k) || IsSymbol("+", k)) && Peek(k).pos == Peek(k - 1).end) {
+        if (IsSymbol("-", k)) text = "-";
+        ++k;
+    }
+    auto is_digits = [&](std::size_t at) {
+        return (Peek(at).kind == TokenKind::Integer || Peek(at).kind == TokenKind::Number) &&
+               Peek(at).pos == Peek(at - 1).end;
+    };
+    if (!is_digits(k)) return nullptr;
+    bool point = false;
+    for (;;) {
+        text += Peek(k).text;
+        point = point || Peek(k).kind == TokenKind::Number;
+        if (point || !IsSymbol(",", k + 1) || Peek(k + 1).pos != Peek(k).end || !is_digits(k + 2)) break;
+        k += 2;
+    }
+    auto e = MakeExpr(ExprKind::Cast, Peek().pos);
+    for (std::size_t i = 0; i <= k; ++i) Next();
+    e->args.push_back(MakeExpr(point ? ExprKind::Number : ExprKind::Integer, e->pos, std::move(text)));
+    e->type = SqlType{TypeKind::Money};
+    return e;
+}
+
 ExprPtr ParserState::ParsePrimary() {
     const Token& t = Peek();
     switch (t.kind) {
@@ -377,15 +405,8 @@ ExprPtr ParserState::ParsePrimary() {
             return e;
         }
         case TokenKind::Symbol:
-            if (t.text == "$" && (Peek(1).kind == TokenKind::Integer || Peek(1).kind == TokenKind::Number) &&
-                Peek(1).pos == t.pos + 1) {
-                // A money constant: $123.45.
-                auto e = MakeExpr(ExprKind::Cast, Next().pos);
-                const Token& digits = Peek();
-                e->args.push_back(MakeExpr(digits.kind == TokenKind::Integer ? ExprKind::Integer : ExprKind::Number,
-                                           digits.pos, TakeText()));
-                e->type = SqlType{TypeKind::Money};
-                return e;
+            if (t.text == "$") {
+                if (ExprPtr money = ParseMoneyConstant()) return money;
             }
             if (t.text == "(") {
                 std::uint32_t pos = Next().pos;
@@ -464,6 +485,13 @@ ExprPtr ParserState::ParseFunction(std::string name, std::uint32_t pos) {
         ExpectKeyword("AS");
         e->type = ParseType();
         if (name != "TRY_CAST" && AcceptKeyword("USING")) e->args.push_back(ParseExpr());
+        ExpectSymbol(")");
+        return e;
+    }
+    if (name == "IDENTITY") {
+        // IDENTITY(type [, seed, increment]) of a SELECT … INTO: the type, then the seed and increment.
+        e->type = ParseType();
+        while (AcceptSymbol(",")) e->args.push_back(ParseExpr());
         ExpectSymbol(")");
         return e;
     }

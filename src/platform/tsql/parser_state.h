@@ -87,6 +87,7 @@ private:
     ExprPtr ParseMultiplicative();
     ExprPtr ParseUnary();
     ExprPtr ParsePrimary();
+    ExprPtr ParseMoneyConstant();
     ExprPtr ParseFunction(std::string name, std::uint32_t pos);
     ExprPtr ParseCase(std::uint32_t pos);
     void ParseCallClauses(Expr& call);

@@ -55,6 +55,10 @@ inline constexpr std::string_view kConvert = "tsql_convert";
 inline constexpr std::string_view kStore = "tsql_store";
 // tsql_try_convert(x, 'type' [, style, 'source type']): as tsql_convert, NULL where the conversion fails.
 inline constexpr std::string_view kTryConvert = "tsql_try_convert";
+// tsql_parse(x, 'type', raise, 'culture'): PARSE (raise 1) and TRY_PARSE (raise 0) of the text x as the en-US
+// culture writes numbers and dates; where it does not read, PARSE raises "Error converting string value 'x'
+// into data type int using culture 'en-US'." (the culture as written, '' when none was) and TRY_PARSE gives NULL.
+inline constexpr std::string_view kParse = "tsql_parse";
 
 // Text functions (1-based positions, characters not bytes).
 inline constexpr std::string_view kIsNull = "tsql_isnull";        // (a, b)

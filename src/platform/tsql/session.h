@@ -96,11 +96,19 @@ struct ListedNameTest {
     std::size_t param = 0;
 };
 
+// The rows of some tables as a session read them, to be written back after a rollback (Session::HoldRows).
+struct HeldRows {
+    virtual ~HeldRows() = default;
+};
+
 class Session {
 public:
     virtual ~Session() = default;
 
     SessionOptions options;
+    // The open transaction can no longer commit: an error under SET XACT_ABORT ON that a CATCH block
+    // handles leaves it so (XACT_STATE() -1) until it is rolled back.
+    bool uncommittable = false;
 
     // The connection's main database (its Initial Catalog).
     virtual std::string MainDatabase() const = 0;
@@ -199,6 +207,10 @@ public:
     // How many BEGIN TRANSACTIONs the open transaction counts (@@TRANCOUNT): each nested one adds one, each
     // COMMIT takes one off, a ROLLBACK of the whole transaction makes it 0.
     virtual int TransactionCount() const = 0;
+    // The rows of the tempdb tables `tables` as they stand now, which RestoreRows writes back after a rollback
+    // (making a table again that the rollback took away): a table variable keeps its rows through a rollback.
+    virtual std::shared_ptr<const HeldRows> HoldRows(const std::vector<std::string>& tables) = 0;
+    virtual void RestoreRows(const HeldRows& held) = 0;
     // SAVE TRANSACTION name: a savepoint in the open transaction.
     virtual void SaveTransaction(std::string_view name) = 0;
     // ROLLBACK TRANSACTION name: the whole transaction when `name` is the outermost transaction's name, else

@@ -1,5 +1,8 @@
 // Every host command that fails says what failed and why: the file and the operating system's reason,
 // on standard error also when the error log cannot be written (a read-only folder, a full disk).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +79,66 @@ TEST(FailureReasons, ACommandFileThatCannotBeReadIsRefusedWithTheReason) {
           {"cannot read the command file " + latin1.string() + ": its text is not UTF-8"}}});
 }
 
+// A damaged page of the decision settings: the back-test names the database's own error and the query, not
+// a symptom of it further on.
+TEST(FailureReasons, ADamagedDecisionPageIsToldAsTheDatabaseSaysIt) {
+    SampleHome home;
+    const fs::path file = home.path() / "database" / "northwind.db";
+    // The root page of the decision settings' table, zeroed as a failing disk would leave it.
+    const ProgramRun root =
+        RunIn(home.path(), "sqlite3", {file.string(), "select rootpage from sqlite_master where name = 'sysa049'"});
+    ASSERT_EQ(root.status, 0) << root.err;
+    const ProgramRun page_size = RunIn(home.path(), "sqlite3", {file.string(), "pragma page_size"});
+    const long page = std::stol(root.out);
+    const long size = std::stol(page_size.out);
+    {
+        std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
+        data.seekp((page - 1) * size);
+        const std::string zeros(static_cast<std::size_t>(size), '\0');
+        data.write(zeros.data(), size);
+    }
+    ExpectCases(home.path(), {{{"backtest", "S00140"},
+                               1,
+                               {"backtest: S00140: a query failed: database disk image is malformed", "the query: "}}});
+}
+
+// Settings that are missing or cannot be read, beside a whole database: every command says so, names the
+// file, and points to the way that keeps the data; that way works.
+TEST(FailureReasons, LostSettingsAreToldWithAWayThatKeepsTheData) {
+    SampleHome home;
+    const fs::path settings = home.path() / "registry.txt";
+    const std::string told = "the connection settings in " + settings.string() + " are missing or cannot be read";
+    const std::vector<Case> cases{{kQuery, 3, {told, "qvlink sample-db --settings-only"}},
+                                  {{"execute", "2", "select * from 台積電月營收"}, 1, {told}},
+                                  {{"login"}, 3, {told}},
+                                  {{"list", "tables"}, 3, {"list: the database cannot be reached", told}},
+                                  {{"backtest", "S00140"}, 3, {"backtest: the database cannot be reached", told}},
+                                  {{"sample-db"}, 1, {"--settings-only writes only the settings"}}};
+    fs::remove(settings);
+    ExpectCases(home.path(), cases);
+    std::ofstream(settings, std::ios::binary) << "\x01\x02 not a settings file\n";
+    ExpectCases(home.path(), cases);
+    ExpectCases(home.path(), {{{"sample-db", "--settings-only"}, 0, {}}, {kQuery, 0, {}}});
+}
+
+// A build that was killed leaves its work folder; the next build removes those of ended processes, whether
+// it builds or not.
+TEST(FailureReasons, AKilledSampleBuildLeavesNoWorkFolderBehindTheNextBuild) {
+    SampleHome home;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const fs::path abandoned = home.path() / fmt::format("database.building-{}", child);
+    const fs::path live = home.path() / fmt::format("database.building-{}", ::getpid());
+    for (const fs::path& folder : {abandoned, live}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "northwind.db") << "half built";
+    }
+    ExpectCases(home.path(), {{{"sample-db"}, 1, {"a database already exists"}}});
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(live)) << "the work folder of a live process was removed";
+}
+
 // Whether this machine lets the test mount in a mount namespace of its own (unshare), where the cases
 // below spoil the data folder without touching anything outside.
 bool MountNamespaceWorks() {
@@ -96,6 +159,16 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
     ExpectCases(home.path(),
                 {{kQuery, 3, told}, {kData, 3, told}, {{"login"}, 3, told}, {{"backtest", "S00140"}, 3, told}},
                 "unshare", read_only);
+    // The reason comes first, and nothing is tried that cannot help (no server, no log written).
+    for (const auto& command : {kQuery, std::vector<std::string>{"login"}}) {
+        std::vector<std::string> arguments = read_only;
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const ProgramRun run = RunIn(home.path(), "unshare", arguments);
+        EXPECT_EQ(run.err.rfind("qvlink: the data folder " + path + " is on a read-only file system", 0), 0u)
+            << run.err;
+        EXPECT_EQ(run.out.find("主機未開機"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("cannot be written"), std::string::npos) << run.err;
+    }
 
     // A disk with room for the data folder and nothing more.
     const fs::path full = home.path().parent_path() / (home.path().filename().string() + "-full");

@@ -1021,8 +1021,8 @@ TEST_F(HostProgram, ListShowsTheNamesThisComputerMayUse) {
 
     const std::vector<std::string> decisions = lines_of("decisions");
     ASSERT_FALSE(decisions.empty());
-    EXPECT_EQ(decisions[0], "編號,名稱,哪一面,權限");
-    for (const char* decision : {"S00140,百元股週檢查回測,B,\\使用者", "S00141,百元股資金模擬,V,\\使用者"})
+    EXPECT_EQ(decisions[0], "編號,名稱,哪一面,權限,使用者");
+    for (const char* decision : {"S00140,百元股週檢查回測,B,\\使用者,PC01", "S00141,百元股資金模擬,V,\\使用者,PC01"})
         EXPECT_TRUE(has(decisions, decision)) << decision;
 
     // The same choice of formats as the other commands.
@@ -1076,9 +1076,11 @@ TEST_F(HostProgram, TheExplanationComesFirstAndTheCipherTextOnlyWhenVerbose) {
         const char* hint;
     } unknown_names[] = {
         {"execute 1 'select 股票代號 from 沒有這張表'",
-         "qvlink: the command names a table this computer cannot use; see `qvlink list tables`\n"},
+         "qvlink: the command names a table this computer cannot use; see `qvlink list tables`, which shows each "
+         "name as a command writes it (a name with parentheses in brackets, such as [季稅後純益表(IFRS)])\n"},
         {"execute 5 'select 股票代號 from 沒有這張表'",
-         "qvlink: the command names a table this computer cannot use; see `qvlink list tables`\n"},
+         "qvlink: the command names a table this computer cannot use; see `qvlink list tables`, which shows each "
+         "name as a command writes it (a name with parentheses in brackets, such as [季稅後純益表(IFRS)])\n"},
         {"execute 2 'select * from 沒有這個報表'",
          "qvlink: no custom report has this name; see `qvlink list reports`\n"},
         {"execute 3 '基本面篩選/沒有這個條件/20240628'",

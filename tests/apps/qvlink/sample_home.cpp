@@ -60,10 +60,29 @@ SampleHome::~SampleHome() {
     ResetThreadState();
 }
 
-ProgramRun RunIn(const fs::path& home, const std::string& program, const std::vector<std::string>& arguments) {
-    static std::atomic<int> runs{0};
-    const fs::path out = fs::temp_directory_path() / fmt::format("qvlink-test-run-{}-{}.out", ::getpid(), ++runs);
-    const fs::path err = out.string() + ".err";
+fs::path SecondHome(const SampleHome& home, const std::string& name) {
+    const fs::path second = home.path() / name;
+    fs::create_directories(second);
+    for (const auto& entry : fs::directory_iterator(home.path())) {
+        if (entry.path() == second) continue;
+        fs::copy(entry.path(), second / entry.path().filename(), fs::copy_options::recursive);
+    }
+    return second;
+}
+
+std::string ReportLine(const std::string& report, const std::string& label) {
+    const std::size_t at = report.find(label);
+    if (at == std::string::npos) return {};
+    const std::size_t end = report.find('\n', at);
+    return report.substr(at + label.size(), end == std::string::npos ? std::string::npos : end - at - label.size());
+}
+
+std::string ReportFigures(const std::string& report) {
+    return ReportLine(report, "計算期間：") + " | " + ReportLine(report, "投資組合累計報酬率：");
+}
+
+pid_t StartIn(const fs::path& home, const std::string& program, const std::vector<std::string>& arguments, int out,
+              const fs::path& err) {
     std::vector<std::string> environment{"QVLINK_HOME=" + home.string()};
     for (char** variable = environ; *variable != nullptr; ++variable)
         if (std::string_view(*variable).rfind("QVLINK_HOME=", 0) != 0) environment.emplace_back(*variable);
@@ -79,17 +98,32 @@ ProgramRun RunIn(const fs::path& home, const std::string& program, const std::ve
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    ProgramRun run;
-    if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    const bool started = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : -1;
+}
+
+int WaitFor(pid_t process) {
+    int status = 0;
+    while (::waitpid(process, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+ProgramRun RunIn(const fs::path& home, const std::string& program, const std::vector<std::string>& arguments) {
+    static std::atomic<int> runs{0};
+    const fs::path out = fs::temp_directory_path() / fmt::format("qvlink-test-run-{}-{}.out", ::getpid(), ++runs);
+    const fs::path err = out.string() + ".err";
+    ProgramRun run;
+    const int out_file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out_file >= 0) {
+        const pid_t pid = StartIn(home, program, arguments, out_file, err);
+        ::close(out_file);
+        if (pid > 0) run.status = WaitFor(pid);
+    }
     run.out = FileText(out);
     run.err = FileText(err);
     std::error_code ignored;

@@ -3,6 +3,8 @@
 // runs of the host program on a home.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +30,15 @@ private:
     qv::testing::TempHome home_;
 };
 
+// Copies the settings and the database of `home` into a second home, the folder `name` inside it.
+std::filesystem::path SecondHome(const SampleHome& home, const std::string& name);
+
+// The line of `report` that begins with `label`, without the label; empty when there is none.
+std::string ReportLine(const std::string& report, const std::string& label);
+
+// What a back-test report must show alike in every run: its period and the portfolio's cumulative return.
+std::string ReportFigures(const std::string& report);
+
 // The outcome of one run of a program: its exit status (128 + the signal when a signal ended it), its
 // standard output and its standard error.
 struct ProgramRun {
@@ -35,6 +46,15 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
+
+// Starts `program` (looked up on PATH when it has no folder) with `arguments`, no standard input, standard
+// output on the descriptor `out`, standard error into the file `err` and QVLINK_HOME=`home`: its process id,
+// or -1 when it could not be started. Any thread.
+pid_t StartIn(const std::filesystem::path& home, const std::string& program, const std::vector<std::string>& arguments,
+              int out, const std::filesystem::path& err);
+
+// Waits for the started `process` to end: its exit status, 128 + the signal when a signal ended it.
+int WaitFor(pid_t process);
 
 // Runs `program` (looked up on PATH when it has no folder) with `arguments`, no standard input and
 // QVLINK_HOME=`home`. Any thread.

@@ -1,6 +1,7 @@
 // Several host programs on one data folder at once, a damaged database and a folder that cannot be
-// written: back-tests finish with the report a lone run gives or fail with nothing saved changed, screens
-// never answer an empty list they should not, and every failure names the file and the reason.
+// written: back-tests run beside other programs finish with the report a lone run gives, one on a damaged
+// database fails with nothing saved changed, screens never answer an empty list they should not, and every
+// failure names the file and the reason.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -31,19 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The line of `report` that begins with `label`, without the label; empty when there is none.
-std::string ReportLine(const std::string& report, const std::string& label) {
-    const std::size_t at = report.find(label);
-    if (at == std::string::npos) return {};
-    const std::size_t end = report.find('\n', at);
-    return report.substr(at + label.size(), end == std::string::npos ? std::string::npos : end - at - label.size());
-}
-
-// What a back-test report must show alike in every run: its period and the portfolio's cumulative return.
-std::string ReportFigures(const std::string& report) {
-    return ReportLine(report, "計算期間：") + " | " + ReportLine(report, "投資組合累計報酬率：");
-}
-
 // Every row that `sql` gives on the home's database, as text.
 std::string Rows(const fs::path& home, const std::string& sql) {
     auto connection = ado::Connection::Create();
@@ -72,17 +60,6 @@ std::string SavedDecision(const fs::path& home, const std::string& id) {
 
 constexpr const char* kScreen = "技術面篩選/二十日新高/20240628";
 constexpr const char* kQuery = "select top 3 股票代號 from 日收盤表排行 where 日期 = 20240628 order by 股票代號";
-
-// Copies the home's settings and database into a second home beside it.
-fs::path SecondHome(const SampleHome& home, const std::string& name) {
-    const fs::path second = home.path() / name;
-    fs::create_directories(second);
-    for (const auto& entry : fs::directory_iterator(home.path())) {
-        if (entry.path() == second) continue;
-        fs::copy(entry.path(), second / entry.path().filename(), fs::copy_options::recursive);
-    }
-    return second;
-}
 
 TEST(SharedDataFolder, BacktestsQueriesAndScreensOfEightProcessesLoseNoResultAndAnswerNoWrongEmptyList) {
     SampleHome sample;
@@ -119,7 +96,7 @@ TEST(SharedDataFolder, BacktestsQueriesAndScreensOfEightProcessesLoseNoResultAnd
             if (run.status == 0 && ReportFigures(run.out) == reference.at(id)) {
                 std::lock_guard lock(mutex);
                 ++backtests_done;
-            } else if (run.status != 1 || run.err.find("a query failed: ") == std::string::npos) {
+            } else {
                 fault("backtest " + id, run);
             }
             --backtests_running;
@@ -150,7 +127,7 @@ TEST(SharedDataFolder, BacktestsQueriesAndScreensOfEightProcessesLoseNoResultAnd
     for (auto& lane : lanes) lane.join();
     EXPECT_EQ(faults, std::vector<std::string>{});
     EXPECT_GE(screens_done, 3);
-    EXPECT_GE(backtests_done, 1) << "at least one back-test went through";
+    EXPECT_EQ(backtests_done, 3) << "every back-test went through";
 
     // Whatever ran at the same time, the saved decisions still give the whole period and the same figures.
     for (const std::string id : {"S00140", "S00141"}) {

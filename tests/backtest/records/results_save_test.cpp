@@ -40,11 +40,11 @@ protected:
         return state;
     }
     void StoreTrade(const std::string& id, const std::string& code, const std::string& entry, const std::string& exit,
-                    const std::string& days, const std::string& exit_price) {
+                    const std::string& days, const std::string& exit_price, const std::string& side = "作多") {
         Run("insert into sysa080 (條件代號, 代號, 名稱, 作多作空, 買進日或券空日, 賣出日或回補日, 持有天數, "
             "買進價或券空價, 賣出價或回補價, [報酬率(%)]) values ('" +
-            id + "', '" + code + "', '股', '作多', '" + entry + "', '" + exit + "', " + days + ", 500, " + exit_price +
-            ", 1)");
+            id + "', '" + code + "', '股', '" + side + "', '" + entry + "', '" + exit + "', " + days + ", 500, " +
+            exit_price + ", 1)");
     }
     // A day of the run in the scratch day table.
     void RunDay(const std::string& day, const std::string& cumulative) {
@@ -52,11 +52,12 @@ protected:
     }
     // A derived trade in the trade scratch table; `flag` "1" marks the recomputed version of a stored trade.
     void DerivedTrade(const std::string& code, const std::string& entry, const std::string& exit,
-                      const std::string& days, const std::string& exit_price, const std::string& flag) {
+                      const std::string& days, const std::string& exit_price, const std::string& flag,
+                      const std::string& side = "作多") {
         Run("insert into " + TradeStatistics().StockDetailTempTableName +
             " (代號, 名稱, 作多作空, 買進日或券空日, 賣出日或回補日, 持有天數, 買進價或券空價, 賣出價或回補價, "
             "[報酬率(%)], 持有期間最高價, 原有資料為最後一天) values ('" +
-            code + "', '股', '作多', '" + entry + "', '" + exit + "', " + days + ", 500, " + exit_price +
+            code + "', '股', '" + side + "', '" + entry + "', '" + exit + "', " + days + ", 500, " + exit_price +
             ", 2, null, " + flag + ")");
     }
     Table Days(const std::string& id) {
@@ -125,6 +126,24 @@ TEST_F(ResultsSave, ContinuedRunAppendsNewDatesAndUpdatesFlaggedTrades) {
     EXPECT_EQ(state.scratch_day_table, "sysa048");
     EXPECT_TRUE(state.details_stored);
     EXPECT_EQ(Value("select 代號 from sysb050"), id);
+}
+
+// A long and a short trade of one stock entered on one day, both open on the last stored day: a continued run
+// completes each with the figures of its own side.
+TEST_F(ResultsSave, ContinuedRunCompletesALongAndAShortTradeOfOneStockAndDayEachOnItsOwnSide) {
+    DecisionSaveState state = OpenedWithRecords();
+    const std::string id = state.decision_id;
+    StoreTrade(id, "2330", "20240603", "20240605", "3", "400", "作空");
+    state.recompute_answer = 7;
+    RunDay("20240605", "2");
+    RunDay("20240606", "3");
+    DerivedTrade("2330", "20240603", "20240606", "4", "610", "1", "作多");
+    DerivedTrade("2330", "20240603", "20240606", "4", "390", "1", "作空");
+    Sub_儲存決策報酬及個股操作明細(state);
+    EXPECT_EQ(LastMessage(), "儲存成功！");
+    EXPECT_EQ(Rows("select 作多作空, 賣出日或回補日, 持有天數, 賣出價或回補價 from sysa080 where 條件代號 = '" + id +
+                   "' and 代號 = '2330' order by 賣出價或回補價"),
+              (Table{{"作空", "20240606", "4", "390"}, {"作多", "20240606", "4", "610"}}));
 }
 
 TEST_F(ResultsSave, RecomputedRunReplacesEveryStoredRow) {

@@ -152,9 +152,11 @@ TEST_F(TradeDerivation, ShortRecordsGainWhenThePriceFalls) {
                                                    });
 }
 
-TEST_F(TradeDerivation, BothSidesAndASaleOnTheEntryDay) {
+// 2330 is sold on 20240605 and bought again the same day: a day's exits run before its entries, so the
+// sale closes the position of 20240604 and the new one stays open to the last day.
+TEST_F(TradeDerivation, BothSidesAndASaleOnTheEntryDayClosesTheOlderPosition) {
     PutDays(ScratchDayTableName(), {
-                                       {"20240604", "20240605", "'1101'", "", "'2317'", ""},
+                                       {"20240604", "20240605", "'1101','2330'", "", "'2317'", ""},
                                        {"20240605", "20240606", "'2330'", "'2330'", "", ""},
                                        {"20240606", "20240607", "", "'1101'", "", "'2317'"},
                                        {"20240607", "20240611", "", "", "", ""},
@@ -163,8 +165,8 @@ TEST_F(TradeDerivation, BothSidesAndASaleOnTheEntryDay) {
         DeriveAll(ScratchDayTableName()),
         {
             {"1101", "作多", "20240604", "20240606", 2, 41, 41, 0, Change(20200, 20300), 42, 41},
-            // Bought and sold on one day: held no day, at one price.
-            {"2330", "作多", "20240605", "20240605", 0, 800, 800, 0, 0, 800, 800},
+            {"2330", "作多", "20240604", "20240605", 1, 808, 800, Change(808, 800), Change(20200, 20100), 808, 800},
+            {"2330", "作多", "20240605", "20240607", 2, 800, 824, Change(800, 824), Change(20100, 20400), 824, 800},
             {"2317", "作空", "20240604", "20240606", 2, 99, 102, ShortReturn(99, 102), Change(20200, 20300), 102, 99},
         });
 }
@@ -233,6 +235,49 @@ protected:
         return in;
     }
     DecisionSummaryValues summary;
+
+    // Stores the first `saved_days` of `days` under decision `id` with the trades derived from them, as the
+    // save of a run computed up to there leaves them, and puts the other days in the run's scratch table:
+    // the day-record source of the run continued after the saved records.
+    std::string SavedAndContinued(const std::vector<TradeDay>& days, std::size_t saved_days, const std::string& id) {
+        const std::string saved_table = catalogue::FunStr_TableDefViewName("A048");
+        PutDays(saved_table, std::vector<TradeDay>(days.begin(), days.begin() + saved_days), id);
+        const std::string first = DeriveAll(SavedRecordSource(saved_table, id));
+        Run("INSERT INTO " + catalogue::FunStr_TableDefViewName("A080") +
+            " (條件代號, 代號, 名稱, 作多作空, 買進日或券空日, 賣出日或回補日, 持有天數, 買進價或券空價, "
+            "賣出價或回補價, [報酬率(%)], [相對大盤報酬率(%)], 持有期間最高價, 持有期間最低價) SELECT N'" +
+            id +
+            "', 代號, 名稱, 作多作空, 買進日或券空日, 賣出日或回補日, 持有天數, 買進價或券空價, 賣出價或回補價, "
+            "[報酬率(%)], [相對大盤報酬率(%)], 持有期間最高價, 持有期間最低價 FROM " +
+            first);
+        PutDays(ScratchDayTableName(), std::vector<TradeDay>(days.begin() + saved_days, days.end()));
+        return UnionRecordSource(saved_table, id, ScratchDayTableName());
+    }
+
+    // The trade source of the continued run of decision `id`, its new rows derived into `table`.
+    std::string ContinuedTrades(const std::string& source, const std::string& table, const std::string& id) {
+        auto records = foundation::FunRs_OpenRecordset("select * from " + source + " order by 日期", 1, 1, "");
+        EXPECT_TRUE(records);
+        return records ? FunStr_TradeDetailSource(source, *records, table, id, "1", "B001") : "";
+    }
+
+    // The statistics of decision `id` continued after its saved records equal those computed from all its
+    // records at once: the text, and the win rate and holding days the summary row stores.
+    void ExpectContinuedStatisticsEqualAtOnce(const std::string& source, const std::string& id) {
+        conditions::WizardStart().WizardStartFlag = -1;
+        OverallStatsInputs in = Inputs(0.4425F);
+        in.record_source = source;
+        in.recompute_answer = 7;
+        in.decision_id = id;
+        DecisionSummaryValues continued;
+        const std::string continued_text = FunStr_OverallStats(in, continued);
+        ASSERT_NE(continued_text, "");
+        in.recompute_answer = 6;
+        DecisionSummaryValues at_once;
+        EXPECT_EQ(continued_text, FunStr_OverallStats(in, at_once));
+        EXPECT_EQ(vb::CStr(continued[24]), vb::CStr(at_once[24]));
+        EXPECT_EQ(vb::CStr(continued[25]), vb::CStr(at_once[25]));
+    }
 };
 
 TEST_F(OverallTradeStatistics, StocksWeighEquallyInTheOverallFigures) {
@@ -316,28 +361,13 @@ TEST_F(OverallTradeStatistics, PerStockQueryIsOrderedByRelativeReturnAndWinsAreA
 // A decision saved after 20240607 and resumed up to 20240614: the saved trades were derived from the
 // saved records, the trades open at 20240607 are completed again, the new ones derived.
 TEST_F(OverallTradeStatistics, IncrementalDerivationAfterAResumeEqualsADerivationFromScratch) {
-    const std::string saved_table = catalogue::FunStr_TableDefViewName("A048");
-    const std::string saved_trades = catalogue::FunStr_TableDefViewName("A080");
-    const std::vector<TradeDay> saved(kLongDays.begin(), kLongDays.begin() + 5);
-    const std::vector<TradeDay> resumed(kLongDays.begin() + 5, kLongDays.end());
-    PutDays(saved_table, saved, "S00140");
-    const std::string first = DeriveAll(SavedRecordSource(saved_table, "S00140"));
-    Run("INSERT INTO " + saved_trades +
-        " (條件代號, 代號, 名稱, 作多作空, 買進日或券空日, 賣出日或回補日, 持有天數, 買進價或券空價, 賣出價或回補價, "
-        "[報酬率(%)], [相對大盤報酬率(%)], 持有期間最高價, 持有期間最低價) SELECT N'S00140', 代號, 名稱, 作多作空, "
-        "買進日或券空日, 賣出日或回補日, 持有天數, 買進價或券空價, 賣出價或回補價, [報酬率(%)], [相對大盤報酬率(%)], "
-        "持有期間最高價, 持有期間最低價 FROM " +
-        first);
-    PutDays(ScratchDayTableName(), resumed);
-    const std::string source = UnionRecordSource(saved_table, "S00140", ScratchDayTableName());
+    const std::string source = SavedAndContinued(kLongDays, 5, "S00140");
 
     const Table from_scratch = Trades(DeriveAll(source));
     ExpectTrades(DeriveAll(source), kLongTrades);
 
     const std::string table = Sub_CreateStockDetailTemp();
-    auto records = foundation::FunRs_OpenRecordset("select * from " + source + " order by 日期", 1, 1, "");
-    ASSERT_TRUE(records);
-    const std::string trade_source = FunStr_TradeDetailSource(source, *records, table, "S00140", "1", "B001");
+    const std::string trade_source = ContinuedTrades(source, table, "S00140");
     ASSERT_FALSE(trade_source.empty());
     EXPECT_EQ(Trades(trade_source), from_scratch);
     // The saved trade open on 20240607 is written again with its new exit, marked as re-derived.
@@ -349,16 +379,40 @@ TEST_F(OverallTradeStatistics, IncrementalDerivationAfterAResumeEqualsADerivatio
                      {"2330", "20240613", "20240614", "NULL"}}));
 
     // The overall statistics take the incremental road when the saved decision was continued.
-    conditions::WizardStart().WizardStartFlag = -1;
-    OverallStatsInputs in = Inputs(0.4425F);
-    in.record_source = source;
-    in.recompute_answer = 7;
-    in.decision_id = "S00140";
-    DecisionSummaryValues incremental_summary;
-    const std::string incremental_text = FunStr_OverallStats(in, incremental_summary);
-    in.recompute_answer = 6;
-    EXPECT_EQ(incremental_text, FunStr_OverallStats(in, summary));
-    EXPECT_EQ(vb::CStr(incremental_summary[24]), vb::CStr(summary[24]));
+    ExpectContinuedStatisticsEqualAtOnce(source, "S00140");
+}
+
+// Both sides, as the rebalancing of 多空雙向 writes them: on 20240611 a forced exit sells 1101 and covers
+// 2317, and the entry pass that runs after the exits buys 1101 and shorts 2317 again. Each sale closes the
+// position held before the day; the new positions run on to their own exits. Computed at once or saved
+// after 20240607 and continued, the decision has the same trades, statistics and summary.
+TEST_F(OverallTradeStatistics, BothSidesReEnteredOnTheirForcedExitsDayGiveTheSameTradesAtOnceAndContinued) {
+    const std::vector<TradeDay> days = {
+        {"20240603", "20240604", "", "", "", ""},
+        {"20240604", "20240605", "'1101'", "", "'2317'", ""},
+        {"20240605", "20240606", "'2330'", "", "", ""},
+        {"20240606", "20240607", "", "", "", ""},
+        {"20240607", "20240611", "", "", "", ""},
+        {"20240611", "20240612", "'1101'", "'1101'", "'2317'", "'2317'"},
+        {"20240612", "20240613", "", "'2330'", "", ""},
+        {"20240613", "20240614", "", "'1101'", "", ""},
+        {"20240614", "20240617", "", "", "", ""},
+    };
+    const std::vector<HandTrade> trades = {
+        {"1101", "作多", "20240604", "20240611", 7, 41, 42, Change(41, 42), Change(20200, 20400), 42, 40},
+        {"2330", "作多", "20240605", "20240612", 7, 800, 828, Change(800, 828), Change(20100, 20600), 828, 800},
+        {"1101", "作多", "20240611", "20240613", 2, 42, 44, Change(42, 44), Change(20400, 20500), 44, 42},
+        {"2317", "作空", "20240604", "20240611", 7, 99, 98, ShortReturn(99, 98), Change(20200, 20400), 102, 98},
+        // Never covered: closed on the last day at its close.
+        {"2317", "作空", "20240611", "20240614", 3, 98, 103, ShortReturn(98, 103), Change(20400, 20700), 103, 98},
+    };
+    const std::string source = SavedAndContinued(days, 5, "S00145");
+    ExpectTrades(DeriveAll(source), trades);
+    const std::string table = Sub_CreateStockDetailTemp();
+    const std::string trade_source = ContinuedTrades(source, table, "S00145");
+    ASSERT_FALSE(trade_source.empty());
+    ExpectTrades(trade_source, trades);
+    ExpectContinuedStatisticsEqualAtOnce(source, "S00145");
 }
 
 TEST_F(OverallTradeStatistics, DecisionWithoutSavedTradesFallsBackToTheFullDerivation) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -467,7 +468,11 @@ TdsTestServer::~TdsTestServer() {
 void TdsTestServer::Accept() {
     for (;;) {
         const int socket = ::accept(listener_, nullptr, nullptr);
-        if (socket < 0) return;
+        // Only the listener's shutdown ends the server. A signal, a connection its client gave up before it was
+        // taken, or a network error Linux passes on from a pending connection fails one accept, and every
+        // client after it would otherwise wait out its login time-out.
+        if (socket < 0 && (errno == EINVAL || errno == EBADF)) return;
+        if (socket < 0) continue;
         std::lock_guard lock(mutex_);
         sockets_.push_back(socket);
         threads_.emplace_back([this, socket] {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "platform/sqlite/background_checkpoints.h"
 #include "platform/sqlite/engine_start.h"
+#include "platform/sqlite/file_keeper.h"
+#include "platform/sqlite/kept_descriptors.h"
 #include "platform/sqlite/wal_format.h"
 #include "sqlite_test_support.h"
 #include "support/other_process.h"
@@ -45,6 +48,14 @@ std::uintmax_t LogFrames(const fs::path& file) {
     std::error_code error;
     const std::uintmax_t bytes = fs::file_size(file.string() + "-wal", error);
     return error || bytes < kWalHeaderBytes ? 0 : (bytes - kWalHeaderBytes) / (kFrameHeaderBytes + kPageBytes);
+}
+
+// The frames the log of `file` holds now, as its WAL index tells them to every connection (read without
+// closing a descriptor of the index, which would drop this process's locks on it).
+std::uint32_t FramesInTheLog(const fs::path& file) {
+    constexpr off_t kFramesAt = 16;  // in the index's header, in the machine's byte order
+    std::uint32_t frames = 0;
+    return ReadKept(file.string() + "-shm", &frames, sizeof frames, kFramesAt) ? frames : 0;
 }
 
 // Whether `holds` comes true within ten seconds.
@@ -89,11 +100,24 @@ TEST(BackgroundCheckpoints, TheLogStartsOverUnderCommitsThatNeverPause) {
     const fs::path file = home.path() / "busy.db";
     sqlite3* db = OpenFolded(file);
     ASSERT_TRUE(ExecOnHandle(db, "INSERT INTO t VALUES (1, 0)"));
+    // The thread's fold holds the file open in the process while it runs; a commit made while the process
+    // holds it nowhere else (see LookWhileUnheld) meets no fold of the thread, and none begins until it ends.
+    const fs::path folded = sqlite3_db_filename(db, "main");
+    const auto commit = [&] { return ExecOnHandle(db, "UPDATE t SET v = v + 1"); };
     // One page a commit: a log folded only beside the commits would never be wholly folded when the next
-    // one begins, and would grow to 12,000 frames. The commits fold it from 4,000 frames on, and those that
-    // meet the thread's fold in progress leave it to the next.
-    for (int i = 0; i < 12000; ++i) ASSERT_TRUE(ExecOnHandle(db, "UPDATE t SET v = v + 1"));
-    EXPECT_LT(LogFrames(file), 6000u);
+    // one begins, and would grow to 12,000 frames. The commits fold it from 4,000 frames on; one that meets
+    // the thread's fold in progress leaves it to the next, so near 4,000 frames each commit waits for the
+    // thread's fold to end rather than racing it. Every commit that finds 4,000 frames then folds the whole
+    // log, and the one after it starts the log over.
+    for (int i = 0; i < 12000; ++i) {
+        bool committed = false;
+        if (FramesInTheLog(file) + 10 < 4000)
+            committed = commit();
+        else
+            while (!LookWhileUnheld(folded, [&] { committed = commit(); })) std::this_thread::yield();
+        ASSERT_TRUE(committed) << i;
+    }
+    EXPECT_LE(LogFrames(file), 4000u + 10u);
     EXPECT_EQ(TextOnHandle(db, "SELECT v FROM t"), "12000");
     sqlite3_close(db);
 }

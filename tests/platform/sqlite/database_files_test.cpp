@@ -3,7 +3,9 @@
 // once never fail; a lock held too long is reported as the time-out only once the time-out has passed.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -14,11 +16,16 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/kept_descriptors.h"
 #include "sqlite_test_support.h"
+#include "support/held_locks.h"
 #include "support/temp_home.h"
 
 namespace qv::sqlite {
@@ -429,6 +436,61 @@ TEST(DatabaseFiles, ATableChangeWaitsForTheWriterOfItsOwnFileAndAViewForAnyWrite
         if (c.waits) provider->Execute(c.statement);
         EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM sysobjects WHERE name IN ('T', '新表', '新視')"),
                   std::string(c.statement).starts_with("DROP") ? "0" : "2");
+    }
+}
+
+// The record locks on SQLite's bytes of each database file of `folder` and of its WAL index, read through the
+// descriptors kept for looks from outside SQLite (a descriptor of the test's own, closed, would drop them).
+std::map<std::string, std::vector<std::string>> LocksOnTheFiles(const fs::path& folder) {
+    std::map<std::string, std::vector<std::string>> locks;
+    for (const char* name : {"northwind.db", "d06.db", "master.db"}) {
+        locks[name] = qv::testing::LocksOnBytes(KeptDescriptor(folder / name), qv::testing::DatabaseLockBytes());
+        const std::string index = std::string(name) + "-shm";
+        locks[index] = qv::testing::LocksOnBytes(KeptDescriptor(folder / index), qv::testing::WalIndexLockBytes());
+    }
+    return locks;
+}
+
+// POSIX locks belong to the process: a look that closed a descriptor of a file would drop every lock the
+// process's connections hold on it, and the next process to open the database would rebuild the WAL index
+// under them. Whether the process knows it holds the files (a connection of the engine) or not (a plain SQLite
+// handle), a look at them leaves every lock where it was.
+TEST(DatabaseFiles, ALookAtTheFilesOfOpenConnectionsLeavesEveryLockOfTheProcessInPlace) {
+    for (const bool engine : {true, false}) {
+        SCOPED_TRACE(engine ? "a connection of the engine" : "plain SQLite handles");
+        qv::testing::TempHome home;
+        const fs::path folder = home.path() / "database";
+        CreateDatabaseFiles(folder);
+        std::optional<SqliteConnection> connection;
+        std::vector<sqlite3*> handles;
+        if (engine) {
+            connection.emplace(ConnectionOptions{folder});
+            connection->BeginRead();  // each file read holds a read mark until the end
+            for (const char* schema : {"northwind", "d06", "master"})
+                testing::Rows(*connection, fmt::format("SELECT count(*) FROM {}.sqlite_master", schema));
+        } else {
+            for (const char* name : {"northwind.db", "d06.db", "master.db"}) {
+                ASSERT_EQ(sqlite3_open((folder / name).c_str(), &handles.emplace_back()), SQLITE_OK);
+                Exec(handles.back(), "BEGIN; SELECT count(*) FROM sqlite_master;");
+            }
+        }
+        const auto held = LocksOnTheFiles(folder);
+        for (const char* index : {"northwind.db-shm", "d06.db-shm", "master.db-shm"}) {
+            const std::vector<std::string>& locks = held.at(index);
+            ASSERT_NE(std::find(locks.begin(), locks.end(), qv::testing::SharedIndexLock(::getpid())), locks.end())
+                << index;
+        }
+        for (const char* name : {"northwind.db", "d06.db", "master.db"}) {
+            EXPECT_EQ(DatabaseFileFault(folder / name), std::nullopt) << name;
+            // Even the look itself, made as if the process held nothing.
+            EXPECT_EQ(UnheldDatabaseFileFault(folder / name), std::nullopt) << name;
+        }
+        EXPECT_EQ(LocksOnTheFiles(folder), held);
+        if (connection) connection->EndRead();
+        for (sqlite3* handle : handles) {
+            Exec(handle, "COMMIT");
+            sqlite3_close(handle);
+        }
     }
 }
 

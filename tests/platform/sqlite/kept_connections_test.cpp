@@ -1,6 +1,7 @@
 // Engine connections kept between clients: a client of a kept connection sees every change made while
 // it was idle, starts with a fresh session, and never reads database files replaced on disk.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include "platform/sqlite/connection_pool.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/embedded_provider.h"
+#include "platform/sqlite/kept_descriptors.h"
 #include "platform/sqlite/statement_tally.h"
 #include "platform/vb/conversions.h"
 #include "sqlite_test_support.h"
@@ -29,12 +32,14 @@ namespace {
 using testing::ProviderSettings;
 using testing::Scalar;
 
-// How many of this process's file descriptors are open on `file`: a new engine connection opens its own.
+// How many of this process's file descriptors SQLite has open on `file`: a new engine connection opens its
+// own. The one kept for looks at the file from outside SQLite is not SQLite's.
 int DescriptorsOf(const std::filesystem::path& file) {
+    const std::string kept = std::to_string(KeptDescriptor(file));
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error) == file) ++count;
+        if (std::filesystem::read_symlink(entry.path(), error) == file && entry.path().filename() != kept) ++count;
     }
     return count;
 }
@@ -48,24 +53,76 @@ std::string Answer(ado::Provider& provider, const std::string& batch) {
     }
 }
 
-TEST(KeptConnections, AClosedConnectionIsHandedToTheNextClientWithTheSameSettings) {
+// A kept connection serves only a client of the same folder, initial catalogue, computer and program: one
+// that differs in any of them alone gets a connection of its own, and the kept one waits for its own client.
+TEST(KeptConnections, AClosedConnectionIsHandedOnlyToTheNextClientWithTheSameSettings) {
     qv::testing::TempHome home;
     ConnectionOptions options;
     options.folder = home.path() / "database";
+    options.initial_catalog = "Northwind";
     options.host_name = "PC01";
+    options.program_name = "QvLink";
     CreateDatabaseFiles(options.folder);
+    CreateDatabaseFiles(home.path() / "other");
+    struct Case {
+        const char* differs;
+        void (*change)(ConnectionOptions& options, const std::filesystem::path& home);
+    };
+    const Case cases[] = {
+        {"folder", [](ConnectionOptions& o, const std::filesystem::path& home) { o.folder = home / "other"; }},
+        {"catalogue", [](ConnectionOptions& o, const std::filesystem::path&) { o.initial_catalog = "D06"; }},
+        {"computer", [](ConnectionOptions& o, const std::filesystem::path&) { o.host_name = "PC02"; }},
+        {"program", [](ConnectionOptions& o, const std::filesystem::path&) { o.program_name = "Other"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.differs);
+        CloseKeptConnections();
+        EngineConnection first = TakeEngineConnection(options);
+        const SqliteConnection* kept = first.connection.get();
+        ReleaseEngineConnection(std::move(first));
+        ConnectionOptions other = options;
+        c.change(other, home.path());
+        EngineConnection another = TakeEngineConnection(other);
+        EXPECT_NE(another.connection.get(), kept);
+        EXPECT_EQ(another.connection->Options().folder, other.folder);
+        EngineConnection again = TakeEngineConnection(options);
+        EXPECT_EQ(again.connection.get(), kept);
+        ReleaseEngineConnection(std::move(another));
+        ReleaseEngineConnection(std::move(again));
+    }
+}
+
+// A connection whose transaction could not be rolled back when its client closed it still holds it: it is
+// closed (which rolls it back), never handed to the next client.
+TEST(KeptConnections, AConnectionWhoseRollbackFailedAtItsCloseIsNotHandedOut) {
+    qv::testing::TempHome home;
+    ConnectionOptions options;
+    options.folder = home.path() / "database";
+    CreateDatabaseFiles(options.folder);
+    {
+        EngineConnection setup = TakeEngineConnection(options);
+        setup.connection->Exec("CREATE TABLE northwind.記錄(n INTEGER)");
+        ReleaseEngineConnection(std::move(setup));
+    }
     EngineConnection first = TakeEngineConnection(options);
-    const SqliteConnection* kept = first.connection.get();
+    first.session->BeginTransaction("");
+    first.connection->Exec("INSERT INTO northwind.記錄 VALUES (1)");
+    // Every ROLLBACK refused, as a failing disk or a lost file may make it fail.
+    sqlite3_set_authorizer(
+        first.connection->Handle(),
+        [](void*, int action, const char* operation, const char*, const char*, const char*) {
+            return action == SQLITE_TRANSACTION && std::string_view(operation) == "ROLLBACK" ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    EXPECT_THROW(first.session->RollbackTransaction(), ado::ProviderError);
     ReleaseEngineConnection(std::move(first));
 
-    ConnectionOptions other = options;
-    other.program_name = "Other";
-    EngineConnection another = TakeEngineConnection(other);
-    EXPECT_NE(another.connection.get(), kept);
-    EngineConnection again = TakeEngineConnection(options);
-    EXPECT_EQ(again.connection.get(), kept);
-    ReleaseEngineConnection(std::move(another));
-    ReleaseEngineConnection(std::move(again));
+    EngineConnection next = TakeEngineConnection(options);
+    EXPECT_NE(sqlite3_get_autocommit(next.connection->Handle()), 0) << "the next client is in no transaction";
+    EXPECT_EQ(testing::Rows(*next.connection, "SELECT count(*) FROM northwind.記錄"), "0");
+    // Nothing holds the file's write lock.
+    next.connection->Exec("INSERT INTO northwind.記錄 VALUES (2)");
+    ReleaseEngineConnection(std::move(next));
 }
 
 // A process that ends leaves a short write-ahead log for the next one to read, and folds a long one into

@@ -96,6 +96,16 @@ protected:
         ASSERT_TRUE(qv::testing::RunSqlInOtherProcess(home_.path() / "database" / "northwind.db", sql)) << sql;
     }
 
+    // Runs the T-SQL `batch` through the engine of another process on the same files.
+    void RunThroughEngineInOtherProcess(const std::string& batch) {
+        ASSERT_TRUE(qv::testing::RunInOtherProcess([&] {
+            auto other = OpenEmbeddedProvider(ProviderSettings(home_, "Other"));
+            other->Execute(batch);
+            other->Close();
+            return true;
+        })) << batch;
+    }
+
     qv::testing::TempHome home_;
     std::unique_ptr<ado::Provider> provider_;
 };
@@ -192,6 +202,21 @@ TEST_F(KeptTables, TablesAndIndexesAnotherProcessMakesAreSeenThoughTheSchemaWasL
     provider_->Execute("DROP TABLE 表甲");
     EXPECT_EQ(FileTables("name = '表甲'"), "0");
     EXPECT_EQ(FileTables(kKeptNames), "0");
+}
+
+// The tables a connection's catalogue rows store tables in are kept with the file's data version: another
+// process that takes a kept table over changes no schema, only rows, and the connection reads the names again
+// rather than read the rows of another table under a dropped table's name.
+TEST_F(KeptTables, TheStoredNamesAConnectionKeptAreReadAgainOnceAnotherProcessTakesTheirTableOver) {
+    MakeAndDrop("暫存");
+    provider_->Execute("SELECT 代號, 漲幅 INTO 甲 FROM 行情 WHERE 代號 = '2330'");
+    EXPECT_EQ(RowsOf("SELECT 代號 FROM 甲"), "2330");
+    const std::string schema = FileValue("PRAGMA schema_version");
+    // 甲's storage is kept when the other process drops it, and 乙, of the same columns, takes it over.
+    RunThroughEngineInOtherProcess("DROP TABLE 甲 SELECT 代號, 漲幅 INTO 乙 FROM 行情 WHERE 代號 = '1101'");
+    ASSERT_EQ(FileValue("PRAGMA schema_version"), schema) << "乙 took 甲's storage over";
+    EXPECT_EQ(RowsOf("SELECT 代號 FROM 甲"), "Invalid object name '甲'.");
+    EXPECT_EQ(RowsOf("SELECT 代號 FROM 乙"), "1101");
 }
 
 // A table another program made is found under its name in any case of its letters, before and after the

@@ -137,7 +137,8 @@ TEST_F(RuntimeSession, KeysRefuseDuplicatesInTheServerWords) {
     session_.CreateTable(Stocks());
     Change("INSERT INTO northwind.Stocks(\"代號\") VALUES ('2330')");
     EXPECT_EQ(ErrorOf([&] { Change("INSERT INTO northwind.Stocks(\"代號\") VALUES ('2330')"); }),
-              "Violation of PRIMARY KEY constraint 'PK_Stocks'. Cannot insert duplicate key in object 'dbo.Stocks'.");
+              "Violation of PRIMARY KEY constraint 'PK_Stocks'. Cannot insert duplicate key in object 'dbo.Stocks'. "
+              "The duplicate key value is (2330).");
     EXPECT_EQ(ErrorOf([&] { session_.CreateTable(Stocks()); }),
               "There is already an object named 'Stocks' in the database.");
     EXPECT_EQ(ErrorOf([&] { Change("SELECT missing_column FROM northwind.Stocks"); }),
@@ -187,7 +188,8 @@ TEST_F(RuntimeSession, PrimaryKeysAndIndexesAddedLaterWorkLikeDeclaredOnes) {
     Change("INSERT INTO northwind.DayTable VALUES ('20240105', '2330')");
     EXPECT_EQ(
         ErrorOf([&] { Change("INSERT INTO northwind.DayTable VALUES ('20240105', '2330')"); }),
-        "Violation of PRIMARY KEY constraint 'PK_DayTable'. Cannot insert duplicate key in object 'dbo.DayTable'.");
+        "Violation of PRIMARY KEY constraint 'PK_DayTable'. Cannot insert duplicate key in object 'dbo.DayTable'. "
+        "The duplicate key value is (20240105, 2330).");
     session_.DropObject("", "IX_DayTable", tsql::ObjectKind::Index, "DayTable");
     EXPECT_EQ(ErrorOf([&] { session_.DropObject("", "IX_DayTable", tsql::ObjectKind::Index, "DayTable"); }),
               "Cannot drop the index 'DayTable.IX_DayTable', because it does not exist or you do not have permission.");

@@ -180,5 +180,24 @@ TEST_F(SharedVersionReadingsTest, AFileAWriteTransactionOnlyReadIsReadAgainAfter
     EXPECT_EQ(Statements().executions, before + 1);
 }
 
+// What a transaction only read is not shared at its commit: a table another connection made in such a file
+// while the transaction ran moves the stamp of that name right after the commit, every time, so nothing kept
+// under the old stamp answers for the new table.
+TEST_F(SharedVersionReadingsTest, ATableMadeElsewhereInAFileAWriteTransactionOnlyReadMovesItsStampRightAfterTheCommit) {
+    const std::string master = *reader_.KnownDatabase("master");
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "made" + std::to_string(i);
+        const SharedVersionReadings batch(reader_);
+        reader_.Exec("BEGIN");
+        reader_.LockForWriting(database_);
+        const std::string before = reader_.ObjectsStamp(master, name);
+        writer_.Exec("CREATE TABLE master." + name + "(n INTEGER)");
+        reader_.Exec("INSERT INTO northwind.quotes VALUES (2.5)");
+        reader_.Exec("COMMIT");
+        EXPECT_NE(reader_.ObjectsStamp(master, name), before);
+    }
+}
+
 }  // namespace
 }  // namespace qv::sqlite

@@ -100,7 +100,7 @@ TEST(TsqlTypeInference, TypesAggregatesAsTheServerDoes) {
         EXPECT_EQ(results[0].columns[0].type, c.type);
         EXPECT_EQ(results[0].columns[0].defined_size, c.size);
     }
-    EXPECT_EQ(db.ErrorOf("SELECT SUM(n) FROM T"), "Operand data type nvarchar(5) is invalid for SUM operator.");
+    EXPECT_EQ(db.ErrorOf("SELECT SUM(n) FROM T"), "Operand data type nvarchar is invalid for sum operator.");
 }
 
 struct ExactCase {
