@@ -33,7 +33,6 @@
 #include "newcomer_help.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompter.h"
-#include "restored_condition_names.h"
 #include "service/request_preparation.h"
 #include "windows/backtest_progress_window.h"
 #include "wizard/analysis_wizard.h"
@@ -246,7 +245,6 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
     const std::string not_saved = NotSavedReason(scope.scope);
     Wizard& wizard = wizard::OpenWizardOnDecision(id, kind, owner);
     run.CheckAnswers();
-    ShowRestoredConditionNames(wizard);
     // A workbook path makes the run a background request's: the export stores the workbook with the decision.
     if (!target.request_path.empty()) {
         const foundation::RequestContext& context = foundation::Context();
