@@ -163,13 +163,16 @@ FormWindow::Extent FormWindow::LayOut(const ui::Control* container, QWidget* are
         if (shown) (PlacedByModel(*control) ? placed : flowing).emplace_back(control, view);
     }
     // The controls the model places come first; the others flow below them, row by row.
-    QSize extent(0, 0);
+    QSize extent(0, 0), grown_reach(0, 0);
     const bool flowed = !flowing.empty();
     int y = (holder ? holder->TopInset() : 0) + kMargin;
     for (const auto& [control, view] : placed) {
         const QSize size = SizeOf(*view, width - 2 * kMargin);
         const QPoint at(Pixels(control->Left), Pixels(control->Top));
         view->Widget()->setGeometry(QRect(at, size));
+        const bool fitted = control->Width > 0 && at.x() >= 0 && at.x() + Pixels(control->Width) <= width;
+        if (fitted && (size.width() > Pixels(control->Width) || size.height() > Pixels(control->Height)))
+            grown_reach = grown_reach.expandedTo(QSize(at.x() + size.width(), at.y() + size.height()));
         extent = extent.expandedTo(QSize(at.x() + size.width() + kMargin, at.y() + size.height() + kMargin));
         if (at.y() >= 0) y = std::max(y, at.y() + size.height() + kGap);
     }
@@ -187,12 +190,12 @@ FormWindow::Extent FormWindow::LayOut(const ui::Control* container, QWidget* are
         x = full ? width : x + size.width() + kGap;  // a full-width control ends its row
         row_height = std::max(row_height, size.height());
     }
-    return {extent, flowed};
+    return {extent, flowed, grown_reach};
 }
 
 QSize FormWindow::SizeToHold(QSize model, const Extent& content) {
     // Controls placed past the edge are cut off, as the model has them.
-    if (!content.flowed && model.width() > 0 && model.height() > 0) return model;
+    if (!content.flowed && model.width() > 0 && model.height() > 0) return model.expandedTo(content.grown_reach);
     return model.expandedTo(content.size);
 }
 

@@ -42,10 +42,12 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // What the controls of a container take (pixels), and whether any of them flows.
+    // What the controls of a container take (pixels), whether any of them flows, and how far the
+    // controls that grew to their captions reach (a design that fitted stays whole in a wider font).
     struct Extent {
         QSize size;
         bool flowed = false;
+        QSize grown_reach;
     };
     void AddNewViews();
     // The tab order: by TabIndex, then by place (row by row, left to right), each container's controls
@@ -56,7 +58,8 @@ private:
     Extent LayOut(const ui::Control* container, QWidget* area, int width);
     QSize SizeOf(ControlView& view, int available_width);
     // A form or container is as large as the model says (a side of 0: none given), unless controls
-    // that the model places nowhere flow in it: then it grows to hold them.
+    // that the model places nowhere flow in it: then it grows to hold them. It also grows to hold a
+    // control that the model placed inside it and that grew to its caption.
     static QSize SizeToHold(QSize model, const Extent& content);
     void PressButton(bool cancel);
 

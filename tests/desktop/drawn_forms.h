@@ -181,14 +181,21 @@ inline std::vector<std::string> Misplaced(FrontEnd& screen, const ui::Form& form
     return wrong;
 }
 
-// Where a person sees `widget`: a label's caption is the ink of its text, whose line may reach past the
-// blank bottom of the label into the row below; any other control is its whole rectangle.
+// Where a person sees `widget`: a label is the ink of its caption, whose line and blanks may reach past
+// the label into the room of its neighbours (an empty label shows nothing); any other control is its
+// whole rectangle.
 inline QRect SeenPart(const QWidget& widget) {
     const auto* label = qobject_cast<const QLabel*>(&widget);
+    if (label && label->text().isEmpty() && label->pixmap().isNull()) return {};  // shows nothing
     if (!label || label->text().isEmpty() || label->wordWrap()) return widget.geometry();
     const QFontMetrics metrics = label->fontMetrics();
     const QRect ink = metrics.tightBoundingRect(label->text());
-    return QRect(widget.x(), widget.y() + metrics.ascent() + ink.top(), widget.width(), ink.height());
+    const int advance = metrics.horizontalAdvance(label->text());
+    const int start = label->alignment() & Qt::AlignRight     ? widget.width() - advance
+                      : label->alignment() & Qt::AlignHCenter ? (widget.width() - advance) / 2
+                                                              : 0;
+    return QRect(widget.x() + start + ink.left(), widget.y() + metrics.ascent() + ink.top(), ink.width(),
+                 ink.height());
 }
 
 // What a designer would fault on `form`'s window, each as a line: a shown control that reaches outside
