@@ -111,8 +111,7 @@ std::optional<std::string> DialogPrompter::Input(const ui::InputBoxRequest& requ
     dialog.setOkButtonText(ToQString(kOkButton.caption));
     dialog.setCancelButtonText(ToQString(kCancelButton.caption));
     // The field is as wide as the text it proposes, so that the person sees all of it.
-    if (auto* field = dialog.findChild<QLineEdit*>())
-        field->setMinimumWidth(FieldWidthFor(*field, dialog.textValue()));
+    if (auto* field = dialog.findChild<QLineEdit*>()) field->setMinimumWidth(FieldWidthFor(*field, dialog.textValue()));
     KeepAboveOwner(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return ToStdString(dialog.textValue());

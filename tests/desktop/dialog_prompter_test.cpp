@@ -112,14 +112,14 @@ TEST_F(DialogBoxes, AnInputBoxGivesTheTypedTextOrNothingWhenCancelled) {
 
 TEST_F(DialogBoxes, TheLettersTheQuestionNamesPressItsButtons) {
     // "按[是(Y)]從頭計算，按[否(N)]...": the letters Y and N, with or without Alt, answer the question.
-    for (const auto& [key, modifier, answer] : {std::tuple{Qt::Key_Y, Qt::NoModifier, ui::kYes},
-                                                std::tuple{Qt::Key_N, Qt::NoModifier, ui::kNo},
-                                                std::tuple{Qt::Key_N, Qt::AltModifier, ui::kNo}}) {
-        WhenModal<QMessageBox>([key = key, modifier = modifier](QMessageBox* box) {
-            QTest::keyClick(box, key, modifier);
-        });
-        EXPECT_EQ(ui::MsgBox("按[是(Y)]從頭計算，按[否(N)]直接顯示結果。", ui::kYesNo | ui::kQuestion, "是否重新計算？"),
-                  answer);
+    for (const auto& [key, modifier, answer] :
+         {std::tuple{Qt::Key_Y, Qt::NoModifier, ui::kYes}, std::tuple{Qt::Key_N, Qt::NoModifier, ui::kNo},
+          std::tuple{Qt::Key_N, Qt::AltModifier, ui::kNo}}) {
+        WhenModal<QMessageBox>(
+            [key = key, modifier = modifier](QMessageBox* box) { QTest::keyClick(box, key, modifier); });
+        EXPECT_EQ(
+            ui::MsgBox("按[是(Y)]從頭計算，按[否(N)]直接顯示結果。", ui::kYesNo | ui::kQuestion, "是否重新計算？"),
+            answer);
     }
 }
 
@@ -139,7 +139,8 @@ TEST_F(DialogBoxes, ABoxAskedWhileItsWindowIsDisabledIsAnsweredByReturnAndByACli
     });
     EXPECT_EQ(ui::MsgBox("Write to file failed.，請聯絡Drevona人員！", ui::kOkCancel, "注意"), ui::kOk);
     EXPECT_TRUE(enabled);
-    WhenModal<QMessageBox>([](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton); });
+    WhenModal<QMessageBox>(
+        [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton); });
     EXPECT_EQ(ui::MsgBox("Write to file failed.，請聯絡Drevona人員！", ui::kOkCancel, "注意"), ui::kCancel);
     WhenModal<QInputDialog>([&](QInputDialog* dialog) {
         enabled = dialog->isEnabled();

@@ -194,8 +194,7 @@ inline QRect SeenPart(const QWidget& widget) {
     const int start = label->alignment() & Qt::AlignRight     ? widget.width() - advance
                       : label->alignment() & Qt::AlignHCenter ? (widget.width() - advance) / 2
                                                               : 0;
-    return QRect(widget.x() + start + ink.left(), widget.y() + metrics.ascent() + ink.top(), ink.width(),
-                 ink.height());
+    return QRect(widget.x() + start + ink.left(), widget.y() + metrics.ascent() + ink.top(), ink.width(), ink.height());
 }
 
 // What a designer would fault on `form`'s window, each as a line: a shown control that reaches outside

@@ -29,13 +29,12 @@ TEST_F(WindowSet, EachWindowStandsWhereTheModelPlacesItsControlsAndIsSavedAsAPic
     };
     for (const Window& shown : {
              Window{"splash-window", []() -> ui::Form& { return windows::frmSplash::Default(); }},
-             Window{"progress-window-general", []() -> ui::Form& { return windows::Frm進度畫面::Default(); },
-                    false},
+             Window{"progress-window-general", []() -> ui::Form& { return windows::Frm進度畫面::Default(); }, false},
              Window{"progress-window-backtest",
                     []() -> ui::Form& {
                         windows::Frm進度顯示表單& progress = windows::Frm進度顯示表單::Default();
-                        progress.Sub_把狀態秀出來("20221205", "12", "8", "-1.25", "23.47", "18.02", "35", "0", "0",
-                                                  "0", "營收創新高", "");
+                        progress.Sub_把狀態秀出來("20221205", "12", "8", "-1.25", "23.47", "18.02", "35", "0", "0", "0",
+                                                  "營收創新高", "");
                         return progress;
                     }},
              Window{"wait-window", []() -> ui::Form& { return windows::Frm顯示查詢動畫::Default(); }},

@@ -46,8 +46,8 @@ protected:
             std::vector<QString> captions;
             for (QAbstractButton* button : box->buttons()) captions.push_back(button->text());
             asked_.push_back(box->text().toStdString());
-            QAbstractButton* first = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)
-                                                                  : box->button(QMessageBox::Ok);
+            QAbstractButton* first =
+                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok);
             if (first) QTest::mouseClick(first, Qt::LeftButton);
         });
         answer_.start(10);
@@ -107,7 +107,8 @@ TEST_F(WizardInPersonsHands, AReopenedDecisionComputedAndSavedKeepsItsStrategies
     screen_.Shoot(wizard, "wizard-reopened-report");
     screen_.Click(wizard, "Cmd下一步");  // 儲存
     EXPECT_FALSE(wizard.Cmd下一步().Enabled) << "the results were not saved";
-    const std::string saved = Value("select 報告內容 from " + catalogue::Views().View_A049 + " where 條件編號='S00140'");
+    const std::string saved =
+        Value("select 報告內容 from " + catalogue::Views().View_A049 + " where 條件編號='S00140'");
     EXPECT_EQ(DescriptionLines(saved), DescriptionLines(report));
     screen_.Click(wizard, "Cmd取消");
 

@@ -120,22 +120,21 @@ TEST_F(ChosenList, TheListButtonsAreEnabledExactlyWhileARowIsSelected) {
 }
 
 TEST_F(ChosenList, EachCategoryOfTheConditionTreeNamesItsSource) {
-    for (const auto& [code, name] : std::vector<std::pair<std::string, std::string>>{
-             {"0", "組合"},
-             {"J", "組合事件"},
-             {"T", "多面向"},
-             {"1", "基本面"},
-             {"3", "技術面"},
-             {"2", "籌碼面"},
-             {"4", "消息面"},
-             {"6", "概念排名"},
-             {"5", "概念比重"},
-             {"7", "區間排名"},
-             {"E", "區間增減"},
-             {"I", "多空評鑑"},
-             {"F", "自訂報表"},
-             {"8", "單一事件"},
-             {"X", ""}}) {
+    for (const auto& [code, name] : std::vector<std::pair<std::string, std::string>>{{"0", "組合"},
+                                                                                     {"J", "組合事件"},
+                                                                                     {"T", "多面向"},
+                                                                                     {"1", "基本面"},
+                                                                                     {"3", "技術面"},
+                                                                                     {"2", "籌碼面"},
+                                                                                     {"4", "消息面"},
+                                                                                     {"6", "概念排名"},
+                                                                                     {"5", "概念比重"},
+                                                                                     {"7", "區間排名"},
+                                                                                     {"E", "區間增減"},
+                                                                                     {"I", "多空評鑑"},
+                                                                                     {"F", "自訂報表"},
+                                                                                     {"8", "單一事件"},
+                                                                                     {"X", ""}}) {
         EXPECT_EQ(GFunStr_LookupSourceName(code), name) << code;
     }
 }

@@ -89,8 +89,8 @@ TEST_F(ConditionChooser, TwoRowsChosenOnTheWizardsBuyButtonAreStoredAsANewCombin
         chooser.Cmd_ANDNOT().UserClick();
         Pick(chooser, "選股條件編號2S00102");
         chooser.Cmd_OR().UserClick();
-        EXPECT_EQ(RowTexts(chooser),
-                  (std::vector<std::string>{"{基本面}累計營收逾十億,NOT {技術面}收盤價百元以上", "{籌碼面}外資連三日買超"}));
+        EXPECT_EQ(RowTexts(chooser), (std::vector<std::string>{"{基本面}累計營收逾十億,NOT {技術面}收盤價百元以上",
+                                                               "{籌碼面}外資連三日買超"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件編號()), (std::vector<std::string>{"S00101|NOT S00103", "S00102"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件哪一面()), (std::vector<std::string>{"1|3", "2"}));
         EXPECT_EQ(chooser.Txt規則說明().Text(),
@@ -126,8 +126,8 @@ TEST_F(ConditionChooser, TwoRowsChosenOnTheWizardsBuyButtonAreStoredAsANewCombin
     WhileOpen([id](Frm決策分析選條件& chooser) {
         EXPECT_EQ(chooser.Caption, "選擇買進條件(組合條件名稱：營收非高價或外資)");
         EXPECT_EQ(chooser.Cob來源().ListIndex(), 1);
-        EXPECT_EQ(RowTexts(chooser),
-                  (std::vector<std::string>{"{基本面}累計營收逾十億,NOT {技術面}收盤價百元以上", "{籌碼面}外資連三日買超"}));
+        EXPECT_EQ(RowTexts(chooser), (std::vector<std::string>{"{基本面}累計營收逾十億,NOT {技術面}收盤價百元以上",
+                                                               "{籌碼面}外資連三日買超"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件編號()), (std::vector<std::string>{"S00101|NOT S00103", "S00102"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件哪一面()), (std::vector<std::string>{"1|3", "2"}));
         chooser.Cmd確定().UserClick();
@@ -198,7 +198,8 @@ TEST_F(ConditionChooser, UnderRuleTwoAndStartsARowAndOrJoinsTheLastOne) {
         Pick(chooser, "選股條件編號3S00103");
         chooser.Cmd_AND().UserClick();
         EXPECT_EQ(Entries(chooser.List選擇的條件編號()), (std::vector<std::string>{"S00101|S00102", "S00103"}));
-        EXPECT_EQ(chooser.Txt規則說明().Text(), "([{基本面}累計營收逾十億] 或 [{籌碼面}外資連三日買超]) 且 ([{技術面}收盤價百元以上])");
+        EXPECT_EQ(chooser.Txt規則說明().Text(),
+                  "([{基本面}累計營收逾十億] 或 [{籌碼面}外資連三日買超]) 且 ([{技術面}收盤價百元以上])");
         chooser.Cmd離開().UserClick();
     });
     ChooserExchange& exchange = Open("買進", "S00999", "0", "原條件");
