@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/well_known_views.h"
@@ -58,6 +59,14 @@ protected:
     }
     static Frm歷史報酬分析精靈& Wizard() { return Frm歷史報酬分析精靈::Default(); }
     int Page() { return static_cast<int>(Wizard().Variables().CurrentPage); }
+    // Gives the long side's group 0 an entry and an exit, as the chooser would, so that Next goes on.
+    static void CompleteFirstLongGroup() {
+        wizard::StrategyGroupSide& side = Wizard().Groups().Long;
+        side.Groups.BuyConditionId[0] = "S00103";
+        side.Groups.BuyAspect[0] = "3";
+        side.Groups.SellAspect[0] = "NOT";
+        Wizard().Groups().Sub_UpdateNextButtonState(side);
+    }
     // Clicks Next until the period page shows.
     void NextToThePeriodPage() {
         for (int step = 0; step < 6 && Page() != 4; ++step) screen_.Click(Wizard(), "Cmd下一步");
@@ -145,11 +154,8 @@ TEST_F(WizardInPersonsHands, ADateIsTypedWholeAndSteppedWithTheArrowsInTheSystem
     Frm歷史報酬分析精靈& wizard = Wizard();
     wizard.Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.Get().WindowOf(wizard)));
-    wizard.Groups().Long.Groups.BuyConditionId[0] = "S00103";
-    wizard.Groups().Long.Groups.BuyAspect[0] = "3";
-    wizard.Groups().Long.Groups.SellAspect[0] = "NOT";
     screen_.Click(wizard, "Cmd下一步");
-    wizard.Groups().Sub_UpdateNextButtonState(wizard.Groups().Long);
+    CompleteFirstLongGroup();
     NextToThePeriodPage();
     screen_.Get().Sync();
     auto* start = screen_.Drawn<QDateEdit>(wizard, "DTPicker期間起");
@@ -229,24 +235,21 @@ TEST_F(WizardInPersonsHands, TheGroupPagesCarryTheirTitlesAndTheWordsAroundTheGr
         if (!label || !label->isVisible() || !InSight(*label)) return name + " is not shown";
         return label->text().toStdString();
     };
-    EXPECT_EQ(shown("Label頁面標題"), "選擇進出策略條件");
-    EXPECT_EQ(shown("Label頁面副標題"), "設定進出策略條件");
-    EXPECT_EQ(shown("Label進出策略組數"), "進出策略組數：");
-    EXPECT_EQ(shown("Label組"), "組");
-    EXPECT_EQ(Crowded(screen_.Get(), wizard), std::vector<std::string>{});
-    screen_.Shoot(wizard, "wizard-page2-titles");
-    wizard.Groups().Long.Groups.BuyConditionId[0] = "S00103";
-    wizard.Groups().Long.Groups.BuyAspect[0] = "3";
-    wizard.Groups().Long.Groups.SellAspect[0] = "NOT";
-    wizard.Groups().Sub_UpdateNextButtonState(wizard.Groups().Long);
+    const auto titles = [&](const std::string& suffix, const std::string& title, const std::string& picture) {
+        for (const auto& [name, text] : {std::pair<std::string, std::string>{"Label頁面標題", title},
+                                         {"Label頁面副標題", "設定進出策略條件"},
+                                         {"Label進出策略組數", "進出策略組數："},
+                                         {"Label組", "組"}}) {
+            EXPECT_EQ(shown(name + suffix), text);
+        }
+        EXPECT_EQ(Crowded(screen_.Get(), wizard), std::vector<std::string>{}) << picture;
+        screen_.Shoot(wizard, picture);
+    };
+    titles("", "選擇進出策略條件", "wizard-page2-titles");
+    CompleteFirstLongGroup();
     screen_.Click(wizard, "Cmd下一步");
     ASSERT_EQ(Page(), 3);
-    EXPECT_EQ(shown("Label頁面標題_作空"), "作空選擇進出策略條件");
-    EXPECT_EQ(shown("Label頁面副標題_作空"), "設定進出策略條件");
-    EXPECT_EQ(shown("Label進出策略組數_作空"), "進出策略組數：");
-    EXPECT_EQ(shown("Label組_作空"), "組");
-    EXPECT_EQ(Crowded(screen_.Get(), wizard), std::vector<std::string>{});
-    screen_.Shoot(wizard, "wizard-page3-titles");
+    titles("_作空", "作空選擇進出策略條件", "wizard-page3-titles");
 }
 
 }  // namespace
