@@ -115,8 +115,10 @@ TEST_F(DialogBoxes, TheLettersTheQuestionNamesPressItsButtons) {
     for (const auto& [key, modifier, answer] :
          {std::tuple{Qt::Key_Y, Qt::NoModifier, ui::kYes}, std::tuple{Qt::Key_N, Qt::NoModifier, ui::kNo},
           std::tuple{Qt::Key_N, Qt::AltModifier, ui::kNo}}) {
-        WhenModal<QMessageBox>(
-            [key = key, modifier = modifier](QMessageBox* box) { QTest::keyClick(box, key, modifier); });
+        WhenModal<QMessageBox>([key = key, modifier = modifier](QMessageBox* box) {
+            SavePicture(*box, "question-box-recompute");
+            QTest::keyClick(box, key, modifier);
+        });
         EXPECT_EQ(
             ui::MsgBox("按[是(Y)]從頭計算，按[否(N)]直接顯示結果。", ui::kYesNo | ui::kQuestion, "是否重新計算？"),
             answer);
