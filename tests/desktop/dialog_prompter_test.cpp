@@ -126,25 +126,34 @@ TEST_F(DialogBoxes, TheLettersTheQuestionNamesPressItsButtons) {
 }
 
 TEST_F(DialogBoxes, ABoxAskedWhileItsWindowIsDisabledIsAnsweredByReturnAndByAClick) {
-    // A running command disables its window, then its failure is told in a box.
+    // A running command disables its window, whose redraw comes while the box that tells of its failure
+    // is open; or the window was drawn disabled before the box came.
     SampleForm form;
     form.Show();
     FormWindow* window = front_end_.WindowOf(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    form.Enabled = false;
-    front_end_.Sync();
-    ASSERT_FALSE(window->isEnabled());
+    const auto disable = [&form, this] {
+        form.Enabled = false;
+        front_end_.Sync();
+    };
     bool enabled = false;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
-        enabled = box->isEnabled() && box->defaultButton()->isEnabled();
+        disable();
+        enabled = !window->isEnabled() && box->isEnabled() && box->defaultButton()->isEnabled();
         QTest::keyClick(box, Qt::Key_Return);
     });
     EXPECT_EQ(ui::MsgBox("Write to file failed.，請聯絡Drevona人員！", ui::kOkCancel, "注意"), ui::kOk);
     EXPECT_TRUE(enabled);
-    WhenModal<QMessageBox>(
-        [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton); });
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        enabled = box->isEnabled();
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    });
     EXPECT_EQ(ui::MsgBox("Write to file failed.，請聯絡Drevona人員！", ui::kOkCancel, "注意"), ui::kCancel);
+    EXPECT_TRUE(enabled);
+    form.Enabled = true;
+    front_end_.Sync();
     WhenModal<QInputDialog>([&](QInputDialog* dialog) {
+        disable();
         enabled = dialog->isEnabled();
         QTest::keyClick(dialog->findChild<QLineEdit*>(), Qt::Key_Return);
     });
