@@ -36,7 +36,6 @@
 #include "newcomer_help.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompter.h"
-#include "restored_condition_names.h"
 #include "windows/backtest_progress_window.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_captions.h"
@@ -235,7 +234,6 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
     Wizard& wizard = wizard::OpenWizardOnDecision(id, kind, owner);
     run.CheckAnswers();
     CheckQueries();
-    ShowRestoredConditionNames(wizard);
     // A workbook path makes the run a background request's: the export stores the workbook with the decision.
     if (!target.request_path.empty()) {
         const foundation::RequestContext& context = foundation::Context();

@@ -121,6 +121,10 @@ QString ToQString(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QLocale SystemLocale() {
+    return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+}
+
 std::string ToStdString(const QString& text) {
     return text.toUtf8().toStdString();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QColor>
+#include <QLocale>
 #include <QSize>
 #include <QWidget>
 
@@ -36,6 +37,9 @@ public:
     void Sync();
     // The size the widget takes when the model gives it none (pixels).
     virtual QSize NaturalSize() const;
+    // The size the widget takes where the model gives it `model` (pixels): the model's, unless the
+    // control's text needs more room in the front end's font (a label grows to its caption).
+    virtual QSize SizeFor(QSize model) const { return model; }
     // The room a container keeps above its children (a frame's title, a tab strip's tabs).
     virtual int TopInset() const { return 0; }
 
@@ -71,6 +75,9 @@ QColor ColorOf(long vb_color);
 // A control's caption for a widget that draws no mnemonic: VB's "&&" is one "&", a single "&" goes.
 QString PlainCaption(const std::string& caption);
 QString ToQString(const std::string& text);
+// The language of the system whose windows the front end draws, Traditional Chinese as written in Taiwan:
+// its dates and calendars speak it, whatever the language of the machine.
+QLocale SystemLocale();
 std::string ToStdString(const QString& text);
 
 }  // namespace qv::desktop

@@ -1,6 +1,7 @@
 // The prompter of the desktop front end: each message box is a modal Qt message box with the style's
-// buttons, icon and default button, each input box a modal Qt input dialog; both over the active form's
-// window. Qt's GUI thread.
+// buttons under the system's captions (確定, 取消, 是(&Y), 否(&N) ...), its icon and default button, each
+// input box a modal Qt input dialog wide enough for the text it proposes; both over the active form's
+// window and answerable whatever state that window is in. Qt's GUI thread.
 #pragma once
 
 #include "platform/ui/prompter.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -43,26 +44,64 @@ FormWindow::FormWindow(ui::Form& form) : QWidget(nullptr), form_(form) {
 FormWindow::~FormWindow() = default;
 
 void FormWindow::AddNewViews() {
-    bool added = false;
     for (ui::Control* control : form_.Controls()) {
         if (views_.count(control)) continue;
         auto view = MakeControlView(*control, this);
         // Shown by the layout, once it is inside its container.
         if (QWidget* widget = view->Widget()) widget->hide();
         views_[control] = std::move(view);
-        added = true;
     }
-    if (!added) return;
-    // Tab order: TabIndex, then the order the form made its controls.
-    std::vector<ui::Control*> order(form_.Controls().begin(), form_.Controls().end());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const ui::Control* a, const ui::Control* b) { return a->TabIndex < b->TabIndex; });
-    QWidget* previous = nullptr;
-    for (ui::Control* control : order) {
-        QWidget* widget = views_[control]->Widget();
-        if (!widget) continue;
-        if (previous) setTabOrder(previous, widget);
-        previous = widget;
+}
+
+void FormWindow::OrderTabs() {
+    tab_order_.clear();
+    AppendInTabOrder(nullptr, tab_order_);
+}
+
+bool FormWindow::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab walk the window's own order, past what is hidden or disabled.
+    const auto count = static_cast<std::ptrdiff_t>(tab_order_.size());
+    if (count == 0) return QWidget::focusNextPrevChild(next);
+    const auto found = std::find_if(tab_order_.begin(), tab_order_.end(), [](const QWidget* widget) {
+        return widget == QApplication::focusWidget() || widget->isAncestorOf(QApplication::focusWidget());
+    });
+    std::ptrdiff_t at = found == tab_order_.end() ? (next ? -1 : count) : found - tab_order_.begin();
+    for (std::ptrdiff_t step = 0; step < count; ++step) {
+        at = (at + (next ? 1 : -1) + count) % count;
+        QWidget* widget = tab_order_[static_cast<std::size_t>(at)];
+        if (widget->isVisible() && widget->isEnabled()) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void FormWindow::AppendInTabOrder(const ui::Control* container, std::vector<QWidget*>& order) {
+    std::vector<std::pair<const ui::Control*, QWidget*>> children;
+    for (const ui::Control* control : form_.Controls()) {
+        QWidget* widget = control->Container == container ? views_[control]->Widget() : nullptr;
+        if (widget) children.emplace_back(control, widget);
+    }
+    // TabIndex first; among equals, the way a person reads the window: row by row, left to right.
+    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+        if (a.first->TabIndex != b.first->TabIndex) return a.first->TabIndex < b.first->TabIndex;
+        const QPoint at = a.second->pos(), other = b.second->pos();
+        return at.y() != other.y() ? at.y() < other.y() : at.x() < other.x();
+    });
+    for (const auto& [control, widget] : children) {
+        if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget);
+        AppendInTabOrder(control, order);
+    }
+}
+
+void FormWindow::FocusFirstControl() {
+    if (focusWidget()) return;
+    for (QWidget* widget : tab_order_) {
+        if (widget->isVisible() && widget->isEnabled()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
 }
 
@@ -80,7 +119,9 @@ void FormWindow::Sync() {
     const int model_width = Pixels(form_.Width);
     const Extent content = LayOut(nullptr, this, model_width > 0 ? model_width : 480);
     const QSize size = SizeToHold(QSize(model_width, Pixels(form_.Height)), content);
-    if (this->size() != size) resize(size);
+    // The person does not resize a form: its size is the model's.
+    if (this->size() != size || minimumSize() != maximumSize()) setFixedSize(size);
+    OrderTabs();
     if (placed_) return;
     placed_ = true;
     if (form_.Left != 0 || form_.Top != 0) {
@@ -102,7 +143,7 @@ QSize FormWindow::SizeOf(ControlView& view, int available_width) {
     const int width = control.Width > 0         ? Pixels(control.Width)
                       : TakesFullWidth(control) ? std::max(available_width, natural.width())
                                                 : natural.width();
-    return QSize(width, control.Height > 0 ? Pixels(control.Height) : natural.height());
+    return view.SizeFor(QSize(width, control.Height > 0 ? Pixels(control.Height) : natural.height()));
 }
 
 FormWindow::Extent FormWindow::LayOut(const ui::Control* container, QWidget* area, int width) {
@@ -122,13 +163,16 @@ FormWindow::Extent FormWindow::LayOut(const ui::Control* container, QWidget* are
         if (shown) (PlacedByModel(*control) ? placed : flowing).emplace_back(control, view);
     }
     // The controls the model places come first; the others flow below them, row by row.
-    QSize extent(0, 0);
+    QSize extent(0, 0), grown_reach(0, 0);
     const bool flowed = !flowing.empty();
     int y = (holder ? holder->TopInset() : 0) + kMargin;
     for (const auto& [control, view] : placed) {
         const QSize size = SizeOf(*view, width - 2 * kMargin);
         const QPoint at(Pixels(control->Left), Pixels(control->Top));
         view->Widget()->setGeometry(QRect(at, size));
+        const bool fitted = control->Width > 0 && at.x() >= 0 && at.x() + Pixels(control->Width) <= width;
+        if (fitted && (size.width() > Pixels(control->Width) || size.height() > Pixels(control->Height)))
+            grown_reach = grown_reach.expandedTo(QSize(at.x() + size.width(), at.y() + size.height()));
         extent = extent.expandedTo(QSize(at.x() + size.width() + kMargin, at.y() + size.height() + kMargin));
         if (at.y() >= 0) y = std::max(y, at.y() + size.height() + kGap);
     }
@@ -146,16 +190,17 @@ FormWindow::Extent FormWindow::LayOut(const ui::Control* container, QWidget* are
         x = full ? width : x + size.width() + kGap;  // a full-width control ends its row
         row_height = std::max(row_height, size.height());
     }
-    return {extent, flowed};
+    return {extent, flowed, grown_reach};
 }
 
 QSize FormWindow::SizeToHold(QSize model, const Extent& content) {
     // Controls placed past the edge are cut off, as the model has them.
-    if (!content.flowed && model.width() > 0 && model.height() > 0) return model;
+    if (!content.flowed && model.width() > 0 && model.height() > 0) return model.expandedTo(content.grown_reach);
     return model.expandedTo(content.size);
 }
 
 void FormWindow::ForgetControl(const ui::Control& control) {
+    tab_order_.clear();
     views_.erase(&control);
 }
 

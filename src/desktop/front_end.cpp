@@ -23,6 +23,12 @@ bool Set(const char* name) {
     return value && *value;
 }
 
+// Qt's own lines while it opens the display (a display that cannot be opened, a plugin that cannot load,
+// the folders of the session): the host says in its own words what it does without a display.
+void WithoutOpeningLines(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type == QtFatalMsg) std::abort();
+}
+
 }  // namespace
 
 FrontEnd::FrontEnd(int& argc, char** argv, Boxes boxes) : boxes_(boxes) {
@@ -67,6 +73,7 @@ void FrontEnd::FormShown(ui::Form& form) {
     window->show();
     window->raise();
     window->activateWindow();
+    window->FocusFirstControl();
 }
 
 void FrontEnd::FormHidden(ui::Form& form) {
@@ -112,7 +119,9 @@ std::unique_ptr<FrontEnd> FrontEndOnDisplay(const char* program, Boxes boxes) {
         argv[argc++] = Set("DISPLAY") ? x_platforms : wayland_platforms;
     }
     argv[argc] = nullptr;
+    const QtMessageHandler earlier = qInstallMessageHandler(WithoutOpeningLines);
     auto front_end = std::make_unique<FrontEnd>(argc, argv, boxes);
+    qInstallMessageHandler(earlier);
     if (QGuiApplication::platformName() == "offscreen") return nullptr;
     return front_end;
 }

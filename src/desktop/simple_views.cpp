@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -33,9 +34,21 @@ Qt::Alignment AlignmentOf(int vb_alignment) {
     return horizontal | Qt::AlignVCenter;
 }
 
+// A label grows to its caption where the front end's font needs more room than the design gave it (a
+// font taller or wider than the design's 9-point one): right, and down for a caption of many lines.
 class LabelView : public ControlView {
 public:
     LabelView(ui::Label& label, QWidget* parent) : ControlView(label, new QLabel(parent)), label_(label) {}
+    QSize SizeFor(QSize model) const override {
+        const auto* widget = static_cast<const QLabel*>(Widget());
+        if (widget->text().isEmpty()) return model;
+        if (widget->wordWrap()) return model.expandedTo(QSize(model.width(), widget->heightForWidth(model.width())));
+        const QFontMetrics metrics = widget->fontMetrics();
+        int width = 0;
+        const QStringList lines = widget->text().split('\n');
+        for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+        return model.expandedTo(QSize(width + 1, metrics.height() * static_cast<int>(lines.size())));
+    }
 
 protected:
     void SyncValue() override {
@@ -277,13 +290,19 @@ QDate DateOfSerial(double serial) {
     return QDate(parts.year, parts.month, parts.day);
 }
 
+// The date the person types counts once it is whole: when they press Enter or leave the field, or step
+// it with the arrows. The field keeps what they type meanwhile: the model's date is drawn only where it
+// differs from the one the field shows. The calendar speaks the system's language.
 class DatePickerView : public ControlView {
 public:
     DatePickerView(ui::DatePicker& picker, QWidget* parent)
         : ControlView(picker, new QDateEdit(parent)), picker_(picker) {
         auto* widget = static_cast<QDateEdit*>(Widget());
+        widget->setLocale(SystemLocale());
         widget->setCalendarPopup(true);
+        widget->calendarWidget()->setLocale(SystemLocale());
         widget->setDisplayFormat("yyyy/MM/dd");
+        widget->setKeyboardTracking(false);
         QObject::connect(widget, &QDateEdit::dateChanged, [this](QDate date) {
             if (!Syncing() && date.isValid())
                 Forward([this, date] {
@@ -295,8 +314,11 @@ public:
 protected:
     void SyncValue() override {
         auto* widget = static_cast<QDateEdit*>(Widget());
-        widget->setDateRange(DateOfSerial(picker_.MinDate), DateOfSerial(picker_.MaxDate));
-        widget->setDate(DateOfSerial(picker_.Value()));
+        const QDate earliest = DateOfSerial(picker_.MinDate), latest = DateOfSerial(picker_.MaxDate);
+        if (widget->minimumDate() != earliest || widget->maximumDate() != latest)
+            widget->setDateRange(earliest, latest);
+        const QDate date = DateOfSerial(picker_.Value());
+        if (widget->date() != date) widget->setDate(date);
     }
 
 private:

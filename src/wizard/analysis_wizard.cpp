@@ -48,6 +48,7 @@ Frm歷史報酬分析精靈::Frm歷史報酬分析精靈() : Form("Frm歷史報�
     cmd_back_.SetCaption("<上一步(&B)");
     cmd_back_.Enabled = false;
     cmd_next_.SetCaption(kNextCaption);
+    cmd_next_.Default = true;  // Enter goes on to the next step
     cmd_leave_.SetCaption("離開(&E)");
     cmd_preview_.SetCaption(kExportCaption);
     cmd_preview_.Visible = false;

@@ -5,8 +5,16 @@
 
 #include "platform/system/thread_state.h"
 #include "platform/vb/text.h"
+#include "wizard/condition_tree.h"
 
 namespace qv::wizard {
+
+ConditionSourceNaming::ConditionSourceNaming() {
+    for (const ConditionCategory& category : ConditionCategories()) {
+        ConditionSourceCodes.push_back(category.aspect);
+        ConditionSourceNames.push_back(category.text);
+    }
+}
 
 ConditionSourceNaming& ConditionSources() {
     return ThreadState<ConditionSourceNaming>();

@@ -14,9 +14,11 @@
 
 namespace qv::wizard {
 
-// The display names of the condition sources by aspect code, entry for entry. Nothing fills them: until
-// something does, every chosen condition is labelled with an empty source name. One pair per thread.
+// The display names of the condition sources by aspect code, entry for entry: the categories of the
+// condition tree, so that each chosen condition is labelled with the category it was picked from. One
+// pair per thread.
 struct ConditionSourceNaming {
+    ConditionSourceNaming();
     std::vector<std::string> ConditionSourceCodes;
     std::vector<std::string> ConditionSourceNames;
 };

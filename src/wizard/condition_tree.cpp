@@ -1,6 +1,7 @@
 // Categories, condition nodes and button layout of the chooser's picking side.
 #include "wizard/condition_tree.h"
 
+#include <span>
 #include <vector>
 
 #include "catalogue/record_reader.h"
@@ -121,6 +122,15 @@ void Sub_AddConditionNodes(const std::string& aspect_list, ui::TreeView& tree, c
                                                             Field(*rows, "條件解密之電腦名稱"), scope);
     }
     foundation::Sub_CloseRecordset(rows);
+}
+
+std::vector<ConditionCategory> ConditionCategories() {
+    std::vector<ConditionCategory> all;
+    for (const auto& table : {std::span<const Category>(kCombinedScreening), std::span<const Category>(kCombinedEvents),
+                              std::span<const Category>(kSingleScreening), std::span<const Category>(kSingleEvents)}) {
+        for (const Category& category : table) all.push_back({category.aspect, category.text});
+    }
+    return all;
 }
 
 }  // namespace qv::wizard

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/list_controls.h"
@@ -39,5 +40,12 @@ void Sub_FillConditionTree(std::int16_t mode, ui::TreeView& tree, const std::str
 // pass the sample filter of `sample` and are system-wide, the administrator's or this computer's, in
 // the order of scope and name. A failed query adds nothing.
 void Sub_AddConditionNodes(const std::string& aspect_list, ui::TreeView& tree, const std::string& sample);
+
+// The aspect code and text of every category the tree offers ("0" "組合篩選", "1" "基本面篩選" ...,
+// "8" "單一事件"), in the order of its sources.
+struct ConditionCategory {
+    std::string aspect, text;
+};
+std::vector<ConditionCategory> ConditionCategories();
 
 }  // namespace qv::wizard

@@ -13,6 +13,7 @@
 #include "platform/vb/date_serial.h"
 #include "platform/vb/text.h"
 #include "wizard/analysis_wizard.h"
+#include "wizard/condition_header.h"
 #include "wizard/cycle_controls.h"
 
 namespace qv::wizard {
@@ -87,8 +88,8 @@ void ReadGroupLists(const SettingsRow& row, StrategyGroupSet& groups, const char
 }
 
 // Group count, display boxes, enable boxes and button tooltips of one side. `saved_rows` is the number of
-// groups the saved lists hold (0 when they hold none). A restored condition button shows no caption:
-// the names of conditions are the host program's to look up.
+// groups the saved lists hold (0 when they hold none). A restored condition button shows the name of its
+// condition, as the chooser left it when the decision was made: the report describes the groups by it.
 void Sub_LoadStrategyGroupSettings(StrategyGroupSide& side, std::size_t saved_rows, const std::string& show_event,
                                    const std::string& show_sample) {
     side.Combo進出策略可設定組數.SetText(std::to_string(saved_rows == 0 ? 1 : saved_rows));
@@ -99,9 +100,11 @@ void Sub_LoadStrategyGroupSettings(StrategyGroupSide& side, std::size_t saved_ro
         const StrategyGroup group = groups.Row(i);
         if (group.BuyConditionId.empty() && group.SellConditionId.empty()) break;
         side.Check啟用[i].SetValue(1);
-        if (!group.EventConditionId.empty()) side.Cmd事件設定[i].ToolTipText = "";
-        side.Cmd買進條件設定[i].ToolTipText = group.BuyConditionId.empty() ? "採不符合賣出條件" : "";
-        side.Cmd賣出條件設定[i].ToolTipText = group.SellConditionId.empty() ? "採不符合買進條件" : "";
+        if (!group.EventConditionId.empty()) side.Cmd事件設定[i].ToolTipText = ConditionCaption(group.EventConditionId);
+        side.Cmd買進條件設定[i].ToolTipText =
+            group.BuyConditionId.empty() ? "採不符合賣出條件" : ConditionCaption(group.BuyConditionId);
+        side.Cmd賣出條件設定[i].ToolTipText =
+            group.SellConditionId.empty() ? "採不符合買進條件" : ConditionCaption(group.SellConditionId);
     }
 }
 

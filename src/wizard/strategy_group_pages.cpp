@@ -57,7 +57,11 @@ StrategyGroupSide::StrategyGroupSide(ui::Form* form, ui::Frame& page, const std:
       Check顯示事件設定(form, "Check顯示事件設定" + suffix),
       Check顯示群組設定(form, "Check顯示群組設定" + suffix),
       Cmd進階設定(form, "Cmd進階設定" + suffix),
-      Label啟用標題(form, "Label啟用標題" + suffix) {
+      Label啟用標題(form, "Label啟用標題" + suffix),
+      Label頁面標題(form, "Label頁面標題" + suffix),
+      Label頁面副標題(form, "Label頁面副標題" + suffix),
+      Label進出策略組數(form, "Label進出策略組數" + suffix),
+      Label組(form, "Label組" + suffix) {
     const bool short_side = !suffix.empty();
     for (std::size_t i = 0; i < Frame進出條件.size(); ++i) {
         Frame進出條件[i].Container = &page;
@@ -74,10 +78,17 @@ StrategyGroupSide::StrategyGroupSide(ui::Form* form, ui::Frame& page, const std:
         Label指向進出設定符號[i].SetCaption("{");
         Label指向群組設定符號[i].SetCaption(">");
     }
-    for (ui::Control* control : std::initializer_list<ui::Control*>{&Combo進出策略可設定組數, &Check顯示事件設定,
-                                                                    &Check顯示群組設定, &Cmd進階設定, &Label啟用標題}) {
+    for (ui::Control* control : std::initializer_list<ui::Control*>{
+             &Combo進出策略可設定組數, &Check顯示事件設定, &Check顯示群組設定, &Cmd進階設定, &Label啟用標題,
+             &Label頁面標題, &Label頁面副標題, &Label進出策略組數, &Label組}) {
         control->Container = &page;
     }
+    Label頁面標題.SetCaption(short_side ? "作空選擇進出策略條件" : "選擇進出策略條件");
+    Label頁面標題.FontSize = 12;
+    Label頁面標題.FontBold = true;
+    Label頁面副標題.SetCaption("設定進出策略條件");
+    Label進出策略組數.SetCaption("進出策略組數：");
+    Label組.SetCaption("組");
     Combo進出策略可設定組數.Style = 2;
     for (const char* count : {"1", "2", "3"}) Combo進出策略可設定組數.AddItem(count);
     Check顯示事件設定.SetCaption("設定事件");
@@ -88,15 +99,20 @@ StrategyGroupSide::StrategyGroupSide(ui::Form* form, ui::Frame& page, const std:
 }
 
 void StrategyGroupSide::Place() {
-    // The count and the display boxes above; one row per group below them, each reading left to right:
-    // enable box, own sample ">", event "{", then the entry condition above the exit condition.
-    Combo進出策略可設定組數.Move(240, 240, 720, 300);
-    Cmd進階設定.Move(6960, 210, 2040, 375);
-    Check顯示事件設定.Move(240, 720, 1500, 300);
-    Check顯示群組設定.Move(1860, 720, 1800, 300);
-    Label啟用標題.Move(240, 1200, 600, 255);
+    // The titles on top; the count and the display boxes below them; one row per group below those, each
+    // reading left to right: enable box, own sample ">", event "{", then the entry condition above the
+    // exit condition.
+    Label頁面標題.Move(240, 120, 6000, 360);
+    Label頁面副標題.Move(480, 540, 6000, 255);
+    Label進出策略組數.Move(240, 945, 1320, 255);
+    Combo進出策略可設定組數.Move(1620, 900, 720, 300);
+    Label組.Move(2400, 945, 300, 255);
+    Cmd進階設定.Move(6960, 870, 2040, 375);
+    Check顯示事件設定.Move(240, 1380, 1500, 300);
+    Check顯示群組設定.Move(1860, 1380, 1800, 300);
+    Label啟用標題.Move(240, 1800, 600, 255);
     for (std::size_t i = 0; i < Frame進出條件.size(); ++i) {
-        Frame進出條件[i].Move(240, 1500 + static_cast<int>(i) * 1080, 8745, 960);
+        Frame進出條件[i].Move(240, 2100 + static_cast<int>(i) * 1080, 8745, 960);
         Check啟用[i].Move(60, 330, 360, 300);
         Cmd樣本設定[i].Move(480, 285, 1800, 375);
         Label指向群組設定符號[i].Move(2340, 345, 240, 255);
@@ -134,7 +150,7 @@ StrategyGroupPages::StrategyGroupPages(Frm歷史報酬分析精靈& wizard, ui::
       wizard_(wizard) {
     Check多空雙向使用的進出策略分離.Container = &long_page;
     Check多空雙向使用的進出策略分離.SetCaption("多空雙向使用不同策略");
-    Check多空雙向使用的進出策略分離.Move(1200, 240, 2640, 300);
+    Check多空雙向使用的進出策略分離.Move(2880, 900, 2640, 300);
     Check多空雙向使用的進出策略分離.Click = [this] { Check多空雙向使用的進出策略分離_Click(); };
     for (ui::Control* control : std::initializer_list<ui::Control*>{&Label分析樣本設定, &Line分析樣本設定[0],
                                                                     &Line分析樣本設定[1], &Cmd群組設定}) {

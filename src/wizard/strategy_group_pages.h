@@ -40,6 +40,11 @@ struct StrategyGroupSide {
     ui::CheckBox Check顯示群組設定;
     ui::CommandButton Cmd進階設定;
     ui::Label Label啟用標題;
+    // The page's titles and the words around the group count: "進出策略組數：" before it, "組" after it.
+    ui::Label Label頁面標題;
+    ui::Label Label頁面副標題;
+    ui::Label Label進出策略組數;
+    ui::Label Label組;
     StrategyGroupSet Groups;
 };
 

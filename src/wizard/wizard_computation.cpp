@@ -26,11 +26,10 @@
 #include "wizard/form_helpers.h"
 #include "wizard/usage_record_hook.h"
 #include "wizard/wizard_captions.h"
+#include "wizard/wizard_navigation.h"
 
 namespace qv::wizard {
 namespace {
-
-constexpr int kNarrowWidth = 9390;
 
 // The decision id as it goes between quotes in a statement.
 std::string Quoted(const std::string& text) {
@@ -111,7 +110,7 @@ void ShowReportPage(Frm歷史報酬分析精靈& wizard) {
     wizard.Frame歷史報酬分析精靈(4).Visible = false;
     wizard.Frame歷史報酬分析精靈(5).Visible = true;
     variables.CurrentPage = 5;
-    wizard.Width = kNarrowWidth;
+    Sub_NarrowWizard(wizard);
 }
 
 }  // namespace

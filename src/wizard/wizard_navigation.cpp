@@ -163,7 +163,7 @@ void BackFromPeriodPage(Frm歷史報酬分析精靈& wizard) {
     if (!separate && wizard.Variables().ModeLetter == "V") wizard.Cmd顯示圖表().Visible = false;
     wizard.Cmd預覽().Visible = false;
     wizard.Check建立複本().Visible = false;
-    wizard.Width = kNarrowWidth;
+    Sub_NarrowWizard(wizard);
 }
 
 void BackFromReportPage(Frm歷史報酬分析精靈& wizard) {
@@ -241,17 +241,25 @@ void Cmd預覽_Click(Frm歷史報酬分析精靈& wizard) {
     wizard.Enabled = true;
 }
 
-// Shows or hides the advanced back-test settings beside page 4 by widening or narrowing the wizard. Only
-// this button narrows page 4 again: leaving the page narrows the form alone.
+// Shows or hides the advanced back-test settings beside page 4 by widening or narrowing the wizard.
 void Cmd回測過程進階設定_Click(Frm歷史報酬分析精靈& wizard) {
     ui::CommandButton& button = wizard.Cmd回測過程進階設定();
-    const bool widen = button.Caption() == kWidenAdvancedCaption;
-    wizard.Width = widen ? kWideWidth : kNarrowWidth;
-    wizard.Frame歷史報酬分析精靈(4).Width = widen ? kWidePageWidth : kNarrowPageWidth;
-    button.SetCaption(widen ? kNarrowAdvancedCaption : kWidenAdvancedCaption);
+    if (button.Caption() != kWidenAdvancedCaption) {
+        Sub_NarrowWizard(wizard);
+        return;
+    }
+    wizard.Width = kWideWidth;
+    wizard.Frame歷史報酬分析精靈(4).Width = kWidePageWidth;
+    button.SetCaption(kNarrowAdvancedCaption);
 }
 
 }  // namespace
+
+void Sub_NarrowWizard(Frm歷史報酬分析精靈& wizard) {
+    wizard.Width = kNarrowWidth;
+    wizard.Frame歷史報酬分析精靈(4).Width = kNarrowPageWidth;
+    wizard.Cmd回測過程進階設定().SetCaption(kWidenAdvancedCaption);
+}
 
 void WireWizardNavigation(Frm歷史報酬分析精靈& wizard) {
     wizard.Cmd下一步().Click = [&wizard] { Cmd下一步_Click(wizard); };

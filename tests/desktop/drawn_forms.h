@@ -170,8 +170,10 @@ inline std::vector<std::string> Misplaced(FrontEnd& screen, const ui::Form& form
         const QRect model(Pixels(control->Left), Pixels(control->Top),
                           control->Width > 0 ? Pixels(control->Width) : drawn.width(),
                           control->Height > 0 ? Pixels(control->Height) : drawn.height());
-        const bool grown = HoldsFlowingControls(form, *control) && drawn.topLeft() == model.topLeft() &&
-                           drawn.width() >= model.width() && drawn.height() >= model.height();
+        // A frame grows to hold what flows in it, a label to its caption in the front end's font.
+        const bool may_grow = HoldsFlowingControls(form, *control) || qobject_cast<const QLabel*>(view->Widget());
+        const bool grown = may_grow && drawn.topLeft() == model.topLeft() && drawn.width() >= model.width() &&
+                           drawn.height() >= model.height();
         if (drawn != model && !grown)
             wrong.push_back(view->Widget()->objectName().toStdString() + ": drawn " + text(drawn) + ", model " +
                             text(model));
@@ -179,9 +181,26 @@ inline std::vector<std::string> Misplaced(FrontEnd& screen, const ui::Form& form
     return wrong;
 }
 
+// Where a person sees `widget`: a label is the ink of its caption, whose line and blanks may reach past
+// the label into the room of its neighbours (an empty label shows nothing); any other control is its
+// whole rectangle.
+inline QRect SeenPart(const QWidget& widget) {
+    const auto* label = qobject_cast<const QLabel*>(&widget);
+    if (label && label->text().isEmpty() && label->pixmap().isNull()) return {};  // shows nothing
+    if (!label || label->text().isEmpty() || label->wordWrap()) return widget.geometry();
+    const QFontMetrics metrics = label->fontMetrics();
+    const QRect ink = metrics.tightBoundingRect(label->text());
+    const int advance = metrics.horizontalAdvance(label->text());
+    const int start = label->alignment() & Qt::AlignRight     ? widget.width() - advance
+                      : label->alignment() & Qt::AlignHCenter ? (widget.width() - advance) / 2
+                                                              : 0;
+    return QRect(widget.x() + start + ink.left(), widget.y() + metrics.ascent() + ink.top(), ink.width(), ink.height());
+}
+
 // What a designer would fault on `form`'s window, each as a line: a shown control that reaches outside
 // the widget of its frame, tab page or form; two shown controls of one container that overlap; a caption
-// cut off by its control's width; a control the model puts away at a negative place is left out. With
+// cut off by its control's width, or a label's caption by its height; a control the model puts away at
+// a negative place is left out. With
 // `advanced_part`, a control wholly right of its container's edge
 // counts as part of a wider layout that the container does not show yet (not one that straddles it).
 inline std::vector<std::string> Crowded(FrontEnd& screen, const ui::Form& form, bool advanced_part = false) {
@@ -221,12 +240,15 @@ inline std::vector<std::string> Crowded(FrontEnd& screen, const ui::Form& form, 
             if (qobject_cast<QPushButton*>(widget)) needed += 8;                                        // the bevel
             if (needed > at.width())
                 faults.push_back(name(widget) + " " + text(at) + " cuts off \"" + caption.toStdString() + "\"");
+            if (qobject_cast<QLabel*>(widget) && !caption.isEmpty() &&
+                widget->fontMetrics().height() * (caption.count('\n') + 1) > at.height())
+                faults.push_back(name(widget) + " " + text(at) + " cuts \"" + caption.toStdString() + "\" off below");
         }
     }
     for (std::size_t a = 0; a < shown.size(); ++a) {
         for (std::size_t b = a + 1; b < shown.size(); ++b) {
             if (shown[a]->parentWidget() == shown[b]->parentWidget() &&
-                shown[a]->geometry().intersects(shown[b]->geometry()))
+                SeenPart(*shown[a]).intersects(SeenPart(*shown[b])))
                 faults.push_back(name(shown[a]) + " " + text(shown[a]->geometry()) + " overlaps " + name(shown[b]) +
                                  " " + text(shown[b]->geometry()));
         }

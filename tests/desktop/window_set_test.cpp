@@ -1,6 +1,7 @@
 // The small windows of the system drawn from their model: the splash, the progress windows, the wait
 // windows and the question window stand where the model places every control, in pixels, with its
-// caption, font and state; each is saved as a picture; the question window is answered by a click.
+// caption, font and state, and no caption is cut (the back-test's progress window showing a day of its
+// run); each is saved as a picture; the question window is answered by a click.
 #include <QLabel>
 #include <QPushButton>
 
@@ -23,11 +24,19 @@ TEST_F(WindowSet, EachWindowStandsWhereTheModelPlacesItsControlsAndIsSavedAsAPic
     struct Window {
         const char* picture;
         std::function<ui::Form&()> form;
+        // The general progress window's narrow layout keeps its cancel button past its right edge.
+        bool whole = true;
     };
     for (const Window& shown : {
              Window{"splash-window", []() -> ui::Form& { return windows::frmSplash::Default(); }},
-             Window{"progress-window-general", []() -> ui::Form& { return windows::Frm進度畫面::Default(); }},
-             Window{"progress-window-backtest", []() -> ui::Form& { return windows::Frm進度顯示表單::Default(); }},
+             Window{"progress-window-general", []() -> ui::Form& { return windows::Frm進度畫面::Default(); }, false},
+             Window{"progress-window-backtest",
+                    []() -> ui::Form& {
+                        windows::Frm進度顯示表單& progress = windows::Frm進度顯示表單::Default();
+                        progress.Sub_把狀態秀出來("20221205", "12", "8", "-1.25", "23.47", "18.02", "35", "0", "0", "0",
+                                                  "營收創新高", "");
+                        return progress;
+                    }},
              Window{"wait-window", []() -> ui::Form& { return windows::Frm顯示查詢動畫::Default(); }},
              Window{"update-wait-window", []() -> ui::Form& { return windows::Frm更新程式等待畫面::Default(); }},
          }) {
@@ -35,6 +44,7 @@ TEST_F(WindowSet, EachWindowStandsWhereTheModelPlacesItsControlsAndIsSavedAsAPic
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(front_end_.WindowOf(form))) << shown.picture;
         EXPECT_EQ(Misplaced(front_end_, form), std::vector<std::string>{}) << shown.picture;
+        if (shown.whole) EXPECT_EQ(Crowded(front_end_, form), std::vector<std::string>{}) << shown.picture;
         screen_.Shoot(form, shown.picture);
         form.Unload();
     }

@@ -1,7 +1,8 @@
 // The host program's wizard command needs a display: without one, or with one it cannot open, it ends
-// at once with exit status 2 and says why, drawing nothing and touching no database.
+// at once with exit status 2 and says why in one line of its own, drawing nothing and touching no database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -21,7 +22,8 @@ TEST(WizardCommand, WithoutADisplayItCanOpenItEndsWithStatus2AndSaysWhy) {
         const int status = ::pclose(pipe);
         ASSERT_TRUE(WIFEXITED(status)) << environment;
         EXPECT_EQ(WEXITSTATUS(status), 2) << environment;
-        EXPECT_NE(output.find("no display"), std::string::npos) << environment << "\n" << output;
+        EXPECT_EQ(output.rfind("wizard: no display to draw the wizard on: ", 0), 0u) << environment << "\n" << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << environment << "\n" << output;
     }
 }
 

@@ -3,6 +3,7 @@
 // trading-day units and each calendar rule, the holding days, the caps with their principle, the narrow
 // and the widened period page), every shown control lies inside its page, frame or tab, no two overlap
 // and no caption is cut off. Pictures of the states a person sees first are saved under the build folder.
+#include <QPushButton>
 #include <QTest>
 
 #include "conditions/wizard_start_values.h"
@@ -26,6 +27,11 @@ protected:
         if (ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists()) Frm歷史報酬分析精靈::Default().Unload();
     }
     static Frm歷史報酬分析精靈& Wizard() { return Frm歷史報酬分析精靈::Default(); }
+    template <class W = QWidget>
+    W* Drawn(const std::string& name) {
+        screen_.Get().Sync();
+        return screen_.Drawn<W>(Wizard(), name);
+    }
     int Page() const { return static_cast<int>(Frm歷史報酬分析精靈::Default().Variables().CurrentPage); }
     // Nothing crowded or cut off on the page as it stands, named `state` in the failure.
     void Check(const std::string& state, bool advanced_part = false) {
@@ -97,6 +103,16 @@ TEST_F(WizardLayout, EveryPageInEveryStateHoldsItsControlsWithoutOverlapOrCutOff
     Check("period page, narrow", true);
     screen_.Click(wizard, "Cmd回測過程進階設定");
     Check("period page, widened");
+    // Back and Next again: the page comes back narrow, in step with its toggle; then widened once more.
+    screen_.Click(wizard, "Cmd上一步");
+    ASSERT_EQ(Page(), 3);
+    Check("short groups, back from the widened period page");
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(Page(), 4);
+    Check("period page, narrow after Back and Next", true);
+    EXPECT_EQ(Drawn<QPushButton>("Cmd回測過程進階設定")->text(), QString("回測過程進階設定>"));
+    screen_.Click(wizard, "Cmd回測過程進階設定");
+    Check("period page, widened again");
     screen_.Click(wizard, "Check限制持股上限(0)");
     screen_.Click(wizard, "Check限制持股上限(1)");
     wizard.Options().Combo選股原則[0].SetListIndex(1);  // a field: the order options show

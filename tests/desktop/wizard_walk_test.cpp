@@ -127,6 +127,10 @@ protected:
                     tree->scrollToItem(node);
                     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
                     screen_.Click(chooser, "Cmd_AND");
+                    // The row names the category the condition was picked from.
+                    EXPECT_EQ(chooser.Txt規則說明().Text().rfind("([{", 0), 0u) << chooser.Txt規則說明().Text();
+                    EXPECT_EQ(chooser.Txt規則說明().Text().find("{}"), std::string::npos)
+                        << chooser.Txt規則說明().Text();
                 }
                 EXPECT_EQ(Misplaced(screen_.Get(), chooser), std::vector<std::string>{}) << picture;
                 EXPECT_EQ(Crowded(screen_.Get(), chooser), std::vector<std::string>{}) << picture;
@@ -208,14 +212,19 @@ TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgain
     EXPECT_EQ(made.buy, "S00103|3");
     EXPECT_EQ(made.sell, "|NOT");  // no condition: whatever no longer meets the buy condition
 
-    // Compute: the progress window is drawn and moves while the back-test runs.
+    // Compute: the progress window is drawn and moves while the back-test runs; the day it replays and
+    // every caption are read whole.
     bool progress_drawn = false;
-    WhenReady([this] { return Showing<Progress>() && screen_.Get().WindowOf(Progress::Default()); },
-              [this, &progress_drawn] {
-                  progress_drawn = true;
-                  screen_.Shoot(Progress::Default(), "progress-window");
-              });
+    ui::SetYieldHook([this, &progress_drawn] {
+        if (progress_drawn || !Showing<Progress>() || !screen_.Get().WindowOf(Progress::Default())) return;
+        const std::string day = Progress::Default().Label日期().Caption();
+        if (day.size() != 8) return;  // not a replayed day yet
+        progress_drawn = true;
+        EXPECT_EQ(Crowded(screen_.Get(), Progress::Default()), std::vector<std::string>{});
+        screen_.Shoot(Progress::Default(), "progress-window");
+    });
     screen_.Click(wizard, "Cmd下一步");
+    ui::SetYieldHook({});
     EXPECT_TRUE(progress_drawn);
     ASSERT_EQ(wizard.Variables().CurrentPage, 5);
     EXPECT_EQ(wizard.Variables().ResultEndDate, "20240628");
@@ -305,6 +314,16 @@ TEST_F(WizardWalk, CancelClickedInTheProgressWindowStopsTheComputation) {
     EXPECT_LT(end, "20240628");
     EXPECT_GE(end, "20240603");
     EXPECT_FALSE(Showing<Progress>());
+    // The run was started from the widened period page; back from the report, the page is narrow again
+    // with its toggle offering the advanced settings, and nothing is cut at the window's edge.
+    ASSERT_EQ(wizard.Variables().CurrentPage, 5);
+    WhenModal<QMessageBox>([](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
+    screen_.Click(wizard, "Cmd上一步");
+    ASSERT_EQ(wizard.Variables().CurrentPage, 4);
+    screen_.Get().Sync();
+    EXPECT_EQ(screen_.Drawn<QPushButton>(wizard, "Cmd回測過程進階設定")->text(), QString("回測過程進階設定>"));
+    EXPECT_EQ(Crowded(screen_.Get(), wizard, true), std::vector<std::string>{});
+    screen_.Shoot(wizard, "wizard-page4-back-from-report");
 }
 
 TEST_F(WizardWalk, InRemoteModeTheNewDecisionIsSavedAndQueuedForTheServer) {

@@ -166,15 +166,8 @@ TEST_F(BacktestModes, AShortOnlyDecisionIsDescribedByThePageTwoGroupsThatHoldIts
         "作空使用事件編號='', 作空使用事件哪一面='', 作空分析樣本='', 作空顯示事件設定='False', "
         "作空顯示分析樣本設定='False', 買進條件編號=NULL, 買進條件哪一面=NULL, 賣出條件編號=NULL, "
         "賣出條件哪一面=NULL, 作多使用事件編號=NULL, 作多使用事件哪一面=NULL");
-    // The restored buttons show their conditions' names, as a front end gives them.
-    Frm歷史報酬分析精靈& wizard = RunAndSave("T00003", [this](Frm歷史報酬分析精靈& opened) {
-        StrategyGroupSide& page_two = opened.Groups().Long;
-        const StrategyGroup group = page_two.Groups.Row(0);
-        for (const auto& [button, id] : {std::pair{&page_two.Cmd買進條件設定[0], group.BuyConditionId},
-                                         std::pair{&page_two.Cmd賣出條件設定[0], group.SellConditionId}}) {
-            button->ToolTipText = Value("select 條件名稱 from sysclece where 條件編號='" + id + "'");
-        }
-    });
+    // The restore shows the conditions' names on the buttons of the group: the report describes the group by them.
+    Frm歷史報酬分析精靈& wizard = RunAndSave("T00003");
     const std::string report = wizard.Txt歷史報酬分析報告().Text();
     EXPECT_NE(report.find("回補策略1：百元以上收盤價"), std::string::npos) << report;
     EXPECT_NE(report.find("券空策略1：二十日新低"), std::string::npos) << report;

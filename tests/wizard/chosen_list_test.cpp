@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/thread_state.h"
@@ -118,8 +119,27 @@ TEST_F(ChosenList, TheListButtonsAreEnabledExactlyWhileARowIsSelected) {
     EXPECT_TRUE(remove.Enabled && up.Enabled && down.Enabled);
 }
 
+TEST_F(ChosenList, EachCategoryOfTheConditionTreeNamesItsSource) {
+    for (const auto& [code, name] : std::vector<std::pair<std::string, std::string>>{{"0", "組合"},
+                                                                                     {"J", "組合事件"},
+                                                                                     {"T", "多面向"},
+                                                                                     {"1", "基本面"},
+                                                                                     {"3", "技術面"},
+                                                                                     {"2", "籌碼面"},
+                                                                                     {"4", "消息面"},
+                                                                                     {"6", "概念排名"},
+                                                                                     {"5", "概念比重"},
+                                                                                     {"7", "區間排名"},
+                                                                                     {"E", "區間增減"},
+                                                                                     {"I", "多空評鑑"},
+                                                                                     {"F", "自訂報表"},
+                                                                                     {"8", "單一事件"},
+                                                                                     {"X", ""}}) {
+        EXPECT_EQ(GFunStr_LookupSourceName(code), name) << code;
+    }
+}
+
 TEST_F(ChosenList, SourceNamesComeFromTheFirstMatchingEntryWithoutTheWordForScreening) {
-    EXPECT_EQ(GFunStr_LookupSourceName("1"), "");  // nothing fills the names
     ConditionSources().ConditionSourceCodes = {"1", "2", "1"};
     ConditionSources().ConditionSourceNames = {"基本面篩選", "籌碼面篩選", "另一個"};
     EXPECT_EQ(GFunStr_LookupSourceName("1"), "基本面");

@@ -89,12 +89,12 @@ TEST_F(ConditionChooser, TwoRowsChosenOnTheWizardsBuyButtonAreStoredAsANewCombin
         chooser.Cmd_ANDNOT().UserClick();
         Pick(chooser, "選股條件編號2S00102");
         chooser.Cmd_OR().UserClick();
-        EXPECT_EQ(RowTexts(chooser),
-                  (std::vector<std::string>{"{}累計營收逾十億,NOT {}收盤價百元以上", "{}外資連三日買超"}));
+        EXPECT_EQ(RowTexts(chooser), (std::vector<std::string>{"{基本面}累計營收逾十億,NOT {技術面}收盤價百元以上",
+                                                               "{籌碼面}外資連三日買超"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件編號()), (std::vector<std::string>{"S00101|NOT S00103", "S00102"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件哪一面()), (std::vector<std::string>{"1|3", "2"}));
         EXPECT_EQ(chooser.Txt規則說明().Text(),
-                  "([{}累計營收逾十億] 且 [NOT {}收盤價百元以上]) 或 ([{}外資連三日買超])");
+                  "([{基本面}累計營收逾十億] 且 [NOT {技術面}收盤價百元以上]) 或 ([{籌碼面}外資連三日買超])");
         EXPECT_FALSE(chooser.CheckNOT().Enabled);
         chooser.Cmd確定().UserClick();
     });
@@ -126,8 +126,8 @@ TEST_F(ConditionChooser, TwoRowsChosenOnTheWizardsBuyButtonAreStoredAsANewCombin
     WhileOpen([id](Frm決策分析選條件& chooser) {
         EXPECT_EQ(chooser.Caption, "選擇買進條件(組合條件名稱：營收非高價或外資)");
         EXPECT_EQ(chooser.Cob來源().ListIndex(), 1);
-        EXPECT_EQ(RowTexts(chooser),
-                  (std::vector<std::string>{"{}累計營收逾十億,NOT {}收盤價百元以上", "{}外資連三日買超"}));
+        EXPECT_EQ(RowTexts(chooser), (std::vector<std::string>{"{基本面}累計營收逾十億,NOT {技術面}收盤價百元以上",
+                                                               "{籌碼面}外資連三日買超"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件編號()), (std::vector<std::string>{"S00101|NOT S00103", "S00102"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件哪一面()), (std::vector<std::string>{"1|3", "2"}));
         chooser.Cmd確定().UserClick();
@@ -177,7 +177,7 @@ TEST_F(ConditionChooser, AndNotMakesEvenOneConditionANewNegatedCombination) {
         chooser.Cob來源().SetListIndex(1);
         Pick(chooser, "選股條件編號2S00102");
         chooser.Cmd_ANDNOT().UserClick();
-        EXPECT_EQ(RowTexts(chooser), std::vector<std::string>{"NOT {}外資連三日買超"});
+        EXPECT_EQ(RowTexts(chooser), std::vector<std::string>{"NOT {籌碼面}外資連三日買超"});
         chooser.Cmd確定().UserClick();
     });
     ChooserExchange& exchange = Open("買進", "", "0");
@@ -198,7 +198,8 @@ TEST_F(ConditionChooser, UnderRuleTwoAndStartsARowAndOrJoinsTheLastOne) {
         Pick(chooser, "選股條件編號3S00103");
         chooser.Cmd_AND().UserClick();
         EXPECT_EQ(Entries(chooser.List選擇的條件編號()), (std::vector<std::string>{"S00101|S00102", "S00103"}));
-        EXPECT_EQ(chooser.Txt規則說明().Text(), "([{}累計營收逾十億] 或 [{}外資連三日買超]) 且 ([{}收盤價百元以上])");
+        EXPECT_EQ(chooser.Txt規則說明().Text(),
+                  "([{基本面}累計營收逾十億] 或 [{籌碼面}外資連三日買超]) 且 ([{技術面}收盤價百元以上])");
         chooser.Cmd離開().UserClick();
     });
     ChooserExchange& exchange = Open("買進", "S00999", "0", "原條件");
@@ -225,7 +226,7 @@ TEST_F(ConditionChooser, RemovingTakesTheLowestSelectedRowAndMovingStopsAtTheEdg
         chooser.Cmd上移所選項目().UserClick();
         EXPECT_EQ(Entries(chooser.List選擇的條件編號()), (std::vector<std::string>{"S00103", "S00101"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件哪一面()), (std::vector<std::string>{"3", "1"}));
-        EXPECT_EQ(chooser.Txt規則說明().Text(), "([{}收盤價百元以上]) 或 ([{}累計營收逾十億])");
+        EXPECT_EQ(chooser.Txt規則說明().Text(), "([{技術面}收盤價百元以上]) 或 ([{基本面}累計營收逾十億])");
         chooser.Cmd離開().UserClick();
     });
     Open("買進", "", "0");
@@ -286,7 +287,7 @@ TEST_F(ConditionChooser, ASingleConditionOpensOnItsRowUnderTheSingleSource) {
     WhileOpen([](Frm決策分析選條件& chooser) {
         EXPECT_EQ(chooser.Caption, "選擇買進條件(單一條件名稱：累計營收逾十億)");
         EXPECT_EQ(chooser.Cob來源().Text(), "來源：單一篩選條件");
-        EXPECT_EQ(RowTexts(chooser), std::vector<std::string>{"{}累計營收逾十億"});
+        EXPECT_EQ(RowTexts(chooser), std::vector<std::string>{"{基本面}累計營收逾十億"});
         EXPECT_EQ(Entries(chooser.List選擇的條件哪一面()), std::vector<std::string>{"1"});
         chooser.Cmd確定().UserClick();
     });
@@ -300,7 +301,7 @@ TEST_F(ConditionChooser, APartMissingFromTheTreeKeepsItsNumberAndStoredAspect) {
     Run("UPDATE sysclece SET 權限 = '\\使用者', 使用者名稱 = 'PC02' WHERE 條件編號 = 'S00104'");
     WhileOpen([](Frm決策分析選條件& chooser) {
         EXPECT_TRUE(chooser.Option先或後且().Value());  // stored rule "2"
-        EXPECT_EQ(RowTexts(chooser), (std::vector<std::string>{"{}累計營收逾十億", ""}));
+        EXPECT_EQ(RowTexts(chooser), (std::vector<std::string>{"{基本面}累計營收逾十億", ""}));
         EXPECT_EQ(Entries(chooser.List選擇的條件編號()), (std::vector<std::string>{"S00101", "NOT S00104"}));
         EXPECT_EQ(Entries(chooser.List選擇的條件哪一面()), (std::vector<std::string>{"1", "4"}));
         chooser.Cmd離開().UserClick();
@@ -311,7 +312,7 @@ TEST_F(ConditionChooser, APartMissingFromTheTreeKeepsItsNumberAndStoredAspect) {
 TEST_F(ConditionChooser, ANegatedCombinationOpensWithItsNegationTicked) {
     WhileOpen([](Frm決策分析選條件& chooser) {
         EXPECT_EQ(chooser.Check不符合().Value(), 1);
-        EXPECT_EQ(chooser.Txt規則說明().Text(), "([{}累計營收逾十億]) 或 ([{}外資連三日買超])");
+        EXPECT_EQ(chooser.Txt規則說明().Text(), "([{基本面}累計營收逾十億]) 或 ([{籌碼面}外資連三日買超])");
         chooser.Cmd離開().UserClick();
     });
     Open("買進", "S00114", "0", "非營收或外資");
@@ -509,7 +510,7 @@ TEST_F(ConditionChooser, ADoubleClickOnAConditionAddsItAsAndDoes) {
         // A category adds nothing.
         chooser.TreeView可選擇的條件().UserDoubleClick("3選股");
         EXPECT_EQ(Entries(chooser.List選擇的條件編號()), std::vector<std::string>{"S00101|S00102"});
-        EXPECT_EQ(chooser.Txt規則說明().Text(), "([{}累計營收逾十億] 且 [{}外資連三日買超])");
+        EXPECT_EQ(chooser.Txt規則說明().Text(), "([{基本面}累計營收逾十億] 且 [{籌碼面}外資連三日買超])");
         chooser.Cmd確定().UserClick();
     });
     prompter->QueueInput("營收且外資");

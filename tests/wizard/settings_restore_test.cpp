@@ -208,7 +208,7 @@ TEST_F(SettingsRestore, GroupsStopAtTheFirstRowWithoutBuyAndSellConditions) {
         int ticked[3];
         const char* buy_tip_1;
     };
-    for (const Case& c : {Case{"A|B|C", "D|E|F", "3", {1, 1, 1}, ""}, Case{"A||C", "D||F", "3", {1, 0, 0}, ""},
+    for (const Case& c : {Case{"A|B|C", "D|E|F", "3", {1, 1, 1}, "B"}, Case{"A||C", "D||F", "3", {1, 0, 0}, ""},
                           Case{"", "D|E", "2", {1, 1, 0}, "採不符合賣出條件"}}) {
         Set(std::string("買進條件編號=N'") + c.buy + "', 賣出條件編號=N'" + c.sell + "'");
         const StrategyGroupSide& groups = OpenWizardOnDecision("S00140", "B").Groups().Long;

@@ -161,7 +161,7 @@ TEST_F(WizardNavigation, RemoteModeWithoutTheDirectRightComputesInTheBackground)
     }
 }
 
-TEST_F(WizardNavigation, TheAdvancedSettingsToggleWidensAndNarrowsAndOnlyItNarrowsThePeriodPage) {
+TEST_F(WizardNavigation, TheAdvancedSettingsToggleWidensAndNarrowsAndLeavingThePageNarrowsItWhole) {
     Frm歷史報酬分析精靈& wizard = Wizard();
     Next();
     ChooseBuyAndSell(wizard.Groups().Long, "101", "102");
@@ -173,19 +173,20 @@ TEST_F(WizardNavigation, TheAdvancedSettingsToggleWidensAndNarrowsAndOnlyItNarro
     EXPECT_EQ(wizard.Width, 13995);
     EXPECT_EQ(page.Width, 13905);
     EXPECT_EQ(toggle.Caption(), "回測過程進階設定<");
-    // Leaving the page narrows the form but leaves the page and the toggle wide.
+    // Leaving the page narrows the form, the page and the toggle together.
     Back();
     EXPECT_EQ(wizard.Width, 9390);
-    EXPECT_EQ(page.Width, 13905);
-    EXPECT_EQ(toggle.Caption(), "回測過程進階設定<");
+    EXPECT_EQ(page.Width, 9225);
+    EXPECT_EQ(toggle.Caption(), "回測過程進階設定>");
     Next();
+    EXPECT_EQ(wizard.Width, 9390);
+    toggle.UserClick();
+    EXPECT_EQ(wizard.Width, 13995);
+    EXPECT_EQ(page.Width, 13905);
     toggle.UserClick();
     EXPECT_EQ(wizard.Width, 9390);
     EXPECT_EQ(page.Width, 9225);
     EXPECT_EQ(toggle.Caption(), "回測過程進階設定>");
-    toggle.UserClick();
-    EXPECT_EQ(wizard.Width, 13995);
-    EXPECT_EQ(page.Width, 13905);
 }
 
 TEST_F(WizardNavigation, ThePickedMonthsCountAsAnEdit) {

@@ -10,6 +10,7 @@
 #include "platform/settings/registry.h"
 #include "platform/settings/system_folders.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/conversions.h"
 #include "platform/zip/zip_control.h"
 #include "qvlink/errors.h"
 
@@ -65,7 +66,13 @@ std::string Sub_OpenBackgroundResultInExcel(const std::string& decision_id) {
         if (documents.empty()) Fail("錯誤'527_4'：無法取得暫存路徑");
         auto stored = foundation::FunRs_Execute(StoredFileSql("檔案", decision_id), "錯誤'527_4'：儲存裝置開啟失敗");
         if (!foundation::QueryRunner().QueryOk || !stored) Fail("");
+        if (stored->Eof() || vb::IsNull(stored->Fields("檔案").Value()))
+            Fail("錯誤'527_4'：這個決策的背景計算結果不存在");
+        // The documents folder need not exist yet on this system: it is made.
         const std::filesystem::path folder(documents);
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+        if (made) Fail("錯誤'527_4'：無法建立資料夾「" + folder.string() + "」");
         zip_file = folder / (decision_id + ".zip");
         const std::filesystem::path workbook = folder / (decision_id + ".xlsx");
         RemoveFile(zip_file);
@@ -74,7 +81,11 @@ std::string Sub_OpenBackgroundResultInExcel(const std::string& decision_id) {
         stream.SetType(ado::adTypeBinary);
         stream.Open();
         stream.Write(stored->Fields("檔案").Value());
-        stream.SaveToFile(zip_file, ado::adSaveCreateNotExist);
+        try {
+            stream.SaveToFile(zip_file, ado::adSaveCreateNotExist);
+        } catch (const vb::Error&) {
+            Fail("錯誤'527_4'：無法寫入檔案「" + zip_file.string() + "」");
+        }
         foundation::Sub_CloseRecordset(stored);
         stream.Close();
 

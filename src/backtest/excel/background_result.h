@@ -15,9 +15,9 @@ void Sub_StoreConditionFile(const std::string& zip_path, const std::string& deci
 // ~/Documents; empty when none can be told.
 std::string FunStr_MyDocumentsPath();
 
-// Writes the decision's stored zip to "<documents>/<id>.zip", unpacks only its member "<id>.xlsx" there
-// and removes the zip again. The path of the unpacked workbook, or the empty text after a warning box
-// ("注意") that says what failed.
+// Writes the decision's stored zip to "<documents>/<id>.zip" (making the folder when it is missing),
+// unpacks only its member "<id>.xlsx" there and removes the zip again. The path of the unpacked workbook,
+// or the empty text after a warning box ("注意") that says what failed in words for the person.
 std::string Sub_OpenBackgroundResultInExcel(const std::string& decision_id);
 
 }  // namespace qv::backtest

@@ -43,8 +43,11 @@ public:
     // Unloads the form: Form_QueryUnload and Form_Unload may cancel; otherwise the form is hidden, marked
     // unloaded and its default instance released. Returns false when a handler cancelled.
     bool Unload(UnloadMode mode = UnloadMode::kFormCode);
-    // What the window's close button does.
-    void UserClose() { Unload(UnloadMode::kFormControlMenu); }
+    // What the window's close button does. A disabled form takes no input from the person, its close
+    // button included: while the form's own work has disabled it, the close is refused.
+    void UserClose() {
+        if (Enabled) Unload(UnloadMode::kFormControlMenu);
+    }
 
     // The control with the focus, or null.
     Control* ActiveControl() const { return active_control_; }

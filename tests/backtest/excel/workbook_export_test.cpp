@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "backtest/backtest_database.h"
 #include "backtest/engine/decision_record.h"
@@ -223,8 +224,8 @@ TEST_F(WorkbookExport, BackgroundResultIsStoredZippedAndOpensAgainForTheUser) {
     EXPECT_FALSE(fs::exists(Home() / "S00140.zip"));
     EXPECT_NE(Value("select datalength(檔案) from sysVerifySv where 條件編號='S00140'"), "NULL");
 
-    const fs::path documents = Home() / "文件";
-    fs::create_directories(documents);
+    // The documents folder does not exist yet: it is made.
+    const fs::path documents = Home() / "文件" / "Documents";
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     const std::string opened = Sub_OpenBackgroundResultInExcel("S00140");
     unsetenv("XDG_DOCUMENTS_DIR");
@@ -252,7 +253,24 @@ TEST_F(WorkbookExport, OpeningAMissingResultWarnsTheUser) {
     unsetenv("XDG_DOCUMENTS_DIR");
     ASSERT_EQ(prompter_->Messages().size(), 1u);
     EXPECT_EQ(prompter_->Messages()[0].title, "注意");
-    EXPECT_NE(prompter_->Messages()[0].prompt.find("，請聯絡Drevona人員！"), std::string::npos);
+    EXPECT_EQ(prompter_->Messages()[0].prompt, "錯誤'527_4'：這個決策的背景計算結果不存在，請聯絡Drevona人員！");
+}
+
+TEST_F(WorkbookExport, ADocumentsFolderThatCannotBeMadeIsNamedInTheWarning) {
+    PutThreeDays();
+    Run("INSERT INTO sysVerifySv (條件編號) VALUES ('S00140')");
+    ExportInputs inputs = Inputs("B");
+    inputs.ResultWorkbookPath = (Home() / "S00140.xlsx").string();
+    ASSERT_TRUE(Fun_ExportAnalysisReport(inputs));
+    // A file stands where the folder would be made.
+    const fs::path blocked = Home() / "blocked";
+    { std::ofstream(blocked) << "x"; }
+    setenv("XDG_DOCUMENTS_DIR", (blocked / "Documents").c_str(), 1);
+    EXPECT_EQ(Sub_OpenBackgroundResultInExcel("S00140"), "");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    ASSERT_EQ(prompter_->Messages().size(), 1u);
+    EXPECT_EQ(prompter_->Messages()[0].prompt,
+              "錯誤'527_4'：無法建立資料夾「" + (blocked / "Documents").string() + "」，請聯絡Drevona人員！");
 }
 
 TEST_F(WorkbookExport, EventCellsShowTheConditionNameOfThisComputersRow) {
