@@ -27,8 +27,14 @@ function(qv_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # A sanitized build runs several times slower: its tests get three times the presets' 300 seconds (the
+  # programs that run many host processes, such as the stress tests, need it there).
+  set(timeout "")
+  if(QV_SANITIZE)
+    set(timeout TIMEOUT 900)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+                       PROPERTIES ENVIRONMENT "QV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${timeout})
 endfunction()
 
 # qv_loaded_module(NAME FROM MODULE SOURCES files... LIBS targets...): a shared object the library loads on

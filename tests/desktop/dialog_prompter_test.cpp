@@ -117,6 +117,8 @@ TEST_F(DialogBoxes, TheLettersTheQuestionNamesPressItsButtons) {
           std::tuple{Qt::Key_N, Qt::AltModifier, ui::kNo}}) {
         WhenModal<QMessageBox>([key = key, modifier = modifier](QMessageBox* box) {
             SavePicture(*box, "question-box-recompute");
+            // A letter presses its button through the button's shortcut, which only an active window takes.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(box));
             QTest::keyClick(box, key, modifier);
         });
         EXPECT_EQ(
