@@ -43,7 +43,7 @@ int ErrorNumberOf(std::string_view message) {
         {"Cannot insert explicit value for identity column", 544},
         {"Ambiguous column name", 209},
         {"The multi-part identifier", 4104},
-        {"At least one of the result expressions in a CASE specification", 8133},
+        {"At least one of the result expressions in a CASE", 8133},
         {"The current transaction cannot be committed and cannot support", 3930},
         {"Uncommittable transaction is detected at the end of the batch", 3998},
     };
@@ -66,7 +66,7 @@ void Refuse(std::string message) {
 
 void RefuseAllNullResults() {
     Refuse(
-        "At least one of the result expressions in a CASE specification must be an expression other than the NULL "
+        "At least one of the result expressions in a CASE must be an expression other than the NULL "
         "constant.");
 }
 

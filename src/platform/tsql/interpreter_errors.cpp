@@ -44,13 +44,13 @@ std::string FormatMessage(const std::string& pattern, const std::vector<vb::Vari
             continue;
         }
         const char type = pattern[j];
-        std::string spec;
+        std::string flags_width_precision;
         // An asterisk takes its width or precision from the next argument, before the value itself.
         for (const char c : pattern.substr(i + 1, j - i - 1)) {
             if (c != '*') {
-                spec += c;
+                flags_width_precision += c;
             } else if (next < arguments.size() && !arguments[next].IsNull()) {
-                spec += std::to_string(static_cast<long long>(vb::CDbl(arguments[next++])));
+                flags_width_precision += std::to_string(static_cast<long long>(vb::CDbl(arguments[next++])));
             } else {
                 ++next;
             }
@@ -68,10 +68,10 @@ std::string FormatMessage(const std::string& pattern, const std::vector<vb::Vari
         char buffer[512];
         if (type == 's') {
             const std::string text = vb::CStr(value);
-            std::snprintf(buffer, sizeof buffer, ("%" + spec + "s").c_str(), text.c_str());
+            std::snprintf(buffer, sizeof buffer, ("%" + flags_width_precision + "s").c_str(), text.c_str());
         } else {
             const long long n = static_cast<long long>(vb::CDbl(value));
-            std::snprintf(buffer, sizeof buffer, ("%" + spec + "ll" + type).c_str(), n);
+            std::snprintf(buffer, sizeof buffer, ("%" + flags_width_precision + "ll" + type).c_str(), n);
         }
         out += buffer;
     }
