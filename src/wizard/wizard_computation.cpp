@@ -113,6 +113,33 @@ void ShowReportPage(Frm歷史報酬分析精靈& wizard) {
     Sub_NarrowWizard(wizard);
 }
 
+// What the export of the wizard's last reported run needs, its workbook going to `workbook_path`.
+backtest::ExportRequest ExportRequestOf(Frm歷史報酬分析精靈& wizard, const std::string& workbook_path) {
+    const WizardFormVariables& variables = wizard.Variables();
+    SampleOptionsPage& options = wizard.Options();
+    backtest::ExportRequest request;
+    backtest::ExportInputs& inputs = request.Inputs;
+    inputs.ReportText = wizard.Txt歷史報酬分析報告().Text();
+    inputs.SampleTableCode = variables.SampleTable;
+    inputs.SeparateStrategies = wizard.Groups().SeparateShortStrategies();
+    inputs.OperationMode = wizard.Public().OperationMode;
+    inputs.Cost = options.Settings.週轉一次交易成本 + options.Settings.交易手續費;
+    inputs.PriceRule = options.Combo買賣價位取用原則.ListIndex() == 1 ? "2" : "1";
+    inputs.ModeLetter = variables.ModeLetter;
+    inputs.ResultWorkbookPath = wizard.Public().ResultWorkbookPath;
+    inputs.InteractiveWorkbookPath = workbook_path;
+    inputs.Options.ListsCodeAndName = options.Check預覽報表同時列出股票代號與股票名稱.Value() != 0;
+    request.Caption = wizard.Caption;
+    request.DecisionId = variables.OpenedConditionId;
+    request.SavedDayTable = variables.DayRecordTable;
+    request.ScratchDayTable = variables.NewDayRecordTable;
+    request.RecomputeAnswer = variables.RecomputeAnswer;
+    request.SettingsChanged = wizard.Public().SettingsChanged;
+    request.DetailsStored = LastWizardRun().DetailsStored;
+    request.OptionGroupId = variables.OptionsGroupId;
+    return request;
+}
+
 }  // namespace
 
 std::int16_t FunInt_ProgressMaximum(double calendar_days) {
@@ -210,37 +237,6 @@ void Sub_RunWizardComputation(Frm歷史報酬分析精靈& wizard) {
     wizard.Txt歷史報酬分析報告().SetText(run.ReportText);
     wizard.ZOrder();
 }
-
-namespace {
-
-// What the export of the wizard's last reported run needs, its workbook going to `workbook_path`.
-backtest::ExportRequest ExportRequestOf(Frm歷史報酬分析精靈& wizard, const std::string& workbook_path) {
-    const WizardFormVariables& variables = wizard.Variables();
-    SampleOptionsPage& options = wizard.Options();
-    backtest::ExportRequest request;
-    backtest::ExportInputs& inputs = request.Inputs;
-    inputs.ReportText = wizard.Txt歷史報酬分析報告().Text();
-    inputs.SampleTableCode = variables.SampleTable;
-    inputs.SeparateStrategies = wizard.Groups().SeparateShortStrategies();
-    inputs.OperationMode = wizard.Public().OperationMode;
-    inputs.Cost = options.Settings.週轉一次交易成本 + options.Settings.交易手續費;
-    inputs.PriceRule = options.Combo買賣價位取用原則.ListIndex() == 1 ? "2" : "1";
-    inputs.ModeLetter = variables.ModeLetter;
-    inputs.ResultWorkbookPath = wizard.Public().ResultWorkbookPath;
-    inputs.InteractiveWorkbookPath = workbook_path;
-    inputs.Options.ListsCodeAndName = options.Check預覽報表同時列出股票代號與股票名稱.Value() != 0;
-    request.Caption = wizard.Caption;
-    request.DecisionId = variables.OpenedConditionId;
-    request.SavedDayTable = variables.DayRecordTable;
-    request.ScratchDayTable = variables.NewDayRecordTable;
-    request.RecomputeAnswer = variables.RecomputeAnswer;
-    request.SettingsChanged = wizard.Public().SettingsChanged;
-    request.DetailsStored = LastWizardRun().DetailsStored;
-    request.OptionGroupId = variables.OptionsGroupId;
-    return request;
-}
-
-}  // namespace
 
 bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::string& workbook_path) {
     backtest::ExportRequest request = ExportRequestOf(wizard, workbook_path);
