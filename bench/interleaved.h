@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace qv::bench {
 
 // Wall and CPU seconds of one piece of work.
@@ -116,5 +118,30 @@ inline void TouchDatabaseFiles(const std::filesystem::path& folder) {
         sqlite3_close(db);
     }
 }
+
+// A copy of the database files of `folder` for a floor of its own, removed with it: the request road's calls
+// write their usage rows, which to a floor on the same files would be another connection's changes (its
+// pages read afresh, its kept rows dropped), and a floor's writes would be such changes to the road. On
+// copies each side runs as a lone client does.
+class FloorCopy {
+public:
+    explicit FloorCopy(const std::filesystem::path& folder)
+        : path_(std::filesystem::temp_directory_path() / ("qv-bench-floor-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+        // A file's write-ahead log goes with it: committed pages not yet written back are there.
+        for (const std::string name : {"northwind.db", "d06.db", "master.db"})
+            for (const std::string& file : {name, name + "-wal"})
+                if (std::filesystem::exists(folder / file)) std::filesystem::copy_file(folder / file, path_ / file);
+    }
+    ~FloorCopy() { std::filesystem::remove_all(path_); }
+    FloorCopy(const FloorCopy&) = delete;
+    FloorCopy& operator=(const FloorCopy&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace qv::bench

@@ -1,5 +1,5 @@
 // A kind "3" call of the request road next to its floor run straight through the engine on a connection of
-// its own, in turns (interleaved.h). With first_call (the benchmark's first argument 1) the database files
+// its own, on a copy of the files (interleaved.h's FloorCopy), in turns (interleaved.h). With first_call (the benchmark's first argument 1) the database files
 // are changed by another connection before each run, so the road's connection cannot answer from the rows it
 // kept and screens again, and the floor builds its statement again as well; otherwise the data stay as they
 // are and the floor runs the statement built once. Header only; one thread.
@@ -25,7 +25,8 @@ void KindThreeAgainstFloor(benchmark::State& state, const char* build_command, b
     const auto folder = DatabaseFolder();
     if (SkippedWithoutDatabase(state, folder, build_command)) return;
     const bool first_call = state.range(0) == 1;
-    auto straight = OpenAsRequest(folder, std::filesystem::temp_directory_path());
+    const FloorCopy floor(folder);
+    auto straight = OpenAsRequest(floor.Path(), std::filesystem::temp_directory_path());
     const std::string text = command();
     const std::string sql = [&] {
         const RunnerConnection runner(straight);
@@ -35,7 +36,9 @@ void KindThreeAgainstFloor(benchmark::State& state, const char* build_command, b
     Interleave(
         state,
         [&] {
-            if (first_call) TouchDatabaseFiles(folder);
+            if (!first_call) return;
+            TouchDatabaseFiles(folder);
+            TouchDatabaseFiles(floor.Path());
         },
         [&] {
             std::string kind = "3";

@@ -1,7 +1,9 @@
 // One QvExecute("1", …) on the small sample database, through the whole road (preparation, translation,
-// usage rows, query, clean-up), next to the same statements written for SQLite and run straight through
-// the sqlite3 C API in the same program: the server clock, the settings rows, the catalogue rows, the two
-// usage rows, the translated SELECT and the scratch-table listing. Each road call and straight call take
+// usage rows, query, clean-up), next to the statements the road needs written for SQLite and run straight
+// through the sqlite3 C API in the same program. On a connection that was opened before, the road keeps the
+// settings and the catalogue it read and runs only the two usage rows and the translated SELECT, so that is
+// the floor's work too; a fresh connection reads the server clock, the settings rows and the catalogue rows
+// first, and lists the scratch tables after. Each road call and straight call take
 // turns, and the medians of both sides' wall and CPU times and their ratios are printed (interleaved.h);
 // the goal is a ratio under 1.5. Three pairs, the first and the third also as a first call (first_call=1:
 // the database files changed by another connection before every run, so no side answers from rows it kept):
@@ -12,7 +14,7 @@
 //    process keeps for the next, as the original platform's data access pools its connections by default)
 //    against the floor's fresh connection per call, which SQLite cannot pool.
 // The floor opens its files as the engine does (write-ahead log, synchronous NORMAL), so both sides pay
-// the same commits.
+// the same commits. It runs on a copy of the database files (interleaved.h's FloorCopy).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -44,7 +46,10 @@ struct Fixture {
         qv::sampledb::SampleDbOptions options;
         qv::sampledb::BuildSampleDatabase(options);
         qv::foundation::WriteEmbeddedConnectionSettings();
+        floor = std::make_unique<qv::bench::FloorCopy>(home.path() / "database");
     }
+
+    std::unique_ptr<qv::bench::FloorCopy> floor;  // made once the database is built
 };
 
 Fixture& Shared() {
@@ -96,9 +101,12 @@ void RunRaw(sqlite3* db, const std::string& sql) {
 }
 
 // The same statements straight through SQLite: opening the files as the engine does, and one call.
+// One connection stays open on the files while it lives, as the library's process keeps its own, so that
+// closing a call's fresh connection is never the files' last close (which writes the log back and removes it).
 struct RawCalls {
     std::string folder;
     std::string catalogue;
+    sqlite3* keeper = nullptr;
 
     RawCalls() {
         Fixture& fixture = Shared();
@@ -106,8 +114,12 @@ struct RawCalls {
         context.ComputerName = "PC01";
         context.AdminName = "\\管理者";
         catalogue = qv::catalogue::CatalogueQuery();
-        folder = (fixture.home.path() / "database").string();
+        folder = fixture.floor->Path().string();
+        keeper = Open();
     }
+    ~RawCalls() { sqlite3_close(keeper); }
+    RawCalls(const RawCalls&) = delete;
+    RawCalls& operator=(const RawCalls&) = delete;
 
     sqlite3* Open() const {
         sqlite3* db = nullptr;
@@ -119,7 +131,21 @@ struct RawCalls {
         return db;
     }
 
-    void Call(sqlite3* db) const {
+    // One call's statements; `fresh` when the connection was opened for it.
+    void Call(sqlite3* db, bool fresh) const {
+        if (fresh) Preparation(db);
+        RunRaw(db,
+               "INSERT INTO Clients (Program, UserName, UseTime, UseLogoutTime) VALUES "
+               "('QvLink6', 'PC01', datetime('now'), datetime('now'))");
+        RunRaw(db, "INSERT INTO UseTableTime (ProID, FunctionID, QvMenuID, UserName) VALUES (6, 1, 'M002', 'PC01')");
+        RunRaw(db,
+               "select 股票代號,收盤價 from sysdbase where 股票代號 in (select 股票代號 from sysindicall where "
+               "上市上櫃 = '1') order by 股票代號, 日期 limit 3");
+        if (fresh) RunRaw(db, "SELECT name FROM tsql_objects WHERE name LIKE 'PC01\\_temp%' ESCAPE '\\'");
+    }
+
+    // What a call on a fresh connection reads before its request: the server clock, the settings, the catalogue.
+    void Preparation(sqlite3* db) const {
         const auto setting = [](const char* app, const char* section, const char* key) {
             return std::string("SELECT setting FROM sysdata WHERE appname = '") + app + "' AND sectionname = '" +
                    section + "' AND keyname = '" + key + "'";
@@ -130,14 +156,6 @@ struct RawCalls {
         RunRaw(db, setting("DrevonaServer", "TYPE", "TIME"));
         RunRaw(db, setting("DrevonaServer", "TYPE", "MainTable"));
         RunRaw(db, catalogue + " ORDER BY M.系統或匯入表,M.選單排序,M.顯示名稱 DESC,D.條件名稱 DESC");
-        RunRaw(db,
-               "INSERT INTO Clients (Program, UserName, UseTime, UseLogoutTime) VALUES "
-               "('QvLink6', 'PC01', datetime('now'), datetime('now'))");
-        RunRaw(db, "INSERT INTO UseTableTime (ProID, FunctionID, QvMenuID, UserName) VALUES (6, 1, 'M002', 'PC01')");
-        RunRaw(db,
-               "select 股票代號,收盤價 from sysdbase where 股票代號 in (select 股票代號 from sysindicall where "
-               "上市上櫃 = '1') order by 股票代號, 日期 limit 3");
-        RunRaw(db, "SELECT name FROM tsql_objects WHERE name LIKE 'PC01\\_temp%' ESCAPE '\\'");
     }
 };
 
@@ -147,7 +165,7 @@ void SameStatementsStraightThroughSqlite(benchmark::State& state) {
     sqlite3* db = fresh_connection ? nullptr : raw.Open();
     for (auto _ : state) {
         if (fresh_connection) db = raw.Open();
-        raw.Call(db);
+        raw.Call(db, fresh_connection);
         if (fresh_connection) sqlite3_close(db);
     }
     if (!fresh_connection) sqlite3_close(db);
@@ -174,7 +192,9 @@ void QvExecuteKindOne(benchmark::State& state) {
     qv::bench::Interleave(
         state,
         [&] {
-            if (first_call) qv::bench::TouchDatabaseFiles(fixture.home.path() / "database");
+            if (!first_call) return;
+            qv::bench::TouchDatabaseFiles(fixture.home.path() / "database");
+            qv::bench::TouchDatabaseFiles(fixture.floor->Path());
         },
         [&] {
             std::string kind = "1";
@@ -186,7 +206,7 @@ void QvExecuteKindOne(benchmark::State& state) {
         },
         [&] {
             sqlite3* db = kept ? kept : raw.Open();
-            raw.Call(db);
+            raw.Call(db, !kept);
             if (!kept) sqlite3_close(db);
         });
     if (kept) sqlite3_close(kept);
