@@ -1,8 +1,8 @@
 // A kind "3" call of the request road next to its floor run straight through the engine on a connection of
-// its own, on a copy of the files (interleaved.h's FloorCopy), in turns (interleaved.h). With first_call (the benchmark's first argument 1) the database files
-// are changed by another connection before each run, so the road's connection cannot answer from the rows it
-// kept and screens again, and the floor builds its statement again as well; otherwise the data stay as they
-// are and the floor runs the statement built once. Header only; one thread.
+// its own, on a copy of the files (interleaved.h's FloorCopy), in turns (interleaved.h). With first_call (the
+// benchmark's first argument 1) the database files are changed by another connection before each run, so the road's
+// connection cannot answer from the rows it kept and screens again, and the floor builds its statement again as well;
+// otherwise the data stay as they are and the floor runs the statement built once. Header only; one thread.
 #pragma once
 
 #include <benchmark/benchmark.h>
