@@ -3,12 +3,10 @@
 
 #include <vector>
 
-#include "conditions/scratch_table_save.h"
 #include "foundation/sql_text.h"
 #include "platform/ui/message_loop.h"
 #include "platform/vb/text.h"
 #include "screening/category_codes.h"
-#include "screening/code_tables.h"
 #include "screening/field_periods.h"
 #include "screening/field_settings.h"
 #include "screening/screening_lists.h"
@@ -19,8 +17,7 @@ namespace {
 // What the two operators write differently.
 struct ExtremeWords {
     std::string Aggregate;  // MAX or min
-    std::string Suffix;     // of the extreme column
-    std::string TableWord;  // of the scratch table
+    std::string Suffix;  // of the extreme column
     std::string PeriodTag;
     PeriodQueryBlanks Blanks;
     WindowQueryForm ListWindow, PeriodWindow;
@@ -30,7 +27,6 @@ struct ExtremeWords {
 const ExtremeWords& Words(bool high) {
     static const ExtremeWords kHigh{"MAX",
                                     "最大",
-                                    "新高",
                                     "錯誤'302'：",
                                     {2, 2, 4, 4},
                                     {"SELECT MIN([", "]) as MIN FROM (SELECT  ", ")[最小日期] "},
@@ -38,7 +34,6 @@ const ExtremeWords& Words(bool high) {
                                     "    "};
     static const ExtremeWords kLow{"min",
                                    "最小",
-                                   "新低",
                                    "錯誤'304'：",
                                    {3, 3, 4, 2},
                                    {"  SELECT  MIN([", "]) as MIN FROM (SELECT  ", ")[最小日期]  "},
@@ -90,14 +85,9 @@ std::string FunStr_NewExtremeSql(const FieldConditionArgs& args, const FieldFram
 
         ui::Yield();
         if (n != 1) joins += " left outer join ";
-        const std::string table = FunStr_ScratchTableName(words.TableWord + std::to_string(n));
+        // A single event's code test included.
         const std::string saved = vb::Replace(extreme + event_code + window_test, "股票代號", frame.CodeColumn);
-        // Written inline when the scratch table cannot be made, a single event's code test included.
-        if (conditions::FunBool_SaveQueryToTable(table, saved, "取代", "錯誤''：")) {
-            joins += " (SELECT * From [" + foundation::SqlBracketName(table) + "]) [" + std::to_string(n) + "]  ";
-        } else {
-            joins += " (" + saved + ") [" + std::to_string(n) + "]  ";
-        }
+        joins += " (" + saved + ") [" + std::to_string(n) + "]  ";
         if (n != 1) joins += " on [1]." + word + "=[" + std::to_string(n) + "]." + word + " ";
         if (k != 0) columns += " ,[" + std::to_string(n) + "]." + extreme_column + " ";
         ++n;

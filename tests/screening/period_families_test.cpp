@@ -19,7 +19,6 @@
 #include "catalogue/well_known_views.h"
 #include "conditions_database.h"
 #include "field_rows.h"
-#include "screening/code_tables.h"
 #include "screening/field_condition.h"
 #include "screening/screening_failure.h"
 #include "screening/screening_lists.h"
@@ -281,11 +280,13 @@ TEST_F(PeriodFamilies, SettingsThatCannotGoIntoSqlAreRefused) {
     EXPECT_NE(Value("select count(*) from sysdbase where 日期 = '20240628'"), "0");
 }
 
-TEST_F(PeriodFamilies, AnExtremeThatCannotBeKeptInAScratchTableIsWrittenInline) {
-    Run("CREATE VIEW [" + FunStr_ScratchTableName("新高1") + "] AS SELECT 1 AS 股票代號");
+TEST_F(PeriodFamilies, AnExtremeIsADerivedTableOfTheStatementAndMakesNoTable) {
+    const std::string objects = "select count(*) from sysobjects";
+    const std::string before = Value(objects);
     const FieldConditionArgs args = Row("1", "新高", "3");
     const std::string sql = FunStr_FieldConditionSql(args);
     EXPECT_NE(sql.find(" (SELECT MAX([收盤價]) AS [20240628最大],股票代號 From "), std::string::npos) << sql;
+    EXPECT_EQ(Value(objects), before);
     EXPECT_EQ(Screened(args), "1101,2330");
 }
 
@@ -313,8 +314,7 @@ TEST_F(PeriodFamilies, ASingleEventKeepsToItsOwnCode) {
         args.Str_事件提示所選代號 = code;
         return args;
     };
-    // The extreme written inline keeps to the event's code too (before any scratch table of the test is made).
-    Run("CREATE VIEW [" + FunStr_ScratchTableName("新低1") + "] AS SELECT 1 AS 股票代號");
+    // The extreme's derived table keeps to the event's code too.
     const FieldConditionArgs inline_low = event(Row("1", "新低", "3"), "1216");
     EXPECT_NE(FunStr_FieldConditionSql(inline_low).find("WHERE 股票代號='1216' and 日期 <= '20240628'"),
               std::string::npos);
