@@ -17,7 +17,7 @@ namespace {
 // What the two operators write differently.
 struct ExtremeWords {
     std::string Aggregate;  // MAX or min
-    std::string Suffix;  // of the extreme column
+    std::string Suffix;     // of the extreme column
     std::string PeriodTag;
     PeriodQueryBlanks Blanks;
     WindowQueryForm ListWindow, PeriodWindow;
