@@ -96,16 +96,14 @@ void Interleave(benchmark::State& state, Prepare&& prepare, Call&& call, Floor&&
     ReportMedians(state, calls, floors);
 }
 
-// Commits a change to each engine database file of `folder` from a connection of its own, as a writer of a
-// day's new data would: the change counter of every data table the engine watches moves (no row a reader
-// sees changes; the catalogue's own tables are left), so that every other connection's next read finds the
-// files and the tables it read changed, and the rows and answers it kept of them are read again.
+// Commits a change to each engine database file of `folder` from a connection of its own, writing nothing
+// any reader sees, so that every other connection's next read finds the files changed: the rows and answers
+// a connection kept of them are read again, as after a day's new data.
 inline void TouchDatabaseFiles(const std::filesystem::path& folder) {
     for (const char* name : {"northwind.db", "d06.db", "master.db"}) {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2((folder / name).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(db, 30'000);
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             int version = 0;
             sqlite3_exec(
                 db, "PRAGMA user_version",
@@ -114,14 +112,8 @@ inline void TouchDatabaseFiles(const std::filesystem::path& folder) {
                     return 0;
                 },
                 &version, nullptr);
-            // Writing the same number writes the file's first page all the same. The row named '' holds the
-            // file's token, the engine's own tables are named tsql_…; a file without counters has no such table.
+            // Writing the same number writes the file's first page all the same.
             sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr, nullptr);
-            sqlite3_exec(db,
-                         "UPDATE tsql_changes SET changes = changes + 1 WHERE name <> '' AND name NOT LIKE 'tsql\\_%' "
-                         "ESCAPE '\\'",
-                         nullptr, nullptr, nullptr);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         }
         sqlite3_close(db);
     }
