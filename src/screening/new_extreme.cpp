@@ -85,9 +85,10 @@ std::string FunStr_NewExtremeSql(const FieldConditionArgs& args, const FieldFram
 
         ui::Yield();
         if (n != 1) joins += " left outer join ";
-        // A single event's code test included.
-        const std::string saved = vb::Replace(extreme + event_code + window_test, "股票代號", frame.CodeColumn);
-        joins += " (" + saved + ") [" + std::to_string(n) + "]  ";
+        // The extreme in the window of every code, or of the single event's code only.
+        const std::string window_extreme =
+            vb::Replace(extreme + event_code + window_test, "股票代號", frame.CodeColumn);
+        joins += " (" + window_extreme + ") [" + std::to_string(n) + "]  ";
         if (n != 1) joins += " on [1]." + word + "=[" + std::to_string(n) + "]." + word + " ";
         if (k != 0) columns += " ,[" + std::to_string(n) + "]." + extreme_column + " ";
         ++n;
