@@ -193,10 +193,6 @@ void RefuseMadeAlready(Session& session, const std::string& database, const std:
         Refuse(fmt::format("There is already an object named '{}' in the database.", name));
 }
 
-}  // namespace
-
-namespace {
-
 // The column IDENTITY(type, seed, increment) makes in a SELECT … INTO, and its seed and increment.
 struct NumberingColumn {
     std::size_t column = 0;
