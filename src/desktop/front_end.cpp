@@ -39,6 +39,16 @@ FrontEnd::FrontEnd(int& argc, char** argv, Boxes boxes) : boxes_(boxes) {
         if (dirty_) Sync();
     });
     since_sync_.start();
+    // The model hears where the person puts the focus: its GotFocus handlers run (a number box selects
+    // its whole text there).
+    QObject::connect(qApp, &QApplication::focusChanged, &late_sync_, [this](QWidget*, QWidget* now) {
+        if (!now) return;
+        for (auto& [form, window] : windows_) {
+            if (!window->isAncestorOf(now)) continue;
+            window->FocusArrived(now);
+            return;  // the handlers may have ended windows
+        }
+    });
     ui::SetFormObserver(this);
     if (boxes_ == Boxes::kDialogs) ui::SetPrompter(std::make_shared<DialogPrompter>());
 }
@@ -58,7 +68,9 @@ FormWindow* FrontEnd::WindowOf(const ui::Form& form) const {
 void FrontEnd::Sync() {
     if (syncing_) return;  // a redraw never nests in another
     syncing_ = true;
+    ++syncs_;
     dirty_ = false;
+    late_sync_.stop();
     for (auto& [form, window] : windows_) {
         if (form->Visible()) window->Sync();
     }
