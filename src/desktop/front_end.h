@@ -51,6 +51,7 @@ private:
     Boxes boxes_;
     std::map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
     QElapsedTimer since_sync_;
+    QElapsedTimer since_delivery_;  // since Qt's events were last taken
     QTimer late_sync_;  // draws what changed after the last redraw once the model is quiet
     bool dirty_ = false;
     bool syncing_ = false;

@@ -41,7 +41,11 @@ protected:
             if (!box || !box->isVisible()) return;
             const std::string text = box->text().toStdString();
             asked_.push_back(text);
-            if (!Expected(text)) ADD_FAILURE() << "a message box the test did not expect: " << text;
+            const Expectation* expected = Expected(text);
+            if (!expected) ADD_FAILURE() << "a message box the test did not expect: " << text;
+            if (expected && !expected->picture.empty()) {
+                EXPECT_TRUE(SavePicture(*box, expected->picture));
+            }
             QAbstractButton* first =
                 box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok);
             if (first) QTest::mouseClick(first, Qt::LeftButton);
@@ -77,8 +81,11 @@ protected:
         (*run)(0);
         Wizard().Show(true);
     }
-    // Announces a box whose text contains `part`: the person answers it and the test goes on.
-    void ExpectBox(std::string part) { expected_.push_back(std::move(part)); }
+    // Announces a box whose text contains `part`: the person answers it and the test goes on. With a
+    // picture name, the box is saved as that picture under the build folder.
+    void ExpectBox(std::string part, std::string picture = {}) {
+        expected_.push_back({std::move(part), std::move(picture)});
+    }
 
     static Wizard_t& Wizard() { return Wizard_t::Default(); }
     int Page() { return static_cast<int>(Wizard().Variables().CurrentPage); }
@@ -101,14 +108,18 @@ protected:
     std::vector<std::string> asked_;
 
 private:
-    bool Expected(const std::string& text) const {
-        for (const std::string& part : expected_) {
-            if (text.find(part) != std::string::npos) return true;
+    struct Expectation {
+        std::string part;
+        std::string picture;
+    };
+    const Expectation* Expected(const std::string& text) const {
+        for (const Expectation& expected : expected_) {
+            if (text.find(expected.part) != std::string::npos) return &expected;
         }
-        return false;
+        return nullptr;
     }
 
-    std::vector<std::string> expected_;
+    std::vector<Expectation> expected_;
 };
 
 }  // namespace qv::desktop::testing

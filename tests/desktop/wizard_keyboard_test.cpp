@@ -76,7 +76,7 @@ TEST_F(WizardInPersonsHands, ADateTypedAsItIsShownIsThatDateAndOneThatDoesNotExi
     ASSERT_TRUE(start && end);
     QLineEdit* typed = start->Editor();
     const ui::DatePicker& model = wizard.Cycle().DTPicker期間起;
-    ExpectBox("「2024/02/30」不是存在的日期");
+    ExpectBox("「2024/02/30」不是存在的日期", "date-refused-box");
     const struct {
         const char* keys;
         bool select_all_first;

@@ -67,7 +67,7 @@ TEST_F(WizardInPersonsHands, APeriodThatHoldsNoTradingDayIsToldAndTheWizardStays
     CompleteFirstLongGroup();
     NextToThePeriodPage();
     // A new decision's period ends today, long after the sample's last day.
-    ExpectBox("之內沒有任何交易日");
+    ExpectBox("之內沒有任何交易日", "no-trading-day-box");
     screen_.Click(wizard, "Cmd下一步");  // 開始計算
     EXPECT_EQ(Page(), 4);
     EXPECT_EQ(
