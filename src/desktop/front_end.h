@@ -52,7 +52,7 @@ private:
     std::map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
     QElapsedTimer since_sync_;
     QElapsedTimer since_delivery_;  // since Qt's events were last taken
-    QTimer late_sync_;  // draws what changed after the last redraw once the model is quiet
+    QTimer late_sync_;              // draws what changed after the last redraw once the model is quiet
     bool dirty_ = false;
     bool syncing_ = false;
     std::uint64_t syncs_ = 0;
