@@ -97,6 +97,9 @@ void FormWindow::AppendInTabOrder(const ui::Control* container, std::vector<QWid
 
 void FormWindow::FocusFirstControl() {
     if (focusWidget()) return;
+    // The first focus is drawn as one the person gave with Tab: the window shows where the keys go before
+    // the first key is pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     for (QWidget* widget : tab_order_) {
         if (widget->isVisible() && widget->isEnabled()) {
             widget->setFocus(Qt::TabFocusReason);
