@@ -62,6 +62,8 @@ TEST_F(FrontEndDrawing, EachControlIsItsNaturalWidgetAtTheModelsPlaceInPixels) {
     auto* tree = Drawn<QTreeWidget>(form, "TreeView條件");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QString("收盤價大於100"));
+    // A node too long for the tree's width is read whole in its tooltip.
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->toolTip(0), QString("收盤價大於100"));
     EXPECT_EQ(Drawn<DateField>(form, "DTPicker期間起")->Date(), QDate(2024, 6, 3));
 
     // Tab order follows the order of the form's controls.
