@@ -20,14 +20,24 @@
 namespace qv::desktop::testing {
 namespace {
 
+// Makes `widget`'s window the active one again, as a window manager does once a box over it closed
+// (Xvfb has none).
+void Activate(QWidget* widget) {
+    if (widget->window()->isActiveWindow()) return;
+    widget->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+}
+
 // A click into the middle of `editor`, as a person puts the focus there.
 void ClickInto(QLineEdit* editor) {
+    Activate(editor);
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(editor->width() / 2, editor->height() / 2));
 }
 
 // Tab until the focus is on `target` (at most 20 keys).
 void TabTo(QWidget* target) {
-    for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
+    Activate(target);
+    for (int i = 0; i < 20 && QApplication::focusWidget() && QApplication::focusWidget() != target; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 

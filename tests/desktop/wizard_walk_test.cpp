@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -430,6 +431,20 @@ TEST_F(WizardWalk, TheHoldingRatioTabsShowOneSideAtATime) {
     QWidget* short_cap = screen_.Drawn(wizard, "Check設定單一個股作空持股上限");
     auto* tabs = screen_.Drawn(wizard, "SSTab持股比例條件")->findChild<QTabBar*>();
     ASSERT_TRUE(long_grid && short_grid && long_cap && short_cap && tabs);
+    // Every heading of the grid is read whole: a column is as wide as its heading needs; the columns the
+    // model hides (no width) stay hidden.
+    auto* table = qobject_cast<QTableWidget*>(long_grid);
+    ASSERT_NE(table, nullptr);
+    const ui::FlexGrid& model = wizard.Ratios().Long.MSHGrid持股比例條件;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (model.ColWidth(c) == 0) {
+            EXPECT_EQ(table->columnWidth(c), 0) << c;
+            continue;
+        }
+        const QString heading = table->item(0, c) ? table->item(0, c)->text() : QString();
+        EXPECT_LE(table->fontMetrics().horizontalAdvance(heading) + 8, table->columnWidth(c)) << heading.toStdString();
+    }
+    screen_.Shoot(wizard, "wizard-page1-holding-ratio-headings");
     // Both sides are usable; the long side's tab is current and only its controls show.
     EXPECT_EQ(wizard.Ratios().SSTab持股比例條件.Tab(), 0);
     EXPECT_TRUE(long_grid->isVisible() && long_cap->isVisible());
