@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "desktop/date_field.h"
@@ -277,12 +279,17 @@ private:
     ui::ProgressBar& bar_;
 };
 
+// A slider the person moves shows its value beside the pointer: an editor placed over a grid's cell
+// covers the number it edits.
 class SliderView : public ControlView {
 public:
     SliderView(ui::Slider& slider, QWidget* parent)
         : ControlView(slider, new QSlider(Qt::Horizontal, parent)), slider_(slider) {
-        QObject::connect(static_cast<QSlider*>(Widget()), &QSlider::valueChanged, [this](int value) {
-            if (!Syncing()) Forward([this, value] { slider_.SetValue(value); });
+        auto* widget = static_cast<QSlider*>(Widget());
+        QObject::connect(widget, &QSlider::valueChanged, [this, widget](int value) {
+            if (Syncing()) return;
+            Forward([this, value] { slider_.SetValue(value); });
+            QToolTip::showText(QCursor::pos(), QString::number(value), widget);
         });
     }
     QSize NaturalSize() const override { return QSize(160, Widget()->sizeHint().height()); }

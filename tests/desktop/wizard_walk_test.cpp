@@ -14,8 +14,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -445,6 +447,15 @@ TEST_F(WizardWalk, TheHoldingRatioTabsShowOneSideAtATime) {
         EXPECT_LE(table->fontMetrics().horizontalAdvance(heading) + 8, table->columnWidth(c)) << heading.toStdString();
     }
     screen_.Shoot(wizard, "wizard-page1-holding-ratio-headings");
+    // A slider the person moves tells its value beside the pointer (a cell's editor covers the number).
+    screen_.Click(wizard, "Check設定單一個股作多持股上限");
+    screen_.Get().Sync();
+    auto* cap_slider = screen_.Drawn<QSlider>(wizard, "Slider設定單一個股作多持股上限");
+    ASSERT_NE(cap_slider, nullptr);
+    cap_slider->setFocus();
+    QTest::keyClick(cap_slider, Qt::Key_Left);
+    EXPECT_EQ(wizard.Ratios().Long.Txt設定單一個股持股上限.Text(), "99");
+    EXPECT_EQ(QToolTip::text(), QString("99"));
     // Both sides are usable; the long side's tab is current and only its controls show.
     EXPECT_EQ(wizard.Ratios().SSTab持股比例條件.Tab(), 0);
     EXPECT_TRUE(long_grid->isVisible() && long_cap->isVisible());
