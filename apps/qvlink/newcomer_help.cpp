@@ -18,6 +18,7 @@
 #include "exit_status.h"
 #include "foundation/component_folder.h"
 #include "foundation/connection_settings.h"
+#include "foundation/credential_archives.h"
 #include "foundation/unwritten_logs.h"
 #include "platform/ado/provider.h"
 #include "platform/settings/registry.h"
@@ -53,6 +54,16 @@ std::optional<std::string> EmbeddedDatabaseFault() {
     return *fault_found +
            "; restore the file from a backup (`qvlink sample-db --force` would build the sample database in its "
            "place and delete the data of every database file there)";
+}
+
+// Why the setup archive, which holds the embedded database's account, cannot serve a call, naming the file:
+// missing, or not read (the error log recorded its failure during the call); nothing when it served.
+std::optional<std::string> SetupArchiveFault(const ErrorLogWatch& watch) {
+    const fs::path archive = foundation::SetupArchivePath();
+    std::error_code ignored;
+    if (!fs::exists(archive, ignored)) return archive.string() + " is missing";
+    if (watch.Added().find("解壓取帳密失敗") != std::string::npos) return archive.string() + " cannot be read";
+    return std::nullopt;
 }
 
 // Whether any of the embedded database's files is in the data folder (looked at by name only).
@@ -136,6 +147,11 @@ void ExplainFailedCall(const ErrorLogWatch& watch, bool preparation_failed) {
     } else if (server == ado::kEmbeddedServer) {
         if (auto fault = EmbeddedDatabaseFault())
             fmt::print(stderr, "qvlink: no whole database in QVLINK_HOME={}: {}\n", home, *fault);
+        else if (auto archive = SetupArchiveFault(watch))
+            fmt::print(stderr,
+                       "qvlink: the setup archive {}, which holds the database's account: run `qvlink sample-db "
+                       "--settings-only` to write the settings that open the database in {} (its data is kept)\n",
+                       *archive, sqlite::DefaultDatabaseFolder().string());
     }
     if (preparation_failed)
         TellWhatTheLogsRecorded(watch);

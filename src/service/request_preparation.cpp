@@ -207,6 +207,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     // The settings rows read from the client options to the main table come from one statement; nothing is
     // written in between.
     std::optional<foundation::SysDataReadAhead> settings_rows(kPreparationSettings);
+    foundation::QueryRunner().StorageFault.clear();
     RestartTrace("準備 取得本機呼叫遠端主機方式");
     context.AccessMode = settings::GetSetting(foundation::kDrevonaApp, "ClientOptions", "本機上次呼叫遠端主機方式", "");
     AddTrace("完成 取得本機呼叫遠端主機方式");
@@ -267,6 +268,12 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     if (with_permissions) {
         AddTrace("準備 取得表格權限");
         AddTrace("完成 取得表格權限");
+    }
+    // Settings, catalogue or permissions read from a damaged or unreadable file would be taken as absent,
+    // and absent ones grant more (a hidden table shown): the call ends here, the file's fault logged.
+    if (const std::string& fault = foundation::QueryRunner().StorageFault; !fault.empty()) {
+        AddTrace("錯誤 " + fault);
+        return false;
     }
     ui::Yield();
     AddTrace("準備 新增使用次數table資料");

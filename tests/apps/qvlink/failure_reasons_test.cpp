@@ -85,18 +85,7 @@ TEST(FailureReasons, ADamagedDecisionPageIsToldAsTheDatabaseSaysIt) {
     SampleHome home;
     const fs::path file = home.path() / "database" / "northwind.db";
     // The root page of the decision settings' table, zeroed as a failing disk would leave it.
-    const ProgramRun root =
-        RunIn(home.path(), "sqlite3", {file.string(), "select rootpage from sqlite_master where name = 'sysa049'"});
-    ASSERT_EQ(root.status, 0) << root.err;
-    const ProgramRun page_size = RunIn(home.path(), "sqlite3", {file.string(), "pragma page_size"});
-    const long page = std::stol(root.out);
-    const long size = std::stol(page_size.out);
-    {
-        std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
-        data.seekp((page - 1) * size);
-        const std::string zeros(static_cast<std::size_t>(size), '\0');
-        data.write(zeros.data(), size);
-    }
+    DamageRootPage(file, "sysa049", '\0');
     ExpectCases(home.path(), {{{"backtest", "S00140"},
                                1,
                                {"backtest: S00140: a query failed: database disk image is malformed", "the query: "}}});
@@ -183,15 +172,16 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
                     bytes / 1024 + 1024, path),
         QVLINK_PROGRAM};
     // The login only reads, and succeeds. The others must write their usage rows and their logs: they stop
-    // while connecting (1) where master's file finds no room for their row in the open-connection list, or
-    // answer (0) where its write-ahead log, restarted, takes the row in place of older ones; either way they
-    // say that the disk is full and which log it refused.
+    // while connecting (1) where master's file finds no room for their row in the open-connection list, fail
+    // their preparation (3) where the catalogue's own tables find none, or answer (0) where the write-ahead
+    // log, restarted, takes the rows in place of older ones; either way they say that the disk is full and
+    // which log it refused.
     const std::vector<std::string> no_room{"database or disk is full", "No space left on device", full.string()};
     for (const auto& command : {kQuery, kData}) {
         std::vector<std::string> arguments = full_disk;
         arguments.insert(arguments.end(), command.begin(), command.end());
         const ProgramRun run = RunIn(full, "unshare", arguments);
-        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.err;
+        EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 3) << run.status << "\n" << run.err;
         for (const std::string& text : no_room)
             EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
     }
