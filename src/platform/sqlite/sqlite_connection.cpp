@@ -25,6 +25,7 @@
 #include "platform/sqlite/functions.h"
 #include "platform/sqlite/statement_tally.h"
 #include "platform/tsql/ast.h"
+#include "platform/tsql/errors.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
 
@@ -793,6 +794,9 @@ std::string SqliteConnection::LastError(std::string_view failed_statement) const
         return fmt::format("Invalid column name '{}'.", *column);
     }
     if (auto column = after("ambiguous column name: ")) return fmt::format("Ambiguous column name '{}'.", *column);
+    // SQLite's parser takes fewer nested levels than the server's (about nine subqueries inside one another):
+    // a deeper statement is refused in the server's words for one nested past its parser.
+    if (message == "parser stack overflow") return std::string(tsql::kNestedTooDeeply);
     if (auto function = after("no such function: "))
         return fmt::format("'{}' is not a recognized built-in function name.", *function);
     if (message.rfind("near \"", 0) == 0 && message.size() > 22 &&
