@@ -839,6 +839,9 @@ std::string SqliteConnection::LastError(std::string_view failed_statement) const
     // A file that cannot be read or written (a full disk, a read-only folder) names the folder of the
     // database files and the operating system's reason.
     std::string system = SystemReason(db_);
+    // A file that may not grow past the room left (SQLite's own check of the free pages) says so in the
+    // operating system's words too.
+    if (system.empty() && primary == SQLITE_FULL) system = std::error_code(ENOSPC, std::generic_category()).message();
     // SQLite opens a file it may not write read-only without a word: the folder tells why.
     if (system.empty() && primary == SQLITE_READONLY && ::access(options_.folder.c_str(), W_OK) != 0)
         system = std::error_code(errno, std::generic_category()).message();

@@ -1,10 +1,12 @@
 // Every host command that fails says what failed and why: the file and the operating system's reason,
 // on standard error also when the error log cannot be written (a read-only folder, a full disk).
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,64 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
     EXPECT_NE(run.err.find("backtest: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("database or disk is full"), std::string::npos) << run.err;
     fs::remove_all(full);
+}
+
+// A back-test on a disk that fills up at any point of its run: where it fails, it says that the disk is full,
+// never that a table of its own statistics is missing because it could not be written.
+TEST(FailureReasons, ABacktestOnAFillingDiskIsToldAsAFullDiskAtEveryLevel) {
+    if (!MountNamespaceWorks()) GTEST_SKIP() << "no mount namespace can be made here";
+    SampleHome home;
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    // Each level runs on a disk of its own holding a copy of the data folder and `free` kilobytes more.
+    const auto start_level = [&](int free, const fs::path& folder) {
+        fs::create_directories(folder);
+        const std::vector<std::string> arguments{
+            "-rm",
+            "sh",
+            "-c",
+            fmt::format("mount -t tmpfs -o size={}k tmpfs \"$QVLINK_HOME\" && cp -a '{}/.' \"$QVLINK_HOME/\" && "
+                        "dd if=/dev/zero of=\"$QVLINK_HOME/filler\" bs=1024 count=$(( $(df -k --output=avail "
+                        "\"$QVLINK_HOME\" | tail -1) - {} )) 2>/dev/null; exec \"$0\" \"$@\"",
+                        bytes / 1024 + 1024, home.path().string(), free),
+            QVLINK_PROGRAM,
+            "backtest",
+            "S00143"};
+        const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t child = StartIn(folder, "unshare", arguments, out, folder.string() + ".err");
+        ::close(out);
+        return child;
+    };
+    int failed = 0;
+    constexpr int kAtOnce = 6;
+    for (int first = 0; first <= 800; first += 16 * kAtOnce) {
+        std::vector<std::pair<int, pid_t>> levels;
+        for (int free = first; free < first + 16 * kAtOnce && free <= 800; free += 16) {
+            const fs::path folder =
+                home.path().parent_path() / fmt::format("{}-free-{}", home.path().filename().string(), free);
+            levels.emplace_back(free, start_level(free, folder));
+        }
+        for (const auto& [free, child] : levels) {
+            const int status = WaitFor(child);
+            const fs::path folder =
+                home.path().parent_path() / fmt::format("{}-free-{}", home.path().filename().string(), free);
+            std::ifstream in(folder.string() + ".err");
+            const std::string err{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            // The back-test's own word on the failure (its statistics tables that could not be written among
+            // them) is the disk's, not a table missing.
+            const std::size_t told = err.find("backtest: ");
+            const std::string reason = told == std::string::npos ? "" : err.substr(told, err.find('\n', told) - told);
+            EXPECT_EQ(reason.find("Invalid object name"), std::string::npos) << free << " KB free\n" << err;
+            if (status != 0) {
+                ++failed;
+                EXPECT_NE(err.find("database or disk is full"), std::string::npos) << free << " KB free\n" << err;
+            }
+            fs::remove_all(folder);
+            fs::remove(folder.string() + ".err");
+        }
+    }
+    EXPECT_GT(failed, 0) << "no level filled the disk";
 }
 
 }  // namespace
