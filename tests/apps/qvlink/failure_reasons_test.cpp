@@ -186,6 +186,11 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
         EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 3) << run.status << "\n" << run.err;
         for (const std::string& text : no_room)
             EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+        // The embedded database's folder is named with the disk's reason; no server is sought in its place.
+        EXPECT_NE(run.err.find("database or disk is full (" + (full / "database").string() + ": No space left"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("Adaptive Server"), std::string::npos) << run.err;
     }
     ExpectCases(full, {{{"login"}, 0, {}}}, "unshare", full_disk);
     // The back-test can find room for its first writes inside the database's files, so it stops either while
