@@ -100,7 +100,7 @@ std::string AnswerText(const MemberAnswer& answer) {
 // command names a category, a condition and a day (category/name/yyyymmdd); without a day the system
 // answers the empty list, and a day that is not one of the calendar would be read as another.
 std::string MalformedReason(const std::string& kind, const std::string& command) {
-    if (PlainKind(kind) != "3") return {};
+    if (PlainKind(kind) != "3" || command.empty()) return {};  // the member answers an empty command itself
     const std::size_t last = command.rfind('/');
     const std::string day = last == std::string::npos ? std::string() : command.substr(last + 1);
     if (std::count(command.begin(), command.end(), '/') != 2 || day.empty())
@@ -255,7 +255,7 @@ void AddExecuteCommand(CLI::App& app, const OutputOptions& options) {
         "        period column (日期, 年月, 年季, 年度) >=, <= or = 'DATE'\n"
         "  3     a saved screening condition on a day: CATEGORY/NAME/YYYYMMDD (`qvlink list conditions`)\n"
         "An E in front (E1) asks for the call's level logs. Kind 9 (a condition's items with a date and a stock\n"
-        "list) is translate's: qvlink translate 9 ITEMS --date D --stocks S.\n"
+        "list) is translate's: qvlink translate 9 COMMAND --date D --stocks S.\n"
         "Exit status: 0 data or an empty result, 1 the member raised (printed as \"error NUMBER: DESCRIPTION\"),\n"
         "2 bad arguments, 3 the member answered with an error row or a database error.\n"
         "Example: qvlink execute 1 \"select top 5 股票代號, 收盤價 from 日收盤表排行 where 日期 = '20240628' and "
