@@ -62,14 +62,6 @@ Outcome RunProgramErrors(const std::string& arguments) {
     return RunShell(std::string("'") + QVLINK_PROGRAM + "' " + arguments + " 2>&1 >/dev/null");
 }
 
-// The lines of a text, without their line ends.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 class HostProgram : public ::testing::Test {
 protected:
     // Remembers the sample database's demo account for the login check.
@@ -427,14 +419,6 @@ std::string DatabaseValue(const fs::path& home, const std::string& sql) {
     connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
     auto rows = connection->Execute(sql);
     return rows->Eof() ? "<no row>" : vb::TextOf(rows->Fields(0L).Value());
-}
-
-// Runs `sql` on the home's sample database.
-void RunStatement(const fs::path& home, const std::string& sql) {
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
-    connection->Execute(sql);
-    connection->Close();
 }
 
 // The portfolio's cumulative return the report text states.

@@ -3,7 +3,6 @@
 // off standard error when a call succeeds.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,32 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ado/connection.h"
 #include "sample_home.h"
-#include "sampledb/sample_database.h"
 
 namespace qv::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
-}
-
-// Runs `sql` on the home's sample database through the project's own T-SQL layer.
-void RunStatement(const fs::path& home, const std::string& sql) {
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
-    connection->Execute(sql);
-    connection->Close();
 }
 
 class NewcomerArguments : public ::testing::Test {

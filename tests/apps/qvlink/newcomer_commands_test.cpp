@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lines of a text, without their line ends.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The first field of a CSV line (the lists' names hold no comma).
 std::string FirstField(const std::string& line) {
     return line.substr(0, line.find(','));
