@@ -11,4 +11,7 @@ namespace qv::app {
 // knows of the cause, and ends the program with status 3.
 void ConnectLikeACall(std::string_view command);
 
+// Prepares a request as ConnectLikeACall does, printing nothing: whether it left an open connection.
+bool PreparedLikeACall();
+
 }  // namespace qv::app

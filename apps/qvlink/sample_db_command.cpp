@@ -8,6 +8,7 @@
 
 #include "exit_status.h"
 #include "foundation/connection_settings.h"
+#include "newcomer_help.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "progress_report.h"
@@ -62,6 +63,7 @@ void Run(const SampleDbArguments& arguments) {
         PrintSchema();
         return;
     }
+    RefuseDataFolderThatIsAFile();
     if (arguments.settings_only) {
         WriteSettingsOnly(arguments);
         return;
