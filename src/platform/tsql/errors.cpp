@@ -66,8 +66,8 @@ void Refuse(std::string message) {
 
 void RefuseAllNullResults() {
     Refuse(
-        "At least one of the result expressions in a CASE must be an expression other than the NULL "
-        "constant.");
+        "At least one of the result expressions in a CASE specification must be an expression other than the "
+        "NULL constant.");
 }
 
 void RefuseUnsupported(std::string_view what) {
