@@ -278,9 +278,16 @@ private:
     };
     EmittedCore EmitSelectCore(const SelectCore& core, Scope& scope, const std::vector<SqlType>* convert_to,
                                const Query* whole);
+    // What TOP … WITH TIES ranks its rows by: the ORDER BY values as hidden columns of the block (none under
+    // DISTINCT, which ranks its output columns), and the terms of the ranking window over those columns. The
+    // ranking reads the values from the block's rows, so a value that is itself a window function ranks too.
+    struct TiesRanking {
+        std::string keys;   // ", value AS \"#key1\", …" for the block's select list
+        std::string order;  // "\"#key1\" COLLATE … DESC, …"
+    };
     std::string EmitOrderBy(const Query& query, const Scope& scope, const std::vector<ado::ColumnInfo>& columns,
                             const std::vector<SqlType>& types, const std::vector<std::string>& item_sql,
-                            const std::vector<bool>& item_accents, std::string* rank_terms);
+                            const std::vector<bool>& item_accents, TiesRanking* ranking);
     // SELECT blocks [begin, end) of `query` with their set operators; the whole query adds ORDER BY and paging.
     EmittedQuery EmitBlocks(const Query& query, std::size_t begin, std::size_t end,
                             const std::vector<SqlType>* convert_to, const Scope* outer);
