@@ -428,6 +428,11 @@ Emitted ToMeetingType(const Emitted& value, const SqlType& type);
 
 // A call of the SQLite function `name` with the arguments as written.
 std::string Call(std::string_view name, std::initializer_list<std::string_view> args);
+// The longest a text result that is not max runs: 8,000 bytes, 4,000 characters of a national text.
+int TextResultLimit(const SqlType& type);
+// `sql`, a text result of `type` that may run `longest` characters, cut to the type's length when it may run
+// longer (a max type, length -1, is never cut).
+std::string CutToLength(std::string sql, const SqlType& type, long longest);
 // `value` converted to `type` by the runtime's conversion `function` (with a CONVERT style when given).
 std::string Converted(const Emitted& value, const SqlType& type, std::string_view style = "NULL",
                       std::string_view function = names::kConvert);
