@@ -420,6 +420,8 @@ void CheckRowCountIsInteger(const SqlType& type);
 void CheckDatePartOf(std::string_view function, std::string_view part, const SqlType& type);
 // Whether `e` holds a function with OVER outside any sub-query.
 bool HasWindowFunction(const Expr& e);
+// Refuses a window function inside `e`, the argument or a term of a window function or an aggregate.
+void RefuseNestedWindow(const Expr& e);
 
 // A CASE, COALESCE or UNION value where the result took `type`, the highest precedence of them all: a
 // value of another class (text among numbers, a number among datetimes) converts to it, failing as the

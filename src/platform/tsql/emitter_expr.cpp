@@ -833,6 +833,7 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
         return {"count(*)", SqlType{name == "COUNT" ? TypeKind::Int : TypeKind::BigInt}};
     }
     if (e.args.size() != 1) Refuse(fmt::format("The {} function requires 1 argument(s).", UpperAscii(name)));
+    RefuseNestedWindow(*e.args[0]);
     const bool rolled_up = std::exchange(rolled_up_on_, false);  // an aggregate reads the rows themselves
     // COUNT's DISTINCT and MIN and MAX compare under the argument's collation; the others refuse text.
     Emitted arg = CollatedValue(*e.args[0], scope);
