@@ -14,6 +14,7 @@
 
 #include "exit_status.h"
 #include "foundation/connection_settings.h"
+#include "newcomer_help.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/system/data_folder.h"
@@ -107,6 +108,7 @@ void Run(const SampleDbArguments& arguments) {
         PrintSchema();
         return;
     }
+    RefuseDataFolderThatIsAFile();
     const SampleDbTurn turn;
     if (arguments.settings_only) {
         WriteSettingsOnly(arguments);

@@ -44,7 +44,9 @@ TEST_F(WindowSet, EachWindowStandsWhereTheModelPlacesItsControlsAndIsSavedAsAPic
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(front_end_.WindowOf(form))) << shown.picture;
         EXPECT_EQ(Misplaced(front_end_, form), std::vector<std::string>{}) << shown.picture;
-        if (shown.whole) EXPECT_EQ(Crowded(front_end_, form), std::vector<std::string>{}) << shown.picture;
+        if (shown.whole) {
+            EXPECT_EQ(Crowded(front_end_, form), std::vector<std::string>{}) << shown.picture;
+        }
         screen_.Shoot(form, shown.picture);
         form.Unload();
     }

@@ -211,9 +211,10 @@ TEST_F(WizardInPersonsHands, TheFocusStartsOnTheFirstControlMovesByPlaceAndEnter
         const QWidget* before = window->findChild<QWidget*>(QString::fromStdString(walked[i - 1]));
         EXPECT_TRUE(page->isAncestorOf(widget)) << walked[i];
         // Within one frame, row by row and left to right.
-        if (widget->parentWidget() == before->parentWidget())
+        if (widget->parentWidget() == before->parentWidget()) {
             EXPECT_TRUE(before->y() < widget->y() || (before->y() == widget->y() && before->x() < widget->x()))
                 << walked[i - 1] << " before " << walked[i];
+        }
     }
     // Enter, wherever the focus is on the page, presses 下一步.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

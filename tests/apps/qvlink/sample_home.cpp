@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "foundation/connection_settings.h"
+#include "platform/ado/connection.h"
 #include "platform/system/thread_state.h"
 #include "sampledb/sample_database.h"
 #include "support/shared_fixture.h"
@@ -36,6 +37,20 @@ std::string FileText(const fs::path& file) {
 }
 
 }  // namespace
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void RunStatement(const fs::path& home, const std::string& sql) {
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
+    connection->Execute(sql);
+    connection->Close();
+}
 
 fs::path TemplateDatabase() {
     return qv::testing::SharedFixture("host_program_database",

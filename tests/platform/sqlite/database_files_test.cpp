@@ -471,7 +471,9 @@ TEST(DatabaseFiles, ALookAtTheFilesOfOpenConnectionsLeavesEveryLockOfTheProcessI
         std::optional<SqliteConnection> connection;
         std::vector<sqlite3*> handles;
         if (engine) {
-            connection.emplace(ConnectionOptions{folder});
+            ConnectionOptions options;
+            options.folder = folder;
+            connection.emplace(options);
             connection->BeginRead();  // each file read holds a read mark until the end
             for (const char* schema : {"northwind", "d06", "master"})
                 testing::Rows(*connection, fmt::format("SELECT count(*) FROM {}.sqlite_master", schema));
