@@ -113,6 +113,10 @@ void CheckDataFolder() {
                    home);
         throw CommandEnded{kBadArguments};
     }
+    RefuseReadOnlyDataFolder(kErrorAnswer);
+}
+
+void RefuseReadOnlyDataFolder(int status) {
     const fs::path folder = platform::DataFolder();
     if (::access(folder.c_str(), W_OK) != 0 && errno == EROFS) {
         fmt::print(stderr,
@@ -120,7 +124,7 @@ void CheckDataFolder() {
                    "there nor the -wal and -shm files SQLite needs beside the database; make it writable, or copy "
                    "the folder to a writable place and set QVLINK_HOME to the copy\n",
                    folder.string(), std::error_code(EROFS, std::generic_category()).message());
-        throw CommandEnded{kErrorAnswer};
+        throw CommandEnded{status};
     }
 }
 

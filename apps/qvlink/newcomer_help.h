@@ -18,6 +18,10 @@ void RefuseDataFolderThatIsAFile();
 // database's); the reason, with the folder, is told first.
 void CheckDataFolder();
 
+// Ends the program with `status` when the data folder lies on a read-only file system, the reason and the
+// folder told first (CheckDataFolder's second check).
+void RefuseReadOnlyDataFolder(int status);
+
 // Remembers where the error log ends now, so that what a call adds to it can be shown afterwards.
 class ErrorLogWatch {
 public:

@@ -109,6 +109,7 @@ void Run(const SampleDbArguments& arguments) {
         return;
     }
     RefuseDataFolderThatIsAFile();
+    RefuseReadOnlyDataFolder(kRaised);
     const SampleDbTurn turn;
     if (arguments.settings_only) {
         WriteSettingsOnly(arguments);

@@ -147,9 +147,14 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
         "exec \"$0\" \"$@\"",
         QVLINK_PROGRAM};
     const std::vector<std::string> told{"Read-only file system", path};
-    ExpectCases(home.path(),
-                {{kQuery, 3, told}, {kData, 3, told}, {{"login"}, 3, told}, {{"backtest", "S00140"}, 3, told}},
-                "unshare", read_only);
+    ExpectCases(
+        home.path(),
+        {{kQuery, 3, told},
+         {kData, 3, told},
+         {{"login"}, 3, told},
+         {{"backtest", "S00140"}, 3, told},
+         {{"sample-db", "--settings-only"}, 1, {"qvlink: the data folder " + path + " is on a read-only file system"}}},
+        "unshare", read_only);
     // The reason comes first, and nothing is tried that cannot help (no server, no log written).
     for (const auto& command : {kQuery, std::vector<std::string>{"login"}}) {
         std::vector<std::string> arguments = read_only;
