@@ -31,6 +31,7 @@ const std::vector<Command> kCommands{
     {{"execute", "1", "select top 1 股票代號 from 日收盤表排行"}, 0},
     {{"execute", "2", "select * from 台積電月營收"}, 0},
     {{"execute", "3", "技術面篩選/二十日新高/20240628"}, 0},
+    {{"data", "月營收表", "單月營收(千)", "1101", "202406"}, 0},
     {{"backtest", "S00143"}, 0},
 };
 
