@@ -43,6 +43,7 @@ TEST(HeldFiles, AFileThisProcessHoldsIsNotLookedAtFromOutside) {
 // run at that moment (the file not yet counted as held by this process).
 struct OpenWatch {
     bool watching = false;
+    std::string folder;  // only the files of this folder: a keeper of another one opens its files under the lock
     int opened = 0;
     std::vector<std::string> looked_at_while_opening;
 };
@@ -53,8 +54,9 @@ sqlite3_vfs watching_vfs;
 int WatchingOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
     if (open_watch.watching && name != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0) {
         const std::string path(name);
-        open_watch.opened += path.ends_with(".db") ? 1 : 0;
-        if (path.ends_with(".db") && LookWhileUnheld(path, [] {})) open_watch.looked_at_while_opening.push_back(path);
+        const bool watched = path.ends_with(".db") && path.rfind(open_watch.folder, 0) == 0;
+        open_watch.opened += watched ? 1 : 0;
+        if (watched && LookWhileUnheld(path, [] {})) open_watch.looked_at_while_opening.push_back(path);
     }
     return os_vfs->xOpen(os_vfs, name, file, flags, out_flags);
 }
@@ -71,6 +73,7 @@ TEST(HeldFiles, AConnectionCountsItsFilesBeforeSqliteOpensThem) {
     ASSERT_EQ(sqlite3_vfs_register(&watching_vfs, 1), SQLITE_OK);
     qv::testing::TempHome other;
     const ado::ConnectionString settings = ProviderSettings(other, "second");
+    open_watch.folder = other.path().string();
     open_watch.watching = true;
     auto provider = OpenEmbeddedProvider(settings);
     open_watch.watching = false;
