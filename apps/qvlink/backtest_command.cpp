@@ -342,6 +342,7 @@ void Run(const BacktestArguments& arguments) {
     const bool ok = arguments.queued ? ServeQueue()
                                      : RunDecision(arguments.decision_id,
                                                    {.interactive_path = arguments.workbook, .request_path = {}}, false);
+    DropOwnScratchTables();
     if (!ok) throw CommandEnded{kRaised};
 }
 

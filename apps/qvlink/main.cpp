@@ -4,6 +4,7 @@
 // which of them it ends with.
 #include <unistd.h>
 
+#include <exception>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,10 @@ int main(int argc, char** argv) {
         if (app.exit(e) == 0) return qv::app::kAnswered;
         qv::app::HintAtUnquotedCommand(named, e);
         return qv::app::kBadArguments;
+    } catch (const std::exception& e) {
+        // What no command foresaw still ends the program with a word and the status of a failed command.
+        fmt::print(stderr, "qvlink: {}\n", e.what());
+        return qv::app::kRaised;
     }
     if (argc == 1) fmt::print("{}", app.help());
     return 0;

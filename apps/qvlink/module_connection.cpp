@@ -12,6 +12,7 @@
 #include "newcomer_help.h"
 #include "platform/ado/connection.h"
 #include "service/request_preparation.h"
+#include "service/usage_records.h"
 
 namespace qv::app {
 
@@ -44,6 +45,10 @@ void ConnectLikeACall(std::string_view command) {
     fmt::print(stderr, "{}: the database cannot be reached{}\n", command, *failure);
     ExplainFailedCall(watch, true);
     throw CommandEnded{kErrorAnswer};
+}
+
+void DropOwnScratchTables() {
+    service::DropProcessScratchTables();
 }
 
 }  // namespace qv::app

@@ -18,6 +18,10 @@ void RefuseDataFolderThatIsAFile();
 // database's); the reason, with the folder, is told first.
 void CheckDataFolder();
 
+// Ends the program with `status` when the data folder lies on a read-only file system, the reason and the
+// folder told first (CheckDataFolder's second check).
+void RefuseReadOnlyDataFolder(int status);
+
 // Remembers where the error log ends now, so that what a call adds to it can be shown afterwards.
 class ErrorLogWatch {
 public:
@@ -29,9 +33,10 @@ private:
     std::uintmax_t start_ = 0;
 };
 
-// What is missing and what to do when no connection settings are there, or the embedded database has no
-// whole file; nothing when the settings and the files look whole.
-std::optional<std::string> SetupAdvice();
+// What is missing and what to do when no connection settings are there, the embedded database has no whole
+// file, or its setup archive is missing or could not be read (the error log recorded so since `watch` began);
+// nothing when the settings and the files look whole.
+std::optional<std::string> SetupAdvice(const ErrorLogWatch& watch);
 
 // Prints, for a call that answered with an error, what is missing and what to do (SetupAdvice): no connection
 // settings, or no whole database file for the embedded database. When the component could not prepare

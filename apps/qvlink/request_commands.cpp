@@ -184,7 +184,7 @@ void Answer(const std::function<MemberAnswer()>& call, const OutputOptions& opti
         const bool failed = unprepared || AnsweredWithError(answer, given_kind);
         // Where settings or a database file are missing, what to do about them is the whole story: the
         // member's own lines would only tell what failed after them.
-        const bool setup_fault = failed && SetupAdvice().has_value();
+        const bool setup_fault = failed && SetupAdvice(watch).has_value();
         if (failed && !unprepared && !setup_fault) {
             fmt::print(stderr, "{}\n", ErrorExplanation(answer, given_kind));
             TellFieldsWrittenBare(given_kind, command);

@@ -68,6 +68,7 @@ void Run(const std::string& id) {
     }
     ConnectLikeACall("wizard");
     RunWizard(id);
+    DropOwnScratchTables();
 }
 
 }  // namespace

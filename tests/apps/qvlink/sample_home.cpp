@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -149,6 +150,21 @@ ProgramRun RunIn(const fs::path& home, const std::string& program, const std::ve
 
 ProgramRun Host(const fs::path& home, const std::vector<std::string>& arguments) {
     return RunIn(home, QVLINK_PROGRAM, arguments);
+}
+
+void DamageRootPage(const fs::path& file, const std::string& table, char fill) {
+    const fs::path folder = file.parent_path();
+    const ProgramRun root =
+        RunIn(folder, "sqlite3", {file.string(), "select rootpage from sqlite_master where name = '" + table + "'"});
+    const ProgramRun page_size = RunIn(folder, "sqlite3", {file.string(), "pragma page_size"});
+    if (root.status != 0 || root.out.empty() || page_size.status != 0)
+        throw std::runtime_error("no table " + table + " in " + file.string() + ": " + root.err);
+    const long page = std::stol(root.out);
+    const long size = std::stol(page_size.out);
+    std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
+    data.seekp((page - 1) * size);
+    const std::string bytes(static_cast<std::size_t>(size), fill);
+    data.write(bytes.data(), size);
 }
 
 }  // namespace qv::app

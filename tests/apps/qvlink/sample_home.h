@@ -70,4 +70,8 @@ ProgramRun RunIn(const std::filesystem::path& home, const std::string& program,
 // Runs the host program so.
 ProgramRun Host(const std::filesystem::path& home, const std::vector<std::string>& arguments);
 
+// Overwrites the root page of table `table` in database file `file` with `fill` bytes, as a failing disk
+// would leave it (read with the sqlite3 program, which must find the table).
+void DamageRootPage(const std::filesystem::path& file, const std::string& table, char fill);
+
 }  // namespace qv::app
