@@ -36,6 +36,7 @@
 #include "newcomer_help.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompter.h"
+#include "saved_decision.h"
 #include "windows/backtest_progress_window.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_captions.h"
@@ -60,18 +61,6 @@ struct BacktestArguments {
 bool IsDecisionId(const std::string& id) {
     static const std::regex pattern("[A-Za-z0-9_]{1,40}");
     return std::regex_match(id, pattern);
-}
-
-// The analysis kind of the saved decision: "B" a back-test of returns, "V" a money simulation; nothing
-// when `id` has no main row or names another kind of saved condition.
-std::optional<std::string> DecisionKind(const std::string& id) {
-    auto header = foundation::FunRs_Execute(
-        "select 哪一面 from " + catalogue::FunStr_TableDefViewName("A036") + " where 條件編號='" + id + "'",
-        "錯誤'backtest'：");
-    if (!foundation::QueryRunner().QueryOk || !header || header->Eof()) return std::nullopt;
-    const std::string kind = catalogue::TextValue(header->Fields("哪一面").Value());
-    if (kind != "B" && kind != "V") return std::nullopt;
-    return kind;
 }
 
 // The scope of decision `id` and, for a user's decision, the computer it belongs to, on whose behalf the
@@ -265,21 +254,22 @@ void RunThroughWizard(const std::string& id, const std::string& kind, const Work
 // cannot be run, saved or exported.
 bool RunDecision(const std::string& id, const WorkbookTarget& target, bool quiet) {
     foundation::ForgetFailedQueries();
-    const std::optional<std::string> kind = DecisionKind(id);
-    if (!kind) {
+    const std::optional<SavedDecision> decision = FindDecision(id, "錯誤'backtest'：");
+    if (!decision) {
         if (const auto& failure = foundation::FirstFailedQuery())
             fmt::print(stderr, "backtest: {}: a query failed: {}\n  the query: {}\n", id, failure->Error, failure->Sql);
         else
             fmt::print(stderr, "backtest: {}: no saved decision has this id\n", id);
         return false;
     }
+    // From here on the decision goes by its stored id, so nothing is written under the case typed.
     try {
-        RunThroughWizard(id, *kind, target, quiet);
+        RunThroughWizard(decision->id, decision->kind, target, quiet);
         return true;
     } catch (const RunFailed& failed) {
-        fmt::print(stderr, "backtest: {}: {}\n", id, failed.reason);
+        fmt::print(stderr, "backtest: {}: {}\n", decision->id, failed.reason);
     } catch (const std::exception& error) {
-        fmt::print(stderr, "backtest: {}: {}\n", id, error.what());
+        fmt::print(stderr, "backtest: {}: {}\n", decision->id, error.what());
     }
     return false;
 }
@@ -352,6 +342,7 @@ void Run(const BacktestArguments& arguments) {
     const bool ok = arguments.queued ? ServeQueue()
                                      : RunDecision(arguments.decision_id,
                                                    {.interactive_path = arguments.workbook, .request_path = {}}, false);
+    DropOwnScratchTables();
     if (!ok) throw CommandEnded{kRaised};
 }
 

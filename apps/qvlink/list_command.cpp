@@ -12,17 +12,14 @@
 #include <fmt/core.h>
 #include <CLI/CLI.hpp>
 
-#include "catalogue/catalogue_lookups.h"
 #include "catalogue/catalogue_state.h"
-#include "catalogue/command_translator.h"
 #include "catalogue/record_reader.h"
-#include "catalogue/table_permissions.h"
-#include "catalogue/table_sources.h"
 #include "catalogue/well_known_views.h"
 #include "conditions/condition_visibility.h"
 #include "drawn_windows.h"
 #include "exit_status.h"
 #include "foundation/query_runner.h"
+#include "listed_fields.h"
 #include "module_connection.h"
 #include "newcomer_help.h"
 #include "platform/ado/provider.h"
@@ -76,43 +73,16 @@ ado::RecordsetPtr Tables() {
     return ListRecordset({"名稱", "代號"}, std::move(rows));
 }
 
-// The fields of the permitted table `name` that a kind "1" command selects, with their ADO types: the
-// columns of its view (hidden fields left out) and the custom formula columns the user may see on it;
-// none for a table the computer may not use.
+// The fields of the permitted table `name` that a kind "1" command selects, each as the command writes it,
+// with its ADO type as a number and by name; none for a table the computer may not use.
 ado::RecordsetPtr Fields(const std::string& name) {
-    const catalogue::TableDefinition permitted =
-        catalogue::FunRec_FindPermittedTable(catalogue::FunStr_StripBrackets(name, "[", "]"));
-    if (permitted.ViewName.empty()) return nullptr;
-    const std::optional<std::size_t> index = catalogue::FindTableDefIndex(permitted.QvMenuId);
-    if (!index) return nullptr;
-    // The catalogue's own entry: the permission list's copy leaves out what the field lists need.
-    const catalogue::TableDefinition catalogued = catalogue::TableEntries()[*index];
-    ado::RecordsetPtr view = foundation::FunRs_Execute("select top 0 * from " + permitted.ViewName, "錯誤'list'：");
-    if (!foundation::QueryRunner().QueryOk || !view) return nullptr;
+    const std::optional<std::vector<ListedField>> fields = ListedFields(name);
+    if (!fields) return nullptr;
     Rows rows;
-    std::vector<std::string> listed;
-    const auto add = [&](const std::string& field, const std::string& type) {
-        if (std::find(listed.begin(), listed.end(), field) != listed.end()) return;
-        listed.push_back(field);
-        rows.push_back({vb::Variant(field), vb::Variant(type)});
-    };
-    for (long i = 0; i < view->Fields().Count(); ++i) {
-        const ado::Field field = view->Fields(i);
-        if (catalogue::FunBool_ListedField(catalogued, field.Name())) add(field.Name(), std::to_string(field.Type()));
-    }
-    foundation::Sub_CloseRecordset(view);
-    // A formula column is read through the entry's source, which the fill builds with its type.
-    const std::vector<std::string> formulas = catalogue::FunAry_VisibleFormulaNames(catalogued);
-    if (!formulas.empty()) {
-        catalogue::Sub_FillTableSource(*index, false);
-        const catalogue::TableDefinition& entry = catalogue::TableEntries()[*index];
-        const std::vector<std::string> fields = vb::Split(entry.AllFields, ",");
-        const std::vector<std::string> types = vb::Split(entry.AllFieldTypes, ",");
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (std::find(formulas.begin(), formulas.end(), fields[i]) != formulas.end())
-                add(fields[i], i < types.size() ? types[i] : std::string());
-    }
-    return ListRecordset({"欄位", "型態"}, std::move(rows));
+    for (const ListedField& field : *fields)
+        rows.push_back({vb::Variant(FieldAsWritten(field.name)), vb::Variant(std::to_string(field.type)),
+                        vb::Variant(TypeName(field.type))});
+    return ListRecordset({"欄位", "型態", "型態名稱"}, std::move(rows));
 }
 
 // Runs `sql` and keeps the trimmed text of `columns` of each row; nothing when the query fails.

@@ -4,6 +4,7 @@
 // which of them it ends with.
 #include <unistd.h>
 
+#include <exception>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -51,13 +52,27 @@ constexpr Command kCommands[] = {
     {"wizard", [](CLI::App& app, const OutputOptions&) { AddWizardCommand(app); }},
 };
 
-// Adds the command the line runs, or every command when it runs none by name (help, errors).
-void AddCommands(CLI::App& app, const OutputOptions& options, int argc, char** argv) {
+// The command the line runs by name; empty for none (help, errors).
+std::string_view CommandNamed(int argc, char** argv) {
     std::vector<std::string_view> names;
     for (const Command& command : kCommands) names.push_back(command.name);
-    const std::string_view named = NamedCommand(std::span<const char* const>(argv + 1, argc - 1), names);
+    return NamedCommand(std::span<const char* const>(argv + 1, argc - 1), names);
+}
+
+// Adds the command `named`, or every command when the line runs none by name.
+void AddCommands(CLI::App& app, const OutputOptions& options, std::string_view named) {
     for (const Command& command : kCommands)
         if (named.empty() || command.name == named) command.add(app, options);
+}
+
+// A command of several words given unquoted reaches the program as many arguments: says to quote it.
+void HintAtUnquotedCommand(std::string_view named, const CLI::Error& error) {
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) == nullptr || (named != "execute" && named != "translate"))
+        return;
+    fmt::print(stderr,
+               "qvlink: a command is one argument: put it in quotes, as in qvlink {} 1 \"select top 5 股票代號 from "
+               "日收盤表排行\"\n",
+               named);
 }
 
 }  // namespace
@@ -97,14 +112,21 @@ int main(int argc, char** argv) {
     app.add_flag("--verbose", options.verbose,
                  "Print the member's ErrorMessage in full, the enciphered query text of its special records included");
     app.fallthrough();
-    qv::app::AddCommands(app, options, argc, argv);
+    const std::string_view named = qv::app::CommandNamed(argc, argv);
+    qv::app::AddCommands(app, options, named);
     try {
         app.parse(argc, argv);
     } catch (const qv::app::CommandEnded& ended) {
         return ended.status;
     } catch (const CLI::Error& e) {
         // Help and version end with 0; everything else CLI11 raises is a bad command line.
-        return app.exit(e) == 0 ? qv::app::kAnswered : qv::app::kBadArguments;
+        if (app.exit(e) == 0) return qv::app::kAnswered;
+        qv::app::HintAtUnquotedCommand(named, e);
+        return qv::app::kBadArguments;
+    } catch (const std::exception& e) {
+        // What no command foresaw still ends the program with a word and the status of a failed command.
+        fmt::print(stderr, "qvlink: {}\n", e.what());
+        return qv::app::kRaised;
     }
     if (argc == 1) fmt::print("{}", app.help());
     return 0;

@@ -11,4 +11,11 @@ namespace qv::app {
 // knows of the cause, and ends the program with status 3.
 void ConnectLikeACall(std::string_view command);
 
+// Prepares a request as ConnectLikeACall does, printing nothing: whether it left an open connection.
+bool PreparedLikeACall();
+
+// Drops the scratch tables this process's calls made, for a command that ends normally after them: no
+// later call of this process would drop them.
+void DropOwnScratchTables();
+
 }  // namespace qv::app

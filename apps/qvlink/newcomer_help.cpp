@@ -18,6 +18,7 @@
 #include "exit_status.h"
 #include "foundation/component_folder.h"
 #include "foundation/connection_settings.h"
+#include "foundation/credential_archives.h"
 #include "foundation/unwritten_logs.h"
 #include "platform/ado/provider.h"
 #include "platform/settings/registry.h"
@@ -55,6 +56,16 @@ std::optional<std::string> EmbeddedDatabaseFault() {
            "place and delete the data of every database file there)";
 }
 
+// Why the setup archive, which holds the embedded database's account, cannot serve a call, naming the file:
+// missing, or not read (the error log recorded its failure during the call); nothing when it served.
+std::optional<std::string> SetupArchiveFault(const ErrorLogWatch& watch) {
+    const fs::path archive = foundation::SetupArchivePath();
+    std::error_code ignored;
+    if (!fs::exists(archive, ignored)) return archive.string() + " is missing";
+    if (watch.Added().find("解壓取帳密失敗") != std::string::npos) return archive.string() + " cannot be read";
+    return std::nullopt;
+}
+
 // Whether any of the embedded database's files is in the data folder (looked at by name only).
 bool AnyDatabaseFile() {
     for (const std::string& database : sqlite::FixedDatabases()) {
@@ -81,7 +92,19 @@ void TellUnwrittenLogs() {
     if (!error_log.empty()) fmt::print(stderr, "qvlink: the error log would have recorded:\n{}", error_log);
 }
 
+void RefuseDataFolderThatIsAFile() {
+    const fs::path folder = platform::DataFolder();
+    std::error_code ignored;
+    if (!fs::exists(folder, ignored) || fs::is_directory(folder, ignored)) return;
+    fmt::print(stderr,
+               "qvlink: the data folder {} is a file, not a folder: point QVLINK_HOME at a folder (one that does not "
+               "exist yet is made by `qvlink sample-db`)\n",
+               folder.string());
+    throw CommandEnded{kBadArguments};
+}
+
 void CheckDataFolder() {
+    RefuseDataFolderThatIsAFile();
     const char* home = std::getenv("QVLINK_HOME");
     if (home != nullptr && *home != '\0' && !fs::exists(home)) {
         fmt::print(stderr,
@@ -90,6 +113,10 @@ void CheckDataFolder() {
                    home);
         throw CommandEnded{kBadArguments};
     }
+    RefuseReadOnlyDataFolder(kErrorAnswer);
+}
+
+void RefuseReadOnlyDataFolder(int status) {
     const fs::path folder = platform::DataFolder();
     if (::access(folder.c_str(), W_OK) != 0 && errno == EROFS) {
         fmt::print(stderr,
@@ -97,7 +124,7 @@ void CheckDataFolder() {
                    "there nor the -wal and -shm files SQLite needs beside the database; make it writable, or copy "
                    "the folder to a writable place and set QVLINK_HOME to the copy\n",
                    folder.string(), std::error_code(EROFS, std::generic_category()).message());
-        throw CommandEnded{kErrorAnswer};
+        throw CommandEnded{status};
     }
 }
 
@@ -119,24 +146,34 @@ std::string ErrorLogWatch::Added() const {
     return lines;
 }
 
-void ExplainFailedCall(const ErrorLogWatch& watch, bool preparation_failed) {
+std::optional<std::string> SetupAdvice(const ErrorLogWatch& watch) {
     const std::string home = platform::DataFolder().string();
     const std::string server = foundation::ReadClientData("servername");
-    if (server.empty() && AnyDatabaseFile()) {
-        fmt::print(stderr,
-                   "qvlink: the connection settings in {} are missing or cannot be read, while the database in {} "
-                   "is there: run `qvlink sample-db --settings-only` to write the settings that open it (its data "
-                   "is kept), or restore the file from a backup\n",
-                   settings::RegistryStoreFile().string(), sqlite::DefaultDatabaseFolder().string());
-    } else if (server.empty()) {
-        fmt::print(stderr,
-                   "qvlink: no connection settings in QVLINK_HOME={}: run `qvlink sample-db` for the embedded "
-                   "sample database, or set the server in the settings\n",
-                   home);
-    } else if (server == ado::kEmbeddedServer) {
+    if (server.empty() && AnyDatabaseFile())
+        return fmt::format(
+            "qvlink: the connection settings in {} are missing or cannot be read, while the database in {} is there: "
+            "run `qvlink sample-db --settings-only` to write the settings that open it (its data is kept), or "
+            "restore the file from a backup",
+            settings::RegistryStoreFile().string(), sqlite::DefaultDatabaseFolder().string());
+    if (server.empty())
+        return fmt::format(
+            "qvlink: no connection settings in QVLINK_HOME={}: run `qvlink sample-db` for the embedded sample "
+            "database, or set the server in the settings",
+            home);
+    if (server == ado::kEmbeddedServer)
         if (auto fault = EmbeddedDatabaseFault())
-            fmt::print(stderr, "qvlink: no whole database in QVLINK_HOME={}: {}\n", home, *fault);
-    }
+            return fmt::format("qvlink: no whole database in QVLINK_HOME={}: {}", home, *fault);
+    if (server == ado::kEmbeddedServer)
+        if (auto archive = SetupArchiveFault(watch))
+            return fmt::format(
+                "qvlink: the setup archive {}, which holds the database's account: run `qvlink sample-db "
+                "--settings-only` to write the settings that open the database in {} (its data is kept)",
+                *archive, sqlite::DefaultDatabaseFolder().string());
+    return std::nullopt;
+}
+
+void ExplainFailedCall(const ErrorLogWatch& watch, bool preparation_failed) {
+    if (const std::optional<std::string> advice = SetupAdvice(watch)) fmt::print(stderr, "{}\n", *advice);
     if (preparation_failed)
         TellWhatTheLogsRecorded(watch);
     else

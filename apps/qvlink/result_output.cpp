@@ -206,8 +206,8 @@ std::string ValueText(const vb::Variant& value) {
         case vb::VarType::Boolean: return value.Bool() ? "True" : "False";
         case vb::VarType::Integer: return std::to_string(value.Integer());
         case vb::VarType::Long: return std::to_string(value.Long());
-        case vb::VarType::Single: return fmt::format("{}", value.Single());
-        case vb::VarType::Double: return fmt::format("{}", value.Double());
+        case vb::VarType::Single: return vb::SingleText(value.Single());
+        case vb::VarType::Double: return vb::NumberText(value.Double());
         case vb::VarType::Currency: return vb::CurrencyText(value.Cur());
         case vb::VarType::Decimal: return vb::DecimalText(value.Dec());
         case vb::VarType::Date: return DateText(value.Double());

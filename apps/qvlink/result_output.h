@@ -27,11 +27,11 @@ struct MemberAnswer {
     std::string kind;                  // the kind argument as the call left it
     std::string error_message;         // the member's ErrorMessage
     std::optional<std::string> log;    // QvExecuteWithLog's trace
-    std::string malformed;             // why the command is not of its kind's form; empty when it is
 };
 
-// A value as text: floating-point numbers in their shortest form that reads back the same, bigint, decimal
-// and money values with all their digits, dates as yyyy/mm/dd[ hh:mm:ss], Null and Empty as "".
+// A value as text: floating-point numbers as the system writes them (15 significant digits for a Double, 7
+// for a Single, as CStr does), bigint, decimal and money values with all their digits, dates as yyyy/mm/dd[ hh:mm:ss],
+// Null and Empty as "".
 std::string ValueText(const vb::Variant& value);
 
 // Columns a text takes on a terminal: East Asian wide and full-width characters count two.

@@ -1,15 +1,23 @@
 // The "sample-db" command: builds the embedded sample database in $QVLINK_HOME (or prints its schema for a
 // real server), its progress on standard error. Runs on the program's thread.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <fmt/core.h>
 #include <CLI/CLI.hpp>
 
 #include "exit_status.h"
 #include "foundation/connection_settings.h"
+#include "newcomer_help.h"
 #include "platform/sqlite/embedded_provider.h"
 #include "platform/sqlite/sqlite_connection.h"
+#include "platform/system/data_folder.h"
 #include "progress_report.h"
 #include "qvlink/errors.h"
 #include "sampledb/quarterly_columns.h"
@@ -36,6 +44,51 @@ void PrintSchema() {
     }
 }
 
+// Holds the data folder's sample-db lock while it lives: one sample-db at a time builds there or writes its
+// settings, so that the password a run prints is the one the settings and the database keep. A run that
+// finds another one at work says so and waits for it. The kernel lets the lock go when a run is killed.
+class SampleDbTurn {
+public:
+    SampleDbTurn() {
+        const std::filesystem::path file = platform::EnsureDataFolder() / "sample-db.lock";
+        descriptor_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (descriptor_ < 0) Fail(file);
+        if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return;
+        if (errno != EWOULDBLOCK) Fail(file);
+        fmt::print(stderr, "sample-db: another sample-db is at work in {}; waiting for it to end\n",
+                   file.parent_path().string());
+        while (::flock(descriptor_, LOCK_EX) != 0)
+            if (errno != EINTR) Fail(file);
+    }
+    ~SampleDbTurn() { ::close(descriptor_); }
+    SampleDbTurn(const SampleDbTurn&) = delete;
+    SampleDbTurn& operator=(const SampleDbTurn&) = delete;
+
+private:
+    [[noreturn]] static void Fail(const std::filesystem::path& file) {
+        fmt::print(stderr, "sample-db: cannot take the lock {}: {}\n", file.string(),
+                   std::error_code(errno, std::generic_category()).message());
+        throw CommandEnded{kRaised};
+    }
+    int descriptor_ = -1;
+};
+
+// Writes the connection settings that open the embedded database in the data folder, and remembers the
+// demo account when its password is given; a failure (a read-only folder, a settings file that is a
+// folder) is told with the file and the system's reason and ends the command with status 1.
+void WriteConnectionSettings(const std::string& login_password) {
+    try {
+        foundation::WriteEmbeddedConnectionSettings();
+        if (!login_password.empty()) foundation::WriteRememberedLogin(foundation::kDemoAccount, login_password);
+    } catch (const vb::Error& e) {
+        fmt::print(stderr, "sample-db: the connection settings could not be written: {}\n", e.description);
+        throw CommandEnded{kRaised};
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "sample-db: the connection settings could not be written: {}\n", e.what());
+        throw CommandEnded{kRaised};
+    }
+}
+
 // Writes the connection settings that open the embedded database already in the data folder, whose data
 // is kept: the way back for a data folder whose settings were lost or damaged. The demo account is
 // remembered only when its password is given.
@@ -46,14 +99,7 @@ void WriteSettingsOnly(const SampleDbArguments& arguments) {
                    folder.string());
         throw CommandEnded{kRaised};
     }
-    try {
-        foundation::WriteEmbeddedConnectionSettings();
-        if (!arguments.options.login_password.empty())
-            foundation::WriteRememberedLogin(foundation::kDemoAccount, arguments.options.login_password);
-    } catch (const vb::Error& e) {
-        fmt::print(stderr, "sample-db: the connection settings could not be written: {}\n", e.description);
-        throw CommandEnded{kRaised};
-    }
+    WriteConnectionSettings(arguments.options.login_password);
     fmt::print("the connection settings now open the database in {}; its data is kept\n", folder.string());
 }
 
@@ -62,6 +108,9 @@ void Run(const SampleDbArguments& arguments) {
         PrintSchema();
         return;
     }
+    RefuseDataFolderThatIsAFile();
+    RefuseReadOnlyDataFolder(kRaised);
+    const SampleDbTurn turn;
     if (arguments.settings_only) {
         WriteSettingsOnly(arguments);
         return;
@@ -92,13 +141,7 @@ void Run(const SampleDbArguments& arguments) {
                report.seconds);
     if (arguments.options.folder.empty()) {
         // The default folder is where the ordinary connection chain finds the embedded database.
-        try {
-            foundation::WriteEmbeddedConnectionSettings();
-            foundation::WriteRememberedLogin(options.login_account, options.login_password);
-        } catch (const vb::Error& e) {
-            fmt::print(stderr, "sample-db: the connection settings could not be written: {}\n", e.description);
-            throw CommandEnded{kRaised};
-        }
+        WriteConnectionSettings(options.login_password);
         fmt::print("the connection settings now open it; qvlink login checks the demo account {}\n",
                    options.login_account);
     } else {

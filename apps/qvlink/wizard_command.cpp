@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <fmt/core.h>
 #include <CLI/CLI.hpp>
 
-#include "catalogue/catalogue_lookups.h"
 #include "conditions/wizard_start_values.h"
 #include "drawn_windows.h"
 #include "exit_status.h"
-#include "foundation/query_runner.h"
 #include "module_connection.h"
 #include "newcomer_help.h"
+#include "saved_decision.h"
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_open.h"
 
@@ -24,15 +24,6 @@ namespace qv::app {
 namespace {
 
 using Wizard = wizard::Frm歷史報酬分析精靈;
-
-// The kind letter of saved decision `id` ("B" returns, "V" a money simulation), empty when there is
-// none. The id holds letters, digits and underscores only, so it is quoted safely.
-std::string SavedDecisionKind(const std::string& id) {
-    const std::string kind = foundation::GFunStr_QueryFirstValue(
-        "select 哪一面 from " + catalogue::FunStr_TableDefViewName("A036") + " where 條件編號='" + id + "'",
-        "錯誤'wizard'：");
-    return kind == "B" || kind == "V" ? kind : std::string();
-}
 
 bool IsPlainId(const std::string& id) {
     return !id.empty() && id.size() <= 40 &&
@@ -46,12 +37,12 @@ void RunWizard(const std::string& id) {
         conditions::WizardStart().WizardAnalysisKind = "B";
         wizard = &Wizard::Default();
     } else {
-        const std::string kind = SavedDecisionKind(id);
-        if (kind.empty()) {
+        const std::optional<SavedDecision> decision = FindDecision(id, "錯誤'wizard'：");
+        if (!decision) {
             fmt::print(stderr, "wizard: {}: no saved decision has this id\n", id);
             throw CommandEnded{kBadArguments};
         }
-        wizard = &wizard::OpenWizardOnDecision(id, kind);
+        wizard = &wizard::OpenWizardOnDecision(decision->id, decision->kind);
     }
     wizard->Show(true);
     if (ui::DefaultInstance<Wizard>::Exists()) Wizard::Default().Unload();
@@ -77,6 +68,7 @@ void Run(const std::string& id) {
     }
     ConnectLikeACall("wizard");
     RunWizard(id);
+    DropOwnScratchTables();
 }
 
 }  // namespace

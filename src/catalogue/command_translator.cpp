@@ -2,6 +2,7 @@
 #include "catalogue/command_translator.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/permitted_select.h"
@@ -12,6 +13,7 @@
 #include "catalogue/table_sources.h"
 #include "catalogue/translated_command.h"
 #include "foundation/request_context.h"
+#include "platform/tsql/errors.h"
 #include "platform/vb/char_text.h"
 #include "platform/vb/text.h"
 
@@ -99,6 +101,10 @@ std::optional<std::string> TranslateNames(TranslatedCommand& command, std::vecto
                                           std::string& usage) {
     if (std::optional<std::string> error = ExpandCommandPlaceholders(command)) return error;
     AddTrace("準備 轉換Table名稱");
+    // A name is looked up and replaced once, however often the command writes it: the replacement takes every
+    // place at once, and a deeply nested command names its table at every level.
+    std::unordered_set<std::string> seen;
+    std::erase_if(names, [&seen](const std::string& name) { return !seen.insert(name).second; });
     Sub_SortByLengthDesc(names);
     // A common table expression of the command is read under its own name: no table to look up.
     const std::vector<std::string> common_tables = CommonTableNames(command.text());
@@ -227,6 +233,8 @@ std::string GFun_ConvertToSql(const std::string& kind, std::string& command, std
         case SelectVerdict::Permitted: break;
         case SelectVerdict::NotOneSelect: return command = kErrorSyntax;
         case SelectVerdict::UnpermittedTable: return command = kErrorTableNotFound;
+        case SelectVerdict::NestedTooDeeply:
+            return command = std::string(kErrorSyntax) + std::string(tsql::kNestedTooDeeply);
     }
     return command = WithFormulaSources(translated, std::move(reads));
 }

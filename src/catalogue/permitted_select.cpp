@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/ado/provider.h"
+#include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
 #include "platform/tsql/parser.h"
 #include "platform/vb/text.h"
@@ -254,8 +255,8 @@ SelectVerdict CheckPermittedSelect(const TranslatedCommand& command, std::vector
     try {
         if (HasServerStatementWord(command.text())) return SelectVerdict::NotOneSelect;
         batch = tsql::Parse(command.text());
-    } catch (const ado::ProviderError&) {
-        return SelectVerdict::NotOneSelect;
+    } catch (const ado::ProviderError& error) {
+        return error.what() == tsql::kNestedTooDeeply ? SelectVerdict::NestedTooDeeply : SelectVerdict::NotOneSelect;
     }
     if (batch.statements.size() != 1) return SelectVerdict::NotOneSelect;
     const auto* select = std::get_if<tsql::SelectStmt>(&batch.statements.front().node);

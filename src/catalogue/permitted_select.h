@@ -18,6 +18,7 @@ enum class SelectVerdict {
     Permitted,
     NotOneSelect,      // cannot be parsed, or is not exactly one SELECT without INTO or assignment
     UnpermittedTable,  // reads a table, view or table-valued function the translator did not put in
+    NestedTooDeeply,   // nested past what the parser takes (tsql::kNestedTooDeeply)
 };
 
 // Where a permitted select reads a view the translator wrote as a table: the name as written (its

@@ -12,6 +12,7 @@
 #include "foundation/settings_stores.h"
 #include "foundation/waits.h"
 #include "platform/ado/connection_string.h"
+#include "platform/ado/provider.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/text.h"
@@ -43,6 +44,9 @@ void TryGivenServers(const std::string& server, const std::string& password, con
         for (const auto& p : ports) {
             const std::string target = s + link + (p.empty() ? "" : "," + p);
             if (attempts.Try(GFunStr_BuildConnectString(account, password, database, target))) return;
+            // The embedded database has no named instance: tried as one, it would be sought on a network
+            // server, whose refusal would stand in the logs in place of the file's own reason.
+            if (s == ado::kEmbeddedServer) continue;
             const std::string instance = link.empty() ? std::string(kNamedInstance) : "";
             if (attempts.Try(GFunStr_BuildConnectString(account, password, database, s + instance))) {
                 SaveClientData("serverlink" + Context().AccessMode, instance);

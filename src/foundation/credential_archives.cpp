@@ -255,31 +255,48 @@ bool GFunBool_ReadSetupArchive(zip::ZipControl* zip, std::string& account, std::
 }
 
 void WriteSetupArchive(std::string_view account, std::string_view password) {
-    const fs::path staging = ComponentFolder() / "UPDATEfiles.new";
+    const fs::path folder = ComponentFolder();
+    // Writers of the folder's settings files take turns; the archive is made in a staging folder and then
+    // replaces the old one whole, so an interrupted write leaves the old archive or the new one.
+    const settings::FolderLock lock(folder);
+    const fs::path staging = folder / "UPDATEfiles.new";
+    const auto cannot_write = [](const fs::path& path, const std::error_code& reason) {
+        std::string description = vb::ErrorDescription(75) + ": " + path.string();
+        if (reason) description += " (" + reason.message() + ")";
+        return vb::Error(75, description);
+    };
     std::error_code error;
     fs::remove_all(staging, error);
     fs::create_directories(staging, error);
-    if (error) throw vb::Error(75, vb::ErrorDescription(75) + ": " + staging.string());
+    if (error) throw cannot_write(staging, error);
     const std::string ini = (staging / kSetupIniName).string();
+    const fs::path made = staging / kSetupArchiveName;
     const bool written =
         settings::WritePrivateProfileString(kArchiveIniSection, "UserId", EncodeArchiveValue(account), ini) &&
         settings::WritePrivateProfileString(kArchiveIniSection, "UserPwd", EncodeArchiveValue(password), ini);
     int code = zip::kWriteFile;
     if (written) {
-        fs::remove(SetupArchivePath(), error);
         zip::ZipControl control;
-        control.ZipFilename = SetupArchivePath().string();
+        control.ZipFilename = made.string();
         control.BasePath = staging.string();
         control.FilesToProcess = std::string(kSetupIniName);
         control.EncryptionPassword = SetupArchivePassword();
         code = control.Zip();
     }
+    std::optional<std::string> archive = code == zip::kSuccess ? settings::ReadWholeFile(made) : std::nullopt;
+    std::error_code replaced;
+    if (archive) {
+        try {
+            settings::ReplaceFileAtomically(SetupArchivePath(), *archive);
+        } catch (const std::system_error& failure) {
+            replaced = failure.code();
+            archive.reset();
+        }
+    }
     fs::remove_all(staging, error);
     // This thread's next look finds the archive written, within its call too.
     ThreadState<ArchiveLooks>().by_path.erase(SetupArchivePath().native());
-    if (code != zip::kSuccess) {
-        throw vb::Error(75, vb::ErrorDescription(75) + ": " + SetupArchivePath().string());
-    }
+    if (!archive) throw cannot_write(SetupArchivePath(), replaced);
 }
 
 }  // namespace qv::foundation

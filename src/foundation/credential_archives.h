@@ -49,8 +49,9 @@ std::array<std::string, 6> GFunAry_ReadStartFile(zip::ZipControl* zip);
 // failures go to the error log.
 bool GFunBool_ReadSetupArchive(zip::ZipControl* zip, std::string& account, std::string& password);
 
-// Writes the setup archive with the account, enciphered as the reader expects. Raises vb::Error when the
-// archive cannot be written.
+// Writes the setup archive with the account, enciphered as the reader expects, under the component folder's
+// lock: the new archive is made aside and replaces the old one whole, so an interrupted write leaves one of
+// them. Raises vb::Error 75 naming the file and the system's reason when the archive cannot be written.
 void WriteSetupArchive(std::string_view account, std::string_view password);
 
 }  // namespace qv::foundation

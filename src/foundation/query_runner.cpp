@@ -41,6 +41,7 @@ void RecordFailure(QueryRunnerState& runner, std::string_view sql, const std::st
     runner.QueryOk = false;
     runner.LastQueryError = description;
     ++runner.Failures;
+    if (runner.StorageFault.empty() && IsStorageFault(description)) runner.StorageFault = description;
     RecordFailedQuery(sql, description);
     Sub_Log("資料庫查詢錯誤：" + description, Context().LogDir, 1);
 }
@@ -75,6 +76,16 @@ auto RunRecorded(std::string_view sql, ado::ConnectionPtr& conn, Run&& run) -> d
 }
 
 }  // namespace
+
+bool IsStorageFault(std::string_view error) {
+    // The engine's words for a file it cannot use, which stay whatever else its message adds (the file).
+    static constexpr std::string_view kFileFaults[] = {"database disk image is malformed", "file is not a database",
+                                                       "disk I/O error", "database or disk is full",
+                                                       "unable to open database file"};
+    for (std::string_view fault : kFileFaults)
+        if (error.find(fault) != std::string_view::npos) return true;
+    return false;
+}
 
 QueryRunnerState& QueryRunner() {
     return ThreadState<QueryRunnerState>();

@@ -22,7 +22,14 @@ struct QueryRunnerState {
     std::string ExecuteMode;     // "2": open forward-only, read-only instead of Execute
     std::uint64_t Failures = 0;  // statements that failed on this thread
     std::uint64_t Runs = 0;      // statements this thread asked the runner to run
+    // The first failure since the call began that a database file caused (damaged, unreadable, a full disk):
+    // what the call read may be missing rows, so nothing it read may be taken as "not there".
+    std::string StorageFault;
 };
+
+// Whether `error`, a failed statement's description, tells that a database file is damaged, cannot be read
+// or written, or cannot grow, rather than that the statement itself is wrong.
+bool IsStorageFault(std::string_view error);
 
 // This thread's runner state.
 QueryRunnerState& QueryRunner();

@@ -83,4 +83,9 @@ bool ScratchTableIsUnowned(std::string_view name) {
     return tag->pid != platform::ThisProcessId() && !platform::ProcessRuns(tag->pid);
 }
 
+bool IsThisProcessScratchTableName(std::string_view name) {
+    const std::optional<CallTagParts> tag = FindCallTag(name);
+    return tag && tag->pid == platform::ThisProcessId();
+}
+
 }  // namespace qv::foundation

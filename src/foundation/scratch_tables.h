@@ -34,4 +34,7 @@ bool IsCallScratchTableName(std::string_view name);
 // carries no tag. A table of another live call, in this process or another, is never taken.
 bool ScratchTableIsUnowned(std::string_view name);
 
+// Whether `name` carries the tag of a call of this process, whichever call it was.
+bool IsThisProcessScratchTableName(std::string_view name);
+
 }  // namespace qv::foundation

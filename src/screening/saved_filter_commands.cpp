@@ -130,13 +130,20 @@ std::string FunStr_FindMainRow(const std::string& aspect, const std::string& nam
     return outcome;
 }
 
-// The starting selection: the listed stocks, or the condition's event-hint codes when it names some.
-void StartFromListedStocks(const std::string& hints) {
+// Makes the listed stocks the current group sample, whole and selected, whatever an earlier call of the
+// thread left there: a selection is then narrower than the sample only where the command narrows it.
+void LoadListedStocksAsSample() {
     const std::string codes = catalogue::GSub_LoadStockList();
     auto& samples = catalogue::SampleMembers();
     samples.GroupSampleSelection = codes;
     samples.GroupSampleSource = codes;
     samples.AllStocksCodes = codes;
+}
+
+// The starting selection: the listed stocks, or the condition's event-hint codes when it names some.
+void StartFromListedStocks(const std::string& hints) {
+    LoadListedStocksAsSample();
+    auto& samples = catalogue::SampleMembers();
     const std::string quoted = "'" + vb::Replace(vb::Replace(hints, "'", ""), ",", "','") + "'";
     const std::string trimmed = vb::Trim(quoted);
     if (trimmed != "" && trimmed != "''" && trimmed != "'*'") samples.GroupSampleSelection = quoted;
@@ -233,8 +240,8 @@ std::string FunStr_SavedFilterCommand(const std::string& command, bool with_name
 std::string FunStr_SavedFilterSQLForDate(const std::string& command, const std::string& date, bool with_names,
                                          const std::string& stocks) {
     const auto parts = vb::Split(command, "^;^");
+    LoadListedStocksAsSample();
     auto& samples = catalogue::SampleMembers();
-    samples.GroupSampleSelection = catalogue::GSub_LoadStockList();
     if (!stocks.empty()) samples.GroupSampleSelection = stocks;
     const std::string face = parts.empty() ? std::string() : parts[0];
     const FaceBuilders& builders = InstalledFaceBuilders();

@@ -14,6 +14,7 @@
 #include "conditions/wizard_start_values.h"
 #include "foundation/query_runner.h"
 #include "foundation/sql_text.h"
+#include "platform/vb/char_text.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 #include "qvlink/recordset.h"
@@ -28,14 +29,19 @@ namespace {
 using vb::CompareMode;
 
 // The text strictly between the first quote after character `after` of `text` and the next one; nothing
-// when either quote is missing. `end` receives the position of the closing quote.
+// when either quote is missing. `end` receives the position of the closing quote. `chars` are the characters
+// of `text`, found by position instead of counted again on every call.
+std::optional<std::string> QuotedAfter(const std::string& text, const vb::CharText& chars, long after, long& end) {
+    const std::size_t q1 = chars.chars.find(U'\'', static_cast<std::size_t>(after));
+    if (q1 == std::u32string::npos) return std::nullopt;
+    const std::size_t q2 = chars.chars.find(U'\'', q1 + 1);
+    if (q2 == std::u32string::npos) return std::nullopt;
+    end = static_cast<long>(q2) + 1;
+    return text.substr(chars.offsets[q1 + 1], chars.offsets[q2] - chars.offsets[q1 + 1]);
+}
+
 std::optional<std::string> QuotedAfter(const std::string& text, long after, long& end) {
-    const long q1 = vb::InStr(after + 1, text, "'");
-    if (q1 == 0) return std::nullopt;
-    const long q2 = vb::InStr(q1 + 1, text, "'");
-    if (q2 == 0) return std::nullopt;
-    end = q2;
-    return vb::Mid(text, q1 + 1, q2 - q1 - 1);
+    return QuotedAfter(text, vb::Chars(text, CompareMode::Binary), after, end);
 }
 
 std::string LatestMarketDay() {
@@ -78,8 +84,12 @@ bool IsOneCodeView(const conditions::ConditionDef& report) {
 std::string CodeColumnWritten(const std::string& command) {
     const std::string part = vb::Mid(command, vb::InStr(command, "WHERE", CompareMode::Text));
     const long c = vb::InStr(part, "代號", CompareMode::Text);
+    // Back from 代號 to the character that ends the word before it, each looked at by its position.
+    const vb::CharText chars = vb::Chars(part, CompareMode::Binary);
+    constexpr std::u32string_view kWordEnds = U" \t\r\n([.";
     long start = c;
-    while (start > 1 && vb::InStr(" \t\r\n([.", vb::Mid(part, start - 1, 1)) == 0) --start;
+    while (start > 1 && kWordEnds.find(chars.chars[static_cast<std::size_t>(start - 2)]) == std::u32string_view::npos)
+        --start;
     return vb::Mid(part, start, c - start + 2);
 }
 
@@ -107,18 +117,20 @@ std::vector<std::string> FunAry_DateRangeFromWhere(const std::string& text) {
             at = vb::InStr(part, column, CompareMode::Text);
             if (at > 0) break;
         }
-        const long length = vb::Len(part);
+        // Each character once, by its position: the condition may be long.
+        const vb::CharText chars = vb::Chars(part, CompareMode::Binary);
+        const long length = static_cast<long>(chars.chars.size());
         for (long j = at > 0 ? at + 2 : length + 1; j <= length; ++j) {
-            const std::string c = vb::Trim(vb::Mid(part, j, 1));
-            if (c != "<" && c != ">" && c != "=") continue;
+            const char32_t c = chars.chars[static_cast<std::size_t>(j - 1)];
+            if (c != U'<' && c != U'>' && c != U'=') continue;
             long end = 0;
-            const std::optional<std::string> value = QuotedAfter(part, j, end);
+            const std::optional<std::string> value = QuotedAfter(part, chars, j, end);
             if (!value) break;
             j = end;
-            if (c == ">") {
+            if (c == U'>') {
                 first = *value;
                 ++count;
-            } else if (c == "<") {
+            } else if (c == U'<') {
                 last = *value;
                 ++count;
             } else {

@@ -83,6 +83,16 @@ void EnsureFolder(const std::string& folder) {
     std::filesystem::create_directories(folder, ignored);
 }
 
+// Whether a read of the preparation so far met a damaged or unreadable database file (or a full disk), the
+// fault then put in the trace. Settings, catalogue or permissions read so would be taken as absent, and
+// absent ones grant more (a hidden table shown): the call ends there instead, the file's fault logged.
+bool EndedOnFileFault() {
+    const std::string& fault = foundation::QueryRunner().StorageFault;
+    if (fault.empty()) return false;
+    AddTrace("錯誤 " + fault);
+    return true;
+}
+
 // The leading number of `text` written as text, "0" when it does not start with one (VB's Val).
 std::string LeadingNumberText(const std::string& text) {
     return vb::CStr(vb::Variant(vb::Val(text)));
@@ -207,6 +217,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     // The settings rows read from the client options to the main table come from one statement; nothing is
     // written in between.
     std::optional<foundation::SysDataReadAhead> settings_rows(kPreparationSettings);
+    foundation::QueryRunner().StorageFault.clear();
     RestartTrace("準備 取得本機呼叫遠端主機方式");
     context.AccessMode = settings::GetSetting(foundation::kDrevonaApp, "ClientOptions", "本機上次呼叫遠端主機方式", "");
     AddTrace("完成 取得本機呼叫遠端主機方式");
@@ -251,6 +262,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
     ui::Yield();
     context.MainTable = Decoded(foundation::GFunStr_GetSysData("DrevonaServer", "TYPE", "MainTable", ""));
     settings_rows.reset();
+    if (EndedOnFileFault()) return false;
     AddTrace("準備 取得產生表格資料定義表資料");
     auto& catalogue = catalogue::Catalogue();
     catalogue.DelayedDailyClose = ClientOptions().DelayedDailyClose;
@@ -268,6 +280,7 @@ bool FunBool_PrepareRequest(const std::string& kind, const std::string& /*prefix
         AddTrace("準備 取得表格權限");
         AddTrace("完成 取得表格權限");
     }
+    if (EndedOnFileFault()) return false;
     ui::Yield();
     AddTrace("準備 新增使用次數table資料");
     Sub_WriteUsageRecord("QvLink6", context.ComputerName, "", "");

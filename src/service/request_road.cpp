@@ -70,6 +70,8 @@ ChosenSql ChooseSql(const RoadMember& member, const std::string& kind, const std
         result = catalogue::FunStr_TranslateKept("SQL" + kind, translated_command, usage_list);
         if (member.trace_steps) foundation::AddTrace("完成 解析Sql字串");
     }
+    // A lookup that read a damaged or unreadable file answered "not there": the file's fault is the answer.
+    if (const std::string& fault = QueryRunner().StorageFault; !fault.empty()) result = "Error_" + fault;
     if (result.empty()) {
         LogU(std::string("命令解析錯誤：") + std::string(kParameterError));
         return {ErrorRowSql(kParameterError, "2")};

@@ -202,22 +202,12 @@ void Sub_AddTableUse(std::int16_t pro_id, std::int16_t function_id, std::string_
     foundation::Sub_CloseRecordset(recordset);
 }
 
-void GSub_DropHostTempTables() {
-    const auto& context = foundation::Context();
-    // Without a computer name no pattern could tell this computer's tables from any other's.
-    if (context.ComputerName.empty()) return;
-    if (NoScratchTables(context.ComputerName)) return;
+namespace {
+
+// Drops the tables of this computer's scratch-table listing `sql` that `drop` picks, as the runner's
+// forward-only reading walks them.
+void DropListedTables(const std::string& sql, const std::function<bool(const std::string&)>& drop) {
     auto& runner = QueryRunner();
-
-    // Only this call's tables while other connections of this computer are open; otherwise every table
-    // that no live call owns (a call of another process whose connection the count does not see keeps its
-    // tables either way).
-    const std::optional<double> count = HostConnectionCount(context.ComputerName);
-    const bool narrow = !count || *count > 1;
-    const std::string stamp = narrow ? foundation::CallScratchStamp() : std::string();
-
-    const std::string sql = ScratchListingSql(context.ComputerName, stamp);
-
     const std::string saved_mode = runner.ExecuteMode;
     runner.ExecuteMode = "2";
     // The listing reads only the objects of the file: while none was made or dropped, the last one serves.
@@ -230,7 +220,7 @@ void GSub_DropHostTempTables() {
             for (long i = 1; i <= rows; ++i) {
                 if (i % 20 == 0) ui::Yield();
                 const std::string table = vb::Trim(vb::CStr(listing->Fields(0L).Value()));
-                if (narrow || foundation::ScratchTableIsUnowned(table))
+                if (drop(table))
                     foundation::FunRs_Execute("if exists(SELECT * FROM sysobjects WHERE (name = '" +
                                                   foundation::SqlTextValue(table) + "')) drop table [" +
                                                   foundation::SqlBracketName(table) + "]",
@@ -243,6 +233,32 @@ void GSub_DropHostTempTables() {
     }
     foundation::Sub_CloseRecordset(listing);
     runner.ExecuteMode = saved_mode;
+}
+
+}  // namespace
+
+void GSub_DropHostTempTables() {
+    const auto& context = foundation::Context();
+    // Without a computer name no pattern could tell this computer's tables from any other's.
+    if (context.ComputerName.empty()) return;
+    if (NoScratchTables(context.ComputerName)) return;
+
+    // Only this call's tables while other connections of this computer are open; otherwise every table
+    // that no live call owns (a call of another process whose connection the count does not see keeps its
+    // tables either way).
+    const std::optional<double> count = HostConnectionCount(context.ComputerName);
+    const bool narrow = !count || *count > 1;
+    const std::string stamp = narrow ? foundation::CallScratchStamp() : std::string();
+    DropListedTables(ScratchListingSql(context.ComputerName, stamp),
+                     [narrow](const std::string& table) { return narrow || foundation::ScratchTableIsUnowned(table); });
+}
+
+void DropProcessScratchTables() {
+    const auto& context = foundation::Context();
+    if (context.ComputerName.empty() || !QueryRunner().Conn) return;
+    if (NoScratchTables(context.ComputerName)) return;
+    DropListedTables(ScratchListingSql(context.ComputerName, ""),
+                     [](const std::string& table) { return foundation::IsThisProcessScratchTableName(table); });
 }
 
 }  // namespace qv::service

@@ -32,4 +32,9 @@ using foundation::LikeLiteral;
 // towards its caller.
 void GSub_DropHostTempTables();
 
+// Drops every scratch table of this computer that a call of this process made, whichever call: for a
+// process that ends normally after its calls (a back-test, the wizard), whose tables no later call of its
+// own would drop. Only while no other thread of the process is in a call. Never fails towards its caller.
+void DropProcessScratchTables();
+
 }  // namespace qv::service

@@ -11,9 +11,11 @@ namespace qv::wizard {
 ConditionHeader ReadConditionHeader(const std::string& id) {
     ConditionHeader header;
     ado::RecordsetPtr row = foundation::FunRs_Execute(
-        "select 條件名稱, 權限 from sysclece where 條件編號='" + foundation::SqlTextValue(id) + "'", "錯誤''：");
+        "select 條件編號, 條件名稱, 權限 from sysclece where 條件編號='" + foundation::SqlTextValue(id) + "'",
+        "錯誤''：");
     if (foundation::QueryRunner().QueryOk && row && !row->Eof()) {
-        header = {vb::Trim(catalogue::TextValue(row->Fields("條件名稱").Value())),
+        header = {catalogue::TextValue(row->Fields("條件編號").Value()),
+                  vb::Trim(catalogue::TextValue(row->Fields("條件名稱").Value())),
                   vb::Trim(catalogue::TextValue(row->Fields("權限").Value()))};
     }
     foundation::Sub_CloseRecordset(row);

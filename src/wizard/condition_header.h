@@ -8,11 +8,12 @@
 namespace qv::wizard {
 
 struct ConditionHeader {
+    std::string id;  // as stored, whatever the case of the id it was looked up by
     std::string name, scope;
 };
 
-// The trimmed name and permission scope of condition `id`'s first header row; empty texts when there is
-// none or the query fails.
+// The stored id and the trimmed name and permission scope of condition `id`'s first header row; empty
+// texts when there is none or the query fails.
 ConditionHeader ReadConditionHeader(const std::string& id);
 
 // The name a condition button shows for condition `id`: its header's name, or the id itself when the

@@ -18,7 +18,9 @@ Frm歷史報酬分析精靈& OpenWizardOnDecision(const std::string& decision_id
     start.WizardStartFlag = -1;
     start.WizardStartText = header.scope;
     WizardOpening& opening = Opening();
-    opening.WizardConditionId = decision_id;
+    // The decision keeps the id it is stored under: an id typed in another case finds it, and everything the
+    // wizard saves is written under the stored one.
+    opening.WizardConditionId = header.id.empty() ? decision_id : header.id;
     opening.WizardConditionName = header.name;
     Frm歷史報酬分析精靈& wizard = Frm歷史報酬分析精靈::Default();
     if (!owner.empty()) SetRunOwner(owner, foundation::Context().AdminName);

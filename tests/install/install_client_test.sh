@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# install_client_test.sh BUILD_DIR [CLIENT_FLAGS]: installs the build into a temporary prefix and builds and
-# runs a small client against it, through find_package(qvlink) and through pkg-config; then the installed
-# host program zips and writes a workbook through the modules installed beside the library. CLIENT_FLAGS
-# are compiler flags the client needs besides (the sanitizer flags of a sanitized build).
+# install_client_test.sh BUILD_DIR SOURCE_DIR [CLIENT_FLAGS]: installs the build into a temporary prefix and
+# builds the README's client program against it, through find_package(qvlink) and through pkg-config, and
+# runs both on the sample database the installed host program builds; then that program zips and writes a
+# workbook through the modules installed beside the library. CLIENT_FLAGS are compiler flags the client
+# needs besides (the sanitizer flags of a sanitized build).
 set -euo pipefail
 build="$1"
-client_flags="${2:-}"
+source="$2"
+client_flags="${3:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -17,21 +19,9 @@ for file in lib/libqvlink.so include/qvlink/qv_connection.h lib/cmake/qvlink/qvl
 done
 
 mkdir -p "$work/client"
-cat > "$work/client/main.cpp" <<'CPP'
-#include <iostream>
-
-#include "qvlink/qv_connection.h"
-#include "qvlink/version.h"
-
-int main() {
-    qv::QvConnection connection;
-    std::string kind = "TREE";
-    // A home without a database: the call answers without data, and answers all the same.
-    auto answer = connection.QvExecute(kind, "");
-    std::cout << "qvlink " << qv::LibraryVersion() << " answered " << (answer ? "a recordset" : "nothing") << "\n";
-    return 0;
-}
-CPP
+# The README's whole client program, as the README prints it.
+awk '/^```cpp$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$source/README.md" >"$work/client/main.cpp"
+[ -s "$work/client/main.cpp" ] || { echo "the README holds no client program"; exit 1; }
 cat > "$work/client/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(qvlink_client LANGUAGES CXX)
@@ -42,20 +32,24 @@ CMAKE
 cmake -S "$work/client" -B "$work/client-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_FLAGS="$client_flags" >/dev/null
 cmake --build "$work/client-build" >/dev/null
-export QVLINK_HOME="$work/home"
-mkdir -p "$QVLINK_HOME"
-"$work/client-build/client"
 
 PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --exists qvlink
 # shellcheck disable=SC2046
 g++ -std=c++20 $client_flags "$work/client/main.cpp" -o "$work/client-pc" \
   $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs qvlink) -Wl,-rpath,"$prefix/lib"
-"$work/client-pc"
 "$prefix/bin/qvlink" --version
 
 # The sample database's settings archive is zipped, and the back-test's workbook written, by the modules
 # the installed library loads from its own folder.
+export QVLINK_HOME="$work/home"
+mkdir -p "$QVLINK_HOME"
 "$prefix/bin/qvlink" sample-db >/dev/null
+# Both builds of the client print the three highest closes of the day.
+for client in "$work/client-build/client" "$work/client-pc"; do
+  closes="$("$client")" || { echo "$client failed"; exit 1; }
+  [ "$(wc -l <<<"$closes")" -eq 3 ] || { echo "$client printed: $closes"; exit 1; }
+  grep -q '^2454 ' <<<"$closes" || { echo "$client printed: $closes"; exit 1; }
+done
 "$prefix/bin/qvlink" backtest S00140 --workbook "$work/S00140.xlsx" >/dev/null
 /usr/bin/python3 -c 'import openpyxl, sys; sys.exit("記錄表" not in openpyxl.load_workbook(sys.argv[1]).sheetnames)' \
   "$work/S00140.xlsx"

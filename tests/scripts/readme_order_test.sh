@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # readme_order_test.sh SOURCE_DIR BUILD_DIR: the README's first commands in the README's order on a data
-# folder of their own: scripts/demo (which builds only what it names), then the install under a prefix and
-# the sqlite3 shell loading the extension. The demo's targets must bring every file the install takes from
-# the build tree, so that the install right after the demo works on a fresh build tree too.
+# folder of their own: scripts/demo (which builds only what it names), then the install under a prefix, the
+# sqlite3 shell loading the extension and every command of the section "The commands". The demo's targets
+# must bring every file the install takes from the build tree, so that the install right after the demo
+# works on a fresh build tree too.
 set -euo pipefail
 source="$1"
 build="$2"
@@ -43,4 +44,14 @@ answer="$(sqlite3 "$QVLINK_HOME/database/northwind.db" \
   ".load $build/tools/sqlite_extension/libqvlink_sqlite" \
   "select 股票代號, 收盤價 from sysdbase where 日期 = '20240628' order by 股票代號 limit 3;")"
 [ "$(wc -l <<<"$answer")" -eq 3 ] || { echo "the sqlite3 example answered: $answer"; exit 1; }
-echo "README order: demo, install and sqlite3 example work"
+# Every command of the README's "The commands", on the folder the demo built: each answers (status 0) and
+# prints something.
+commands="$(awk '/^### The commands/ { inside = 1; next } /^##/ { inside = 0 } inside && /^    qvlink / { sub(/^    /, ""); print }' \
+  "$source/README.md")"
+[ -n "$commands" ] || { echo "the README has no section The commands"; exit 1; }
+while IFS= read -r command; do
+  output="$(PATH="$build/apps/qvlink:$PATH" bash -c "$command" 2>&1)" ||
+    { echo "README command failed: $command"; echo "$output"; exit 1; }
+  [ -n "$output" ] || { echo "README command printed nothing: $command"; exit 1; }
+done <<<"$commands"
+echo "README order: demo, install, sqlite3 example and the commands work"

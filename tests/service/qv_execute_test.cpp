@@ -2,6 +2,7 @@
 // "E" prefix, the error rows with their codes and Unusual lines, failing queries, the trace of
 // QvExecuteWithLog, QvExecute2, QvExecute3 and QvExecute4, and the usage rows.
 #include <algorithm>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "foundation/query_runner.h"
 #include "platform/ado/connection.h"
 #include "platform/settings/vb_settings.h"
+#include "platform/system/thread_state.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/text.h"
 #include "qvlink/qv_connection.h"
@@ -283,6 +285,31 @@ TEST_F(QvExecuteTest, KindNineAnswersItsSelectAndNothingWhenTheScreeningFails) {
     kind = "9";
     EXPECT_EQ(connection.QvExecute2(kind, items, false, "20240628"),
               "select 股票代號  FROM sysindicall where 股票代號 in ('') order by 股票代號");
+}
+
+// The same concept ranking as items (kind "9") answers alike as the first call of a fresh thread and after
+// a kind "3" call on that thread, and as the saved condition of that concept and top 5 does: the five
+// largest of the listed stocks, never a market code that takes a place and is dropped afterwards.
+TEST_F(QvExecuteTest, KindNineAnswersTheSameWhateverRanBeforeOnTheThread) {
+    const std::string items = foundation::Crypt().Fun加密(
+        "6^;^概念編號@=@S00202^;^前多少名@=@top 5^;^期間計算方式@=@0^;^期間種類@=@1^;^期間@=@^;^期間數目@=@1^;^"
+        "選股樣本方式@=@1",
+        false);
+    std::string first, after_kind_three, saved;
+    std::thread fresh([&] {
+        QvConnection connection;
+        std::string kind = "9";
+        first = connection.QvExecute2(kind, items, false, "20240628");
+        kind = "3";
+        saved = connection.QvExecute2(kind, "概念排名篩選/概念排名選股/20240628");
+        kind = "9";
+        after_kind_three = connection.QvExecute2(kind, items, false, "20240628");
+        ResetThreadState();
+    });
+    fresh.join();
+    EXPECT_EQ(first, after_kind_three);
+    EXPECT_EQ(first, saved);
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\''), 10) << first;
 }
 
 TEST_F(QvExecuteTest, KeysetMembersOpenTheSameRecordsetWhateverTypesArePassed) {

@@ -15,6 +15,7 @@
 #include "period_page_wizard.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/dates.h"
+#include "platform/vb/text.h"
 #include "service/usage_records.h"
 #include "wizard/usage_record_hook.h"
 #include "wizard/wizard_computation.h"
@@ -150,6 +151,25 @@ TEST_F(WizardSave, AnOpenedDecisionOfThisComputerIsSavedAgainInPlace) {
     EXPECT_EQ(Value("select 作多持股上限 from " + catalogue::Views().View_A049 + " where 條件編號='" + id + "'"), "7");
     EXPECT_EQ(Count("sysclece", "條件編號='" + id + "'"), "1");
     EXPECT_EQ(DayRecords(id), "0");
+}
+
+// Opened by its id typed in lower case, the decision is still saved under its stored id: the settings, the
+// header and the opened id keep the case they were stored in.
+TEST_F(WizardSave, ADecisionOpenedByItsIdInLowerCaseIsSavedUnderItsStoredId) {
+    const std::string id = SaveOnPeriodPage("百元股回測");
+    ASSERT_NE(vb::LCase(id), id);
+    Frm歷史報酬分析精靈& wizard = OpenWizardOnDecision(vb::LCase(id), "B");
+    EXPECT_EQ(wizard.Variables().OpenedConditionId, id);
+    for (int click = 0; click < 3; ++click) wizard.Cmd下一步().UserClick();
+    ASSERT_EQ(wizard.Variables().CurrentPage, 4);
+    wizard.Options().Txt限制持股上限檔數[0].SetText("7");
+    wizard.Options().Check限制持股上限[0].SetValue(1);
+    wizard.Cmd預覽().UserClick();
+    EXPECT_EQ(Successes(), 2);
+    EXPECT_EQ(wizard.Variables().CurrentConditionId, id);
+    EXPECT_EQ(Value("select 條件編號 from " + catalogue::Views().View_A049 + " where 條件編號='" + id + "'"), id);
+    EXPECT_EQ(Value("select 條件編號 from " + catalogue::Views().View_A036 + " where 條件編號='" + id + "'"), id);
+    EXPECT_EQ(Value("select 條件編號 from sysclece where 條件編號='" + id + "'"), id);
 }
 
 TEST_F(WizardSave, ACancelledSaveStoresNothing) {

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "backtest/engine/check_date_calendar.h"
@@ -97,8 +98,10 @@ bool Sub_ResumeFromSavedRecords(BacktestRunState& state, const BacktestRunInputs
     const std::string max_sql =
         fmt::format("select max([投資組合累計報酬率(%)]) as 最大值報酬率 from {} where 代號='{}' ", table, id);
     ado::RecordsetPtr maximum = foundation::FunRs_Execute(max_sql, "錯誤''：");
+    // A run computed at once starts its maximum at 100 and only raises it, so the restored maximum is never
+    // below 100 either: saved days that all stayed under the start leave it at 100.
     if (maximum && maximum->State() != 0 && !maximum->Eof())
-        state.RunningMaximum = static_cast<float>(NumberOf(maximum->Fields(0).Value())) + 100;
+        state.RunningMaximum = std::max(100.0f, static_cast<float>(NumberOf(maximum->Fields(0).Value())) + 100);
 
     state.RecordedIndexWindow.assign(static_cast<std::size_t>(count) + 1, 0.0f);
     ado::RecordsetPtr window = foundation::FunRs_Execute(

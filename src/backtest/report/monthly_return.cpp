@@ -176,8 +176,11 @@ std::string FunStr_MonthlyReturn(ado::Recordset& day_records, std::int32_t tradi
             const double value = (std::pow(1.0 + slope / 100.0, 250.0 / trading_days) - 1.0) * 100.0;
             summary[29] = vb::NumberText(vb::Round(value, 4));
         }
-    } catch (const std::exception&) {
-        // The analysis ends where it failed; what it had not rebuilt stays as it was.
+    } catch (const vb::Error& error) {
+        // A run-time error ends the analysis where it failed; what it had not rebuilt stays as it was. A file
+        // that cannot be written (a full disk) goes on to the caller: the tables the report reads next would
+        // be missing, and told as missing instead.
+        if (foundation::IsStorageFault(error.description)) throw;
     }
     return std::string();
 }

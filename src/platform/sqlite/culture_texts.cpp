@@ -64,7 +64,7 @@ std::optional<std::string> NumberText(std::string_view text, const NumberStyle& 
         for (++i; i < text.size() && IsDigit(text[i]); ++i) fraction += text[i];
     if (digits.empty() && fraction.empty()) return std::nullopt;
     if (style.exponent && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        exponent = "e";
+        exponent.push_back('e');
         ++i;
         if (i < text.size() && (text[i] == '-' || text[i] == '+')) exponent += text[i++];
         const std::size_t start = exponent.size();

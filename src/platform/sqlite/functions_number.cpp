@@ -270,13 +270,14 @@ void FitRange(sqlite3_context* context, int, sqlite3_value** argv) {
         sqlite3_result_value(context, argv[0]);
         return;
     }
-    // A float in range is given back as the double it holds, without copying the whole value.
+    // A float in range is given back as the value of its type: a real result is rounded to the 32-bit float
+    // the server computes, a float one is the double it holds.
     const double x = sqlite3_value_double(argv[0]);
     if (!(std::fabs(x) <= kLargest)) {
         sqlite3_result_error(context, kOverflow, -1);
         return;
     }
-    sqlite3_result_double(context, x);
+    sqlite3_result_double(context, static_cast<double>(static_cast<Range>(x)));
 }
 
 // The type texts of a thread's statements, each parsed once: the few a program uses (a stored value's

@@ -86,7 +86,11 @@ SqlValue Arithmetic(char op, SqlValue a, SqlValue b, std::string_view type) {
             if (y == 0.0) throw ConversionError(std::string(kDivideByZero));
             r = op == '/' ? x / y : std::fmod(x, y);
     }
-    if (type == kReal && !(std::fabs(r) <= std::numeric_limits<float>::max())) Overflow(kReal);
+    if (type == kReal) {
+        // A real result is the 32-bit float the server computes, not the double of the same operands.
+        if (!(std::fabs(r) <= std::numeric_limits<float>::max())) Overflow(kReal);
+        return SqlValue::Dbl(static_cast<float>(r));
+    }
     if (!std::isfinite(r)) Overflow("float");
     return SqlValue::Dbl(r);
 }
@@ -145,9 +149,24 @@ SqlValue Operate(char op, SqlValue a, SqlValue b, std::string_view type) {
     return Arithmetic(op, std::move(a), std::move(b), type);
 }
 
+// The name and range of the integer type a tsql_arith step's result must fit, by its code.
+struct IntegerRange {
+    std::string_view name;
+    std::int64_t low, high;
+};
+
+std::optional<IntegerRange> RangeOfFit(char fit) {
+    switch (fit) {
+        case 'i': return IntegerRange{"int", INT32_MIN, INT32_MAX};
+        case 's': return IntegerRange{"smallint", INT16_MIN, INT16_MAX};
+        case 't': return IntegerRange{"tinyint", 0, UINT8_MAX};
+        default: return std::nullopt;
+    }
+}
+
 // tsql_arith(steps, t0, t1, …): t0 op1 t1 op2 t2 … from left to right. `steps` holds two characters
-// per operator: the operator (+ - * / % & | ^) and the type its result must fit ('i' int, 'b' bigint,
-// 'r' real, 'n' none of these). Any NULL term makes the result NULL.
+// per operator: the operator (+ - * / % & | ^) and the type its result must fit ('i' int, 's' smallint,
+// 't' tinyint, 'b' bigint, 'r' real, 'n' none of these). Any NULL term makes the result NULL.
 SqlValue Chain(const FunctionCall& call) {
     const std::string steps = TextOf(call.Arg(0));
     if (call.Count() < 2 || steps.size() != 2 * static_cast<std::size_t>(call.Count() - 2))
@@ -158,9 +177,10 @@ SqlValue Chain(const FunctionCall& call) {
         const char op = steps[i], fit = steps[i + 1];
         if (std::string_view("+-*/%&|^").find(op) == std::string_view::npos)
             throw ConversionError("tsql_arith: unknown operator.");
-        const std::string_view type = fit == 'i' ? "int" : fit == 'r' ? kReal : kBigInt;
+        const std::optional<IntegerRange> range = RangeOfFit(fit);
+        const std::string_view type = range ? range->name : fit == 'r' ? kReal : kBigInt;
         acc = Operate(op, std::move(acc), call.Arg(static_cast<int>(i / 2) + 2), type);
-        if (fit == 'i' && acc.kind == Kind::Integer && (acc.integer < INT32_MIN || acc.integer > INT32_MAX))
+        if (range && acc.kind == Kind::Integer && (acc.integer < range->low || acc.integer > range->high))
             Overflow(type);
     }
     return acc;

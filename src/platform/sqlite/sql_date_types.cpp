@@ -99,6 +99,10 @@ std::optional<std::string> StyledExactDate(std::string_view stored, const SqlTyp
     const auto moment = ReadExactDate(stored);
     if (!moment) return std::string(stored);
     const bool full = style == 21 || style == 25 || style == 121 || style == 126 || style == 127;
+    // The ODBC canonical styles write a date as it is written without a style (style 121 is a date's
+    // default): the day alone.
+    const bool canonical = style == 20 || style == 120 || style == 21 || style == 25 || style == 121;
+    if (source.kind == TypeKind::Date && canonical) return std::string(stored);
     if (source.kind == TypeKind::DateTime2 && full) {
         std::string text(stored);
         if (style == 126 || style == 127) text[10] = 'T';

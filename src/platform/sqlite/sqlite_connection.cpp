@@ -18,12 +18,14 @@
 
 #include "platform/ado/provider.h"
 #include "platform/sqlite/background_checkpoints.h"
+#include "platform/sqlite/damaged_files.h"
 #include "platform/sqlite/database_files.h"
 #include "platform/sqlite/engine_start.h"
 #include "platform/sqlite/file_keeper.h"
 #include "platform/sqlite/functions.h"
 #include "platform/sqlite/statement_tally.h"
 #include "platform/tsql/ast.h"
+#include "platform/tsql/errors.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/vb/ascii.h"
 
@@ -792,6 +794,9 @@ std::string SqliteConnection::LastError(std::string_view failed_statement) const
         return fmt::format("Invalid column name '{}'.", *column);
     }
     if (auto column = after("ambiguous column name: ")) return fmt::format("Ambiguous column name '{}'.", *column);
+    // SQLite's parser takes fewer nested levels than the server's (about nine subqueries inside one another):
+    // a deeper statement is refused in the server's words for one nested past its parser.
+    if (message == "parser stack overflow") return std::string(tsql::kNestedTooDeeply);
     if (auto function = after("no such function: "))
         return fmt::format("'{}' is not a recognized built-in function name.", *function);
     if (message.rfind("near \"", 0) == 0 && message.size() > 22 &&
@@ -820,13 +825,23 @@ std::string SqliteConnection::LastError(std::string_view failed_statement) const
     }
     if (code == SQLITE_INTERRUPT && !context_.collation_failure.empty()) return context_.collation_failure;
     if (code == SQLITE_INTERRUPT) return timed_out_ ? kTimeoutMessage : "Operation cancelled by user.";
-    // A lock that was not let go within the wait is the server's time-out; a lock conflict SQLite reports
-    // at once keeps its own words.
-    if (IsBusy(code) && busy_timed_out_) return kTimeoutMessage;
+    // A lock that was not let go within the wait is the server's time-out, with the folder of the files and
+    // who held it; a lock conflict SQLite reports at once keeps its own words.
+    if (IsBusy(code) && busy_timed_out_)
+        return std::string(kTimeoutMessage) + " (" + options_.folder.string() +
+               ": another connection, of this program or another, held a database file's lock past the wait)";
+    const int primary = code & 0xFF;
+    // A damaged file is named: SQLite's words do not say which of the attached files it read.
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        const std::string damaged = DamagedFiles(db_);
+        return message + " (" + (damaged.empty() ? options_.folder.string() : damaged) + ")";
+    }
     // A file that cannot be read or written (a full disk, a read-only folder) names the folder of the
     // database files and the operating system's reason.
-    const int primary = code & 0xFF;
     std::string system = SystemReason(db_);
+    // A file that may not grow past the room left (SQLite's own check of the free pages) says so in the
+    // operating system's words too.
+    if (system.empty() && primary == SQLITE_FULL) system = std::error_code(ENOSPC, std::generic_category()).message();
     // SQLite opens a file it may not write read-only without a word: the folder tells why.
     if (system.empty() && primary == SQLITE_READONLY && ::access(options_.folder.c_str(), W_OK) != 0)
         system = std::error_code(errno, std::generic_category()).message();

@@ -358,10 +358,11 @@ struct SetOptionStmt {
     ExprPtr value;  // DATEFIRST only: a number or a variable
 };
 
-// EXEC [db.][schema.]procedure @p = value, …
+// EXEC [db.][schema.]procedure @p = value, …, or EXEC (text): the text run as a batch of its own.
 struct ExecStmt {
     ObjectName procedure;
     std::vector<std::pair<std::string, ExprPtr>> arguments;  // name empty for positional ones
+    ExprPtr text;                                            // EXEC (…) only
 };
 
 // BEGIN, COMMIT, ROLLBACK or SAVE TRANSACTION with the name written after it (a transaction's or a

@@ -278,9 +278,16 @@ private:
     };
     EmittedCore EmitSelectCore(const SelectCore& core, Scope& scope, const std::vector<SqlType>* convert_to,
                                const Query* whole);
+    // What TOP … WITH TIES ranks its rows by: the ORDER BY values as hidden columns of the block (none under
+    // DISTINCT, which ranks its output columns), and the terms of the ranking window over those columns. The
+    // ranking reads the values from the block's rows, so a value that is itself a window function ranks too.
+    struct TiesRanking {
+        std::string keys;   // ", value AS \"#key1\", …" for the block's select list
+        std::string order;  // "\"#key1\" COLLATE … DESC, …"
+    };
     std::string EmitOrderBy(const Query& query, const Scope& scope, const std::vector<ado::ColumnInfo>& columns,
                             const std::vector<SqlType>& types, const std::vector<std::string>& item_sql,
-                            const std::vector<bool>& item_accents, std::string* rank_terms);
+                            const std::vector<bool>& item_accents, TiesRanking* ranking);
     // SELECT blocks [begin, end) of `query` with their set operators; the whole query adds ORDER BY and paging.
     EmittedQuery EmitBlocks(const Query& query, std::size_t begin, std::size_t end,
                             const std::vector<SqlType>* convert_to, const Scope* outer);
@@ -413,6 +420,8 @@ void CheckRowCountIsInteger(const SqlType& type);
 void CheckDatePartOf(std::string_view function, std::string_view part, const SqlType& type);
 // Whether `e` holds a function with OVER outside any sub-query.
 bool HasWindowFunction(const Expr& e);
+// Refuses a window function inside `e`, the argument or a term of a window function or an aggregate.
+void RefuseNestedWindow(const Expr& e);
 
 // A CASE, COALESCE or UNION value where the result took `type`, the highest precedence of them all: a
 // value of another class (text among numbers, a number among datetimes) converts to it, failing as the
@@ -421,6 +430,11 @@ Emitted ToMeetingType(const Emitted& value, const SqlType& type);
 
 // A call of the SQLite function `name` with the arguments as written.
 std::string Call(std::string_view name, std::initializer_list<std::string_view> args);
+// The longest a text result that is not max runs: 8,000 bytes, 4,000 characters of a national text.
+int TextResultLimit(const SqlType& type);
+// `sql`, a text result of `type` that may run `longest` characters, cut to the type's length when it may run
+// longer (a max type, length -1, is never cut).
+std::string CutToLength(std::string sql, const SqlType& type, long longest);
 // `value` converted to `type` by the runtime's conversion `function` (with a CONVERT style when given).
 std::string Converted(const Emitted& value, const SqlType& type, std::string_view style = "NULL",
                       std::string_view function = names::kConvert);

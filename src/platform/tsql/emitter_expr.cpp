@@ -34,6 +34,17 @@ std::string Call(std::string_view name, std::initializer_list<std::string_view> 
     return out;
 }
 
+int TextResultLimit(const SqlType& type) {
+    const bool national =
+        type.kind == TypeKind::NChar || type.kind == TypeKind::NVarChar || type.kind == TypeKind::NText;
+    return national ? 4000 : 8000;
+}
+
+std::string CutToLength(std::string sql, const SqlType& type, long longest) {
+    if (type.length < 0 || (longest >= 0 && longest <= type.length)) return sql;
+    return Call(names::kConvert, {sql, QuoteText(TypeText(type))});
+}
+
 namespace {
 
 std::string CollatedText(const std::string& sql, std::string_view collation = names::kCollation) {
@@ -629,7 +640,7 @@ int SqliteLevel(std::string_view op) {
 SqlType ArithmeticType(std::string_view op, const SqlType& a, const SqlType& b) {
     SqlType type = Dominant(a, b);
     if (op == "+" && ClassOf(a) == TypeClass::Text && ClassOf(b) == TypeClass::Text)
-        type.length = (a.length < 0 || b.length < 0) ? -1 : std::min(8000, a.length + b.length);
+        type.length = (a.length < 0 || b.length < 0) ? -1 : std::min(TextResultLimit(type), a.length + b.length);
     return type;
 }
 
@@ -656,6 +667,8 @@ std::optional<std::string_view> FloatRangeCheck(const SqlType& result) {
 // The type code of a tsql_arith step: the type whose range its result must fit.
 char FitCode(const SqlType& result) {
     if (result.kind == TypeKind::BigInt) return 'b';
+    if (result.kind == TypeKind::SmallInt) return 's';
+    if (result.kind == TypeKind::TinyInt) return 't';
     if (result.kind == TypeKind::Real) return 'r';
     return IsIntegerKind(result.kind) ? 'i' : 'n';
 }
@@ -726,6 +739,17 @@ Emitted Emitter::EmitChain(const Expr& e, const Scope* scope) {
         }
         std::optional<SqlType> exact_type = exact ? ExactOperands(op[0], acc, rhs) : std::nullopt;
         SqlType type = exact_type ? *exact_type : ArithmeticType(op, acc.type, rhs.type);
+        // Two texts that are not max join into one of at most 8,000 bytes (4,000 national characters): a longer
+        // join is cut there.
+        const bool joins_texts =
+            op == "+" && ClassOf(acc.type) == TypeClass::Text && ClassOf(rhs.type) == TypeClass::Text;
+        if (joins_texts && type.length >= 0 && acc.type.length + rhs.type.length > type.length) {
+            close_call();
+            acc.sql = CutToLength(Cat(flat_level ? Cat("(", acc.sql, ")") : acc.sql, " || ", rhs.sql), type, -1);
+            flat_level = 0;
+            acc.type = type;
+            continue;
+        }
         std::optional<std::string_view> native;
         if (!runtime_only && !exact_type) native = NativeOperator(op, acc.type, rhs.type, type);
         if (native) {
@@ -809,6 +833,7 @@ Emitted Emitter::EmitAggregate(const Expr& e, const Scope* scope, std::string_vi
         return {"count(*)", SqlType{name == "COUNT" ? TypeKind::Int : TypeKind::BigInt}};
     }
     if (e.args.size() != 1) Refuse(fmt::format("The {} function requires 1 argument(s).", UpperAscii(name)));
+    RefuseNestedWindow(*e.args[0]);
     const bool rolled_up = std::exchange(rolled_up_on_, false);  // an aggregate reads the rows themselves
     // COUNT's DISTINCT and MIN and MAX compare under the argument's collation; the others refuse text.
     Emitted arg = CollatedValue(*e.args[0], scope);
@@ -996,9 +1021,14 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
             if (ClassOf(type) != TypeClass::Text && !binary_part)
                 type = SqlType{TypeKind::VarChar, name == "STR" ? 10 : 8000};
             if (name == "SPACE") type.length = 8000;
-            // REPLICATE of a text that is not max stops at 8,000 bytes.
-            if (name == "REPLICATE" && type.length >= 0) {
-                const bool narrow = IsNarrowText(type.kind);
+            // REPLICATE and REPLACE of a text that is not max stop at 8,000 bytes; REPLACE gives nvarchar when
+            // any of its texts is national.
+            if ((name == "REPLICATE" || name == "REPLACE") && type.length >= 0) {
+                const bool narrow = name == "REPLICATE"
+                                        ? IsNarrowText(type.kind)
+                                        : std::all_of(args.begin(), args.begin() + 3, [](const Emitted& a) {
+                                              return ClassOf(a.type) != TypeClass::Text || IsNarrowText(a.type.kind);
+                                          });
                 type = SqlType{narrow ? TypeKind::VarChar : TypeKind::NVarChar, narrow ? 8000 : 4000};
             }
             break;
@@ -1017,7 +1047,18 @@ Emitted Emitter::EmitFunction(const Expr& e, const Scope* scope) {
         for (std::size_t i = 0; i < args.size(); ++i) sql += Cat(i ? ", " : "", Unified(args[i], type));
         sql += ')';
     }
-    if (name == "REPLICATE" && type.length > 0) sql = Call(names::kConvert, {sql, QuoteText(TypeText(type))});
+    if (name == "REPLICATE") sql = CutToLength(std::move(sql), type, -1);
+    // A REPLACE that cannot lengthen its text past the limit needs no cut.
+    if (name == "REPLACE" && args.size() >= 3) {
+        const SqlType& text = args[0].type;
+        const SqlType& found = args[1].type;
+        const SqlType& put = args[2].type;
+        const bool bounded = text.length >= 0 && put.length >= 0 && found.length > 0;
+        const long longest = !bounded                     ? -1
+                             : put.length <= found.length ? text.length
+                                                          : static_cast<long>(text.length) * put.length;
+        sql = CutToLength(std::move(sql), type, longest);
+    }
     // ABS, ROUND, POWER … of an int give an int, which may overflow (ABS(-2147483648)).
     if (spec->result == Result::Arg0 && ClassOf(type) == TypeClass::Number && IsIntegerKind(type.kind) &&
         type.kind != TypeKind::BigInt && name != "ISNULL" && name != "NULLIF")

@@ -65,18 +65,24 @@ bool IsNational(const SqlType& type) {
     return type.kind == TypeKind::NChar || type.kind == TypeKind::NVarChar || type.kind == TypeKind::NText;
 }
 
-// The text type CONCAT and CONCAT_WS give: nvarchar when any argument is national, max when any is, else the
-// sum of the lengths up to 8,000 bytes.
-SqlType JoinedType(const std::vector<Emitted>& args) {
-    bool national = false, max = false;
-    int length = 0;
+// The sum of the lengths of CONCAT's arguments, a value that is not text counted as 30 characters; -1 when
+// one is max.
+long JoinedLength(const std::vector<Emitted>& args) {
+    long length = 0;
     for (const Emitted& a : args) {
-        national = national || IsNational(a.type);
-        max = max || (IsText(a.type) && a.type.length < 0);
+        if (IsText(a.type) && a.type.length < 0) return -1;
         length += IsText(a.type) ? a.type.length : 30;
     }
-    const int limit = national ? 4000 : 8000;
-    return SqlType{national ? TypeKind::NVarChar : TypeKind::VarChar, max ? -1 : std::clamp(length, 1, limit)};
+    return length;
+}
+
+// The text type CONCAT and CONCAT_WS give: nvarchar when any argument is national, max when any is, else the
+// sum of the lengths up to 8,000 bytes (4,000 national characters).
+SqlType JoinedType(const std::vector<Emitted>& args) {
+    const bool national = std::any_of(args.begin(), args.end(), [](const Emitted& a) { return IsNational(a.type); });
+    const SqlType kind{national ? TypeKind::NVarChar : TypeKind::VarChar};
+    const long length = JoinedLength(args);
+    return SqlType{kind.kind, length < 0 ? -1 : static_cast<int>(std::clamp<long>(length, 1, TextResultLimit(kind)))};
 }
 
 void RequireArguments(const Expr& e, std::size_t low, std::size_t high) {
@@ -136,6 +142,10 @@ Emitted Emitter::EmitStringAgg(const Expr& e, const Scope* scope) {
     const bool rolled_up = std::exchange(rolled_up_on_, false);  // an aggregate reads the rows themselves
     const Emitted value = Value(*e.args[0], scope);
     const Emitted separator = Value(*e.args[1], scope);
+    // A varchar value takes no nvarchar separator.
+    if (IsText(value.type) && !IsNational(value.type) && IsNational(separator.type))
+        Refuse(fmt::format("Argument data type {} is invalid for argument 2 of string_agg function.",
+                           BaseTypeText(separator.type)));
     // Text keeps its kind and max; any other value is written as nvarchar. Past 8,000 bytes a type that is
     // not max raises.
     const bool national = !IsText(value.type) || IsNational(value.type);
@@ -221,7 +231,7 @@ std::optional<Emitted> Emitter::EmitLaterFunction(const Expr& e, const Scope* sc
             sql += Cat(sql.empty() ? "" : " || ", "coalesce(", ws ? Cat(separator, " || ") : "", text, ", '')");
         }
         if (ws) sql = Cat("substr(", sql, ", length(", separator, ") + 1)");
-        return Emitted{Cat("(", sql, ")"), type};
+        return Emitted{CutToLength(Cat("(", sql, ")"), type, JoinedLength(v)), type};
     }
     if (name == "TRIM") {
         RequireArguments(e, 1, 2);

@@ -244,13 +244,15 @@ std::string Emitter::EmitLimit(const Expr& top, bool percent, const std::string&
 
 std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const std::vector<ado::ColumnInfo>& columns,
                                  const std::vector<SqlType>& types, const std::vector<std::string>& item_sql,
-                                 const std::vector<bool>& item_accents, std::string* rank_terms) {
+                                 const std::vector<bool>& item_accents, TiesRanking* ranking) {
     if (query.order_by.empty()) return {};
     // For a ranking window the terms as values: a select-list item's own SQL, or under DISTINCT (where the
     // ranking reads the finished rows) the item's output name.
+    const bool distinct = query.cores[0].distinct;
     auto rank_term = [&](std::size_t position) {
-        return query.cores[0].distinct ? OutputName(columns, position) : item_sql[position];
+        return distinct ? OutputName(columns, position) : item_sql[position];
     };
+    std::string* const rank_terms = ranking ? &ranking->order : nullptr;
     std::string sql = " ORDER BY ";
     bool compound = query.cores.size() > 1;
     for (std::size_t i = 0; i < query.order_by.size(); ++i) {
@@ -311,6 +313,11 @@ std::string Emitter::EmitOrderBy(const Query& query, const Scope& scope, const s
                 if (!listed && query.cores[0].distinct)
                     Refuse("ORDER BY items must appear in the select list if SELECT DISTINCT is specified.");
             }
+        }
+        if (ranking && !distinct) {
+            const std::string key = fmt::format("\"#key{}\"", i + 1);
+            ranking->keys += Cat(", ", ranked, " AS ", key);
+            ranked = key;
         }
         if (IsTextType(type)) {
             term = fmt::format("{} COLLATE {}", term, OrderedCollation(ignores_accents));
@@ -554,14 +561,14 @@ Emitter::EmittedCore Emitter::EmitSelectCore(const SelectCore& core, Scope& scop
         if (core.having) CheckGrouped(*core.having, scope, "HAVING clause");
     }
     if (core.having) sql += Cat(" HAVING ", Condition(*core.having, &scope));
-    std::string rank_terms;
+    TiesRanking ranking;
     if (whole)
-        out.order_by = EmitOrderBy(*whole, scope, columns, types, item_sql, item_accents,
-                                   core.top_with_ties ? &rank_terms : nullptr);
+        out.order_by =
+            EmitOrderBy(*whole, scope, columns, types, item_sql, item_accents, core.top_with_ties ? &ranking : nullptr);
     grouping_ = outer_grouping;
-    // TOP … WITH TIES without DISTINCT ranks the rows here, where the ORDER BY terms can be read.
-    if (core.top_with_ties && !core.distinct && !rank_terms.empty()) select_list += TiesColumns(core, rank_terms);
-    rank_terms_ = std::move(rank_terms);
+    // TOP … WITH TIES without DISTINCT keeps the ORDER BY values here, where they can be read, for the ranking.
+    if (core.top_with_ties && !core.distinct) select_list += ranking.keys;
+    rank_terms_ = std::move(ranking.order);
     out.sql = select_list + sql;
     rolled_up_ = std::move(outer_rolled_up);
     rolled_up_on_ = outer_rolled_up_on;

@@ -332,7 +332,7 @@ std::string Emitter::LevelColumn(const CommonTableRef& table, const Scope& scope
                        table.name));
 }
 
-// RANK() OVER (the ORDER BY) and, for PERCENT, the row count, as hidden columns of the block.
+// RANK() OVER (the ORDER BY) and, for PERCENT, the row count, as hidden columns of the ranked rows.
 std::string Emitter::TiesColumns(const SelectCore& core, const std::string& rank_terms) {
     std::string sql = Cat(", RANK() OVER (ORDER BY ", rank_terms, ") AS ", kRankColumn);
     if (core.top_percent) sql += Cat(", COUNT(*) OVER () AS ", kCountColumn);
@@ -348,8 +348,8 @@ std::string Emitter::EmitWithTies(const SelectCore& core, const std::string& bod
     EmitTop(core, body, scope, resolved_in_.size());  // the server's checks of the TOP value
     // A share of the rows is read as a float.
     const std::string n = core.top_percent ? ConvertTo(top, SqlType{TypeKind::Float}) : top.sql;
-    // Under DISTINCT the distinct rows are ranked by their output columns; otherwise the block ranked its rows.
-    std::string ranked = core.distinct ? Cat("SELECT *", TiesColumns(core, rank_terms), " FROM (", body, ")") : body;
+    // The block's rows are ranked by their ORDER BY values (under DISTINCT, by the distinct rows' output columns).
+    const std::string ranked = Cat("SELECT *", TiesColumns(core, rank_terms), " FROM (", body, ")");
     std::string names;
     for (std::size_t i = 0; i < columns.size(); ++i) names += Cat(i ? ", " : "", OutputName(columns, i));
     std::string limit =

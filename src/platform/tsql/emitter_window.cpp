@@ -77,8 +77,16 @@ std::string Emitter::EmitOverClause(const CallClauses& clauses, const Scope* sco
     return sql;
 }
 
+void RefuseNestedWindow(const Expr& e) {
+    if (HasWindowFunction(e))
+        Refuse("Windowed functions cannot be used in the context of another windowed function or aggregate.");
+}
+
 Emitted Emitter::EmitWindowFunction(const Expr& e, const Scope* scope) {
     const CallClauses& clauses = *e.clauses;
+    for (const ExprPtr& arg : e.args) RefuseNestedWindow(*arg);
+    for (const ExprPtr& part : clauses.partition_by) RefuseNestedWindow(*part);
+    for (const OrderItem& item : clauses.order_by) RefuseNestedWindow(*item.expr);
     if (!clauses.within_group.empty()) RefuseUnsupported(Cat(e.text, " WITHIN GROUP"));
     if (e.distinct) Refuse("Use of DISTINCT is not allowed with the OVER clause.");
     const std::string& name = e.text;

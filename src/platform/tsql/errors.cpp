@@ -44,6 +44,8 @@ int ErrorNumberOf(std::string_view message) {
         {"Ambiguous column name", 209},
         {"The multi-part identifier", 4104},
         {"At least one of the result expressions in a CASE", 8133},
+        {"Windowed functions can only appear in the SELECT or ORDER BY clauses.", 4108},
+        {"Windowed functions cannot be used in the context of another windowed function or aggregate.", 4109},
         {"The current transaction cannot be committed and cannot support", 3930},
         {"Uncommittable transaction is detected at the end of the batch", 3998},
     };
@@ -66,8 +68,8 @@ void Refuse(std::string message) {
 
 void RefuseAllNullResults() {
     Refuse(
-        "At least one of the result expressions in a CASE must be an expression other than the NULL "
-        "constant.");
+        "At least one of the result expressions in a CASE specification must be an expression other than the "
+        "NULL constant.");
 }
 
 void RefuseUnsupported(std::string_view what) {

@@ -28,6 +28,10 @@ bool IsNameResolutionError(int number);
 // The server's severity of its error `number`: 14 for a duplicate key (2627, 2601), else 16.
 int SeverityOf(int number);
 
+// The server's error 191, for a statement nested past what its parser takes (kMaxNesting in the parser says how far).
+inline constexpr std::string_view kNestedTooDeeply =
+    "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.";
+
 [[noreturn]] void Refuse(std::string message);
 // A CASE (or IIF) whose every result is the NULL constant: the server cannot type it.
 [[noreturn]] void RefuseAllNullResults();

@@ -4,12 +4,14 @@
 #include "platform/tsql/interpreter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "platform/tsql/emitter.h"
 #include "platform/tsql/errors.h"
 #include "platform/tsql/lexer.h"
+#include "platform/tsql/parser.h"
 #include "platform/tsql/runtime_names.h"
 #include "platform/tsql/statement_runner.h"
 #include "platform/tsql/types.h"
@@ -317,6 +319,7 @@ void StatementRunner::SelectInto(const Query& query) {
     }
     Translation made = EmittedTranslation(std::move(q.sql), std::nullopt, emitter);
     made.made = MadeTable{target, std::move(schema)};
+    NoteMadeTable(made.made->schema);
     if (replaced_) {
         // A DROP ran before it and gives no translation: a batch that replaces a table is not kept.
         if (!session_.EmptyTableMadeAs(made.made->schema)) {
@@ -485,7 +488,40 @@ void StatementRunner::RunNode(const TransactionStmt& s) {
     }
 }
 
+void StatementRunner::RunDynamicBatch(const Expr& text) {
+    const vb::Variant value = Evaluate(text, SqlType{TypeKind::NVarChar, -1});
+    if (value.IsNull()) return;  // nothing to run
+    const Batch batch = Parse(value.Str());
+    StatementRunner inner(session_);
+    const SessionOptions options = session_.options;
+    auto end_scope = [&] {
+        inner.DropTableVariables();
+        DropTempTables(std::exchange(inner.temp_tables_made_, {}));
+        session_.options = options;
+    };
+    try {
+        inner.RunList(batch.statements);
+    } catch (...) {
+        end_scope();
+        throw;
+    }
+    end_scope();
+    for (ado::ResultSet& result : inner.TakeResults()) results_.push_back(std::move(result));
+    variables_["@@ROWCOUNT"] = inner.variables_["@@ROWCOUNT"];
+}
+
 void StatementRunner::RunNode(const ExecStmt& s) {
+    if (s.text) {
+        RunDynamicBatch(*s.text);
+        return;
+    }
+    // sp_executesql runs a statement given as text; with parameters it is not run here.
+    if (SameName(s.procedure.name, "sp_executesql") && s.procedure.database.empty()) {
+        if (s.arguments.size() != 1 || !(s.arguments[0].first.empty() || SameName(s.arguments[0].first, "@stmt")))
+            RefuseUnsupported("sp_executesql with parameters");
+        RunDynamicBatch(*s.arguments[0].second);
+        return;
+    }
     if (!SameName(s.procedure.name, "sp_pkeys")) {
         // The server's own procedures exist there: say plainly that the engine does not run them.
         const std::string upper = UpperAscii(s.procedure.name);

@@ -40,14 +40,25 @@ void StatementRunner::FailIfExists(Emitter& emitter, const ObjectName& name) {
         Refuse(fmt::format("There is already an object named '{}' in the database.", name.name));
 }
 
-void StatementRunner::DropTableVariables() {
-    for (const std::string& name : std::exchange(table_variables_, {})) {
+void StatementRunner::DropTempTables(std::vector<std::string> names) {
+    for (const std::string& name : names) {
         try {
-            session_.DropObject(names::kTempDatabase, name, ObjectKind::Table, {});
+            if (session_.FindObject(names::kTempDatabase, name))
+                session_.DropObject(names::kTempDatabase, name, ObjectKind::Table, {});
         } catch (const ado::ProviderError&) {
             // gone with a rolled-back transaction
         }
     }
+}
+
+void StatementRunner::DropTableVariables() {
+    DropTempTables(std::exchange(table_variables_, {}));
+}
+
+void StatementRunner::NoteMadeTable(const TableSchema& schema) {
+    // A global temporary table (##name) lives on with the session.
+    if (schema.database == names::kTempDatabase && !schema.name.starts_with("##"))
+        temp_tables_made_.push_back(schema.name);
 }
 
 void StatementRunner::RunNode(const CreateTableStmt& s) {
@@ -110,6 +121,7 @@ void StatementRunner::RunNode(const CreateTableStmt& s) {
         }
     }
     session_.CreateTable(schema);
+    if (!s.variable) NoteMadeTable(schema);
     for (std::size_t u = 0; u < s.uniques.size(); ++u) {
         CheckColumns(schema.columns, s.uniques[u].columns);
         std::string name = s.uniques[u].name.empty() ? fmt::format("UQ_{}_{}", s.table.name, u + 1) : s.uniques[u].name;

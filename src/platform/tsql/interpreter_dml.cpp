@@ -225,6 +225,9 @@ void StatementRunner::RunNode(const InsertStmt& s) {
 }
 
 void StatementRunner::RunNode(const UpdateStmt& s) {
+    for (const Assignment& set : s.sets)
+        if (set.value && HasWindowFunction(*set.value))
+            Refuse("Windowed functions can only appear in the SELECT or ORDER BY clauses.");
     Emitter emitter(session_, variables_);
     emitter.LiftTextLiterals();
     const std::string with = emitter.EmitCommonTables(s.with);

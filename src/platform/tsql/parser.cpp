@@ -130,7 +130,16 @@ private:
             s.node = ParseThrow();
         } else if (word == "EXEC" || word == "EXECUTE") {
             p_.Next();
-            s.node = ParseExecBody();
+            if (p_.IsSymbol("(")) {
+                // EXEC (text): texts and variables joined by +, in parentheses.
+                ExecStmt exec;
+                exec.text = p_.ParseExpr();
+                if (p_.IsKeyword("AS") || p_.IsKeyword("AT"))
+                    RefuseUnsupported(fmt::format("EXEC (…) {}", p_.Peek().text));
+                s.node = std::move(exec);
+            } else {
+                s.node = ParseExecBody();
+            }
         } else if (word == "PRINT") {
             p_.Next();
             s.node = PrintStmt{p_.ParseExpr()};

@@ -16,10 +16,7 @@ constexpr int kMaxNesting = 256;
 constexpr int kMaxChain = 1000;
 
 void CheckChain(int& terms) {
-    if (++terms > kMaxChain)
-        Refuse(
-            "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller "
-            "queries.");
+    if (++terms > kMaxChain) Refuse(std::string(kNestedTooDeeply));
 }
 
 bool IsDatePartFunction(std::string_view upper) {
@@ -160,10 +157,7 @@ void ParserState::FailAt(const Token& token) const {
 }
 
 void ParserState::EnterNesting() {
-    if (++depth_ > kMaxNesting)
-        Refuse(
-            "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
-            "smaller queries.");
+    if (++depth_ > kMaxNesting) Refuse(std::string(kNestedTooDeeply));
 }
 
 // ---- Expressions -----------------------------------------------------------------------------------

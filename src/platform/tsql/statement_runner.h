@@ -111,6 +111,15 @@ private:
     // value or gives its values without a column list.
     void RefuseIdentityLeftOut(const InsertStmt& s, const TableSchema& schema);
 
+    // Runs `text`, the value of EXEC (…) or of sp_executesql's statement, as a batch of its own on the same
+    // session: its variables are its own, its results and its last row count join this batch's, and the SET
+    // options it changes and the temporary tables it makes end with it.
+    void RunDynamicBatch(const Expr& text);
+    // Drops the tables `names` of tempdb that still stand.
+    void DropTempTables(std::vector<std::string> names);
+    // Notes a table SELECT … INTO or CREATE TABLE made in tempdb, which a dynamic batch drops when it ends.
+    void NoteMadeTable(const TableSchema& schema);
+
 public:
     // Drops the tables of the batch's table variables (at GO and when the batch ends, even by an error).
     void DropTableVariables();
@@ -129,7 +138,8 @@ private:
     // @@ERROR of the next statement run: the number of the error a CATCH block now handles when that statement
     // is the block's first, else 0 (the statement before it ran without an error).
     int error_before_ = 0;
-    std::vector<std::string> table_variables_;  // the tables of the batch's table variables
+    std::vector<std::string> table_variables_;   // the tables of the batch's table variables
+    std::vector<std::string> temp_tables_made_;  // the temporary tables the batch made (NoteMadeTable)
     // The SELECT … INTO that runs right after the statement now running, when one does (the next one of
     // its list, or what follows the IF or block whose last statement it is).
     const Query* following_into_ = nullptr;

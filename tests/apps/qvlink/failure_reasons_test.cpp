@@ -1,10 +1,12 @@
 // Every host command that fails says what failed and why: the file and the operating system's reason,
 // on standard error also when the error log cannot be written (a read-only folder, a full disk).
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,18 +87,7 @@ TEST(FailureReasons, ADamagedDecisionPageIsToldAsTheDatabaseSaysIt) {
     SampleHome home;
     const fs::path file = home.path() / "database" / "northwind.db";
     // The root page of the decision settings' table, zeroed as a failing disk would leave it.
-    const ProgramRun root =
-        RunIn(home.path(), "sqlite3", {file.string(), "select rootpage from sqlite_master where name = 'sysa049'"});
-    ASSERT_EQ(root.status, 0) << root.err;
-    const ProgramRun page_size = RunIn(home.path(), "sqlite3", {file.string(), "pragma page_size"});
-    const long page = std::stol(root.out);
-    const long size = std::stol(page_size.out);
-    {
-        std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
-        data.seekp((page - 1) * size);
-        const std::string zeros(static_cast<std::size_t>(size), '\0');
-        data.write(zeros.data(), size);
-    }
+    DamageRootPage(file, "sysa049", '\0');
     ExpectCases(home.path(), {{{"backtest", "S00140"},
                                1,
                                {"backtest: S00140: a query failed: database disk image is malformed", "the query: "}}});
@@ -156,9 +147,14 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
         "exec \"$0\" \"$@\"",
         QVLINK_PROGRAM};
     const std::vector<std::string> told{"Read-only file system", path};
-    ExpectCases(home.path(),
-                {{kQuery, 3, told}, {kData, 3, told}, {{"login"}, 3, told}, {{"backtest", "S00140"}, 3, told}},
-                "unshare", read_only);
+    ExpectCases(
+        home.path(),
+        {{kQuery, 3, told},
+         {kData, 3, told},
+         {{"login"}, 3, told},
+         {{"backtest", "S00140"}, 3, told},
+         {{"sample-db", "--settings-only"}, 1, {"qvlink: the data folder " + path + " is on a read-only file system"}}},
+        "unshare", read_only);
     // The reason comes first, and nothing is tried that cannot help (no server, no log written).
     for (const auto& command : {kQuery, std::vector<std::string>{"login"}}) {
         std::vector<std::string> arguments = read_only;
@@ -183,17 +179,23 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
                     bytes / 1024 + 1024, path),
         QVLINK_PROGRAM};
     // The login only reads, and succeeds. The others must write their usage rows and their logs: they stop
-    // while connecting (1) where master's file finds no room for their row in the open-connection list, or
-    // answer (0) where its write-ahead log, restarted, takes the row in place of older ones; either way they
-    // say that the disk is full and which log it refused.
+    // while connecting (1) where master's file finds no room for their row in the open-connection list, fail
+    // their preparation (3) where the catalogue's own tables find none, or answer (0) where the write-ahead
+    // log, restarted, takes the rows in place of older ones; either way they say that the disk is full and
+    // which log it refused.
     const std::vector<std::string> no_room{"database or disk is full", "No space left on device", full.string()};
     for (const auto& command : {kQuery, kData}) {
         std::vector<std::string> arguments = full_disk;
         arguments.insert(arguments.end(), command.begin(), command.end());
         const ProgramRun run = RunIn(full, "unshare", arguments);
-        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.err;
+        EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 3) << run.status << "\n" << run.err;
         for (const std::string& text : no_room)
             EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+        // The embedded database's folder is named with the disk's reason; no server is sought in its place.
+        EXPECT_NE(run.err.find("database or disk is full (" + (full / "database").string() + ": No space left"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("Adaptive Server"), std::string::npos) << run.err;
     }
     ExpectCases(full, {{{"login"}, 0, {}}}, "unshare", full_disk);
     // The back-test can find room for its first writes inside the database's files, so it stops either while
@@ -205,6 +207,64 @@ TEST(FailureReasons, AReadOnlyFolderAndAFullDiskAreToldWithTheFileAndTheReason) 
     EXPECT_NE(run.err.find("backtest: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("database or disk is full"), std::string::npos) << run.err;
     fs::remove_all(full);
+}
+
+// A back-test on a disk that fills up at any point of its run: where it fails, it says that the disk is full,
+// never that a table of its own statistics is missing because it could not be written.
+TEST(FailureReasons, ABacktestOnAFillingDiskIsToldAsAFullDiskAtEveryLevel) {
+    if (!MountNamespaceWorks()) GTEST_SKIP() << "no mount namespace can be made here";
+    SampleHome home;
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    // Each level runs on a disk of its own holding a copy of the data folder and `free` kilobytes more.
+    const auto start_level = [&](int free, const fs::path& folder) {
+        fs::create_directories(folder);
+        const std::vector<std::string> arguments{
+            "-rm",
+            "sh",
+            "-c",
+            fmt::format("mount -t tmpfs -o size={}k tmpfs \"$QVLINK_HOME\" && cp -a '{}/.' \"$QVLINK_HOME/\" && "
+                        "dd if=/dev/zero of=\"$QVLINK_HOME/filler\" bs=1024 count=$(( $(df -k --output=avail "
+                        "\"$QVLINK_HOME\" | tail -1) - {} )) 2>/dev/null; exec \"$0\" \"$@\"",
+                        bytes / 1024 + 1024, home.path().string(), free),
+            QVLINK_PROGRAM,
+            "backtest",
+            "S00143"};
+        const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t child = StartIn(folder, "unshare", arguments, out, folder.string() + ".err");
+        ::close(out);
+        return child;
+    };
+    int failed = 0;
+    constexpr int kAtOnce = 6;
+    for (int first = 0; first <= 800; first += 16 * kAtOnce) {
+        std::vector<std::pair<int, pid_t>> levels;
+        for (int free = first; free < first + 16 * kAtOnce && free <= 800; free += 16) {
+            const fs::path folder =
+                home.path().parent_path() / fmt::format("{}-free-{}", home.path().filename().string(), free);
+            levels.emplace_back(free, start_level(free, folder));
+        }
+        for (const auto& [free, child] : levels) {
+            const int status = WaitFor(child);
+            const fs::path folder =
+                home.path().parent_path() / fmt::format("{}-free-{}", home.path().filename().string(), free);
+            std::ifstream in(folder.string() + ".err");
+            const std::string err{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            // The back-test's own word on the failure (its statistics tables that could not be written among
+            // them) is the disk's, not a table missing.
+            const std::size_t told = err.find("backtest: ");
+            const std::string reason = told == std::string::npos ? "" : err.substr(told, err.find('\n', told) - told);
+            EXPECT_EQ(reason.find("Invalid object name"), std::string::npos) << free << " KB free\n" << err;
+            if (status != 0) {
+                ++failed;
+                EXPECT_NE(err.find("database or disk is full"), std::string::npos) << free << " KB free\n" << err;
+            }
+            fs::remove_all(folder);
+            fs::remove(folder.string() + ".err");
+        }
+    }
+    EXPECT_GT(failed, 0) << "no level filled the disk";
 }
 
 }  // namespace

@@ -18,24 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lines of a text, without their line ends.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The first field of a CSV line (the lists' names hold no comma).
 std::string FirstField(const std::string& line) {
     return line.substr(0, line.find(','));
-}
-
-// A column name as a T-SQL bracketed identifier.
-std::string Bracketed(const std::string& name) {
-    std::string quoted = "[";
-    for (char c : name) quoted += c == ']' ? std::string("]]") : std::string(1, c);
-    return quoted + "]";
 }
 
 // This process's computer name for the runs that follow, put back when it ends.
@@ -65,8 +50,9 @@ protected:
     SampleHome home_;
 };
 
-// Every table `list tables` shows lists its fields, and one kind 1 command selects all of them from the table
-// written as the list writes it; a name with parentheses is listed in brackets.
+// Every table `list tables` shows lists its fields, and one kind 1 command selects all of them, pasted as the
+// list writes them, from the table written as the list writes it; a name with parentheses is listed in
+// brackets.
 TEST_F(NewcomerCommands, EveryListedTableListsFieldsThatAKindOneCommandSelects) {
     const ProgramRun tables = Run({"--format", "csv", "list", "tables"});
     ASSERT_EQ(tables.status, 0) << tables.err;
@@ -87,7 +73,7 @@ TEST_F(NewcomerCommands, EveryListedTableListsFieldsThatAKindOneCommandSelects) 
         for (std::size_t f = 1; f < field_lines.size(); ++f) {
             const std::string field = FirstField(field_lines[f]);
             EXPECT_FALSE(field.empty()) << table << ": " << field_lines[f];
-            columns += (columns.empty() ? "" : ", ") + Bracketed(field);
+            columns += (columns.empty() ? "" : ", ") + field;
         }
         const ProgramRun selected =
             Run({"--format", "csv", "execute", "1", "select top 1 " + columns + " from " + table});
@@ -191,9 +177,10 @@ TEST_F(NewcomerCommands, EachCommandsHelpSaysItsOwnStatusesAndAnExample) {
         const std::string text = help.out + help.err;
         EXPECT_NE(text.find(std::string("Exit status: ") + c.statuses), std::string::npos) << c.command << "\n" << text;
         EXPECT_NE(text.find(c.example), std::string::npos) << c.command << "\n" << text;
-        if (std::string(c.command) != "execute")
+        if (std::string(c.command) != "execute") {
             EXPECT_EQ(text.find("the member answered with an error row"), std::string::npos) << c.command << "\n"
                                                                                              << text;
+        }
     }
     const ProgramRun help = Run({"--help"});
     EXPECT_NE((help.out + help.err).find("$QVLINK_HOME, by default"), std::string::npos) << help.out;

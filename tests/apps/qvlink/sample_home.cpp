@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "foundation/connection_settings.h"
+#include "platform/ado/connection.h"
 #include "platform/system/thread_state.h"
 #include "sampledb/sample_database.h"
 #include "support/shared_fixture.h"
@@ -35,6 +37,20 @@ std::string FileText(const fs::path& file) {
 }
 
 }  // namespace
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void RunStatement(const fs::path& home, const std::string& sql) {
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
+    connection->Execute(sql);
+    connection->Close();
+}
 
 fs::path TemplateDatabase() {
     return qv::testing::SharedFixture("host_program_database",
@@ -134,6 +150,21 @@ ProgramRun RunIn(const fs::path& home, const std::string& program, const std::ve
 
 ProgramRun Host(const fs::path& home, const std::vector<std::string>& arguments) {
     return RunIn(home, QVLINK_PROGRAM, arguments);
+}
+
+void DamageRootPage(const fs::path& file, const std::string& table, char fill) {
+    const fs::path folder = file.parent_path();
+    const ProgramRun root =
+        RunIn(folder, "sqlite3", {file.string(), "select rootpage from sqlite_master where name = '" + table + "'"});
+    const ProgramRun page_size = RunIn(folder, "sqlite3", {file.string(), "pragma page_size"});
+    if (root.status != 0 || root.out.empty() || page_size.status != 0)
+        throw std::runtime_error("no table " + table + " in " + file.string() + ": " + root.err);
+    const long page = std::stol(root.out);
+    const long size = std::stol(page_size.out);
+    std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
+    data.seekp((page - 1) * size);
+    const std::string bytes(static_cast<std::size_t>(size), fill);
+    data.write(bytes.data(), size);
 }
 
 }  // namespace qv::app

@@ -33,6 +33,12 @@ private:
 // Copies the settings and the database of `home` into a second home, the folder `name` inside it.
 std::filesystem::path SecondHome(const SampleHome& home, const std::string& name);
 
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+// Runs `sql` on the home's sample database through the project's own T-SQL layer.
+void RunStatement(const std::filesystem::path& home, const std::string& sql);
+
 // The line of `report` that begins with `label`, without the label; empty when there is none.
 std::string ReportLine(const std::string& report, const std::string& label);
 
@@ -63,5 +69,9 @@ ProgramRun RunIn(const std::filesystem::path& home, const std::string& program,
 
 // Runs the host program so.
 ProgramRun Host(const std::filesystem::path& home, const std::vector<std::string>& arguments);
+
+// Overwrites the root page of table `table` in database file `file` with `fill` bytes, as a failing disk
+// would leave it (read with the sqlite3 program, which must find the table).
+void DamageRootPage(const std::filesystem::path& file, const std::string& table, char fill);
 
 }  // namespace qv::app

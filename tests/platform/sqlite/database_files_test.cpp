@@ -399,7 +399,11 @@ TEST(DatabaseFiles, ALockHeldPastTheCommandTimeOutIsReportedAsTheTimeOutOnceItEl
     auto provider = OpenEmbeddedProvider(ClientOn(folder));
     provider->Execute("CREATE TABLE T (n int NULL)");
     const RunWhileWritten run = RunWhileAnotherWrites(*provider, folder / "northwind.db", "INSERT INTO T VALUES (1)");
-    EXPECT_EQ(run.error, kTimeOut);
+    // The server's words, then the folder of the files and who held the lock.
+    EXPECT_EQ(run.error.rfind(kTimeOut, 0), 0u) << run.error;
+    EXPECT_NE(run.error.find(folder.string() + ": another connection, of this program or another, held"),
+              std::string::npos)
+        << run.error;
     EXPECT_GE(run.took, std::chrono::seconds(1));  // not before the time-out elapsed
     provider->Execute("INSERT INTO T VALUES (2)");
     EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM T"), "1");
@@ -430,8 +434,11 @@ TEST(DatabaseFiles, ATableChangeWaitsForTheWriterOfItsOwnFileAndAViewForAnyWrite
         CreateDatabaseFiles(folder);
         auto provider = OpenEmbeddedProvider(ClientOn(folder));
         provider->Execute("CREATE TABLE T (n int NULL) INSERT INTO T VALUES (1)");
-        EXPECT_EQ(RunWhileAnotherWrites(*provider, folder / c.held, c.statement).error,
-                  c.waits ? kTimeOut : "(no error)");
+        const std::string error = RunWhileAnotherWrites(*provider, folder / c.held, c.statement).error;
+        if (c.waits)
+            EXPECT_EQ(error.rfind(kTimeOut, 0), 0u) << error;
+        else
+            EXPECT_EQ(error, "(no error)");
         // What did not wait is done; what waited left nothing half made, and runs once the writer is gone.
         if (c.waits) provider->Execute(c.statement);
         EXPECT_EQ(Scalar(*provider, "SELECT COUNT(*) FROM sysobjects WHERE name IN ('T', '新表', '新視')"),
@@ -464,7 +471,9 @@ TEST(DatabaseFiles, ALookAtTheFilesOfOpenConnectionsLeavesEveryLockOfTheProcessI
         std::optional<SqliteConnection> connection;
         std::vector<sqlite3*> handles;
         if (engine) {
-            connection.emplace(ConnectionOptions{folder});
+            ConnectionOptions options;
+            options.folder = folder;
+            connection.emplace(options);
             connection->BeginRead();  // each file read holds a read mark until the end
             for (const char* schema : {"northwind", "d06", "master"})
                 testing::Rows(*connection, fmt::format("SELECT count(*) FROM {}.sqlite_master", schema));

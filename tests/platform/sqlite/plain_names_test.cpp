@@ -62,9 +62,10 @@ TEST(PlainNames, TheCollationTellsEveryCharacterOfAPlainNameFromEveryOtherButIts
     std::sort(characters.begin(), characters.end(),
               [&](const std::string& a, const std::string& b) { return CollateTexts(collator, a, b) < 0; });
     for (std::size_t i = 1; i < characters.size(); ++i)
-        if (CollateTexts(collator, characters[i - 1], characters[i]) == 0)
+        if (CollateTexts(collator, characters[i - 1], characters[i]) == 0) {
             EXPECT_EQ(vb::ascii::Lower(characters[i - 1]), vb::ascii::Lower(characters[i]))
                 << characters[i - 1] << " equals " << characters[i];
+        }
     // A blank inside a name is a character of its own too.
     EXPECT_NE(CollateTexts(collator, "a b", "ab"), 0);
 

@@ -752,7 +752,7 @@ TEST_F(TranslationCacheTest, TextValuesWrittenOfAnotherLengthShareOneTranslation
     const auto weigh = [](const std::string& weight, const std::string& code) {
         return "UPDATE 名單 SET 權重 = " + weight + " WHERE 代號 = N'" + code + "'";
     };
-    for (const std::string& code : {"1101", "12"})
+    for (const char* code : {"1101", "12"})
         for (int run = 0; run < 2; ++run) provider_->Execute(weigh("1.5", code));
     EXPECT_EQ(TranslationsOf(weigh("3", "1101")), 0u);
     EXPECT_EQ(ResultsOf(*provider_, "SELECT 權重 FROM 名單 WHERE 代號 = N'1101'"), "權重:3");
