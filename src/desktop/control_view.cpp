@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "desktop/kind_views.h"
+#include "platform/ui/form_observer.h"
 
 namespace qv::desktop {
 namespace {
@@ -58,18 +59,20 @@ void ControlView::Sync() {
     if (!widget_) return;
     syncing_ = true;
     const bool blocked = widget_->blockSignals(true);
-    widget_->setEnabled(control_.Enabled);
-    widget_->setToolTip(ToQString(control_.ToolTipText));
+    // Only what differs from the widget is set again: a redraw of an unchanged control costs no paint.
+    if (widget_->isEnabled() != control_.Enabled) widget_->setEnabled(control_.Enabled);
+    const QString tip = ToQString(control_.ToolTipText);
+    if (widget_->toolTip() != tip) widget_->setToolTip(tip);
     QFont font = widget_->font();
     if (!control_.FontName.empty()) font.setFamily(ToQString(control_.FontName));
     if (control_.FontSize > 0) font.setPointSizeF(control_.FontSize);
     font.setBold(control_.FontBold);
-    widget_->setFont(font);
+    if (font != widget_->font()) widget_->setFont(font);
     if (control_.ForeColor != 0) {
         QPalette palette = widget_->palette();
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(role, ColorOf(control_.ForeColor));
-        widget_->setPalette(palette);
+        if (palette != widget_->palette()) widget_->setPalette(palette);
     }
     SyncValue();
     widget_->blockSignals(blocked);
@@ -88,7 +91,24 @@ void ControlView::Forward(const std::function<void()>& entry) {
         throw;
     }
     --running_actions;
+    // What the action changed elsewhere on the forms is drawn with the next redraw.
+    if (ui::FormObserver* observer = ui::CurrentFormObserver()) observer->ModelChanged();
     if (*alive) Sync();
+}
+
+void ControlView::FocusArrived() {
+    if (control_.HasFocus()) return;
+    // The focus moves while Qt hands it over, also between windows: nothing retired is deleted under that
+    // hand-over, so this counts as a running action, and the handlers' changes are drawn with the next
+    // redraw.
+    ++running_actions;
+    try {
+        control_.SetFocus();
+    } catch (...) {
+        --running_actions;
+        throw;
+    }
+    --running_actions;
 }
 
 QSize ControlView::NaturalSize() const {

@@ -42,6 +42,9 @@ public:
     virtual QSize SizeFor(QSize model) const { return model; }
     // The room a container keeps above its children (a frame's title, a tab strip's tabs).
     virtual int TopInset() const { return 0; }
+    // The person put the focus on the widget: the control takes it in the model (its GotFocus runs)
+    // unless it has it already.
+    void FocusArrived();
 
 protected:
     virtual void SyncValue() = 0;

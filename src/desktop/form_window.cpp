@@ -97,6 +97,9 @@ void FormWindow::AppendInTabOrder(const ui::Control* container, std::vector<QWid
 
 void FormWindow::FocusFirstControl() {
     if (focusWidget()) return;
+    // The first focus is drawn as one the person gave with Tab: the window shows where the keys go before
+    // the first key is pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     for (QWidget* widget : tab_order_) {
         if (widget->isVisible() && widget->isEnabled()) {
             widget->setFocus(Qt::TabFocusReason);
@@ -108,9 +111,10 @@ void FormWindow::FocusFirstControl() {
 void FormWindow::Sync() {
     AddNewViews();
     for (auto& [control, view] : views_) view->Sync();
-    setWindowTitle(ToQString(form_.Caption));
-    setEnabled(form_.Enabled);
-    if (form_.BackColor != 0xFFFFFF) {
+    const QString title = ToQString(form_.Caption);
+    if (windowTitle() != title) setWindowTitle(title);
+    if (isEnabled() != form_.Enabled) setEnabled(form_.Enabled);
+    if (form_.BackColor != 0xFFFFFF && palette().color(QPalette::Window) != ColorOf(form_.BackColor)) {
         QPalette shade = palette();
         shade.setColor(QPalette::Window, ColorOf(form_.BackColor));
         setPalette(shade);
@@ -202,6 +206,17 @@ QSize FormWindow::SizeToHold(QSize model, const Extent& content) {
 void FormWindow::ForgetControl(const ui::Control& control) {
     tab_order_.clear();
     views_.erase(&control);
+}
+
+void FormWindow::FocusArrived(QWidget* widget) {
+    // The innermost view holding the widget: an editor inside a frame is the editor's control.
+    for (QWidget* at = widget; at && at != this; at = at->parentWidget()) {
+        for (auto& [control, view] : views_) {
+            if (view->Widget() != at) continue;
+            view->FocusArrived();
+            return;
+        }
+    }
 }
 
 ControlView* FormWindow::ViewOf(const ui::Control& control) const {

@@ -33,6 +33,8 @@ public:
     // Gives the focus to the first control of the tab order that takes it, unless a control has it.
     void FocusFirstControl();
     void ForgetControl(const ui::Control& control);
+    // The person put the focus on `widget` of this window: the control drawn there takes it in the model.
+    void FocusArrived(QWidget* widget);
     // The view of `control`, or null.
     ControlView* ViewOf(const ui::Control& control) const;
 

@@ -17,6 +17,9 @@ namespace {
 
 // Redraws while the model works come at most this often (milliseconds).
 constexpr int kRedrawInterval = 40;
+// While the model works it yields very often (two dozen times for each day of a back-test); Qt's events
+// are taken at most this often then (milliseconds), which keeps a click prompt and each yield cheap.
+constexpr int kDeliveryInterval = 10;
 
 bool Set(const char* name) {
     const char* value = std::getenv(name);
@@ -39,6 +42,17 @@ FrontEnd::FrontEnd(int& argc, char** argv, Boxes boxes) : boxes_(boxes) {
         if (dirty_) Sync();
     });
     since_sync_.start();
+    since_delivery_.start();
+    // The model hears where the person puts the focus: its GotFocus handlers run (a number box selects
+    // its whole text there).
+    QObject::connect(qApp, &QApplication::focusChanged, &late_sync_, [this](QWidget*, QWidget* now) {
+        if (!now) return;
+        for (auto& [form, window] : windows_) {
+            if (!window->isAncestorOf(now)) continue;
+            window->FocusArrived(now);
+            return;  // the handlers may have ended windows
+        }
+    });
     ui::SetFormObserver(this);
     if (boxes_ == Boxes::kDialogs) ui::SetPrompter(std::make_shared<DialogPrompter>());
 }
@@ -58,7 +72,9 @@ FormWindow* FrontEnd::WindowOf(const ui::Form& form) const {
 void FrontEnd::Sync() {
     if (syncing_) return;  // a redraw never nests in another
     syncing_ = true;
+    ++syncs_;
     dirty_ = false;
+    late_sync_.stop();
     for (auto& [form, window] : windows_) {
         if (form->Visible()) window->Sync();
     }
@@ -127,9 +143,15 @@ std::unique_ptr<FrontEnd> FrontEndOnDisplay(const char* program, Boxes boxes) {
 }
 
 void FrontEnd::DeliverEvents(bool wait) {
-    if (wait && dirty_) Sync();
-    QCoreApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
-                                         : QEventLoop::AllEvents);
+    if (wait) {
+        if (dirty_) Sync();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    } else if (since_delivery_.elapsed() >= kDeliveryInterval) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+        return;
+    }
+    since_delivery_.restart();
 }
 
 }  // namespace qv::desktop

@@ -3,9 +3,11 @@
 // display; while it lives, the thread's forms are drawn, its prompter is the dialogs' and its message
 // loop (Yield, a modal form's wait) delivers Qt's events. The model tells it what changed; it redraws
 // at most every few hundredths of a second while the model works, and at once before it waits for the
-// person. Qt's GUI thread only, the thread that made it.
+// person; while nothing changes it waits for Qt's events and draws nothing. Qt's GUI thread only, the
+// thread that made it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -33,6 +35,9 @@ public:
     FormWindow* WindowOf(const ui::Form& form) const;
     // Redraws every window from the model now.
     void Sync();
+    // How many redraws were made since the front end began (a redraw happens only after the model
+    // changed; a person who does nothing causes none).
+    std::uint64_t SyncCount() const { return syncs_; }
 
     void FormShown(ui::Form& form) override;
     void FormHidden(ui::Form& form) override;
@@ -46,9 +51,11 @@ private:
     Boxes boxes_;
     std::map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
     QElapsedTimer since_sync_;
-    QTimer late_sync_;  // draws what changed after the last redraw once the model is quiet
+    QElapsedTimer since_delivery_;  // since Qt's events were last taken
+    QTimer late_sync_;              // draws what changed after the last redraw once the model is quiet
     bool dirty_ = false;
     bool syncing_ = false;
+    std::uint64_t syncs_ = 0;
 };
 
 // A front end for program `program` on the display the environment names, or null when there is none

@@ -1,6 +1,8 @@
 // The view of the flex grid: its cells, fixed rows and columns (shaded), column widths, row heights and
 // alignments drawn in a table widget; a press on a cell is the person's click on it (mouse down, the
 // cell left and entered, click, mouse up, as the grid's model raises them).
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -40,7 +42,12 @@ protected:
         widget->setColumnCount(grid_.Cols());
         widget->setShowGrid(grid_.GridLineWidth > 0);
         const QColor fixed = widget->palette().color(QPalette::Button);
-        for (int c = 0; c < grid_.Cols(); ++c) widget->setColumnWidth(c, Pixels(grid_.ColWidth(c)));
+        for (int c = 0; c < grid_.Cols(); ++c) {
+            // A column the model gives no width stays hidden.
+            const int model = Pixels(grid_.ColWidth(c));
+            const int width = model > 0 ? std::max(model, HeadingWidth(*widget, c)) : 0;
+            if (widget->columnWidth(c) != width) widget->setColumnWidth(c, width);
+        }
         for (int r = 0; r < grid_.Rows(); ++r) {
             widget->setRowHeight(r, std::max(Pixels(grid_.RowHeight(r)), 16));
             for (int c = 0; c < grid_.Cols(); ++c) {
@@ -58,6 +65,16 @@ protected:
     }
 
 private:
+    // The room the headings of column `c` (the fixed rows' texts) need in the front end's font: a column
+    // grows to its heading where the design's width is too narrow for it, as a label grows to its caption.
+    int HeadingWidth(const QTableWidget& widget, int c) const {
+        constexpr int kCellPadding = 8;  // the cell's margins on both sides
+        int width = 0;
+        for (int r = 0; r < std::min(grid_.FixedRows, grid_.Rows()); ++r)
+            width = std::max(width, widget.fontMetrics().horizontalAdvance(ToQString(grid_.TextMatrix(r, c))));
+        return width > 0 ? width + kCellPadding : 0;
+    }
+
     ui::FlexGrid& grid_;
 };
 

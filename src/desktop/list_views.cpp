@@ -87,8 +87,12 @@ protected:
         if (shown != texts) {
             widget->clear();
             widget->addItems(texts);
+            // A row longer than the list is wide is read whole in its tooltip.
+            for (int i = 0; i < widget->count(); ++i) widget->item(i)->setToolTip(texts[i]);
         }
-        for (int i = 0; i < widget->count(); ++i) widget->item(i)->setSelected(list_.Selected(i));
+        for (int i = 0; i < widget->count(); ++i) {
+            if (widget->item(i)->isSelected() != list_.Selected(i)) widget->item(i)->setSelected(list_.Selected(i));
+        }
         widget->setCurrentRow(list_.ListIndex(), QItemSelectionModel::NoUpdate);
     }
 
@@ -115,9 +119,12 @@ protected:
         const auto columns = static_cast<int>(std::max<std::size_t>(list_.ColumnHeaders.size(), 1));
         QStringList headers;
         for (const auto& header : list_.ColumnHeaders) headers.push_back(ToQString(header.text));
-        widget->setColumnCount(columns);
-        widget->setHeaderLabels(headers);
-        widget->setHeaderHidden(list_.ColumnHeaders.empty());
+        if (widget->columnCount() != columns) widget->setColumnCount(columns);
+        QStringList shown;
+        for (int c = 0; c < widget->headerItem()->columnCount(); ++c) shown.push_back(widget->headerItem()->text(c));
+        if (shown.mid(0, headers.size()) != headers) widget->setHeaderLabels(headers);
+        if (widget->isHeaderHidden() != list_.ColumnHeaders.empty())
+            widget->setHeaderHidden(list_.ColumnHeaders.empty());
         for (std::size_t c = 0; c < list_.ColumnHeaders.size(); ++c)
             widget->setColumnWidth(static_cast<int>(c), Pixels(list_.ColumnHeaders[c].width));
         while (widget->topLevelItemCount() > list_.Count())
@@ -128,9 +135,10 @@ protected:
             QTreeWidgetItem* row = widget->topLevelItem(i - 1);
             row->setText(0, ToQString(item.text));
             for (int c = 1; c < columns; ++c) row->setText(c, ToQString(item.SubItem(c)));
-            row->setToolTip(0, ToQString(item.tool_tip_text));
+            // A row longer than the list is wide is read whole in its tooltip, unless the item has its own.
+            row->setToolTip(0, ToQString(item.tool_tip_text.empty() ? item.text : item.tool_tip_text));
             if (list_.Checkboxes) row->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
-            row->setSelected(item.selected);
+            if (row->isSelected() != item.selected) row->setSelected(item.selected);
         }
     }
 
@@ -170,7 +178,8 @@ protected:
         }
         QTreeWidgetItemIterator it(widget);
         for (; *it; ++it) {
-            (*it)->setSelected(ToStdString((*it)->data(0, Qt::UserRole).toString()) == tree_.SelectedKey());
+            const bool selected = ToStdString((*it)->data(0, Qt::UserRole).toString()) == tree_.SelectedKey();
+            if ((*it)->isSelected() != selected) (*it)->setSelected(selected);
         }
     }
 
@@ -178,6 +187,7 @@ private:
     void AddChildren(QTreeWidgetItem* parent, const ui::TreeView::Node* node) {
         for (ui::TreeView::Node* child : tree_.Children(node)) {
             auto* item = new QTreeWidgetItem(parent, QStringList{ToQString(child->text)});
+            item->setToolTip(0, ToQString(child->text));  // a long node is read whole there
             item->setData(0, Qt::UserRole, ToQString(child->key));
             item->setExpanded(child->expanded);
             AddChildren(item, child);

@@ -5,7 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QCursor>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -17,11 +17,15 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include "desktop/date_field.h"
+#include "desktop/focus_selection.h"
 #include "desktop/kind_views.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form_observer.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/date_serial.h"
 
 namespace qv::desktop {
@@ -54,8 +58,11 @@ protected:
     void SyncValue() override {
         auto* widget = static_cast<QLabel*>(Widget());
         widget->setText(PlainCaption(label_.Caption()));
-        widget->setWordWrap(label_.WordWrap || label_.Height > 2 * 240);
-        widget->setAlignment((AlignmentOf(label_.Alignment) & ~Qt::AlignVCenter) | Qt::AlignTop);
+        // Each setter only where the value differs: setting a label's wrap again repaints it.
+        const bool wraps = label_.WordWrap || label_.Height > 2 * 240;
+        if (widget->wordWrap() != wraps) widget->setWordWrap(wraps);
+        const Qt::Alignment alignment = (AlignmentOf(label_.Alignment) & ~Qt::AlignVCenter) | Qt::AlignTop;
+        if (widget->alignment() != alignment) widget->setAlignment(alignment);
     }
 
 private:
@@ -106,6 +113,13 @@ public:
             QObject::connect(line, &QLineEdit::textEdited, [this](const QString& text) {
                 Forward([this, text] { box_.SetText(ToStdString(text)); });
             });
+            // A box whose GotFocus chooses the selection (a number box selects its whole text) shows that
+            // choice, so that what the person types next replaces it.
+            new FocusSelection(line, [this, line] {
+                FocusArrived();
+                if (box_.GotFocus && line->text() == ToQString(box_.Text()))
+                    line->setSelection(box_.SelStart, box_.SelLength);
+            });
         }
     }
 
@@ -119,9 +133,12 @@ protected:
                 line->setCursorPosition(box_.SelStart);
                 if (box_.SelLength > 0) line->setSelection(box_.SelStart, box_.SelLength);
             }
-            line->setReadOnly(box_.Locked);
-            line->setMaxLength(box_.MaxLength > 0 ? box_.MaxLength : 32767);
-            line->setEchoMode(box_.PasswordChar.empty() ? QLineEdit::Normal : QLineEdit::Password);
+            // Only what changed: a new maximum length sets the text again, which drops the selection.
+            if (line->isReadOnly() != box_.Locked) line->setReadOnly(box_.Locked);
+            const int max_length = box_.MaxLength > 0 ? box_.MaxLength : 32767;
+            if (line->maxLength() != max_length) line->setMaxLength(max_length);
+            const auto echo = box_.PasswordChar.empty() ? QLineEdit::Normal : QLineEdit::Password;
+            if (line->echoMode() != echo) line->setEchoMode(echo);
             return;
         }
         auto* edit = static_cast<QPlainTextEdit*>(Widget());
@@ -147,9 +164,10 @@ protected:
     void SyncValue() override {
         auto* widget = static_cast<QCheckBox*>(Widget());
         widget->setText(ToQString(box_.Caption()));
-        widget->setCheckState(box_.Value() == 1   ? Qt::Checked
-                              : box_.Value() == 2 ? Qt::PartiallyChecked
-                                                  : Qt::Unchecked);
+        const Qt::CheckState state = box_.Value() == 1   ? Qt::Checked
+                                     : box_.Value() == 2 ? Qt::PartiallyChecked
+                                                         : Qt::Unchecked;
+        if (widget->checkState() != state) widget->setCheckState(state);  // setting it again repaints the box
     }
 
 private:
@@ -188,7 +206,7 @@ protected:
     void SyncValue() override {
         auto* widget = static_cast<QPushButton*>(Widget());
         widget->setText(ToQString(button_.Caption()));
-        widget->setDefault(button_.Default);
+        if (widget->isDefault() != button_.Default) widget->setDefault(button_.Default);
     }
 
 private:
@@ -261,12 +279,17 @@ private:
     ui::ProgressBar& bar_;
 };
 
+// A slider the person moves shows its value beside the pointer: an editor placed over a grid's cell
+// covers the number it edits.
 class SliderView : public ControlView {
 public:
     SliderView(ui::Slider& slider, QWidget* parent)
         : ControlView(slider, new QSlider(Qt::Horizontal, parent)), slider_(slider) {
-        QObject::connect(static_cast<QSlider*>(Widget()), &QSlider::valueChanged, [this](int value) {
-            if (!Syncing()) Forward([this, value] { slider_.SetValue(value); });
+        auto* widget = static_cast<QSlider*>(Widget());
+        QObject::connect(widget, &QSlider::valueChanged, [this, widget](int value) {
+            if (Syncing()) return;
+            Forward([this, value] { slider_.SetValue(value); });
+            QToolTip::showText(QCursor::pos(), QString::number(value), widget);
         });
     }
     QSize NaturalSize() const override { return QSize(160, Widget()->sizeHint().height()); }
@@ -277,7 +300,8 @@ protected:
         widget->setRange(static_cast<int>(slider_.Min), static_cast<int>(slider_.Max));
         widget->setSingleStep(static_cast<int>(slider_.SmallChange));
         widget->setPageStep(static_cast<int>(slider_.LargeChange));
-        widget->setTickInterval(static_cast<int>(slider_.TickFrequency));
+        if (widget->tickInterval() != static_cast<int>(slider_.TickFrequency))
+            widget->setTickInterval(static_cast<int>(slider_.TickFrequency));
         widget->setValue(static_cast<int>(slider_.Value()));
     }
 
@@ -290,38 +314,37 @@ QDate DateOfSerial(double serial) {
     return QDate(parts.year, parts.month, parts.day);
 }
 
-// The date the person types counts once it is whole: when they press Enter or leave the field, or step
-// it with the arrows. The field keeps what they type meanwhile: the model's date is drawn only where it
-// differs from the one the field shows. The calendar speaks the system's language.
+// A date picker drawn as a date field (desktop/date_field.h): the model hears each whole date the person
+// gives; a date refused is told in a message box. The calendar speaks the system's language.
 class DatePickerView : public ControlView {
 public:
     DatePickerView(ui::DatePicker& picker, QWidget* parent)
-        : ControlView(picker, new QDateEdit(parent)), picker_(picker) {
-        auto* widget = static_cast<QDateEdit*>(Widget());
-        widget->setLocale(SystemLocale());
-        widget->setCalendarPopup(true);
-        widget->calendarWidget()->setLocale(SystemLocale());
-        widget->setDisplayFormat("yyyy/MM/dd");
-        widget->setKeyboardTracking(false);
-        QObject::connect(widget, &QDateEdit::dateChanged, [this](QDate date) {
-            if (!Syncing() && date.isValid())
-                Forward([this, date] {
-                    picker_.SetValue(static_cast<double>(vb::DayNumber(date.year(), date.month(), date.day())));
-                });
-        });
+        : ControlView(picker,
+                      new DateField(
+                          parent,
+                          [this](QDate date) {
+                              if (!Syncing()) Forward([this, date] { picker_.SetValue(SerialOf(date)); });
+                          },
+                          [](const QString& reason) { ui::MsgBox(ToStdString(reason), ui::kExclamation, "日期"); })),
+          picker_(picker) {
+        auto* field = static_cast<DateField*>(Widget());
+        field->setLocale(SystemLocale());
+        field->Calendar()->setLocale(SystemLocale());
     }
 
 protected:
     void SyncValue() override {
-        auto* widget = static_cast<QDateEdit*>(Widget());
+        auto* field = static_cast<DateField*>(Widget());
         const QDate earliest = DateOfSerial(picker_.MinDate), latest = DateOfSerial(picker_.MaxDate);
-        if (widget->minimumDate() != earliest || widget->maximumDate() != latest)
-            widget->setDateRange(earliest, latest);
-        const QDate date = DateOfSerial(picker_.Value());
-        if (widget->date() != date) widget->setDate(date);
+        if (field->Earliest() != earliest || field->Latest() != latest) field->SetRange(earliest, latest);
+        field->SetDate(DateOfSerial(picker_.Value()));
     }
 
 private:
+    static double SerialOf(QDate date) {
+        return static_cast<double>(vb::DayNumber(date.year(), date.month(), date.day()));
+    }
+
     ui::DatePicker& picker_;
 };
 
@@ -352,11 +375,12 @@ protected:
         while (tabs_->count() > strip_.Tabs()) tabs_->removeTab(tabs_->count() - 1);
         for (int tab = 0; tab < strip_.Tabs(); ++tab) {
             const ui::TabStrip::TabPage& page = strip_.Page(tab);
-            tabs_->setTabText(tab, ToQString(page.caption));
-            tabs_->setTabEnabled(tab, page.enabled);
-            tabs_->setTabVisible(tab, page.visible);
+            const QString caption = ToQString(page.caption);
+            if (tabs_->tabText(tab) != caption) tabs_->setTabText(tab, caption);
+            if (tabs_->isTabEnabled(tab) != page.enabled) tabs_->setTabEnabled(tab, page.enabled);
+            if (tabs_->isTabVisible(tab) != page.visible) tabs_->setTabVisible(tab, page.visible);
         }
-        tabs_->setCurrentIndex(strip_.Tab());
+        if (tabs_->currentIndex() != strip_.Tab()) tabs_->setCurrentIndex(strip_.Tab());
     }
 
 private:

@@ -128,6 +128,12 @@ void Frm進度顯示表單::Sub_把狀態秀出來(const std::string& 日期, co
     foundation::Sub_StepProgressBar(PBar());
 }
 
+void Frm進度顯示表單::Form_QueryUnload(int& cancel, ui::UnloadMode mode) {
+    if (mode != ui::UnloadMode::kFormControlMenu) return;
+    cancel = 1;
+    Cmd取消_Click();
+}
+
 void Frm進度顯示表單::Cmd取消_Click() {
     Globals().BacktestCancelRequested = -1;
     Caption = "決策報酬分析中(正在取消中...)";

@@ -43,6 +43,9 @@ public:
 
 protected:
     void Form_Load() override;
+    // The window has no close button of its own; the one the window system adds asks for the run's end
+    // as 取消 does, and the window stays until the wizard closes it (a closed one would come back anew).
+    void Form_QueryUnload(int& cancel, ui::UnloadMode mode) override;
 
 private:
     void Cmd取消_Click();

@@ -176,7 +176,15 @@ void HoldingRatioPage::WireSide(HoldingRatioSide& side) {
         side.Txt設定單一個股持股上限.SetText(std::to_string(side.Slider設定單一個股持股上限.Value()));
     };
     side.Txt設定單一個股持股上限.Change = [this, &side, &single_stock_cap] {
-        single_stock_cap = BoxInteger(side.Txt設定單一個股持股上限.Text());
+        const std::string& text = side.Txt設定單一個股持股上限.Text();
+        single_stock_cap = BoxInteger(text);
+        // The slider follows a whole number typed in the box within its range, so the two never disagree;
+        // the slider then writes the same text back, which changes nothing.
+        ui::Slider& slider = side.Slider設定單一個股持股上限;
+        const bool whole =
+            !text.empty() && text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos;
+        if (whole && single_stock_cap >= slider.Min && single_stock_cap <= slider.Max)
+            slider.SetValue(single_stock_cap);
         MarkChanged();
     };
 }

@@ -8,6 +8,7 @@
 #include "backtest/engine/backtest_run.h"
 #include "backtest/engine/decision_record.h"
 #include "backtest/excel/export_driver.h"
+#include "backtest/excel/export_state.h"
 #include "backtest/report/decision_return_report.h"
 #include "catalogue/catalogue_lookups.h"
 #include "catalogue/sample_market.h"
@@ -224,7 +225,14 @@ void Sub_RunWizardComputation(Frm歷史報酬分析精靈& wizard) {
     wizard.Enabled = true;
     progress.Unload();
     GSub_SetBusyState(wizard, true, ui::kDefaultPointer, status, "分析樣本設定(&N)：", nullptr, "");
-    if (variables.ResultEndDate == "EOF") return;
+    if (variables.ResultEndDate == "EOF") {
+        // The wizard stays on the period page; the person is told why nothing was computed.
+        ui::MsgBox("計算期間 " + foundation::GFunStr_FormatDateText(variables.PeriodStart, true) + " 至 " +
+                       foundation::GFunStr_FormatDateText(variables.PeriodEnd, true) +
+                       " 之內沒有任何交易日，所以沒有計算。\r\n請選擇資料庫中有交易資料的期間。",
+                   ui::kExclamation, wizard.Caption);
+        return;
+    }
 
     ShowReportPage(wizard);
     const bool continued = variables.OpenedSaved == -1 && values.SettingsChanged == 0 && variables.RecomputeAnswer != 6;
@@ -245,7 +253,9 @@ bool Fun_ExportWizardResults(Frm歷史報酬分析精靈& wizard, const std::str
     // The export completed the report's overall statistics.
     wizard.Txt歷史報酬分析報告().SetText(request.Inputs.ReportText);
     wizard.Cmd顯示圖表().Enabled = chart_button;
-    return true;
+    // An interactive export that failed has told the person why and still counts as run; whether its
+    // workbook was written is known from the file it saved.
+    return !wizard.Public().ResultWorkbookPath.empty() || backtest::Export().SavedWorkbook == workbook_path;
 }
 
 void Sub_CompleteWizardReportStatistics(Frm歷史報酬分析精靈& wizard) {

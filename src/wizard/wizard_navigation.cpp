@@ -216,19 +216,25 @@ void Cmd上一步_Click(Frm歷史報酬分析精靈& wizard) {
     }
 }
 
+constexpr const char* kExportTitle = "匯出分析報表";
+
 // The interactive export asks where the workbook goes; cancelling the box exports nothing.
 void ExportResults(Frm歷史報酬分析精靈& wizard) {
     const std::string& opened = wizard.Variables().OpenedConditionId;
     // A decision the background server had computed when the wizard opened has its workbook stored already.
     const backtest::BackgroundStatus& status = wizard.Variables().BgStatus;
+    // No spreadsheet program opens the workbook here: the person is told where it is.
     if (status.狀態 == "1" && !status.條件編號.empty()) {
-        backtest::Sub_OpenBackgroundResultInExcel(status.條件編號);
+        const std::string workbook = backtest::Sub_OpenBackgroundResultInExcel(status.條件編號);
+        if (!workbook.empty())
+            ui::MsgBox("背景計算的分析報表已存放在：\r\n" + workbook, ui::kInformation, kExportTitle);
         return;
     }
     const std::filesystem::path folder = foundation::Context().LogDir;
     const std::string suggestion = (folder / ((opened.empty() ? "決策報酬分析" : opened) + ".xlsx")).string();
-    const std::string path = ui::InputBox("匯出分析報表的檔案：", "匯出分析報表", suggestion);
-    if (!path.empty()) Fun_ExportWizardResults(wizard, path);
+    const std::string path = ui::InputBox("匯出分析報表的檔案：", kExportTitle, suggestion);
+    if (!path.empty() && Fun_ExportWizardResults(wizard, path))
+        ui::MsgBox("分析報表已匯出至：\r\n" + path, ui::kInformation, kExportTitle);
 }
 
 void Cmd預覽_Click(Frm歷史報酬分析精靈& wizard) {

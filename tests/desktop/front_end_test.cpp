@@ -3,7 +3,6 @@
 // person's clicks and keys (sent as real mouse and key events) to the controls' user entry points.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include "desktop/date_field.h"
 #include "drawn_forms.h"
 #include "platform/ui/message_loop.h"
 #include "sample_form.h"
@@ -62,7 +62,9 @@ TEST_F(FrontEndDrawing, EachControlIsItsNaturalWidgetAtTheModelsPlaceInPixels) {
     auto* tree = Drawn<QTreeWidget>(form, "TreeView條件");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QString("收盤價大於100"));
-    EXPECT_EQ(Drawn<QDateEdit>(form, "DTPicker期間起")->date(), QDate(2024, 6, 3));
+    // A node too long for the tree's width is read whole in its tooltip.
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->toolTip(0), QString("收盤價大於100"));
+    EXPECT_EQ(Drawn<DateField>(form, "DTPicker期間起")->Date(), QDate(2024, 6, 3));
 
     // Tab order follows the order of the form's controls.
     EXPECT_EQ(Drawn<QLineEdit>(form, "Txt名稱")->nextInFocusChain(), Drawn<QCheckBox>(form, "Check下市"));
@@ -129,9 +131,9 @@ TEST_F(FrontEndDrawing, ThePersonsClicksAndKeysRunTheControlsHandlers) {
     QComboBox* combo = Drawn<QComboBox>(form, "Combo週期");
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
-    QDateEdit* date = Drawn<QDateEdit>(form, "DTPicker期間起");
+    QLineEdit* date = Drawn<DateField>(form, "DTPicker期間起")->Editor();
     date->setFocus();
-    date->setCurrentSection(QDateTimeEdit::DaySection);
+    date->setCursorPosition(9);  // in the day
     QTest::keyClick(date, Qt::Key_Up);
     // A disabled or hidden button takes no click.
     QTest::mouseClick(Drawn<QPushButton>(form, "Cmd停用"), Qt::LeftButton);

@@ -1,11 +1,9 @@
 // The drawn wizard as a person uses it, with real mouse and key events: a reopened decision computed and
 // saved keeps its strategies' names (the report equals the host program's back-test of it); closing the
-// window while it computes is refused and the run ends as usual; dates are typed whole and stepped with
-// the arrows; the focus starts on the first control and moves by place, Enter goes on; the window keeps
-// its size; pages 2 and 3 carry their titles and the words around the group count.
+// window while it computes is refused and the run ends as usual; the focus starts on the first control
+// and moves by place, Enter goes on; the window keeps its size; pages 2 and 3 carry their titles and the
+// words around the group count.
 #include <QApplication>
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,56 +25,13 @@
 #include "wizard/analysis_wizard.h"
 #include "wizard/wizard_globals.h"
 #include "wizard/wizard_open.h"
+#include "wizard_in_hands.h"
 
 namespace qv::desktop::testing {
 namespace {
 
 using wizard::Frm歷史報酬分析精靈;
 using Progress = windows::Frm進度顯示表單;
-
-class WizardInPersonsHands : public conditions::testing::ConditionsDatabase {
-protected:
-    WizardInPersonsHands() {
-        conditions::WizardStart().WizardAnalysisKind = "B";
-        wizard::Opening().AppTitle = "QVDATA";
-        // Whatever question or notice comes, the person reads it and answers with the first button
-        // (是(&Y) to compute again, 確定 to a notice), with a click.
-        QObject::connect(&answer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            std::vector<QString> captions;
-            for (QAbstractButton* button : box->buttons()) captions.push_back(button->text());
-            asked_.push_back(box->text().toStdString());
-            QAbstractButton* first =
-                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok);
-            if (first) QTest::mouseClick(first, Qt::LeftButton);
-        });
-        answer_.start(10);
-    }
-    ~WizardInPersonsHands() override {
-        ui::SetYieldHook({});
-        if (ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists()) Frm歷史報酬分析精靈::Default().Unload();
-    }
-    static Frm歷史報酬分析精靈& Wizard() { return Frm歷史報酬分析精靈::Default(); }
-    int Page() { return static_cast<int>(Wizard().Variables().CurrentPage); }
-    // Gives the long side's group 0 an entry and an exit, as the chooser would, so that Next goes on.
-    static void CompleteFirstLongGroup() {
-        wizard::StrategyGroupSide& side = Wizard().Groups().Long;
-        side.Groups.BuyConditionId[0] = "S00103";
-        side.Groups.BuyAspect[0] = "3";
-        side.Groups.SellAspect[0] = "NOT";
-        Wizard().Groups().Sub_UpdateNextButtonState(side);
-    }
-    // Clicks Next until the period page shows.
-    void NextToThePeriodPage() {
-        for (int step = 0; step < 6 && Page() != 4; ++step) screen_.Click(Wizard(), "Cmd下一步");
-        ASSERT_EQ(Page(), 4);
-    }
-
-    TestFrontEnd screen_;
-    QTimer answer_;
-    std::vector<std::string> asked_;
-};
 
 // The lines of a report that describe the decision: its period, its price rule, its strategies and its
 // holding-ratio conditions, from "計算期間" to the line of how long the run took.
@@ -114,6 +69,7 @@ TEST_F(WizardInPersonsHands, AReopenedDecisionComputedAndSavedKeepsItsStrategies
     EXPECT_NE(DescriptionLines(report).find("買進策略1：百元以上收盤價"), std::string::npos) << report;
     EXPECT_EQ(report.find("：NOT"), std::string::npos) << report;
     screen_.Shoot(wizard, "wizard-reopened-report");
+    ExpectBox("儲存成功");
     screen_.Click(wizard, "Cmd下一步");  // 儲存
     EXPECT_FALSE(wizard.Cmd下一步().Enabled) << "the results were not saved";
     const std::string saved =
@@ -148,40 +104,6 @@ TEST_F(WizardInPersonsHands, ClosingTheWindowWhileItComputesIsRefusedAndTheRunEn
     // Once the run is over, the close button closes the wizard.
     screen_.Get().WindowOf(wizard)->close();
     EXPECT_FALSE(ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists());
-}
-
-TEST_F(WizardInPersonsHands, ADateIsTypedWholeAndSteppedWithTheArrowsInTheSystemsLanguage) {
-    Frm歷史報酬分析精靈& wizard = Wizard();
-    wizard.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.Get().WindowOf(wizard)));
-    screen_.Click(wizard, "Cmd下一步");
-    CompleteFirstLongGroup();
-    NextToThePeriodPage();
-    screen_.Get().Sync();
-    auto* start = screen_.Drawn<QDateEdit>(wizard, "DTPicker期間起");
-    ASSERT_NE(start, nullptr);
-    // A double click selects the year; the whole date is typed (each part full moves on to the next one)
-    // and Enter ends it.
-    QTest::mouseDClick(start->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(20, start->height() / 2));
-    QTest::keyClicks(start, "20240603");
-    QTest::keyClick(start, Qt::Key_Tab);
-    EXPECT_EQ(start->text().toStdString(), "2024/06/03");
-    EXPECT_EQ(wizard.Cycle().DTPicker期間起.Value(), 45446);  // 2024-06-03
-    EXPECT_EQ(start->date(), QDate(2024, 6, 3));
-    // Three steps up on the day, each one a day.
-    start->setCurrentSection(QDateTimeEdit::DaySection);
-    for (int i = 0; i < 3; ++i) QTest::keyClick(start, Qt::Key_Up);
-    EXPECT_EQ(wizard.Cycle().DTPicker期間起.Value(), 45449);  // 2024-06-06
-    EXPECT_EQ(start->currentSection(), QDateTimeEdit::DaySection);
-    // The end date too, typed over whatever it showed.
-    auto* end = screen_.Drawn<QDateEdit>(wizard, "DTPicker期間迄");
-    QTest::mouseDClick(end->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(20, end->height() / 2));
-    QTest::keyClicks(end, "20240628");
-    QTest::keyClick(end, Qt::Key_Tab);
-    EXPECT_EQ(wizard.Cycle().DTPicker期間迄.Value(), 45471);
-    // The calendar names its months and days in the system's language.
-    EXPECT_EQ(start->calendarWidget()->locale().language(), QLocale::Chinese);
-    EXPECT_EQ(start->calendarWidget()->locale().territory(), QLocale::Taiwan);
 }
 
 TEST_F(WizardInPersonsHands, TheFocusStartsOnTheFirstControlMovesByPlaceAndEnterGoesOn) {

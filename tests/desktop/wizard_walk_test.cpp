@@ -8,20 +8,23 @@
 // time. Each page and dialog is saved as a picture under the build folder.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabBar>
+#include <QTableWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <filesystem>
 
 #include "conditions/wizard_start_values.h"
 #include "conditions_database.h"
+#include "desktop/date_field.h"
 #include "drawn_forms.h"
 #include "foundation/request_context.h"
 #include "platform/ui/message_loop.h"
@@ -80,21 +83,22 @@ protected:
         box->selectAll();
         QTest::keyClicks(box, keys);
     }
-    // Sets a drawn date picker with the arrow keys, section by section, as a person would.
+    // Sets a drawn date field with the arrow keys, part by part (the caret in the year, the month, then
+    // the day), as a person would.
     void PickDate(const ui::Form& form, const std::string& name, QDate target) {
         screen_.Get().Sync();
-        auto* picker = screen_.Drawn<QDateEdit>(form, name);
-        ASSERT_NE(picker, nullptr) << name;
-        picker->setFocus();
-        const auto step = [picker](QDateTimeEdit::Section section, int difference) {
-            picker->setCurrentSection(section);
+        auto* field = screen_.Drawn<DateField>(form, name);
+        ASSERT_NE(field, nullptr) << name;
+        field->Editor()->setFocus();
+        const auto step = [field](int caret, int difference) {
+            field->Editor()->setCursorPosition(caret);
             for (int i = 0; i < std::abs(difference); ++i)
-                QTest::keyClick(picker, difference > 0 ? Qt::Key_Up : Qt::Key_Down);
+                QTest::keyClick(field->Editor(), difference > 0 ? Qt::Key_Up : Qt::Key_Down);
         };
-        step(QDateTimeEdit::YearSection, target.year() - picker->date().year());
-        step(QDateTimeEdit::MonthSection, target.month() - picker->date().month());
-        step(QDateTimeEdit::DaySection, target.day() - picker->date().day());
-        ASSERT_EQ(picker->date(), target) << name;
+        step(2, target.year() - field->Date().year());
+        step(6, target.month() - field->Date().month());
+        step(9, target.day() - field->Date().day());
+        ASSERT_EQ(field->Date(), target) << name;
     }
     // Picks a condition in the drawn chooser once it opens: condition `id` of the tree added with AND>,
     // or, for an empty id, the choice of not meeting the buy condition; then OK. The chooser is saved as
@@ -267,6 +271,12 @@ TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgain
         QTest::keyClicks(line, QString::fromStdString(workbook.string()));
         SavePicture(*dialog, "export-input-box");
         QTest::keyClick(line, Qt::Key_Return);
+        // No spreadsheet program opens it here: a box tells where the workbook is.
+        WhenModal<QMessageBox>([&workbook](QMessageBox* box) {
+            EXPECT_EQ(box->text().toStdString(), "分析報表已匯出至：\n" + workbook.string());
+            SavePicture(*box, "export-done-box");
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
     });
     screen_.Click(wizard, "Cmd預覽");
     ASSERT_TRUE(std::filesystem::exists(workbook));
@@ -278,6 +288,24 @@ TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgain
     EXPECT_NE(summary.find("決策報酬分析報告"), std::string::npos) << summary;
     EXPECT_GT(book.Sheet("個股操作明細").cells.size(), 12u);  // headings and at least one trade
 
+    // An export into a folder that does not exist fails, and its box names that folder, in Chinese.
+    const std::filesystem::path nowhere = Home() / "no such folder" / "decision.xlsx";
+    WhenModal<QInputDialog>([&nowhere](QInputDialog* dialog) {
+        auto* line = dialog->findChild<QLineEdit*>();
+        line->selectAll();
+        QTest::keyClicks(line, QString::fromStdString(nowhere.string()));
+        QTest::keyClick(line, Qt::Key_Return);
+        WhenModal<QMessageBox>([&nowhere](QMessageBox* box) {
+            EXPECT_EQ(box->text().toStdString(), "錯誤'560'：匯出分析報表時發生錯誤！無法儲存檔案「" +
+                                                     nowhere.string() + "」：資料夾「" +
+                                                     nowhere.parent_path().string() + "」不存在");
+            SavePicture(*box, "export-failed-box");
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+    });
+    screen_.Click(wizard, "Cmd預覽");
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+
     // Leave closes the wizard; its window goes with it.
     screen_.Click(wizard, "Cmd取消");
     EXPECT_FALSE(ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists());
@@ -285,8 +313,8 @@ TEST_F(WizardWalk, ANewDecisionMadeWithMouseAndKeysIsComputedSavedAndOpenedAgain
     Frm歷史報酬分析精靈& reopened = wizard::OpenWizardOnDecision(id, "B");
     EXPECT_EQ(SettingsOf(reopened), made);
     screen_.Get().Sync();
-    EXPECT_EQ(screen_.Drawn<QDateEdit>(reopened, "DTPicker期間起")->date(), QDate(2024, 6, 3));
-    EXPECT_EQ(screen_.Drawn<QDateEdit>(reopened, "DTPicker期間迄")->date(), QDate(2024, 6, 28));
+    EXPECT_EQ(screen_.Drawn<DateField>(reopened, "DTPicker期間起")->Date(), QDate(2024, 6, 3));
+    EXPECT_EQ(screen_.Drawn<DateField>(reopened, "DTPicker期間迄")->Date(), QDate(2024, 6, 28));
     EXPECT_EQ(screen_.Drawn<QLineEdit>(reopened, "Txt限制持股上限檔數(0)")->text(), QString("5"));
     EXPECT_EQ(screen_.Drawn<QLineEdit>(reopened, "Txt交易手續費")->text(), QString("0.2"));
     screen_.Shoot(reopened, "wizard-reopened");
@@ -405,6 +433,29 @@ TEST_F(WizardWalk, TheHoldingRatioTabsShowOneSideAtATime) {
     QWidget* short_cap = screen_.Drawn(wizard, "Check設定單一個股作空持股上限");
     auto* tabs = screen_.Drawn(wizard, "SSTab持股比例條件")->findChild<QTabBar*>();
     ASSERT_TRUE(long_grid && short_grid && long_cap && short_cap && tabs);
+    // Every heading of the grid is read whole: a column is as wide as its heading needs; the columns the
+    // model hides (no width) stay hidden.
+    auto* table = qobject_cast<QTableWidget*>(long_grid);
+    ASSERT_NE(table, nullptr);
+    const ui::FlexGrid& model = wizard.Ratios().Long.MSHGrid持股比例條件;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (model.ColWidth(c) == 0) {
+            EXPECT_EQ(table->columnWidth(c), 0) << c;
+            continue;
+        }
+        const QString heading = table->item(0, c) ? table->item(0, c)->text() : QString();
+        EXPECT_LE(table->fontMetrics().horizontalAdvance(heading) + 8, table->columnWidth(c)) << heading.toStdString();
+    }
+    screen_.Shoot(wizard, "wizard-page1-holding-ratio-headings");
+    // A slider the person moves tells its value beside the pointer (a cell's editor covers the number).
+    screen_.Click(wizard, "Check設定單一個股作多持股上限");
+    screen_.Get().Sync();
+    auto* cap_slider = screen_.Drawn<QSlider>(wizard, "Slider設定單一個股作多持股上限");
+    ASSERT_NE(cap_slider, nullptr);
+    cap_slider->setFocus();
+    QTest::keyClick(cap_slider, Qt::Key_Left);
+    EXPECT_EQ(wizard.Ratios().Long.Txt設定單一個股持股上限.Text(), "99");
+    EXPECT_EQ(QToolTip::text(), QString("99"));
     // Both sides are usable; the long side's tab is current and only its controls show.
     EXPECT_EQ(wizard.Ratios().SSTab持股比例條件.Tab(), 0);
     EXPECT_TRUE(long_grid->isVisible() && long_cap->isVisible());

@@ -58,6 +58,6 @@ rm "$prefix/lib/libqvlink_xlsx.so"
 status=0
 output="$("$prefix/bin/qvlink" backtest S00140 --workbook "$work/again.xlsx" 2>&1)" || status=$?
 [ "$status" -eq 1 ] || { echo "backtest without the workbook module ended with $status: $output"; exit 1; }
-grep -q "the workbook writer module cannot be loaded: libqvlink_xlsx.so" <<<"$output" ||
+grep -q "活頁簿的寫入模組無法載入（libqvlink_xlsx.so" <<<"$output" ||
   { echo "no reason given: $output"; exit 1; }
 [ ! -e "$work/again.xlsx" ] || { echo "a workbook was written without the module"; exit 1; }

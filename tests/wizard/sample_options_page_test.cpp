@@ -101,6 +101,12 @@ TEST_F(SampleOptions, CountsAndCapsAreWholeNumbersHeldToSixteenBits) {
     short_side.Slider設定單一個股持股上限.SetValue(40);  // moving the cap slider writes its text
     EXPECT_EQ(short_side.Txt設定單一個股持股上限.Text(), "40");
     EXPECT_EQ(Wizard().Variables().ShortSingleStockCap, 40);
+    // A cap typed in the box moves the slider; one outside the slider's range leaves it, and the text.
+    for (const auto& [typed, slider] : {std::pair{"20", 20L}, std::pair{"250", 20L}, std::pair{"", 20L}}) {
+        short_side.Txt設定單一個股持股上限.SetText(typed);
+        EXPECT_EQ(short_side.Slider設定單一個股持股上限.Value(), slider) << typed;
+        EXPECT_EQ(short_side.Txt設定單一個股持股上限.Text(), typed);
+    }
 }
 
 TEST_F(SampleOptions, ListsBoxesAndStopsKeepTheirSettings) {

@@ -413,7 +413,11 @@ TEST_F(SettingsRestore, TheSamplesBackgroundResultOpensFromTheExportButton) {
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     wizard.Cmd預覽().UserClick();
     unsetenv("XDG_DOCUMENTS_DIR");
-    EXPECT_TRUE(prompter->Messages().empty());
+    // No spreadsheet program opens the workbook here: the person is told where it is.
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(prompter->Messages()[0].prompt,
+              "背景計算的分析報表已存放在：\r\n" + (documents / "S00142.xlsx").string());
+    EXPECT_EQ(prompter->Messages()[0].style, ui::kInformation);
     EXPECT_TRUE(prompter->Inputs().empty());
     EXPECT_EQ(qv::testing::ReadXlsx(documents / "S00142.xlsx").Sheet("總結").cells.at("B1").value, "S00142");
     ui::SetPrompter(nullptr);

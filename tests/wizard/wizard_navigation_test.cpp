@@ -308,13 +308,27 @@ TEST_F(WizardComputationRun, StartingRunsTheSwappedPeriodUnderTheProgressWindowA
     const std::string workbook = (DatabaseFolder().parent_path() / "run.xlsx").string();
     wizard.Cmd下一步().UserClick();
     prompter_->QueueInput(workbook);
+    const std::size_t before_export = prompter_->Messages().size();
     wizard.Cmd預覽().UserClick();
     EXPECT_TRUE(std::filesystem::exists(workbook));
+    // No spreadsheet program shows the workbook: the person is told where it is.
+    ASSERT_EQ(prompter_->Messages().size(), before_export + 1);
+    EXPECT_EQ(prompter_->Messages().back().prompt, "分析報表已匯出至：\r\n" + workbook);
+    EXPECT_EQ(prompter_->Messages().back().style, ui::kInformation);
+    // A folder that does not exist is named as the reason, with the path.
+    const std::string nowhere = (DatabaseFolder().parent_path() / "no such folder" / "run.xlsx").string();
+    prompter_->QueueInput(nowhere);
+    wizard.Cmd預覽().UserClick();
+    ASSERT_EQ(prompter_->Messages().size(), before_export + 2);
+    EXPECT_EQ(prompter_->Messages().back().prompt,
+              "錯誤'560'：匯出分析報表時發生錯誤！無法儲存檔案「" + nowhere + "」：資料夾「" +
+                  (DatabaseFolder().parent_path() / "no such folder").string() + "」不存在");
+    EXPECT_EQ(prompter_->Messages().back().style, ui::kCritical);
     // The export completed the report's overall statistics.
     EXPECT_EQ(wizard.Txt歷史報酬分析報告().Text().find("尚未計算"), std::string::npos);
 }
 
-TEST_F(WizardComputationRun, APeriodWithoutTradingDaysStaysOnThePeriodPage) {
+TEST_F(WizardComputationRun, APeriodWithoutTradingDaysStaysOnThePeriodPageAndSaysSo) {
     Frm歷史報酬分析精靈& wizard = Wizard();
     wizard.Cycle().DTPicker期間起.SetValue(vb::CDbl(vb::DateSerial(2030, 1, 1)));
     wizard.Cycle().DTPicker期間迄.SetValue(vb::CDbl(vb::DateSerial(2030, 3, 31)));
@@ -322,7 +336,11 @@ TEST_F(WizardComputationRun, APeriodWithoutTradingDaysStaysOnThePeriodPage) {
     EXPECT_EQ(wizard.Variables().ResultEndDate, "EOF");
     EXPECT_EQ(wizard.Variables().CurrentPage, 4);
     EXPECT_TRUE(wizard.Enabled);
-    EXPECT_TRUE(prompter_->Messages().empty());
+    ASSERT_EQ(prompter_->Messages().size(), 1u);
+    EXPECT_EQ(prompter_->Messages()[0].prompt,
+              "計算期間 2030/01/01 至 2030/03/31 之內沒有任何交易日，所以沒有計算。\r\n"
+              "請選擇資料庫中有交易資料的期間。");
+    EXPECT_EQ(prompter_->Messages()[0].style, ui::kExclamation);
 }
 
 TEST_F(WizardComputationRun, AnUnchangedSavedDecisionWithStoredRecordsAsksAndNoContinuesAfterThem) {

@@ -131,6 +131,7 @@ bool Sub_ExportReportToExcel(ExportRequest& request, DecisionSummaryValues& summ
 bool Sub_ExportRecordTableToExcel(const ExportInputs& inputs) {
     const bool unattended = !inputs.ResultWorkbookPath.empty();
     ado::RecordsetPtr records;
+    Export().SavedWorkbook.clear();
     try {
         xlsx::Workbook book;
         ExportState& state = Export();
@@ -160,6 +161,7 @@ bool Sub_ExportRecordTableToExcel(const ExportInputs& inputs) {
         } else {
             book.Activate(0);
             xlsx::SaveWorkbook(book, inputs.InteractiveWorkbookPath);
+            state.SavedWorkbook = inputs.InteractiveWorkbookPath;
         }
         foundation::Sub_CloseRecordset(records);
         return true;

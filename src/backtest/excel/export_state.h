@@ -23,6 +23,7 @@ struct ExportState {
     std::string ExportPriceView;       // daily quotes of the sample's market
     std::string ExportCloseColumn;     // closing-price column of that view
     ExportOptions Options;
+    std::string SavedWorkbook;  // the file the last interactive export wrote; empty when it wrote none
 };
 
 // This thread's export state.

@@ -42,7 +42,7 @@ void Form::Show(bool modal) {
     }
     if (!modal) return;
     while ((loaded_ || loading_) && visible_) {
-        if (Yield() || !visible_ || PendingActions() > 0 || WaitForPerson()) continue;
+        if (detail::ModalTurn() || !visible_ || PendingActions() > 0 || WaitForPerson()) continue;
         UserClose();
         // A form that refuses its close button with nobody left to answer it would wait forever.
         if (visible_) Hide();
@@ -72,8 +72,9 @@ void Form::ZOrder() {
 
 bool Form::Unload(UnloadMode mode) {
     EventScope scope;  // keeps this form alive until the end of this call
-    if (!loaded_) {
-        // An instance that was never loaded is simply released.
+    if (!loaded_ && !loading_) {
+        // An instance that was never loaded is simply released; one still loading (its Form_Load shows it
+        // and yields) asks its handlers like a loaded one.
         if (release_) release_();
         return true;
     }

@@ -18,7 +18,9 @@ public:
     // A form or a control is being destroyed: the front end forgets it.
     virtual void FormDestroyed(Form& form) = 0;
     virtual void ControlDestroyed(Control& control) = 0;
-    // What shows may have changed: an event handler returned, or the thread yielded.
+    // What shows may have changed: an outermost event handler returned, the thread's own code yielded
+    // (DoEvents in a long operation), or a turn of a modal form's wait ran an action, a timer or a
+    // handler. A modal form that only waits for the person tells nothing, so an idle window costs nothing.
     virtual void ModelChanged() = 0;
     // Delivers the toolkit's pending events; with `wait`, first waits until at least one comes.
     virtual void DeliverEvents(bool wait) = 0;
@@ -29,7 +31,8 @@ void SetFormObserver(FormObserver* observer);
 FormObserver* CurrentFormObserver();
 
 // What a modal form does when nothing is left to deliver: with a front end that draws the forms, it
-// waits for the person's next action and returns true; headless, it returns false at once.
+// draws what changed, then waits for the person's next action (blocking, no work meanwhile) and returns
+// true; headless, it returns false at once.
 bool WaitForPerson();
 
 namespace detail {

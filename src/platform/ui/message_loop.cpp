@@ -32,6 +32,7 @@ struct LiveObjects {
     int shown_forms = 0;  // forms of this thread on screen
     std::vector<std::shared_ptr<void>> kept_alive;
     FormObserver* observer = nullptr;  // the front end that draws this thread's forms, if any
+    bool changed = false;  // a handler nested in another (in a modal form's wait) has returned since the last turn
 };
 
 MessageLoopState& Loop() {
@@ -58,9 +59,10 @@ bool RunDueTimers() {
     return fired;
 }
 
-}  // namespace
-
-bool Yield() {
+// One turn of the loop. `after_code` says the caller's own code ran since the last turn (DoEvents in a
+// long operation), so what shows may have changed even when the turn delivers nothing; a modal form's
+// wait changes nothing by itself, and only what the turn runs counts then.
+bool Turn(bool after_code) {
     // The thread's states stay where they are while it lives: each is looked up once.
     auto& loop = Loop();
     auto& live = Live();
@@ -69,7 +71,8 @@ bool Yield() {
         auto before = loop.before_delivery;  // it may replace itself
         before();
     }
-    if (loop.hook) {
+    const bool hooked = static_cast<bool>(loop.hook);
+    if (hooked) {
         auto hook = loop.hook;  // the hook may replace itself
         hook();
     }
@@ -83,14 +86,21 @@ bool Yield() {
         ran = true;
     }
     ran = RunDueTimers() || ran;
-    if (FormObserver* observer = live.observer) observer->ModelChanged();
+    const bool changed = std::exchange(live.changed, false);
+    if (FormObserver* observer = live.observer; observer && (after_code || hooked || ran || changed))
+        observer->ModelChanged();
     return ran;
+}
+
+}  // namespace
+
+bool Yield() {
+    return Turn(true);
 }
 
 bool WaitForPerson() {
     FormObserver* observer = Live().observer;
     if (!observer) return false;
-    observer->ModelChanged();
     observer->DeliverEvents(true);
     return true;
 }
@@ -139,7 +149,12 @@ EventScope::EventScope() {
 
 EventScope::~EventScope() {
     auto& loop = Live();
-    if (--loop.event_depth != 0) return;
+    // A handler nested in another (a person's action inside a modal form's wait) may have changed what
+    // shows: the loop's next turn tells the front end, once the outer handler is through with the model.
+    if (--loop.event_depth != 0) {
+        loop.changed = true;
+        return;
+    }
     if (!loop.kept_alive.empty()) {
         auto kept = std::move(loop.kept_alive);
         loop.kept_alive.clear();
@@ -160,6 +175,10 @@ void RaiseEvent(const std::function<void()>& handler) {
 }
 
 namespace detail {
+
+bool ModalTurn() {
+    return Turn(false);
+}
 
 void TouchLoop() {
     Loop();

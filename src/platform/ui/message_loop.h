@@ -57,6 +57,9 @@ void NoteFormShown(bool shown);
 // Timers register themselves on the thread that made them.
 void RegisterTimer(Timer* timer);
 void UnregisterTimer(Timer* timer);
+// One turn of a modal form's wait: Yield() for a loop that ran no code of its own since its last turn, so
+// only what the turn delivers tells the front end that the model changed.
+bool ModalTurn();
 // Makes this thread's loop state now, so that per-thread objects made later (form instances) are
 // destroyed before it at thread exit.
 void TouchLoop();

@@ -9,7 +9,8 @@
 
 namespace qv::xlsx {
 
-// Raises 1004 with the writer's reason when the file cannot be written.
+// Raises 1004 when the file cannot be written, its description naming the path and the reason in the
+// system's language (a missing folder, a folder without the right to write, ...).
 void SaveWorkbook(const Workbook& workbook, const std::string& path);
 
 }  // namespace qv::xlsx

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/xlsx/workbook.h"
 #include "platform/xlsx/workbook_writer.h"
@@ -107,6 +109,36 @@ TEST(WorkbookFile, ReplacesAnExistingFileAndFailsWhereNoFileCanBeWritten) {
 
     EXPECT_EQ(testing::ErrorNumberOf([&] { SaveWorkbook(first, (home.path() / "missing" / "b.xlsx").string()); }),
               1004);
+}
+
+// The description of the error SaveWorkbook raises for `path`, or "" when it saves.
+std::string SaveFault(const std::string& path) {
+    Workbook book;
+    book.WorksheetAt(0).Enter({0, 0}, "x");
+    try {
+        SaveWorkbook(book, path);
+    } catch (const vb::Error& error) {
+        return error.description;
+    }
+    return "";
+}
+
+TEST(WorkbookFile, AFileThatCannotBeWrittenIsToldWithItsPathAndTheRealReasonInChinese) {
+    testing::TempHome home;
+    const std::string root = home.path().string();
+    std::filesystem::create_directories(home.path() / "a folder");
+    { std::ofstream(home.path() / "plain.txt") << "text"; }
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {root + "/missing/b.xlsx", "無法儲存檔案「" + root + "/missing/b.xlsx」：資料夾「" + root + "/missing」不存在"},
+        {root + "/plain.txt/b.xlsx",
+         "無法儲存檔案「" + root + "/plain.txt/b.xlsx」：「" + root + "/plain.txt」不是資料夾"},
+        {root + "/a folder", "無法儲存檔案「" + root + "/a folder」：這個名稱是一個資料夾"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SaveFault(c.path), c.reason) << c.path;
+    EXPECT_EQ(SaveFault(root + "/a folder/ok.xlsx"), "");
 }
 
 }  // namespace
