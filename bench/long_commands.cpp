@@ -7,18 +7,10 @@
 
 #include <string>
 
+#include "support/nested_command.h"
 #include "translation_timing.h"
 
 namespace {
-
-// A kind "1" command with `levels` subqueries, each inside the one before.
-std::string NestedCommand(long levels) {
-    std::string command = "select top 1 股票代號 from 日收盤表排行 where 股票代號 in ";
-    for (long i = 0; i < levels; ++i) command += "(select 股票代號 from 日收盤表排行 where 股票代號 in ";
-    command += "('2330')";
-    command.append(static_cast<std::size_t>(levels), ')');
-    return command;
-}
 
 // A kind "2" command on a custom report with `placeholders` market placeholders in its condition.
 std::string PlaceholderCommand(long placeholders) {
@@ -40,7 +32,7 @@ void Translate(benchmark::State& state, const std::string& kind, const std::stri
 }
 
 void NestedKindOneCommand(benchmark::State& state) {
-    Translate(state, "SQL1", NestedCommand(state.range(0)));
+    Translate(state, "SQL1", qv::testing::NestedCommand(state.range(0)));
 }
 BENCHMARK(NestedKindOneCommand)
     ->RangeMultiplier(2)
