@@ -129,7 +129,9 @@ TEST_F(WizardInPersonsHands, ADateTypedAsItIsShownIsThatDateAndOneThatDoesNotExi
                              const std::string shown =
                                  QDate(c.year, c.month, c.day).toString("yyyy/MM/dd").toStdString();
                              EXPECT_TRUE(WaitUntil([&] {
-                                 return refusals() == c.refusals && typed->text().toStdString() == shown;
+                                 // The date is taken at the Tab, after the text shows it.
+                                 return refusals() == c.refusals && typed->text().toStdString() == shown &&
+                                        model.Value() == vb::DayNumber(c.year, c.month, c.day);
                              })) << c.keys;
                              EXPECT_EQ(model.Value(), vb::DayNumber(c.year, c.month, c.day)) << c.keys;
                              EXPECT_EQ(typed->text().toStdString(), shown) << c.keys;
