@@ -21,3 +21,5 @@ pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)  # the desktop front end and its tests
+# The desktop tests type and click through the X server with the XTest extension.
+pkg_check_modules(X11_XTEST REQUIRED IMPORTED_TARGET x11 xtst)

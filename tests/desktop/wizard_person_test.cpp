@@ -1,6 +1,7 @@
 // The drawn wizard as a person uses it, with real mouse and key events: a reopened decision computed and
 // saved keeps its strategies' names (the report equals the host program's back-test of it); closing the
-// window while it computes is refused and the run ends as usual; the focus starts on the first control
+// window by the window manager's request through the X server while it computes is refused and the run
+// ends as usual; the focus starts on the first control
 // and moves by place, Enter goes on; the window keeps its size; pages 2 and 3 carry their titles and the
 // words around the group count.
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "wizard/wizard_globals.h"
 #include "wizard/wizard_open.h"
 #include "wizard_in_hands.h"
+#include "x_input.h"
 
 namespace qv::desktop::testing {
 namespace {
@@ -87,12 +89,14 @@ TEST_F(WizardInPersonsHands, ClosingTheWindowWhileItComputesIsRefusedAndTheRunEn
     Frm歷史報酬分析精靈& wizard = wizard::OpenWizardOnDecision("S00140", "B");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.Get().WindowOf(wizard)));
     NextToThePeriodPage();
-    // While the progress window shows, the person clicks the wizard window's close button.
+    // While the progress window shows, the person clicks the wizard window's close button: the window
+    // manager's close request goes through the X server.
+    XInput hands;
     bool closed = false;
-    ui::SetYieldHook([this, &closed] {
+    ui::SetYieldHook([this, &closed, &hands] {
         if (closed || !ui::DefaultInstance<Progress>::Exists() || !Progress::Default().Visible()) return;
         closed = true;
-        screen_.Get().WindowOf(Wizard())->close();  // what the window's close button sends
+        hands.RequestClose(screen_.Get().WindowOf(Wizard()));
     });
     screen_.Click(wizard, "Cmd下一步");
     ui::SetYieldHook({});
@@ -102,8 +106,8 @@ TEST_F(WizardInPersonsHands, ClosingTheWindowWhileItComputesIsRefusedAndTheRunEn
     EXPECT_NE(wizard.Txt歷史報酬分析報告().Text().find("決策報酬分析報告"), std::string::npos);
     EXPECT_TRUE(screen_.Get().WindowOf(wizard)->isVisible());
     // Once the run is over, the close button closes the wizard.
-    screen_.Get().WindowOf(wizard)->close();
-    EXPECT_FALSE(ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists());
+    hands.RequestClose(screen_.Get().WindowOf(wizard));
+    EXPECT_TRUE(WaitUntil([] { return !ui::DefaultInstance<Frm歷史報酬分析精靈>::Exists(); }));
 }
 
 TEST_F(WizardInPersonsHands, TheFocusStartsOnTheFirstControlMovesByPlaceAndEnterGoesOn) {

@@ -1,6 +1,6 @@
-// The drawn wizard around a computation, with real mouse and key events: closing the progress window
-// while the back-test runs asks for its end as 取消 does, no second progress window ever comes and none is
-// left after the run; a period that holds no trading day is told in a box. (The walk of
+// The drawn wizard around a computation: closing the progress window by the window manager's close
+// request through the X server while the back-test runs asks for its end as 取消 does, no second progress window ever
+// comes and none is left after the run; a period that holds no trading day is told in a box. (The walk of
 // wizard_walk_test.cpp exports: a box tells where the workbook is, and a failed export names its reason.)
 #include <QApplication>
 
@@ -13,6 +13,7 @@
 #include "windows/backtest_progress_window.h"
 #include "windows/window_globals.h"
 #include "wizard_in_hands.h"
+#include "x_input.h"
 
 namespace qv::desktop::testing {
 namespace {
@@ -39,12 +40,14 @@ protected:
 TEST_F(ComputingWizard, ClosingTheProgressWindowCancelsTheRunAndNoSecondProgressWindowComes) {
     Wizard_t& wizard = OpenS00140OnTheFirstHalfOf2024();
     WindowWatch watch;
-    // As soon as the progress window shows (still loading), the person clicks its close button.
+    XInput hands;
+    // As soon as the progress window shows (still loading), the person clicks its close button: the
+    // window manager sends the window its close request, which Qt reads at a later turn of the run.
     bool closed = false;
     ui::SetYieldHook([&] {
         if (closed || !ProgressShowing()) return;
         closed = true;
-        screen_.Get().WindowOf(Progress::Default())->close();  // what the window's close button sends
+        hands.RequestClose(screen_.Get().WindowOf(Progress::Default()));
     });
     screen_.Click(wizard, "Cmd下一步");  // 開始計算
     ui::SetYieldHook({});
