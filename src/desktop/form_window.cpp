@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "desktop/reading_order.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/list_controls.h"
@@ -78,20 +79,21 @@ bool FormWindow::focusNextPrevChild(bool next) {
 }
 
 void FormWindow::AppendInTabOrder(const ui::Control* container, std::vector<QWidget*>& order) {
-    std::vector<std::pair<const ui::Control*, QWidget*>> children;
+    // The shown children: TabIndex first; among equals, the way a person reads the container (down a
+    // column before the next one, a row left to right).
+    std::map<int, std::vector<std::pair<const ui::Control*, QWidget*>>> by_index;
     for (const ui::Control* control : form_.Controls()) {
         QWidget* widget = control->Container == container ? views_[control]->Widget() : nullptr;
-        if (widget) children.emplace_back(control, widget);
+        if (widget && !widget->isHidden()) by_index[control->TabIndex].emplace_back(control, widget);
     }
-    // TabIndex first; among equals, the way a person reads the window: row by row, left to right.
-    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
-        if (a.first->TabIndex != b.first->TabIndex) return a.first->TabIndex < b.first->TabIndex;
-        const QPoint at = a.second->pos(), other = b.second->pos();
-        return at.y() != other.y() ? at.y() < other.y() : at.x() < other.x();
-    });
-    for (const auto& [control, widget] : children) {
-        if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget);
-        AppendInTabOrder(control, order);
+    for (const auto& [index, children] : by_index) {
+        std::vector<QRect> places;
+        for (const auto& child : children) places.push_back(child.second->geometry());
+        for (std::size_t at : ReadingOrder(places)) {
+            const auto& [control, widget] = children[at];
+            if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget);
+            AppendInTabOrder(control, order);
+        }
     }
 }
 

@@ -3,13 +3,15 @@
 // replaces it, also after a while at rest; a date field takes a date typed as it is shown (with the
 // slashes, without them, with one-digit parts, after Ctrl+A), steps the part under the caret with the
 // arrows, refuses a date that does not exist in words and keeps its date, and its calendar speaks the
-// system's language.
+// system's language; Tab on the widened period page goes down the narrow page, then down the advanced
+// settings beside it.
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/date_field.h"
@@ -139,6 +141,63 @@ TEST_F(WizardInPersonsHands, ADateTypedAsItIsShownIsThatDateAndOneThatDoesNotExi
     // The calendar names its months and days in the system's language.
     EXPECT_EQ(start->Calendar()->locale().language(), QLocale::Chinese);
     EXPECT_EQ(start->Calendar()->locale().territory(), QLocale::Taiwan);
+}
+
+// The controls the focus visits from `first` on, one Tab at a time, until it comes back (at most 80).
+std::vector<QWidget*> TabWalk(QWidget* first) {
+    std::vector<QWidget*> walked{first};
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == first || !QApplication::focusWidget()) break;
+        walked.push_back(QApplication::focusWidget());
+    }
+    return walked;
+}
+
+TEST_F(WizardInPersonsHands, TabOnTheWidenedPeriodPageGoesDownEachColumnBeforeTheNext) {
+    Wizard_t& wizard = Wizard();
+    wizard.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.Get().WindowOf(wizard)));
+    screen_.Click(wizard, "Cmd下一步");
+    CompleteFirstLongGroup();
+    NextToThePeriodPage();
+    screen_.Click(wizard, "Cmd回測過程進階設定");
+    screen_.Get().Sync();
+    QWidget* page = screen_.Drawn(wizard, "Frame歷史報酬分析精靈(4)");
+    auto* start = screen_.Drawn<DateField>(wizard, "DTPicker期間起");
+    ASSERT_TRUE(page && start);
+    ClickInto(start->Editor());
+    // Where each control the focus visits on the page stands, in the page's pixels, in the order visited.
+    std::vector<std::pair<std::string, QRect>> visited;
+    for (QWidget* widget : TabWalk(start->Editor())) {
+        if (page->isAncestorOf(widget))
+            visited.emplace_back(widget->objectName().toStdString(),
+                                 QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()));
+    }
+    ASSERT_GE(visited.size(), 20u);
+    // The narrow page first, then the advanced settings right of its edge, top to bottom.
+    const int edge = 9225 / 15;
+    bool advanced = false;
+    int advanced_top = 0;
+    for (const auto& [name, at] : visited) {
+        if (at.left() >= edge) {
+            EXPECT_GE(at.top(), advanced_top) << name << " is above the advanced control before it";
+            advanced = true;
+            advanced_top = at.top();
+        } else {
+            EXPECT_FALSE(advanced) << name << " of the narrow page comes after the advanced settings";
+        }
+    }
+    EXPECT_TRUE(advanced);
+    // On the narrow page, the column left of the sample list, down to the list's foot, comes before the list.
+    const auto list = std::find_if(visited.begin(), visited.end(), [](const auto& v) { return v.first == "ListNow"; });
+    ASSERT_NE(list, visited.end());
+    for (auto at = list + 1; at != visited.end(); ++at) {
+        const QRect& place = at->second;
+        EXPECT_FALSE(place.right() < list->second.left() && place.top() >= list->second.top() &&
+                     place.bottom() <= list->second.bottom())
+            << at->first << " left of the list comes after it";
+    }
 }
 
 }  // namespace
