@@ -4,10 +4,13 @@
 // slashes, without them, with one-digit parts, after Ctrl+A), steps the part under the caret with the
 // arrows, refuses a date that does not exist in words and keeps its date, and its calendar speaks the
 // system's language; Tab on the widened period page goes down the narrow page, then down the advanced
-// settings beside it.
+// settings beside it; the holding-ratio grid's slider editor leaves the number it edits in view.
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <string>
@@ -198,6 +201,55 @@ TEST_F(WizardInPersonsHands, TabOnTheWidenedPeriodPageGoesDownEachColumnBeforeTh
                      place.bottom() <= list->second.bottom())
             << at->first << " left of the list comes after it";
     }
+}
+
+TEST_F(WizardInPersonsHands, TheRatioGridsSliderEditorLeavesTheCellsNumberInView) {
+    Wizard_t& wizard = Wizard();
+    wizard.Show();
+    FormWindow* window = screen_.Get().WindowOf(wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    screen_.Click(wizard, "Check設定持股比例");
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(Page(), 1);
+    screen_.Get().Sync();
+    auto* grid = screen_.Drawn<QTableWidget>(wizard, "MSHGrid作多持股比例條件");
+    auto* editor = screen_.Drawn<QSlider>(wizard, "cpvSlider比重計_作多");
+    ASSERT_TRUE(grid && editor && grid->isVisible());
+    ASSERT_GE(grid->rowCount(), 2);
+    const ui::FlexGrid& model = wizard.Ratios().Long.MSHGrid持股比例條件;
+    // What a person reads where cell (1, c) shows its number (right-aligned): the cell's own text, or
+    // whatever is drawn over it.
+    const auto read_at_number = [&](int c) -> std::string {
+        const QRect cell = grid->visualItemRect(grid->item(1, c));
+        const int digits = grid->fontMetrics().horizontalAdvance(grid->item(1, c)->text());
+        const QPoint spot(cell.right() - 4 - digits / 2, cell.center().y());
+        QWidget* there = window->childAt(grid->viewport()->mapTo(window, spot));
+        if (there == grid->viewport()) return grid->itemAt(spot)->text().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(there)) return label->text().toStdString();
+        return "covered by " + (there ? there->objectName().toStdString() : std::string("nothing"));
+    };
+    const auto click_cell = [&](int c) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, c)).center());
+        screen_.Get().Sync();
+    };
+    ASSERT_EQ(read_at_number(2), "100");
+    // A click on the met ratio opens the slider in the cell: the number stays in view beside it.
+    click_cell(2);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(read_at_number(2), "100");
+    const QRect cell = grid->visualItemRect(grid->item(1, 2));
+    EXPECT_EQ(window->childAt(grid->viewport()->mapTo(window, QPoint(cell.left() + 12, cell.center().y()))), editor)
+        << "the slider takes the rest of the cell";
+    // The number follows the slider as the person moves it.
+    editor->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(editor, Qt::Key_Left);
+    EXPECT_EQ(read_at_number(2), "97");
+    screen_.Shoot(wizard, "wizard-page1-ratio-cell-editor");
+    // A click on the unmet ratio writes the value into the met ratio's cell and edits the unmet one.
+    click_cell(3);
+    EXPECT_EQ(model.TextMatrix(1, 2), "97");
+    EXPECT_EQ(read_at_number(2), "97");
+    EXPECT_EQ(read_at_number(3), "100");
 }
 
 }  // namespace
