@@ -4,42 +4,14 @@
 // by QV_BENCH_DATABASE.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
-#include "bench_database.h"
-#include "catalogue/catalogue_state.h"
-#include "catalogue/command_translator.h"
-#include "catalogue/table_catalogue_load.h"
-#include "catalogue/table_permissions.h"
-#include "foundation/query_runner.h"
-#include "foundation/request_context.h"
-#include "platform/ado/connection.h"
-#include "platform/system/thread_state.h"
-#include "support/temp_home.h"
+#include "translation_timing.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 void Translate(benchmark::State& state, const std::string& command) {
-    const fs::path folder = qv::bench::DatabaseFolder();
-    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db")) return;
-    qv::testing::TempHome logs;
-    auto connection = qv::bench::OpenAsRequest(folder, logs.path());
-    qv::foundation::RequestContext& context = qv::foundation::Context();
-    bool lazy = true;
-    std::string caller = "QvLink";
-    qv::catalogue::Sub_LoadTableDefinitions(lazy, caller);
-    qv::catalogue::Catalogue().TablePermissions = qv::catalogue::GFun_LoadTablePermissions();
-    for (auto _ : state) {
-        std::string text = command;
-        std::string usage;
-        context.Trace.clear();
-        benchmark::DoNotOptimize(qv::catalogue::GFun_ConvertToSql("SQL1", text, usage));
-    }
-    connection->Close();
-    qv::ResetThreadState();
+    qv::bench::TimeTranslation(state, "SQL1", command);
 }
 
 void TwoTablesAndAMarketPlaceholder(benchmark::State& state) {

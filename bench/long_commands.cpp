@@ -1,36 +1,16 @@
 // What a long command costs the translator: a kind "1" command whose subqueries nest N levels deep (refused
 // past the parser's depth, as the server refuses it, after the translator has put every view in place), a
-// kind "2" command of N sample placeholders and one whose condition runs 25 N blanks long. The cost must grow with N,
-// not with its square: the reported complexity is O(N). The database is the sample database in $QVLINK_HOME/database
-// (`qvlink sample-db`), or the folder named by QV_BENCH_DATABASE.
+// kind "2" command of N sample placeholders and one whose condition runs 25 N blanks long. The cost must
+// grow with N, not with its square: the reported complexity is O(N). The database is the sample database in
+// $QVLINK_HOME/database (`qvlink sample-db`), or the folder named by QV_BENCH_DATABASE.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
-#include "bench_database.h"
-#include "catalogue/catalogue_state.h"
-#include "catalogue/command_translator.h"
-#include "catalogue/table_catalogue_load.h"
-#include "catalogue/table_permissions.h"
-#include "foundation/request_context.h"
-#include "platform/ado/connection.h"
-#include "platform/system/thread_state.h"
-#include "service/composition.h"
-#include "support/temp_home.h"
+#include "support/nested_command.h"
+#include "translation_timing.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A kind "1" command with `levels` subqueries, each inside the one before.
-std::string NestedCommand(long levels) {
-    std::string command = "select top 1 股票代號 from 日收盤表排行 where 股票代號 in ";
-    for (long i = 0; i < levels; ++i) command += "(select 股票代號 from 日收盤表排行 where 股票代號 in ";
-    command += "('2330')";
-    command.append(static_cast<std::size_t>(levels), ')');
-    return command;
-}
 
 // A kind "2" command on a custom report with `placeholders` market placeholders in its condition.
 std::string PlaceholderCommand(long placeholders) {
@@ -44,30 +24,15 @@ std::string LongConditionCommand(long blanks) {
     return "select * from 台積電月營收 where 年月 " + std::string(static_cast<std::size_t>(blanks), ' ') + "> '202001'";
 }
 
+// Times the translation of `command` as `kind`, its cost reported against its size.
 void Translate(benchmark::State& state, const std::string& kind, const std::string& command) {
-    const fs::path folder = qv::bench::DatabaseFolder();
-    if (qv::bench::SkippedWithoutDatabase(state, folder, "qvlink sample-db")) return;
-    qv::service::ComposeSystem();
-    qv::testing::TempHome logs;
-    auto connection = qv::bench::OpenAsRequest(folder, logs.path());
-    bool lazy = true;
-    std::string caller = "QvLink";
-    qv::catalogue::Sub_LoadTableDefinitions(lazy, caller);
-    qv::catalogue::Catalogue().TablePermissions = qv::catalogue::GFun_LoadTablePermissions();
-    for (auto _ : state) {
-        std::string text = command;
-        std::string usage;
-        qv::foundation::Context().Trace.clear();
-        benchmark::DoNotOptimize(qv::catalogue::GFun_ConvertToSql(kind, text, usage));
-    }
+    qv::bench::TimeTranslation(state, kind, command);
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * command.size()));
-    connection->Close();
-    qv::ResetThreadState();
 }
 
 void NestedKindOneCommand(benchmark::State& state) {
-    Translate(state, "SQL1", NestedCommand(state.range(0)));
+    Translate(state, "SQL1", qv::testing::NestedCommand(state.range(0)));
 }
 BENCHMARK(NestedKindOneCommand)
     ->RangeMultiplier(2)
@@ -84,8 +49,6 @@ BENCHMARK(LongKindTwoCommand)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
 void LongKindTwoCondition(benchmark::State& state) {
     Translate(state, "SQL2", LongConditionCommand(state.range(0) * 25));
 }
@@ -94,3 +57,5 @@ BENCHMARK(LongKindTwoCondition)
     ->Range(1000, 16000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace

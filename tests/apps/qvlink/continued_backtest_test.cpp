@@ -21,27 +21,17 @@ namespace fs = std::filesystem;
 
 // Every row of `sql` on the home's sample database, the columns of a row joined by " | " (NULL as "<null>").
 std::vector<std::string> Rows(const fs::path& home, const std::string& sql) {
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
-    auto rows = connection->Execute(sql);
     std::vector<std::string> table;
-    for (; !rows->Eof(); rows->MoveNext()) {
+    for (const auto& columns : DatabaseRows(home, sql)) {
         std::string row;
-        for (long i = 0; i < rows->Fields().Count(); ++i) {
-            const vb::Variant& value = rows->Fields(i).Value();
-            row += (i ? " | " : "") + rows->Fields(i).Name() + "=" + (value.IsNull() ? "<null>" : vb::TextOf(value));
-        }
+        for (const auto& [name, value] : columns) row += (row.empty() ? "" : " | ") + name + "=" + value;
         table.push_back(row);
     }
-    connection->Close();
     return table;
 }
 
 void SetEndDate(const fs::path& home, const std::string& id, const std::string& date) {
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
-    connection->Execute("UPDATE sysa049 SET 期間迄=N'" + date + "' WHERE 條件編號=N'" + id + "'");
-    connection->Close();
+    RunStatement(home, "UPDATE sysa049 SET 期間迄=N'" + date + "' WHERE 條件編號=N'" + id + "'");
 }
 
 // What a computed decision leaves behind: the report it printed and what it stored.

@@ -18,12 +18,8 @@ namespace fs = std::filesystem;
 
 // The distinct texts of the first column of `sql` on the home's sample database, in their order.
 std::vector<std::string> Texts(const fs::path& home, const std::string& sql) {
-    auto connection = ado::Connection::Create();
-    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
-    auto rows = connection->Execute(sql);
     std::vector<std::string> texts;
-    for (; !rows->Eof(); rows->MoveNext()) texts.push_back(vb::TextOf(rows->Fields(0L).Value()));
-    connection->Close();
+    for (const auto& row : DatabaseRows(home, sql)) texts.push_back(row.front().second);
     return texts;
 }
 

@@ -8,18 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "sample_home.h"
+#include "support/nested_command.h"
 
 namespace qv::app {
 namespace {
-
-// A kind "1" command with `levels` subqueries, each inside the one before, that selects 2330.
-std::string NestedCommand(int levels) {
-    std::string command = "select top 1 股票代號 from 日收盤表排行 where 股票代號 in ";
-    for (int i = 0; i < levels; ++i) command += "(select 股票代號 from 日收盤表排行 where 股票代號 in ";
-    command += "('2330')";
-    command.append(static_cast<std::size_t>(levels), ')');
-    return command;
-}
 
 constexpr const char* kNestedTooDeeply =
     "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.";
@@ -37,7 +29,7 @@ TEST(NestedCommands, ACommandNestedPastTheLimitIsRefusedInTheServersWords) {
     for (const Case& c : cases) {
         // From a file: the deepest command is longer than one argument may be.
         const std::filesystem::path file = home.path() / "nested.txt";
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << NestedCommand(c.levels);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << qv::testing::NestedCommand(c.levels);
         const ProgramRun run = Host(home.path(), {"--format", "csv", "execute", "1", "@" + file.string()});
         EXPECT_EQ(run.status, c.status) << c.levels << "\n" << run.err;
         const std::string answer = run.out + run.err;

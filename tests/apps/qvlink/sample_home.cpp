@@ -18,6 +18,7 @@
 #include "foundation/connection_settings.h"
 #include "platform/ado/connection.h"
 #include "platform/system/thread_state.h"
+#include "platform/vb/conversions.h"
 #include "sampledb/sample_database.h"
 #include "support/shared_fixture.h"
 
@@ -27,8 +28,6 @@ namespace qv::app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string FileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
@@ -36,13 +35,28 @@ std::string FileText(const fs::path& file) {
     return text.str();
 }
 
-}  // namespace
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+std::vector<std::vector<std::pair<std::string, std::string>>> DatabaseRows(const fs::path& home,
+                                                                           const std::string& sql) {
+    auto connection = ado::Connection::Create();
+    connection->Open(sampledb::EmbeddedConnectionString(home / "database"));
+    auto rows = connection->Execute(sql);
+    std::vector<std::vector<std::pair<std::string, std::string>>> table;
+    for (; !rows->Eof(); rows->MoveNext()) {
+        auto& row = table.emplace_back();
+        for (long i = 0; i < rows->Fields().Count(); ++i) {
+            const vb::Variant& value = rows->Fields(i).Value();
+            row.emplace_back(rows->Fields(i).Name(), value.IsNull() ? "<null>" : vb::TextOf(value));
+        }
+    }
+    connection->Close();
+    return table;
 }
 
 void RunStatement(const fs::path& home, const std::string& sql) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_home.h"
@@ -35,6 +36,14 @@ std::filesystem::path SecondHome(const SampleHome& home, const std::string& name
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
+
+// The whole text of a file; empty when it cannot be read.
+std::string FileText(const std::filesystem::path& file);
+
+// Every row of `sql` on the home's sample database through the project's own T-SQL layer: each column's name
+// and its value as text ("<null>" for NULL).
+std::vector<std::vector<std::pair<std::string, std::string>>> DatabaseRows(const std::filesystem::path& home,
+                                                                           const std::string& sql);
 
 // Runs `sql` on the home's sample database through the project's own T-SQL layer.
 void RunStatement(const std::filesystem::path& home, const std::string& sql);

@@ -33,13 +33,6 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kQuery{"execute", "1", "select top 1 股票代號 from 日收盤表排行"};
 
-std::string FileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Why the registry store is not a whole store file: its header, then lines of key, name and value.
 std::string RegistryFault(const fs::path& file) {
     const std::string text = FileText(file);
