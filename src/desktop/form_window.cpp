@@ -30,6 +30,13 @@ bool TakesFullWidth(const ui::Control& control) {
            dynamic_cast<const ui::TreeView*>(&control);
 }
 
+// Whether the person can put the focus on `widget` with the keyboard: it is shown, enabled and some of it
+// is in sight (a control beyond its frame's edge, as the period page's advanced settings before the
+// wizard widens, is cut away).
+bool Reachable(const QWidget& widget) {
+    return widget.isVisible() && widget.isEnabled() && !widget.visibleRegion().isEmpty();
+}
+
 }  // namespace
 
 bool PlacedByModel(const ui::Control& control) {
@@ -60,7 +67,7 @@ void FormWindow::OrderTabs() {
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {
-    // Tab and Shift+Tab walk the window's own order, past what is hidden or disabled.
+    // Tab and Shift+Tab walk the window's own order, past what is hidden, disabled or out of sight.
     const auto count = static_cast<std::ptrdiff_t>(tab_order_.size());
     if (count == 0) return QWidget::focusNextPrevChild(next);
     const auto found = std::find_if(tab_order_.begin(), tab_order_.end(), [](const QWidget* widget) {
@@ -70,7 +77,7 @@ bool FormWindow::focusNextPrevChild(bool next) {
     for (std::ptrdiff_t step = 0; step < count; ++step) {
         at = (at + (next ? 1 : -1) + count) % count;
         QWidget* widget = tab_order_[static_cast<std::size_t>(at)];
-        if (widget->isVisible() && widget->isEnabled()) {
+        if (Reachable(*widget)) {
             widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -103,7 +110,7 @@ void FormWindow::FocusFirstControl() {
     // the first key is pressed.
     setAttribute(Qt::WA_KeyboardFocusChange);
     for (QWidget* widget : tab_order_) {
-        if (widget->isVisible() && widget->isEnabled()) {
+        if (Reachable(*widget)) {
             widget->setFocus(Qt::TabFocusReason);
             return;
         }

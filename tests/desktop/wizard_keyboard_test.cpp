@@ -3,8 +3,9 @@
 // replaces it, also after a while at rest; a date field takes a date typed as it is shown (with the
 // slashes, without them, with one-digit parts, after Ctrl+A), steps the part under the caret with the
 // arrows, refuses a date that does not exist in words and keeps its date, and its calendar speaks the
-// system's language; Tab on the widened period page goes down the narrow page, then down the advanced
-// settings beside it; the holding-ratio grid's slider editor leaves the number it edits in view.
+// system's language; Tab on the period page visits only what it shows, and on the widened page goes down
+// the narrow page, then down the advanced settings beside it; the holding-ratio grid's slider editor leaves the number
+// it edits in view.
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -157,13 +158,20 @@ std::vector<QWidget*> TabWalk(QWidget* first) {
     return walked;
 }
 
-TEST_F(WizardInPersonsHands, TabOnTheWidenedPeriodPageGoesDownEachColumnBeforeTheNext) {
+TEST_F(WizardInPersonsHands, TabOnThePeriodPageVisitsWhatItShowsDownEachColumnBeforeTheNext) {
     Wizard_t& wizard = Wizard();
     wizard.Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.Get().WindowOf(wizard)));
     screen_.Click(wizard, "Cmd下一步");
     CompleteFirstLongGroup();
     NextToThePeriodPage();
+    // The narrow page: Tab visits only what the person sees, not the advanced settings beyond its edge.
+    screen_.Get().Sync();
+    auto* narrow_start = screen_.Drawn<DateField>(wizard, "DTPicker期間起");
+    ASSERT_NE(narrow_start, nullptr);
+    ClickInto(narrow_start->Editor());
+    for (QWidget* widget : TabWalk(narrow_start->Editor()))
+        EXPECT_TRUE(InSight(*widget)) << widget->objectName().toStdString() << " is out of sight";
     screen_.Click(wizard, "Cmd回測過程進階設定");
     screen_.Get().Sync();
     QWidget* page = screen_.Drawn(wizard, "Frame歷史報酬分析精靈(4)");
