@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "desktop/reading_order.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/list_controls.h"
@@ -27,6 +28,13 @@ bool TakesFullWidth(const ui::Control& control) {
     return dynamic_cast<const ui::Frame*>(&control) || dynamic_cast<const ui::TabStrip*>(&control) ||
            dynamic_cast<const ui::ListView*>(&control) || dynamic_cast<const ui::FlexGrid*>(&control) ||
            dynamic_cast<const ui::TreeView*>(&control);
+}
+
+// Whether the person can put the focus on `widget` with the keyboard: it is shown, enabled and some of it
+// is in sight (a control beyond its frame's edge, as the period page's advanced settings before the
+// wizard widens, is cut away).
+bool Reachable(const QWidget& widget) {
+    return widget.isVisible() && widget.isEnabled() && !widget.visibleRegion().isEmpty();
 }
 
 }  // namespace
@@ -59,7 +67,7 @@ void FormWindow::OrderTabs() {
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {
-    // Tab and Shift+Tab walk the window's own order, past what is hidden or disabled.
+    // Tab and Shift+Tab walk the window's own order, past what is hidden, disabled or out of sight.
     const auto count = static_cast<std::ptrdiff_t>(tab_order_.size());
     if (count == 0) return QWidget::focusNextPrevChild(next);
     const auto found = std::find_if(tab_order_.begin(), tab_order_.end(), [](const QWidget* widget) {
@@ -69,7 +77,7 @@ bool FormWindow::focusNextPrevChild(bool next) {
     for (std::ptrdiff_t step = 0; step < count; ++step) {
         at = (at + (next ? 1 : -1) + count) % count;
         QWidget* widget = tab_order_[static_cast<std::size_t>(at)];
-        if (widget->isVisible() && widget->isEnabled()) {
+        if (Reachable(*widget)) {
             widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -78,20 +86,21 @@ bool FormWindow::focusNextPrevChild(bool next) {
 }
 
 void FormWindow::AppendInTabOrder(const ui::Control* container, std::vector<QWidget*>& order) {
-    std::vector<std::pair<const ui::Control*, QWidget*>> children;
+    // The shown children: TabIndex first; among equals, the way a person reads the container (down a
+    // column before the next one, a row left to right).
+    std::map<int, std::vector<std::pair<const ui::Control*, QWidget*>>> by_index;
     for (const ui::Control* control : form_.Controls()) {
         QWidget* widget = control->Container == container ? views_[control]->Widget() : nullptr;
-        if (widget) children.emplace_back(control, widget);
+        if (widget && !widget->isHidden()) by_index[control->TabIndex].emplace_back(control, widget);
     }
-    // TabIndex first; among equals, the way a person reads the window: row by row, left to right.
-    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
-        if (a.first->TabIndex != b.first->TabIndex) return a.first->TabIndex < b.first->TabIndex;
-        const QPoint at = a.second->pos(), other = b.second->pos();
-        return at.y() != other.y() ? at.y() < other.y() : at.x() < other.x();
-    });
-    for (const auto& [control, widget] : children) {
-        if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget);
-        AppendInTabOrder(control, order);
+    for (const auto& [index, children] : by_index) {
+        std::vector<QRect> places;
+        for (const auto& child : children) places.push_back(child.second->geometry());
+        for (std::size_t at : ReadingOrder(places)) {
+            const auto& [control, widget] = children[at];
+            if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget);
+            AppendInTabOrder(control, order);
+        }
     }
 }
 
@@ -101,7 +110,7 @@ void FormWindow::FocusFirstControl() {
     // the first key is pressed.
     setAttribute(Qt::WA_KeyboardFocusChange);
     for (QWidget* widget : tab_order_) {
-        if (widget->isVisible() && widget->isEnabled()) {
+        if (Reachable(*widget)) {
             widget->setFocus(Qt::TabFocusReason);
             return;
         }

@@ -2,8 +2,9 @@
 // at the model's position and size (twips to pixels) inside its frame or tab strip, in tab order. A
 // control the model gives no place flows after the others of its container, in the order the form made
 // them, so that a form that never needed a layout still shows every control. The window keeps the
-// model's size; the tab order follows the controls' places. The window's close button is the form's;
-// Enter and Esc press the default and the cancel button. Qt's GUI thread.
+// model's size; the tab order follows the controls' places, down a column before the next one. The
+// window's close button is the form's; Enter and Esc press the default and the cancel button. Qt's GUI
+// thread.
 #pragma once
 
 #include <map>
@@ -52,8 +53,8 @@ private:
         QSize grown_reach;
     };
     void AddNewViews();
-    // The tab order: by TabIndex, then by place (row by row, left to right), each container's controls
-    // right after it.
+    // The tab order of the shown controls: by TabIndex, then by place as a person reads the window (down
+    // a column before the next one, a row left to right), each container's controls right after it.
     void OrderTabs();
     void AppendInTabOrder(const ui::Control* container, std::vector<QWidget*>& order);
     // Places the children of `container` (null: the form) inside `area`, `width` pixels wide.

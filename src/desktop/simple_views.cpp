@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "desktop/cell_slider.h"
 #include "desktop/date_field.h"
 #include "desktop/focus_selection.h"
 #include "desktop/kind_views.h"
@@ -279,12 +280,11 @@ private:
     ui::ProgressBar& bar_;
 };
 
-// A slider the person moves shows its value beside the pointer: an editor placed over a grid's cell
-// covers the number it edits.
+// A slider the person moves shows its value beside the pointer; one placed over a grid's cell as its
+// editor keeps the cell's number in view beside it (desktop/cell_slider.h).
 class SliderView : public ControlView {
 public:
-    SliderView(ui::Slider& slider, QWidget* parent)
-        : ControlView(slider, new QSlider(Qt::Horizontal, parent)), slider_(slider) {
+    SliderView(ui::Slider& slider, QWidget* parent) : ControlView(slider, new CellSlider(parent)), slider_(slider) {
         auto* widget = static_cast<QSlider*>(Widget());
         QObject::connect(widget, &QSlider::valueChanged, [this, widget](int value) {
             if (Syncing()) return;

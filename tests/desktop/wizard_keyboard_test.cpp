@@ -1,14 +1,21 @@
-// What a person types into the drawn wizard, with key presses and clicks through the X server while the
-// wizard waits in its modal loop: a number box focused by a click or by Tab selects its whole text, so
-// that the number typed replaces it, also after a while at rest; a date field takes a date typed as it is shown (with
-// the slashes, without them, with one-digit parts, after Ctrl+A), steps the part under the caret with the arrows,
-// refuses a date that does not exist in words and keeps its date, and its calendar speaks the system's language.
+// What a person types into the drawn wizard while it waits in its modal loop, the number boxes and the date
+// field with key presses and clicks through the X server: a number box focused by a click or by Tab selects
+// its whole text, so that the number typed replaces it, also after a while at rest; a date field takes a date
+// typed as it is shown (with the slashes, without them, with one-digit parts, after Ctrl+A), steps the part
+// under the caret with the arrows, refuses a date that does not exist in words and keeps its date, and its
+// calendar speaks the system's language; Tab on the period page visits only what it shows, and on the
+// widened page goes down the narrow page, then down the advanced settings beside it; the holding-ratio
+// grid's slider editor leaves the number it edits in view.
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/date_field.h"
@@ -164,6 +171,119 @@ TEST_F(WizardInPersonsHands, ADateTypedAsItIsShownIsThatDateAndOneThatDoesNotExi
     // The calendar names its months and days in the system's language.
     EXPECT_EQ(start->Calendar()->locale().language(), QLocale::Chinese);
     EXPECT_EQ(start->Calendar()->locale().territory(), QLocale::Taiwan);
+}
+
+// The controls the focus visits from `first` on, one Tab at a time, until it comes back (at most 80).
+std::vector<QWidget*> TabWalk(QWidget* first) {
+    std::vector<QWidget*> walked{first};
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == first || !QApplication::focusWidget()) break;
+        walked.push_back(QApplication::focusWidget());
+    }
+    return walked;
+}
+
+TEST_F(WizardInPersonsHands, TabOnThePeriodPageVisitsWhatItShowsDownEachColumnBeforeTheNext) {
+    Wizard_t& wizard = Wizard();
+    wizard.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.Get().WindowOf(wizard)));
+    screen_.Click(wizard, "Cmd下一步");
+    CompleteFirstLongGroup();
+    NextToThePeriodPage();
+    // The narrow page: Tab visits only what the person sees, not the advanced settings beyond its edge.
+    screen_.Get().Sync();
+    auto* narrow_start = screen_.Drawn<DateField>(wizard, "DTPicker期間起");
+    ASSERT_NE(narrow_start, nullptr);
+    ClickInto(narrow_start->Editor());
+    for (QWidget* widget : TabWalk(narrow_start->Editor()))
+        EXPECT_TRUE(InSight(*widget)) << widget->objectName().toStdString() << " is out of sight";
+    screen_.Click(wizard, "Cmd回測過程進階設定");
+    screen_.Get().Sync();
+    QWidget* page = screen_.Drawn(wizard, "Frame歷史報酬分析精靈(4)");
+    auto* start = screen_.Drawn<DateField>(wizard, "DTPicker期間起");
+    ASSERT_TRUE(page && start);
+    ClickInto(start->Editor());
+    // Where each control the focus visits on the page stands, in the page's pixels, in the order visited.
+    std::vector<std::pair<std::string, QRect>> visited;
+    for (QWidget* widget : TabWalk(start->Editor())) {
+        if (page->isAncestorOf(widget))
+            visited.emplace_back(widget->objectName().toStdString(),
+                                 QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()));
+    }
+    ASSERT_GE(visited.size(), 20u);
+    // The narrow page first, then the advanced settings right of its edge, top to bottom.
+    const int edge = 9225 / 15;
+    bool advanced = false;
+    int advanced_top = 0;
+    for (const auto& [name, at] : visited) {
+        if (at.left() >= edge) {
+            EXPECT_GE(at.top(), advanced_top) << name << " is above the advanced control before it";
+            advanced = true;
+            advanced_top = at.top();
+        } else {
+            EXPECT_FALSE(advanced) << name << " of the narrow page comes after the advanced settings";
+        }
+    }
+    EXPECT_TRUE(advanced);
+    // On the narrow page, the column left of the sample list, down to the list's foot, comes before the list.
+    const auto list = std::find_if(visited.begin(), visited.end(), [](const auto& v) { return v.first == "ListNow"; });
+    ASSERT_NE(list, visited.end());
+    for (auto at = list + 1; at != visited.end(); ++at) {
+        const QRect& place = at->second;
+        EXPECT_FALSE(place.right() < list->second.left() && place.top() >= list->second.top() &&
+                     place.bottom() <= list->second.bottom())
+            << at->first << " left of the list comes after it";
+    }
+}
+
+TEST_F(WizardInPersonsHands, TheRatioGridsSliderEditorLeavesTheCellsNumberInView) {
+    Wizard_t& wizard = Wizard();
+    wizard.Show();
+    FormWindow* window = screen_.Get().WindowOf(wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    screen_.Click(wizard, "Check設定持股比例");
+    screen_.Click(wizard, "Cmd下一步");
+    ASSERT_EQ(Page(), 1);
+    screen_.Get().Sync();
+    auto* grid = screen_.Drawn<QTableWidget>(wizard, "MSHGrid作多持股比例條件");
+    auto* editor = screen_.Drawn<QSlider>(wizard, "cpvSlider比重計_作多");
+    ASSERT_TRUE(grid && editor && grid->isVisible());
+    ASSERT_GE(grid->rowCount(), 2);
+    const ui::FlexGrid& model = wizard.Ratios().Long.MSHGrid持股比例條件;
+    // What a person reads where cell (1, c) shows its number (right-aligned): the cell's own text, or
+    // whatever is drawn over it.
+    const auto read_at_number = [&](int c) -> std::string {
+        const QRect cell = grid->visualItemRect(grid->item(1, c));
+        const int digits = grid->fontMetrics().horizontalAdvance(grid->item(1, c)->text());
+        const QPoint spot(cell.right() - 4 - digits / 2, cell.center().y());
+        QWidget* there = window->childAt(grid->viewport()->mapTo(window, spot));
+        if (there == grid->viewport()) return grid->itemAt(spot)->text().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(there)) return label->text().toStdString();
+        return "covered by " + (there ? there->objectName().toStdString() : std::string("nothing"));
+    };
+    const auto click_cell = [&](int c) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, c)).center());
+        screen_.Get().Sync();
+    };
+    ASSERT_EQ(read_at_number(2), "100");
+    // A click on the met ratio opens the slider in the cell: the number stays in view beside it.
+    click_cell(2);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(read_at_number(2), "100");
+    const QRect cell = grid->visualItemRect(grid->item(1, 2));
+    EXPECT_EQ(window->childAt(grid->viewport()->mapTo(window, QPoint(cell.left() + 12, cell.center().y()))), editor)
+        << "the slider takes the rest of the cell";
+    // The number follows the slider as the person moves it.
+    editor->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(editor, Qt::Key_Left);
+    EXPECT_EQ(read_at_number(2), "97");
+    screen_.Shoot(wizard, "wizard-page1-ratio-cell-editor");
+    // A click on the unmet ratio writes the value into the met ratio's cell and edits the unmet one.
+    click_cell(3);
+    EXPECT_EQ(model.TextMatrix(1, 2), "97");
+    EXPECT_EQ(read_at_number(2), "97");
+    EXPECT_EQ(read_at_number(3), "100");
 }
 
 }  // namespace

@@ -447,7 +447,7 @@ TEST_F(WizardWalk, TheHoldingRatioTabsShowOneSideAtATime) {
         EXPECT_LE(table->fontMetrics().horizontalAdvance(heading) + 8, table->columnWidth(c)) << heading.toStdString();
     }
     screen_.Shoot(wizard, "wizard-page1-holding-ratio-headings");
-    // A slider the person moves tells its value beside the pointer (a cell's editor covers the number).
+    // A slider the person moves tells its value beside the pointer.
     screen_.Click(wizard, "Check設定單一個股作多持股上限");
     screen_.Get().Sync();
     auto* cap_slider = screen_.Drawn<QSlider>(wizard, "Slider設定單一個股作多持股上限");
