@@ -195,7 +195,8 @@ TEST_F(WizardInPersonsHands, TabOnThePeriodPageVisitsWhatItShowsDownEachColumnBe
     screen_.Get().Sync();
     auto* narrow_start = screen_.Drawn<DateField>(wizard, "DTPicker期間起");
     ASSERT_NE(narrow_start, nullptr);
-    ClickInto(narrow_start->Editor());
+    XInput hands;
+    ClickInto(hands, narrow_start->Editor());
     for (QWidget* widget : TabWalk(narrow_start->Editor()))
         EXPECT_TRUE(InSight(*widget)) << widget->objectName().toStdString() << " is out of sight";
     screen_.Click(wizard, "Cmd回測過程進階設定");
@@ -203,7 +204,7 @@ TEST_F(WizardInPersonsHands, TabOnThePeriodPageVisitsWhatItShowsDownEachColumnBe
     QWidget* page = screen_.Drawn(wizard, "Frame歷史報酬分析精靈(4)");
     auto* start = screen_.Drawn<DateField>(wizard, "DTPicker期間起");
     ASSERT_TRUE(page && start);
-    ClickInto(start->Editor());
+    ClickInto(hands, start->Editor());
     // Where each control the focus visits on the page stands, in the page's pixels, in the order visited.
     std::vector<std::pair<std::string, QRect>> visited;
     for (QWidget* widget : TabWalk(start->Editor())) {
