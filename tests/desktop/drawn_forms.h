@@ -97,6 +97,25 @@ void WhenModal(std::function<void(W*)> act) {
               [act] { act(qobject_cast<W*>(QApplication::activeModalWidget())); });
 }
 
+// Notes each close request that reaches `window` (a window manager's, or any other), so that a test can
+// wait until one sent through the X server has arrived.
+class CloseWatch : public QObject {
+public:
+    explicit CloseWatch(QWidget* window) : window_(window) { window_->installEventFilter(this); }
+    ~CloseWatch() override { window_->removeEventFilter(this); }
+
+    int arrived = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) ++arrived;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 // While it lives, notes in order each form window that comes on screen or leaves it ("frmSplash shown",
 // "frmSplash hidden"), and saves the picture of form `form` as `picture` each time it shows. The test
 // adds its own marks between them.

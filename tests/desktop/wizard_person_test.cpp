@@ -92,11 +92,14 @@ TEST_F(WizardInPersonsHands, ClosingTheWindowWhileItComputesIsRefusedAndTheRunEn
     // While the progress window shows, the person clicks the wizard window's close button: the window
     // manager's close request goes through the X server.
     XInput hands;
+    CloseWatch watch(screen_.Get().WindowOf(wizard));
     bool closed = false;
-    ui::SetYieldHook([this, &closed, &hands] {
+    ui::SetYieldHook([&] {
         if (closed || !ui::DefaultInstance<Progress>::Exists() || !Progress::Default().Visible()) return;
         closed = true;
         hands.RequestClose(screen_.Get().WindowOf(Wizard()));
+        // The run's turns deliver it; the person waits until the window took it, while the run surely goes on.
+        EXPECT_TRUE(WaitUntil([&watch] { return watch.arrived > 0; })) << "the close request did not arrive";
     });
     screen_.Click(wizard, "Cmd下一步");
     ui::SetYieldHook({});

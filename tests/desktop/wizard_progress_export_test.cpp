@@ -42,12 +42,15 @@ TEST_F(ComputingWizard, ClosingTheProgressWindowCancelsTheRunAndNoSecondProgress
     WindowWatch watch;
     XInput hands;
     // As soon as the progress window shows (still loading), the person clicks its close button: the
-    // window manager sends the window its close request, which Qt reads at a later turn of the run.
+    // window manager sends the window its close request, which the run's turns deliver; the person waits
+    // until the window took it, so the run is surely still going when it does.
     bool closed = false;
     ui::SetYieldHook([&] {
         if (closed || !ProgressShowing()) return;
         closed = true;
         hands.RequestClose(screen_.Get().WindowOf(Progress::Default()));
+        EXPECT_TRUE(WaitUntil([] { return windows::Globals().BacktestCancelRequested == -1; }))
+            << "the close request did not reach the progress window";
     });
     screen_.Click(wizard, "Cmd下一步");  // 開始計算
     ui::SetYieldHook({});
