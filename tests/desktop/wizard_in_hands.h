@@ -102,6 +102,17 @@ protected:
         for (int step = 0; step < 6 && Page() != 4; ++step) screen_.Click(Wizard(), "Cmd下一步");
         ASSERT_EQ(Page(), 4);
     }
+    // A new decision shown, its first long group completed and walked to the period page, as a person makes
+    // one from nothing.
+    Wizard_t& NewDecisionOnThePeriodPage() {
+        Wizard_t& wizard = Wizard();
+        wizard.Show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.Get().WindowOf(wizard)));
+        screen_.Click(wizard, "Cmd下一步");
+        CompleteFirstLongGroup();
+        NextToThePeriodPage();
+        return wizard;
+    }
 
     TestFrontEnd screen_;
     QTimer answer_;

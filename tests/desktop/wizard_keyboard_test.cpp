@@ -97,12 +97,8 @@ TEST_F(WizardInPersonsHands, ANumberBoxFocusedByClickOrTabSelectsItsWholeTextSoT
 }
 
 TEST_F(WizardInPersonsHands, ADateTypedAsItIsShownIsThatDateAndOneThatDoesNotExistIsRefusedInWords) {
-    Wizard_t& wizard = Wizard();
-    wizard.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.Get().WindowOf(wizard)));
-    screen_.Click(wizard, "Cmd下一步");
-    CompleteFirstLongGroup();
-    NextToThePeriodPage();
+    Wizard_t& wizard = NewDecisionOnThePeriodPage();
+    ASSERT_EQ(Page(), 4);
     screen_.Get().Sync();
     auto* start = screen_.Drawn<DateField>(wizard, "DTPicker期間起");
     auto* end = screen_.Drawn<DateField>(wizard, "DTPicker期間迄");
@@ -185,12 +181,8 @@ std::vector<QWidget*> TabWalk(QWidget* first) {
 }
 
 TEST_F(WizardInPersonsHands, TabOnThePeriodPageVisitsWhatItShowsDownEachColumnBeforeTheNext) {
-    Wizard_t& wizard = Wizard();
-    wizard.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.Get().WindowOf(wizard)));
-    screen_.Click(wizard, "Cmd下一步");
-    CompleteFirstLongGroup();
-    NextToThePeriodPage();
+    Wizard_t& wizard = NewDecisionOnThePeriodPage();
+    ASSERT_EQ(Page(), 4);
     // The narrow page: Tab visits only what the person sees, not the advanced settings beyond its edge.
     screen_.Get().Sync();
     auto* narrow_start = screen_.Drawn<DateField>(wizard, "DTPicker期間起");

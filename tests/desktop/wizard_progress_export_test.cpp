@@ -66,12 +66,8 @@ TEST_F(ComputingWizard, ClosingTheProgressWindowCancelsTheRunAndNoSecondProgress
 }
 
 TEST_F(WizardInPersonsHands, APeriodThatHoldsNoTradingDayIsToldAndTheWizardStaysOnThePeriodPage) {
-    Wizard_t& wizard = Wizard();
-    wizard.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.Get().WindowOf(wizard)));
-    screen_.Click(wizard, "Cmd下一步");
-    CompleteFirstLongGroup();
-    NextToThePeriodPage();
+    Wizard_t& wizard = NewDecisionOnThePeriodPage();
+    ASSERT_EQ(Page(), 4);
     // A new decision's period ends today, long after the sample's last day.
     ExpectBox("之內沒有任何交易日", "no-trading-day-box");
     screen_.Click(wizard, "Cmd下一步");  // 開始計算
