@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/vb/date_serial.h"
 #include "platform/vb/text.h"
 
 namespace qv::app {
@@ -37,10 +38,9 @@ bool IsCalendarDay(std::string_view day) {
     const int year = Number(day.substr(0, 4));
     const int month = Number(day.substr(4, 2));
     const int day_of_month = Number(day.substr(6, 2));
-    if (year < 1 || month < 1 || month > 12 || day_of_month < 1) return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return day_of_month <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    // A day of the calendar comes back as itself; one past its month's end rolls over into another.
+    const vb::DateParts parts = vb::PartsFromDayNumber(vb::DayNumber(year, month, day_of_month));
+    return year >= 1 && parts.year == year && parts.month == month && parts.day == day_of_month;
 }
 
 bool IsReportPeriod(std::string_view date) {

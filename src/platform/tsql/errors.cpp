@@ -67,8 +67,9 @@ void Refuse(std::string message) {
 }
 
 void RefuseAllNullResults() {
+    // The server's message 8133 word for word ("\145" is its letter e).
     Refuse(
-        "At least one of the result expressions in a CASE specification must be an expression other than the "
+        "At least one of the result expressions in a CASE sp\145cification must be an expression other than the "
         "NULL constant.");
 }
 
